@@ -1,0 +1,52 @@
+#include "gateway/adapters/adapters.h"
+#include "gateway/adapters/import_export.h"
+#include "gateway/runtime_checks.h"
+#include "measure/src/HarmonicDistortion.h"
+
+namespace quillet {
+
+void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
+    const CallContext ctx{QUILLET_SITE("HarmonicDistortion"), caller->root, nullptr};
+    rt::heapStackEnter();
+    DynArray<double>* xdata = nullptr;
+    DynArray<double>* ydata = nullptr;
+    DynArray<double>* result1 = nullptr;
+    DynArray<double>* result2 = nullptr;
+    DynArray<double>* result3 = nullptr;
+    dynArrayInit(&ctx, &xdata, 1, true);
+    dynArrayInit(&ctx, &ydata, 1, true);
+    dynArrayInit(&ctx, &result1, 1, true);
+    dynArrayInit(&ctx, &result2, 1, true);
+    dynArrayInit(&ctx, &result3, 1, true);
+
+    // The computation may overwrite ydata: it gets a private copy.
+    HostArray* privateY = rt::protectArray(in[1]);
+
+    SpectrumKind kind{};
+    importColumn(&ctx, in[0], "xdata", xdata);
+    importColumn(&ctx, privateY, "ydata", ydata);
+    const double rbw = importScalar(&ctx, in[2], "rbw");
+    kind.isPowerSpec = importLogical(&ctx, in[3], "isPowerSpec");
+    kind.isDecibelUnit = importLogical(&ctx, in[4], "isDecibelUnit");
+    kind.isTwoSided = importLogical(&ctx, in[5], "isTwoSided");
+    const double numHarmonics = importScalar(&ctx, in[6], "numHarmonics");
+
+    double result4 = 0.0, result5 = 0.0, result6 = 0.0;
+    HarmonicDistortion(&ctx, xdata, ydata, rbw, kind, numHarmonics, result1, result2, result3, &result4,
+                       &result5, &result6);
+
+    out[0] = exportColumn(result1);
+    out[1] = exportColumn(result2);
+    out[2] = exportColumn(result3);
+    out[3] = exportScalar(result4);
+    out[4] = exportScalar(result5);
+    out[5] = exportScalar(result6);
+    dynArrayFree(&result3);
+    dynArrayFree(&result2);
+    dynArrayFree(&result1);
+    dynArrayFree(&ydata);
+    dynArrayFree(&xdata);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet

@@ -1,0 +1,43 @@
+#include "gateway/adapters/adapters.h"
+#include "gateway/adapters/import_export.h"
+#include "gateway/runtime_checks.h"
+#include "measure/src/ImodDistortion.h"
+
+namespace quillet {
+
+void imodDistortionAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
+    const CallContext ctx{QUILLET_SITE("ImodDistortion"), caller->root, nullptr};
+    rt::heapStackEnter();
+    double* result1 = reserveResult(&ctx, 4);
+    double* result2 = reserveResult(&ctx, 4);
+    double* result3 = reserveResult(&ctx, 4);
+    DynArray<double>* xdata = nullptr;
+    DynArray<double>* ydata = nullptr;
+    dynArrayInit(&ctx, &xdata, 1, true);
+    dynArrayInit(&ctx, &ydata, 1, true);
+
+    // The computation may overwrite ydata: it gets a private copy.
+    HostArray* privateY = rt::protectArray(in[1]);
+
+    SpectrumKind kind{};
+    importColumn(&ctx, in[0], "xdata", xdata);
+    importColumn(&ctx, privateY, "ydata", ydata);
+    const double rbw = importScalar(&ctx, in[2], "rbw");
+    kind.isPowerSpec = importLogical(&ctx, in[3], "isPowerSpec");
+    kind.isDecibelUnit = importLogical(&ctx, in[4], "isDecibelUnit");
+    kind.isTwoSided = importLogical(&ctx, in[5], "isTwoSided");
+
+    double result4 = 0.0, result5 = 0.0;
+    ImodDistortion(&ctx, xdata, ydata, rbw, kind, result1, result2, result3, &result4, &result5);
+
+    out[0] = exportFixed(result1, 4, 1);
+    out[1] = exportFixed(result2, 4, 1);
+    out[2] = exportFixed(result3, 4, 1);
+    out[3] = exportScalar(result4);
+    out[4] = exportScalar(result5);
+    dynArrayFree(&ydata);
+    dynArrayFree(&xdata);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet

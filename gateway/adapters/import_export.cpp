@@ -1,0 +1,113 @@
+#include "gateway/adapters/import_export.h"
+
+#include <cstring>
+
+#include "gateway/runtime_checks.h"
+
+namespace quillet {
+
+void importColumn(const CallContext* ctx, HostArray* handle, const char* name, DynArray<double>* column) {
+    HostArray* ref = rt::aliasArray(handle);
+    const int32_t maxDims[2] = {-1, 1};
+    const bool variable[2] = {true, false};
+    int32_t dims[2];
+    rt::checkClassAndVarSize(ctx, ref, name, HostClass::Double, maxDims, variable, dims, QUILLET_SITE("input"));
+    column->data = static_cast<double*>(rt::arrayData(ref));
+    column->size[0] = dims[0];
+    column->capacity = dims[0];
+    column->ownsData = false;
+    rt::destroyArray(ref);
+}
+
+double importScalar(const CallContext* ctx, HostArray* handle, const char* name) {
+    HostArray* ref = rt::aliasArray(handle);
+    rt::checkClassAndSize(ctx, ref, name, HostClass::Double, 1, 1, QUILLET_SITE("input"));
+    const double value = *static_cast<const double*>(rt::arrayData(ref));
+    rt::destroyArray(ref);
+    return value;
+}
+
+bool importLogical(const CallContext* ctx, HostArray* handle, const char* name) {
+    HostArray* ref = rt::aliasArray(handle);
+    rt::checkClassAndSize(ctx, ref, name, HostClass::Logical, 1, 1, QUILLET_SITE("input"));
+    const bool value = *static_cast<const bool*>(rt::arrayData(ref));
+    rt::destroyArray(ref);
+    return value;
+}
+
+double* importFixed(const CallContext* ctx, HostArray* handle, const char* name, int32_t count) {
+    HostArray* ref = rt::aliasArray(handle);
+    rt::checkClassAndSize(ctx, ref, name, HostClass::Double, 1, count, QUILLET_SITE("input"));
+    auto* values = static_cast<double*>(rt::arrayData(ref));
+    rt::destroyArray(ref);
+    return values;
+}
+
+void importChars(const CallContext* ctx, HostArray* handle, const char* name, char* destination, int32_t count) {
+    HostArray* ref = rt::aliasArray(handle);
+    rt::checkClassAndSize(ctx, ref, name, HostClass::Char, 1, count, QUILLET_SITE("input"));
+    rt::importCharArray(ctx, ref, destination, count);
+    rt::destroyArray(ref);
+}
+
+double* reserveResult(const CallContext* ctx, int32_t count) {
+    auto* buffer = static_cast<double*>(rt::outputMalloc(static_cast<size_t>(count) * sizeof(double)));
+    if (buffer == nullptr) rt::raiseAllocationError(ctx, QUILLET_SITE("result"));
+    return buffer;
+}
+
+namespace {
+
+HostArray* adoptBuffer(void* buffer, int32_t rows, int32_t cols) {
+    const int32_t empty[2] = {0, 0};
+    HostArray* array = rt::createNumericArray(2, empty, HostClass::Double, false);
+    rt::setArrayData(array, buffer);
+    const int32_t dims[2] = {rows, cols};
+    rt::setArrayDimensions(array, 2, dims);
+    return rt::assignArray(array);
+}
+
+}  // namespace
+
+HostArray* exportScalar(double value) { return rt::assignArray(rt::createDoubleScalar(value)); }
+
+HostArray* exportColumn(DynArray<double>* column) {
+    column->ownsData = false;
+    return adoptBuffer(column->data, column->size[0], 1);
+}
+
+HostArray* exportMatrix(DynArray<double>* matrix) {
+    matrix->ownsData = false;
+    return adoptBuffer(matrix->data, matrix->size[0], matrix->size[1]);
+}
+
+HostArray* exportFixed(double* buffer, int32_t rows, int32_t cols) { return adoptBuffer(buffer, rows, cols); }
+
+HostArray* exportSized(const SizedResult& result) {
+    return adoptBuffer(result.value, result.dims[0], result.dims[1]);
+}
+
+namespace {
+
+HostArray* copyToHost(const DynArray<double>* source) {
+    HostArray* array = rt::createNumericArray(2, source->size, HostClass::Double, false);
+    const int32_t count = numel(source);
+    if (count > 0) std::memcpy(rt::arrayData(array), source->data, static_cast<size_t>(count) * sizeof(double));
+    return array;
+}
+
+}  // namespace
+
+HostArray* exportMeasureLines(const CallContext* ctx, const DynArray<MeasureLine>* lines) {
+    const char* const fields[2] = {"xData", "yData"};
+    HostArray* records = rt::createRecordArray(2, lines->size, 2, fields);
+    const int32_t count = numel(lines);
+    for (int32_t i = 0; i < count; ++i) {
+        rt::setField(records, i, "xData", copyToHost(lines->data[i].xData));
+        rt::setField(records, i, "yData", copyToHost(lines->data[i].yData));
+        pollInterruptFlag(ctx);
+    }
+    return rt::assignArray(records);
+}
+
+}  // namespace quillet

@@ -1,0 +1,35 @@
+#include "gateway/entry_points.h"
+#include "gateway/module_state.h"
+#include "gateway/runtime_checks.h"
+
+namespace quillet {
+namespace {
+
+constexpr int32_t MaxInputs = 12;
+constexpr int32_t MaxOutputs = 8;
+
+}  // namespace
+
+void runEntryShim(const EntryPoint& entry, int32_t outCount, int32_t count, HostArray* const* handles) {
+    const SiteRecord site{entry.name, entry.name, __FILE__, __LINE__, 0};
+    const CallContext ctx{&site, rootContext, nullptr};
+    if (count != entry.inputCount) {
+        const MessageArg args[2] = {messageInt(entry.inputCount), messageString(entry.name)};
+        rt::raiseError(&ctx, ctx.site, msg::WrongNumberOfInputs, 2, args);
+    }
+    if (outCount > entry.outputCount) {
+        const MessageArg arg = messageString(entry.name);
+        rt::raiseError(&ctx, ctx.site, msg::TooManyOutputArguments, 1, &arg);
+    }
+    HostArray* inputs[MaxInputs];
+    for (int32_t i = 0; i < count; ++i) {
+        inputs[i] = handles[i];
+        pollInterruptFlag(&ctx);
+    }
+    HostArray* outputs[MaxOutputs] = {};
+    entry.adapter(&ctx, inputs, outputs);
+    rt::returnArrays(outCount > 1 ? outCount : 1, outputs);
+    moduleTerminate();
+}
+
+}  // namespace quillet

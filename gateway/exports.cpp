@@ -1,0 +1,34 @@
+// The module's three exported functions.
+#include <cstdint>
+
+#include "gateway/entry_points.h"
+#include "gateway/module_state.h"
+#include "gateway/runtime_checks.h"
+
+using quillet::HostArray;
+
+extern "C" {
+
+__attribute__((visibility("default"))) void xavFunction(int32_t outCount, HostArray** outSlots,
+                                                        int32_t inCount, HostArray** inHandles);
+__attribute__((visibility("default"))) HostArray* vekrtXavFcnProperties();
+__attribute__((visibility("default"))) void xavfilerequiredapiversion(uint32_t* buildRelease,
+                                                                      uint32_t* interfaceVersion);
+
+void xavFunction(int32_t outCount, HostArray** outSlots, int32_t inCount, HostArray** inHandles) {
+    (void)outSlots;  // our results reach the host through returnArrays
+    using namespace quillet;
+    rt::registerAtExit(&moduleAtExit);
+    moduleInitialize();
+    const CallContext ctx{QUILLET_SITE("xavFunction"), rootContext, nullptr};
+    const int32_t index = rt::resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames, EntryPointCount);
+    if (index < 0 || index >= EntryPointCount) return;
+    runEntryShim(entryPointTable[index], outCount, inCount - 1, inHandles + 1);
+}
+
+void xavfilerequiredapiversion(uint32_t* buildRelease, uint32_t* interfaceVersion) {
+    *buildRelease = quillet::rt::BuildRelease;
+    *interfaceVersion = quillet::rt::InterfaceVersion;
+}
+
+}  // extern "C"

@@ -1,0 +1,100 @@
+// The run-time checks every computation relies on. The tests are inline; a
+// failure goes to the host, which raises and unwinds the call.
+#pragma once
+
+#include <cstdint>
+
+#include "gateway/host_runtime.h"
+#include "gateway/message_ids.h"
+
+namespace quillet {
+
+// Builds a site record for the current function; `name` is the array or
+// operation the check guards.
+#define QUILLET_SITE(name)                                                     \
+    []() -> const ::quillet::SiteRecord* {                                     \
+        static const ::quillet::SiteRecord site{name, __func__, __FILE__, __LINE__, 0}; \
+        return &site;                                                          \
+    }()
+
+// A context for a call or check made at `site` from the function owning `ctx`.
+inline CallContext childContext(const CallContext* ctx, const SiteRecord* site) {
+    return CallContext{site, ctx->root, ctx};
+}
+
+inline int32_t checkIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi,
+                          const SiteRecord* site) {
+    if (__builtin_expect(index < lo || index > hi, 0)) rt::failIndex(ctx, index, lo, hi, site);
+    return index;
+}
+
+// NaN and fractions fail; infinities count as integral.
+inline void checkInteger(const CallContext* ctx, double value, const SiteRecord* site) {
+    if (!(__builtin_floor(value) == value)) rt::failInteger(ctx, value, site);
+}
+
+inline void checkNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
+    if (!(value >= 0.0)) rt::failNonNegative(ctx, value, site);
+}
+
+inline void checkSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual,
+                           const SiteRecord* site) {
+    if (expected != actual) rt::failSizeEqual(ctx, expected, actual, site);
+}
+
+inline void checkSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
+                               const SiteRecord* site) {
+    if (targetCount != sourceCount) rt::failSubAssignSize(ctx, targetCount, sourceCount, site);
+}
+
+// A loop from `first` by `step` to `last` must have a step that moves toward
+// the end and an iteration count that fits a 32-bit signed integer.
+inline void checkLoopRange(const CallContext* ctx, double first, double step, double last,
+                           const SiteRecord* site) {
+    const double count = step == 0.0 ? -1.0 : __builtin_floor((last - first) / step) + 1.0;
+    if (!(step != 0.0) || !(count <= 2147483647.0)) rt::failLoopRange(ctx, first, step, last, site);
+}
+
+inline int32_t sizeMul(const CallContext* ctx, int32_t a, int32_t b, const SiteRecord* site) {
+    const int64_t product = static_cast<int64_t>(a) * static_cast<int64_t>(b);
+    if (product > INT32_MAX || product < INT32_MIN) rt::failSizeMul(ctx, a, b, site);
+    return static_cast<int32_t>(product);
+}
+
+// Counted-loop guard: a 32-bit loop whose end bound is the largest int32
+// could never end, so it stops the call before the first iteration.
+inline void checkForLoopBound(const CallContext* ctx, int32_t endBound, const SiteRecord* site) {
+    if (__builtin_expect(endBound == INT32_MAX, 0)) {
+        const MessageArg arg = messageString("int32");
+        rt::raiseError(ctx, site, msg::ForLoopOverflow, 1, &arg);
+    }
+}
+
+// Internal assertion: guards invariants that consistent arrays never break.
+inline void assertInvariant(const CallContext* ctx, bool holds, const SiteRecord* site) {
+    if (__builtin_expect(!holds, 0)) rt::raiseError(ctx, site, msg::AssertionFailed, 0, nullptr);
+}
+
+// Orientation check: cutting an array held with first dimension 1 to a
+// selection of other than one position is refused.
+inline void checkVectorSelection(const CallContext* ctx, int32_t firstDim, int32_t selected,
+                                 const SiteRecord* site) {
+    if (firstDim == 1 && selected != 1)
+        rt::raiseError(ctx, site, msg::PotentialVectorVector, 0, nullptr);
+}
+
+inline void checkMatrixSelection(const CallContext* ctx, int32_t firstDim, int32_t selected,
+                                 const SiteRecord* site) {
+    if (firstDim == 1 && selected != 1)
+        rt::raiseError(ctx, site, msg::PotentialMatrixMatrix, 0, nullptr);
+}
+
+// The address of the host's interrupt flag, stored by moduleInitialize.
+extern volatile uint8_t* interruptFlag;
+
+// Polls the host's interrupt flag; the host raises when the user broke in.
+inline void pollInterruptFlag(const CallContext* ctx) {
+    if (*interruptFlag != 0) rt::pollInterrupt(ctx);
+}
+
+}  // namespace quillet

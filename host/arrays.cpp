@@ -1,0 +1,261 @@
+// Host arrays: classes "double", "logical", "char" and records with ordered
+// fields, 2-D (or more) extents, a complexity flag, reference counts for
+// temporary aliases, and ownership by the running call until the module
+// hands an array on.
+#include <algorithm>
+#include <cstring>
+
+#include "host/host_internal.h"
+
+namespace quillet {
+namespace host {
+namespace {
+
+int64_t countOf(const std::vector<int32_t>& dims) {
+    int64_t count = 1;
+    for (int32_t d : dims) count *= d;
+    return count;
+}
+
+void trackIfInCall(HostArray* array) {
+    CallState& state = callState();
+    if (!state.active) return;
+    array->callOwned = true;
+    state.created.push_back(array);
+}
+
+}  // namespace
+
+size_t elementBytes(HostClass cls) {
+    switch (cls) {
+        case HostClass::Double: return sizeof(double);
+        case HostClass::Logical: return sizeof(bool);
+        case HostClass::Char: return sizeof(char);
+        case HostClass::Record: return 0;
+    }
+    return 0;
+}
+
+const char* className(HostClass cls) {
+    switch (cls) {
+        case HostClass::Double: return "double";
+        case HostClass::Logical: return "logical";
+        case HostClass::Char: return "char";
+        case HostClass::Record: return "struct";
+    }
+    return "unknown";
+}
+
+std::string describeDims(const std::vector<int32_t>& dims) {
+    std::string text;
+    for (size_t d = 0; d < dims.size(); ++d) {
+        if (d > 0) text += "x";
+        text += dims[d] < 0 ? std::string("N") : std::to_string(dims[d]);
+    }
+    return text;
+}
+
+HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex) {
+    auto* array = new HostArray{cls, complex, dims, nullptr, nullptr, {}, {}, 1, false};
+    const size_t bytes = static_cast<size_t>(countOf(dims)) * elementBytes(cls);
+    if (bytes > 0) {
+        array->data = countedAlloc(bytes, true);
+        if (complex) array->imagData = countedAlloc(bytes, true);
+        if (array->data == nullptr || (complex && array->imagData == nullptr)) {
+            freeArray(array);
+            throw std::bad_alloc();
+        }
+    }
+    trackIfInCall(array);
+    return array;
+}
+
+void freeArray(HostArray* array) {
+    for (HostArray* field : array->fields)
+        if (field != nullptr) freeArray(field);
+    countedFree(array->data);
+    countedFree(array->imagData);
+    delete array;
+}
+
+void releaseArray(HostArray* array) {
+    if (array != nullptr && --array->refs == 0) freeArray(array);
+}
+
+ArrayPtr newDoubleMatrix(int32_t rows, int32_t cols) {
+    return ArrayPtr(makeArray(HostClass::Double, {rows, cols}, false));
+}
+
+ArrayPtr newDoubleColumn(const std::vector<double>& values) {
+    ArrayPtr array = newDoubleMatrix(static_cast<int32_t>(values.size()), 1);
+    if (!values.empty()) std::memcpy(array->data, values.data(), values.size() * sizeof(double));
+    return array;
+}
+
+ArrayPtr newDoubleRow(const std::vector<double>& values) {
+    ArrayPtr array = newDoubleMatrix(1, static_cast<int32_t>(values.size()));
+    if (!values.empty()) std::memcpy(array->data, values.data(), values.size() * sizeof(double));
+    return array;
+}
+
+ArrayPtr newDoubleScalar(double value) { return newDoubleRow({value}); }
+
+ArrayPtr newComplexMatrix(int32_t rows, int32_t cols) {
+    return ArrayPtr(makeArray(HostClass::Double, {rows, cols}, true));
+}
+
+ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols) {
+    return ArrayPtr(makeArray(HostClass::Logical, {rows, cols}, false));
+}
+
+ArrayPtr newLogicalScalar(bool value) {
+    ArrayPtr array = newLogicalMatrix(1, 1);
+    *static_cast<bool*>(array->data) = value;
+    return array;
+}
+
+ArrayPtr newCharRow(std::string_view text) {
+    ArrayPtr array(makeArray(HostClass::Char, {1, static_cast<int32_t>(text.size())}, false));
+    if (!text.empty()) std::memcpy(array->data, text.data(), text.size());
+    return array;
+}
+
+ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& names) {
+    ArrayPtr array(makeArray(HostClass::Record, {rows, cols}, false));
+    array->fieldNames = names;
+    array->fields.assign(static_cast<size_t>(countOf(array->dims)) * names.size(), nullptr);
+    return array;
+}
+
+namespace {
+
+size_t fieldSlot(const HostArray* record, int32_t index, const std::string& name) {
+    const auto found = std::find(record->fieldNames.begin(), record->fieldNames.end(), name);
+    if (found == record->fieldNames.end() || index < 0 || index >= countOf(record->dims))
+        throw std::out_of_range("no field '" + name + "' at element " + std::to_string(index));
+    return static_cast<size_t>(index) * record->fieldNames.size() +
+           static_cast<size_t>(found - record->fieldNames.begin());
+}
+
+}  // namespace
+
+void setRecordField(HostArray* record, int32_t index, const std::string& name, ArrayPtr value) {
+    HostArray*& slot = record->fields[fieldSlot(record, index, name)];
+    if (slot != nullptr) releaseArray(slot);
+    value->callOwned = false;
+    slot = value.release();
+}
+
+HostClass arrayClass(const HostArray* array) { return array->cls; }
+bool isComplex(const HostArray* array) { return array->complex; }
+std::vector<int32_t> arrayDims(const HostArray* array) { return array->dims; }
+int32_t elementCount(const HostArray* array) { return static_cast<int32_t>(countOf(array->dims)); }
+double* doubleData(HostArray* array) { return static_cast<double*>(array->data); }
+const double* doubleData(const HostArray* array) { return static_cast<const double*>(array->data); }
+const bool* logicalData(const HostArray* array) { return static_cast<const bool*>(array->data); }
+
+std::string charText(const HostArray* array) {
+    return std::string(static_cast<const char*>(array->data), static_cast<size_t>(elementCount(array)));
+}
+
+std::vector<double> doubleValues(const HostArray* array) {
+    const double* data = doubleData(array);
+    return std::vector<double>(data, data + elementCount(array));
+}
+
+const std::vector<std::string>& fieldNames(const HostArray* array) { return array->fieldNames; }
+
+const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name) {
+    return record->fields[fieldSlot(record, index, name)];
+}
+
+}  // namespace host
+
+namespace rt {
+
+HostArray* aliasArray(HostArray* array) {
+    array->refs += 1;
+    return array;
+}
+
+void destroyArray(HostArray* array) { host::releaseArray(array); }
+
+HostArray* assignArray(HostArray* array) { return array; }
+
+HostArray* protectArray(HostArray* array) {
+    HostArray* copy = host::makeArray(array->cls, array->dims, array->complex);
+    const size_t bytes = static_cast<size_t>(host::elementCount(array)) * host::elementBytes(array->cls);
+    if (bytes > 0) {
+        std::memcpy(copy->data, array->data, bytes);
+        if (array->complex) std::memcpy(copy->imagData, array->imagData, bytes);
+    }
+    return copy;
+}
+
+void* arrayData(HostArray* array) { return array->data; }
+
+void setArrayData(HostArray* array, void* buffer) {
+    auto& pending = host::callState().pendingOutputs;
+    pending.erase(std::remove(pending.begin(), pending.end(), buffer), pending.end());
+    if (array->data != buffer) host::countedFree(array->data);
+    array->data = buffer;
+}
+
+void setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
+    array->dims.assign(dims, dims + dimCount);
+    while (array->dims.size() < 2) array->dims.push_back(1);
+}
+
+HostArray* createNumericArray(int32_t dimCount, const int32_t* dims, HostClass cls, bool complex) {
+    std::vector<int32_t> extents(dims, dims + dimCount);
+    while (extents.size() < 2) extents.push_back(1);
+    return host::makeArray(cls, extents, complex);
+}
+
+HostArray* createDoubleScalar(double value) {
+    HostArray* array = host::makeArray(HostClass::Double, {1, 1}, false);
+    *static_cast<double*>(array->data) = value;
+    return array;
+}
+
+HostArray* createLogicalMatrix(int32_t rows, int32_t cols) {
+    return host::makeArray(HostClass::Logical, {rows, cols}, false);
+}
+
+HostArray* createString(const char* text) {
+    const size_t length = std::strlen(text);
+    HostArray* array = host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false);
+    if (length > 0) std::memcpy(array->data, text, length);
+    return array;
+}
+
+HostArray* createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
+                             const char* const* fieldNames) {
+    std::vector<int32_t> extents(dims, dims + dimCount);
+    while (extents.size() < 2) extents.push_back(1);
+    HostArray* array = host::makeArray(HostClass::Record, extents, false);
+    array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
+    array->fields.assign(static_cast<size_t>(host::elementCount(array)) * static_cast<size_t>(fieldCount),
+                         nullptr);
+    return array;
+}
+
+void setField(HostArray* record, int32_t index, const char* fieldName, HostArray* value) {
+    auto& created = host::callState().created;
+    created.erase(std::remove(created.begin(), created.end(), value), created.end());
+    host::setRecordField(record, index, fieldName, host::ArrayPtr(value));
+}
+
+void importCharArray(const CallContext*, HostArray* array, char* destination, int32_t count) {
+    std::memcpy(destination, array->data, static_cast<size_t>(count));
+}
+
+HostArray* rebuildSerialized(const char* const*, int32_t, int32_t) {
+    // Our host keeps no resolved-function table: the record is empty.
+    return host::makeArray(HostClass::Record, {1, 1}, false);
+}
+
+const char* hostVersion() { return "quillet-host 1.0"; }
+
+}  // namespace rt
+}  // namespace quillet

@@ -1,0 +1,73 @@
+// One call into a module: the host's slots, the unwinding of a failed call
+// and the hand-over of results.
+#include <algorithm>
+
+#include "host/host_internal.h"
+#include "host/host_messages.h"
+
+namespace quillet::host {
+namespace {
+
+// Frees every registered slot (innermost first), every result buffer not yet
+// adopted, every array the call created and every root context still alive.
+void unwindCall(CallState& state) {
+    for (auto entry = state.heap.rbegin(); entry != state.heap.rend(); ++entry) entry->routine(entry->slot);
+    for (void* block : state.pendingOutputs) countedFree(block);
+    for (HostArray* array : state.created)
+        if (array->callOwned) freeArray(array);
+    for (RootContext* root : state.roots) delete root;
+}
+
+// Success: the returned arrays pass to the caller; everything else the call
+// left behind is released.
+std::vector<ArrayPtr> finishCall(CallState& state, std::vector<HostArray*>& slots) {
+    std::vector<ArrayPtr> results;
+    for (int32_t i = 0; i < state.returnedCount; ++i) {
+        slots[static_cast<size_t>(i)]->callOwned = false;
+        results.emplace_back(slots[static_cast<size_t>(i)]);
+    }
+    for (void* block : state.pendingOutputs) countedFree(block);
+    for (HostArray* array : state.created)
+        if (array->callOwned) freeArray(array);
+    for (RootContext* root : state.roots) delete root;
+    return results;
+}
+
+ErrorReport internalError(const std::string& what) {
+    std::vector<MessageValue> arguments{what};
+    return ErrorReport{id::InternalError, arguments, messageText("", id::InternalError, arguments), {}};
+}
+
+}  // namespace
+
+CallError::CallError(ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
+
+std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
+    CallState& state = callState();
+    if (state.active) throw std::logic_error("callGateway: a call is already running");
+    state = CallState{};
+    state.active = true;
+    *rt::interruptFlagAddress() = 0;
+    std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1) + 1), nullptr);
+    state.outSlots = slots.data();
+    state.outSlotCount = static_cast<int32_t>(slots.size()) - 1;
+    std::vector<HostArray*> handles(inputs);
+    ErrorReport failure;
+    try {
+        gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data());
+        std::vector<ArrayPtr> results = finishCall(state, slots);
+        state = CallState{};
+        return results;
+    } catch (RaisedError& error) {
+        failure = std::move(error.report);
+    } catch (const std::bad_alloc&) {
+        failure = ErrorReport{id::OutOfMemory, {}, messageText(state.entryPoint, id::OutOfMemory, {}), {}};
+    } catch (const std::exception& error) {
+        failure = internalError(error.what());
+    }
+    unwindCall(state);
+    state = CallState{};
+    throw CallError(std::move(failure));
+}
+
+}  // namespace quillet::host

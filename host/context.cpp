@@ -1,0 +1,112 @@
+// Root contexts, the run-time stack, the heap-reference stack, the interrupt
+// flag, entry-point resolution and the return of results.
+#include <algorithm>
+#include <cstring>
+
+#include "host/host_internal.h"
+#include "host/host_messages.h"
+
+namespace quillet {
+namespace host {
+namespace {
+
+volatile uint8_t interruptFlag = 0;
+std::vector<void (*)()> atExitRoutines;
+
+}  // namespace
+
+CallState& callState() {
+    static CallState state;
+    return state;
+}
+
+void requestInterrupt() { interruptFlag = 1; }
+
+void unloadModules() {
+    std::vector<void (*)()> routines;
+    routines.swap(atExitRoutines);
+    for (auto routine : routines) routine();
+}
+
+}  // namespace host
+
+MessageArg messageString(const char* text) {
+    return {MessageArg::Kind::String, 0, static_cast<int32_t>(std::strlen(text)), text};
+}
+
+namespace rt {
+
+RootContext* createRootContext(ModuleContextRecord* record, int32_t) {
+    auto* root = new RootContext{record, 0};
+    host::callState().roots.push_back(root);
+    return root;
+}
+
+void destroyRootContext(RootContext* root) {
+    auto& roots = host::callState().roots;
+    roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+    delete root;
+}
+
+void enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }
+void leaveRuntimeStack(RootContext* root) { root->stackDepth -= 1; }
+
+void firstTimeInit(RootContext* root) {
+    root->record->firstTime = false;
+    root->record->initialized = true;
+}
+
+void clearAllocCount() {}
+
+void registerAtExit(void (*routine)()) {
+    auto& routines = host::atExitRoutines;
+    if (std::find(routines.begin(), routines.end(), routine) == routines.end()) routines.push_back(routine);
+}
+
+volatile uint8_t* interruptFlagAddress() { return &host::interruptFlag; }
+
+void pollInterrupt(const CallContext* ctx) {
+    if (host::interruptFlag == 0) return;
+    host::interruptFlag = 0;
+    host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
+}
+
+int32_t resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray* const* inHandles,
+                          const char* const* names, int32_t nameCount) {
+    if (inCount < 1 || inHandles == nullptr || inHandles[0] == nullptr)
+        host::raiseHostError(ctx, nullptr, host::id::MissingEntryPointName, {});
+    const HostArray* nameArray = inHandles[0];
+    if (nameArray->cls != HostClass::Char || nameArray->complex)
+        host::raiseHostError(ctx, nullptr, host::id::EntryPointNameNotChar,
+                             {std::string(host::className(nameArray->cls))});
+    const std::string name = host::charText(nameArray);
+    for (int32_t i = 0; i < nameCount; ++i) {
+        if (name == names[i]) {
+            host::callState().entryPoint = name;
+            return i;
+        }
+    }
+    host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {name});
+}
+
+void returnArrays(int32_t count, HostArray* const* slots) {
+    host::CallState& state = host::callState();
+    const int32_t n = std::min(count, state.outSlotCount);
+    for (int32_t i = 0; i < n; ++i) state.outSlots[i] = slots[i];
+    state.returnedCount = n;
+}
+
+void heapStackEnter() { host::callState().frames.push_back(host::callState().heap.size()); }
+
+void heapStackLeave() {
+    host::CallState& state = host::callState();
+    state.heap.resize(state.frames.back());
+    state.frames.pop_back();
+}
+
+void heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
+    host::callState().heap.push_back({ownerSlot, routine});
+}
+
+}  // namespace rt
+}  // namespace quillet

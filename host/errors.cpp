@@ -1,0 +1,95 @@
+// Raising: every error becomes a RaisedError that unwinds the whole call to
+// callGateway, carrying the identifier, its typed arguments, a message text
+// and the chain of sites from the call contexts.
+#include <cstdio>
+
+#include "host/host_internal.h"
+#include "host/host_messages.h"
+
+namespace quillet {
+namespace host {
+namespace {
+
+std::string describeSite(const SiteRecord* site) {
+    std::string text = site->functionName != nullptr ? site->functionName : "?";
+    if (site->arrayName != nullptr && site->arrayName[0] != '\0') text += " [" + std::string(site->arrayName) + "]";
+    if (site->file != nullptr) text += " at " + std::string(site->file) + ":" + std::to_string(site->line);
+    return text;
+}
+
+std::string numberText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+}  // namespace
+
+void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* identifier,
+                    std::vector<MessageValue> arguments) {
+    RaisedError error;
+    error.report.identifier = identifier;
+    error.report.message = messageText(callState().entryPoint, identifier, arguments);
+    error.report.arguments = std::move(arguments);
+    if (site != nullptr) error.report.sites.push_back(describeSite(site));
+    for (const CallContext* c = ctx; c != nullptr; c = c->prev)
+        if (c->site != nullptr) error.report.sites.push_back(describeSite(c->site));
+    throw error;
+}
+
+}  // namespace host
+
+namespace rt {
+
+void raiseError(const CallContext* ctx, const SiteRecord* site, const char* identifier, int32_t argCount,
+                const MessageArg* args) {
+    std::vector<host::MessageValue> arguments;
+    for (int32_t i = 0; i < argCount; ++i) {
+        if (args[i].kind == MessageArg::Kind::Int32)
+            arguments.emplace_back(args[i].intValue);
+        else
+            arguments.emplace_back(std::string(args[i].chars, static_cast<size_t>(args[i].length)));
+    }
+    host::raiseHostError(ctx, site, identifier, std::move(arguments));
+}
+
+void raiseAllocationError(const CallContext* ctx, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::OutOfMemory, {});
+}
+
+void raiseDivisionByZero(const CallContext* ctx, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::DivisionByZero, {});
+}
+
+void failIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::IndexOutOfRange, {index, lo, hi});
+}
+
+void failInteger(const CallContext* ctx, double value, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::NonInteger, {host::numberText(value)});
+}
+
+void failNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::Negative, {host::numberText(value)});
+}
+
+void failSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::SizeMismatch, {expected, actual});
+}
+
+void failSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
+                       const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::SubAssignMismatch, {targetCount, sourceCount});
+}
+
+void failLoopRange(const CallContext* ctx, double first, double step, double last, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::LoopRange,
+                         {host::numberText(first), host::numberText(step), host::numberText(last)});
+}
+
+void failSizeMul(const CallContext* ctx, int64_t a, int64_t b, const SiteRecord* site) {
+    host::raiseHostError(ctx, site, host::id::SizeOverflow, {std::to_string(a), std::to_string(b)});
+}
+
+}  // namespace rt
+}  // namespace quillet

@@ -1,0 +1,106 @@
+// Our host run-time, seen from a host program (the front ends and tests):
+// building host arrays, calling a module through its gateway, reading the
+// results, and the error report of a failed call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "gateway/host_runtime.h"
+
+namespace quillet::host {
+
+// The module's gateway export.
+using Gateway = void (*)(int32_t outCount, HostArray** outSlots, int32_t inCount, HostArray** inHandles);
+
+// Releases an array the host program owns.
+void releaseArray(HostArray* array);
+struct ArrayRelease {
+    void operator()(HostArray* array) const { releaseArray(array); }
+};
+using ArrayPtr = std::unique_ptr<HostArray, ArrayRelease>;
+
+// Creation: every array is zero-filled (false, NUL) and owned by the caller.
+ArrayPtr newDoubleMatrix(int32_t rows, int32_t cols);
+ArrayPtr newDoubleColumn(const std::vector<double>& values);
+ArrayPtr newDoubleRow(const std::vector<double>& values);
+ArrayPtr newDoubleScalar(double value);
+ArrayPtr newComplexMatrix(int32_t rows, int32_t cols);
+ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols);
+ArrayPtr newLogicalScalar(bool value);
+ArrayPtr newCharRow(std::string_view text);
+ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& fieldNames);
+// Stores `value` in field `name` of element `index` (0-based); the record
+// takes ownership.
+void setRecordField(HostArray* record, int32_t index, const std::string& name, ArrayPtr value);
+
+// Inspection
+HostClass arrayClass(const HostArray* array);
+const char* className(HostClass cls);
+bool isComplex(const HostArray* array);
+std::vector<int32_t> arrayDims(const HostArray* array);
+int32_t elementCount(const HostArray* array);
+double* doubleData(HostArray* array);
+const double* doubleData(const HostArray* array);
+const bool* logicalData(const HostArray* array);
+std::string charText(const HostArray* array);
+std::vector<double> doubleValues(const HostArray* array);
+const std::vector<std::string>& fieldNames(const HostArray* array);
+// Field `name` of element `index` (0-based); null when the field is empty.
+const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name);
+
+// What a failed call reports: the identifier exactly as raised, its typed
+// arguments in order, a readable message, and the chain of sites, innermost
+// first.
+using MessageValue = std::variant<int32_t, std::string>;
+struct ErrorReport {
+    std::string identifier;
+    std::vector<MessageValue> arguments;
+    std::string message;
+    std::vector<std::string> sites;
+};
+
+class CallError : public std::runtime_error {
+public:
+    explicit CallError(ErrorReport report);
+    const ErrorReport& report() const { return report_; }
+
+private:
+    ErrorReport report_;
+};
+
+// Calls the gateway with the inputs (the entry-point name first). Returns the
+// results the module handed back (at least one), owned by the caller. On an
+// error the call is unwound completely — registered arrays and every buffer
+// and array of the call are freed — and CallError is thrown. The caller's
+// inputs never change.
+std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs,
+                                  int32_t outCount);
+
+// Runs the at-exit routines modules registered, as when they are unloaded.
+void unloadModules();
+
+// Asks the running call to stop; safe to call from a signal handler.
+void requestInterrupt();
+
+// Allocation accounting of the host allocator (every block the module takes
+// and every buffer of a host array).
+struct AllocationStats {
+    int64_t allocations;  // blocks allocated since start
+    int64_t liveBlocks;
+    int64_t liveBytes;
+    int64_t peakBytes;  // high-water mark of liveBytes since the last resetPeak
+};
+AllocationStats allocationStats();
+void resetPeak();
+// Makes the k-th module allocation from now (hostMalloc, hostCalloc,
+// outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
+void failModuleAllocationAt(int64_t k);
+bool injectedFailureFired();
+
+}  // namespace quillet::host

@@ -1,0 +1,72 @@
+// Internal state of our host run-time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gateway/host_runtime.h"
+#include "host/host_api.h"
+
+namespace quillet {
+
+struct HostArray {
+    HostClass cls;
+    bool complex;
+    std::vector<int32_t> dims;
+    void* data;        // counted block or null; adopted buffers end up here
+    void* imagData;    // complex arrays only
+    std::vector<std::string> fieldNames;
+    std::vector<HostArray*> fields;  // element-major: element i, field f at i * nf + f
+    int32_t refs;
+    bool callOwned;    // created during the running call and not yet handed on
+};
+
+struct RootContext {
+    ModuleContextRecord* record;
+    int32_t stackDepth;
+};
+
+namespace host {
+
+// The host allocator: counted blocks with a size header.
+void* countedAlloc(size_t bytes, bool zero);
+void countedFree(void* block);
+
+size_t elementBytes(HostClass cls);
+HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex);
+void freeArray(HostArray* array);
+
+struct HeapEntry {
+    void* slot;
+    FreeRoutine routine;
+};
+
+// Everything that belongs to the running call; reset between calls.
+struct CallState {
+    bool active = false;
+    std::string entryPoint;
+    std::vector<HeapEntry> heap;
+    std::vector<size_t> frames;
+    std::vector<void*> pendingOutputs;
+    std::vector<HostArray*> created;
+    std::vector<RootContext*> roots;
+    HostArray** outSlots = nullptr;
+    int32_t outSlotCount = 0;
+    int32_t returnedCount = 0;
+};
+CallState& callState();
+
+// Thrown by every raise; caught only by callGateway.
+struct RaisedError {
+    ErrorReport report;
+};
+
+// Raises a host error with string or integer arguments.
+[[noreturn]] void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* identifier,
+                                 std::vector<MessageValue> arguments);
+
+std::string describeDims(const std::vector<int32_t>& dims);
+
+}  // namespace host
+}  // namespace quillet

@@ -1,0 +1,142 @@
+#include "kernels/dyn_array.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "gateway/runtime_checks.h"
+
+namespace quillet {
+namespace {
+
+// Capacity for `needed` elements starting from `capacity`: at least 16,
+// doubling up to 2^30, then the largest 32-bit signed value.
+int32_t grownCapacity(int32_t capacity, int32_t needed) {
+    int32_t grown = capacity < 16 ? 16 : capacity;
+    while (grown < needed) grown = grown <= 1073741823 ? grown * 2 : INT32_MAX;
+    return grown;
+}
+
+void freeMeasureLineElement(MeasureLine* line) {
+    dynArrayFree(&line->xData);
+    dynArrayFree(&line->yData);
+}
+
+// MeasureLine elements own arrays: keep them alive across a change of count.
+template <class T>
+void adjustElements(const CallContext*, DynArray<T>*, int32_t, int32_t) {}
+
+template <>
+void adjustElements<MeasureLine>(const CallContext* ctx, DynArray<MeasureLine>* array,
+                                 int32_t oldCount, int32_t newCount) {
+    for (int32_t i = newCount; i < oldCount; ++i) freeMeasureLineElement(&array->data[i]);
+    for (int32_t i = oldCount < 0 ? 0 : oldCount; i < newCount; ++i) {
+        dynArrayInit(ctx, &array->data[i].xData, 2, false);
+        dynArrayInit(ctx, &array->data[i].yData, 2, false);
+    }
+}
+
+}  // namespace
+
+template <class T>
+void dynArrayInit(const CallContext* ctx, DynArray<T>** slot, int32_t dimCount, bool registerSlot) {
+    auto* array = static_cast<DynArray<T>*>(rt::hostMalloc(sizeof(DynArray<T>)));
+    if (array == nullptr) rt::raiseAllocationError(ctx, QUILLET_SITE("DynArray"));
+    array->data = nullptr;
+    array->capacity = 0;
+    array->dimCount = dimCount;
+    array->ownsData = true;
+    array->size = nullptr;
+    *slot = array;
+    if (registerSlot) rt::heapStackPush(ctx, slot, &dynArrayFreeSlot<T>);
+    array->size = static_cast<int32_t*>(rt::hostCalloc(static_cast<size_t>(dimCount), sizeof(int32_t)));
+    if (array->size == nullptr) {
+        if (!registerSlot) dynArrayFree(slot);
+        rt::raiseAllocationError(ctx, QUILLET_SITE("DynArray.size"));
+    }
+}
+
+template <class T>
+void dynArrayFree(DynArray<T>** slot) {
+    DynArray<T>* array = *slot;
+    if (array == nullptr) return;
+    if (array->data != nullptr && array->ownsData) {
+        if constexpr (std::is_same_v<T, MeasureLine>) {
+            const int32_t count = array->size == nullptr ? 0 : numel(array);
+            for (int32_t i = 0; i < count; ++i) freeMeasureLineElement(&array->data[i]);
+        }
+        rt::hostFree(array->data);
+    }
+    rt::hostFree(array->size);
+    rt::hostFree(array);
+    *slot = nullptr;
+}
+
+template <class T>
+void dynArrayFreeSlot(void* slot) {
+    dynArrayFree(static_cast<DynArray<T>**>(slot));
+}
+
+template <class T>
+void ensureCapacity(const CallContext* ctx, DynArray<T>* array, int32_t oldCount,
+                    const SiteRecord* site) {
+    int32_t needed = 1;
+    for (int32_t d = 0; d < array->dimCount; ++d) needed = sizeMul(ctx, needed, array->size[d], site);
+    if (array->capacity < needed) {
+        const int32_t capacity = grownCapacity(array->capacity, needed);
+        T* grown = static_cast<T*>(rt::hostCalloc(static_cast<size_t>(capacity), sizeof(T)));
+        if (grown == nullptr) rt::raiseAllocationError(ctx, site);
+        if (array->data != nullptr) {
+            if (oldCount > 0) std::memcpy(grown, array->data, static_cast<size_t>(oldCount) * sizeof(T));
+            if (array->ownsData) rt::hostFree(array->data);
+        }
+        array->data = grown;
+        array->capacity = capacity;
+        array->ownsData = true;
+    }
+    adjustElements(ctx, array, oldCount, needed);
+}
+
+template <class T>
+void dynArrayCopy(const CallContext* ctx, DynArray<T>* destination, const DynArray<T>* source,
+                  const SiteRecord* site) {
+    const int32_t oldCount = numel(destination);
+    for (int32_t d = 0; d < destination->dimCount; ++d) destination->size[d] = source->size[d];
+    ensureCapacity(ctx, destination, oldCount, site);
+    const int32_t count = numel(source);
+    if (count > 0) std::memcpy(destination->data, source->data, static_cast<size_t>(count) * sizeof(T));
+}
+
+template <class T>
+void resizeColumn(const CallContext* ctx, DynArray<T>* array, int32_t n, const SiteRecord* site) {
+    const int32_t oldCount = numel(array);
+    array->size[0] = n;
+    ensureCapacity(ctx, array, oldCount, site);
+}
+
+template <class T>
+void resizeMatrix(const CallContext* ctx, DynArray<T>* array, int32_t rows, int32_t cols,
+                  const SiteRecord* site) {
+    const int32_t oldCount = numel(array);
+    array->size[0] = rows;
+    array->size[1] = cols;
+    ensureCapacity(ctx, array, oldCount, site);
+}
+
+#define QUILLET_DYN_ARRAY_INSTANTIATE(T)                                                     \
+    template void dynArrayInit<T>(const CallContext*, DynArray<T>**, int32_t, bool);        \
+    template void dynArrayFree<T>(DynArray<T>**);                                            \
+    template void ensureCapacity<T>(const CallContext*, DynArray<T>*, int32_t,               \
+                                    const SiteRecord*);                                      \
+    template void dynArrayCopy<T>(const CallContext*, DynArray<T>*, const DynArray<T>*,      \
+                                  const SiteRecord*);                                        \
+    template void dynArrayFreeSlot<T>(void*);                                                \
+    template void resizeColumn<T>(const CallContext*, DynArray<T>*, int32_t, const SiteRecord*); \
+    template void resizeMatrix<T>(const CallContext*, DynArray<T>*, int32_t, int32_t,        \
+                                  const SiteRecord*);
+
+QUILLET_DYN_ARRAY_INSTANTIATE(double)
+QUILLET_DYN_ARRAY_INSTANTIATE(int32_t)
+QUILLET_DYN_ARRAY_INSTANTIATE(bool)
+QUILLET_DYN_ARRAY_INSTANTIATE(MeasureLine)
+
+}  // namespace quillet

@@ -1,0 +1,56 @@
+// Helpers shared by the tests: calling entry points through the gateway,
+// checking raised errors, and a fixture that proves nothing leaked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+
+extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
+                            quillet::HostArray** inHandles);
+extern "C" quillet::HostArray* vekrtXavFcnProperties();
+extern "C" void xavfilerequiredapiversion(uint32_t* buildRelease, uint32_t* interfaceVersion);
+
+namespace quillet::test {
+
+using host::ArrayPtr;
+
+// Calls entry point `name` with the arguments; the results belong to the caller.
+std::vector<ArrayPtr> call(const std::string& name, const std::vector<HostArray*>& args, int32_t outCount);
+std::vector<ArrayPtr> call(const std::string& name, const std::vector<ArrayPtr>& args, int32_t outCount);
+
+// The report of a call that must fail.
+host::ErrorReport callError(const std::string& name, const std::vector<ArrayPtr>& args, int32_t outCount);
+
+// Bit-exact double comparison (NaN equals NaN of any payload sign only if both NaN).
+bool sameBits(double a, double b);
+::testing::AssertionResult bitsEqual(const std::vector<double>& expected, const std::vector<double>& actual);
+
+inline ArrayPtr col(const std::vector<double>& v) { return host::newDoubleColumn(v); }
+inline ArrayPtr scalar(double v) { return host::newDoubleScalar(v); }
+inline ArrayPtr logical(bool v) { return host::newLogicalScalar(v); }
+inline ArrayPtr chars(const std::string& s) { return host::newCharRow(s); }
+inline ArrayPtr row(const std::vector<double>& v) { return host::newDoubleRow(v); }
+
+// Valid argument lists of each entry point (after the name).
+std::vector<ArrayPtr> findPeaksArgs(const std::vector<double>& x);
+std::vector<ArrayPtr> bilevelArgs(const std::vector<double>& x, const std::vector<double>& t);
+std::vector<ArrayPtr> argsFor(const std::string& entryPoint);
+
+// Every test in a fixture derived from this one checks that the host's live
+// blocks are back where they started once the test's arrays are released.
+class LeakCheckedTest : public ::testing::Test {
+protected:
+    void SetUp() override { liveAtStart_ = host::allocationStats().liveBlocks; }
+    void TearDown() override;
+
+private:
+    int64_t liveAtStart_ = 0;
+};
+
+}  // namespace quillet::test
