@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Set-up, build and run in one step; safe to run again.
+#   ./dev.sh demo   install what is missing, build, run the bundled example
+#   ./dev.sh test   install what is missing, build, run every test (also
+#                   under AddressSanitizer + UndefinedBehaviorSanitizer)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
+          zlib1g-dev python3 python3-numpy python3-pytest python3-scipy pybind11-dev
+          libcli11-dev nlohmann-json3-dev)
+
+install_missing() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$(nproc)"
+}
+
+case "${1:-}" in
+    demo)
+        install_missing
+        build default
+        ./build/examples/quillet_demo examples/clock.csv
+        ;;
+    test)
+        install_missing
+        build default
+        ctest --preset default -j "$(nproc)"
+        build sanitize
+        ctest --preset sanitize -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 demo|test" >&2
+        exit 2
+        ;;
+esac
