@@ -1,6 +1,7 @@
 // One call into a module: the host's slots, the unwinding of a failed call
 // and the hand-over of results.
 #include <algorithm>
+#include <functional>
 
 #include "host/host_internal.h"
 #include "host/host_messages.h"
@@ -42,19 +43,21 @@ ErrorReport internalError(const std::string& what) {
 
 CallError::CallError(ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
 
-std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
+namespace {
+
+// Runs `body` as one call: the slots receive what the module returns; a raise
+// inside unwinds the call completely and comes back as CallError.
+std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<HostArray*>& slots) {
     CallState& state = callState();
-    if (state.active) throw std::logic_error("callGateway: a call is already running");
+    if (state.active) throw std::logic_error("a host call is already running");
     state = CallState{};
     state.active = true;
     *rt::interruptFlagAddress() = 0;
-    std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1) + 1), nullptr);
     state.outSlots = slots.data();
-    state.outSlotCount = static_cast<int32_t>(slots.size()) - 1;
-    std::vector<HostArray*> handles(inputs);
+    state.outSlotCount = static_cast<int32_t>(slots.size());
     ErrorReport failure;
     try {
-        gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data());
+        body();
         std::vector<ArrayPtr> results = finishCall(state, slots);
         state = CallState{};
         return results;
@@ -68,6 +71,27 @@ std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>
     unwindCall(state);
     state = CallState{};
     throw CallError(std::move(failure));
+}
+
+}  // namespace
+
+std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
+    std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1)), nullptr);
+    std::vector<HostArray*> handles(inputs);
+    return runCall(
+        [&] { gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data()); }, slots);
+}
+
+void runHostCall(const std::function<void(const CallContext* ctx)>& body) {
+    static const SiteRecord site{"", "runHostCall", __FILE__, __LINE__, 0};
+    std::vector<HostArray*> noSlots;
+    runCall(
+        [&] {
+            RootContext root{nullptr, 0};
+            const CallContext ctx{&site, &root, nullptr};
+            body(&ctx);
+        },
+        noSlots);
 }
 
 }  // namespace quillet::host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,11 @@ private:
 // inputs never change.
 std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs,
                                   int32_t outCount);
+
+// Runs `body` as one call of the host, with a context whose chain starts
+// there: for tests and benchmarks of the kernels. A raise inside unwinds it
+// like a gateway call (registered arrays freed) and is thrown as CallError.
+void runHostCall(const std::function<void(const CallContext* ctx)>& body);
 
 // Runs the at-exit routines modules registered, as when they are unloaded.
 void unloadModules();
