@@ -183,7 +183,7 @@ void destroyArray(HostArray* array) { host::releaseArray(array); }
 HostArray* assignArray(HostArray* array) { return array; }
 
 HostArray* protectArray(HostArray* array) {
-    HostArray* copy = host::makeArray(array->cls, array->dims, array->complex);
+    HostArray* copy = host::hostOperation([&] { return host::makeArray(array->cls, array->dims, array->complex); });
     const size_t bytes = static_cast<size_t>(host::elementCount(array)) * host::elementBytes(array->cls);
     if (bytes > 0) {
         std::memcpy(copy->data, array->data, bytes);
@@ -207,43 +207,48 @@ void setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims)
 }
 
 HostArray* createNumericArray(int32_t dimCount, const int32_t* dims, HostClass cls, bool complex) {
-    std::vector<int32_t> extents(dims, dims + dimCount);
-    while (extents.size() < 2) extents.push_back(1);
-    return host::makeArray(cls, extents, complex);
+    return host::hostOperation([&] {
+        std::vector<int32_t> extents(dims, dims + dimCount);
+        while (extents.size() < 2) extents.push_back(1);
+        return host::makeArray(cls, extents, complex);
+    });
 }
 
 HostArray* createDoubleScalar(double value) {
-    HostArray* array = host::makeArray(HostClass::Double, {1, 1}, false);
+    HostArray* array = host::hostOperation([] { return host::makeArray(HostClass::Double, {1, 1}, false); });
     *static_cast<double*>(array->data) = value;
     return array;
 }
 
 HostArray* createLogicalMatrix(int32_t rows, int32_t cols) {
-    return host::makeArray(HostClass::Logical, {rows, cols}, false);
+    return host::hostOperation([&] { return host::makeArray(HostClass::Logical, {rows, cols}, false); });
 }
 
 HostArray* createString(const char* text) {
     const size_t length = std::strlen(text);
-    HostArray* array = host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false);
+    HostArray* array = host::hostOperation(
+        [&] { return host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false); });
     if (length > 0) std::memcpy(array->data, text, length);
     return array;
 }
 
 HostArray* createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
                              const char* const* fieldNames) {
-    std::vector<int32_t> extents(dims, dims + dimCount);
-    while (extents.size() < 2) extents.push_back(1);
-    HostArray* array = host::makeArray(HostClass::Record, extents, false);
-    array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
-    array->fields.assign(static_cast<size_t>(host::elementCount(array)) * static_cast<size_t>(fieldCount),
-                         nullptr);
-    return array;
+    return host::hostOperation([&] {
+        std::vector<int32_t> extents(dims, dims + dimCount);
+        while (extents.size() < 2) extents.push_back(1);
+        HostArray* array = host::makeArray(HostClass::Record, extents, false);
+        array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
+        array->fields.assign(static_cast<size_t>(host::elementCount(array)) * static_cast<size_t>(fieldCount),
+                             nullptr);
+        return array;
+    });
 }
 
 void setField(HostArray* record, int32_t index, const char* fieldName, HostArray* value) {
     auto& created = host::callState().created;
     created.erase(std::remove(created.begin(), created.end(), value), created.end());
-    host::setRecordField(record, index, fieldName, host::ArrayPtr(value));
+    host::hostOperation([&] { host::setRecordField(record, index, fieldName, host::ArrayPtr(value)); });
 }
 
 void importCharArray(const CallContext*, HostArray* array, char* destination, int32_t count) {
@@ -252,7 +257,7 @@ void importCharArray(const CallContext*, HostArray* array, char* destination, in
 
 HostArray* rebuildSerialized(const char* const*, int32_t, int32_t) {
     // Our host keeps no resolved-function table: the record is empty.
-    return host::makeArray(HostClass::Record, {1, 1}, false);
+    return host::hostOperation([] { return host::makeArray(HostClass::Record, {1, 1}, false); });
 }
 
 const char* hostVersion() { return "quillet-host 1.0"; }

@@ -9,10 +9,10 @@
 namespace quillet::host {
 namespace {
 
-// Frees every registered slot (innermost first), every result buffer not yet
-// adopted, every array the call created and every root context still alive.
+// The registered slots were freed when the error was raised; what is left
+// is every result buffer not yet adopted, every array the call created and
+// every root context still alive.
 void unwindCall(CallState& state) {
-    for (auto entry = state.heap.rbegin(); entry != state.heap.rend(); ++entry) entry->routine(entry->slot);
     for (void* block : state.pendingOutputs) countedFree(block);
     for (HostArray* array : state.created)
         if (array->callOwned) freeArray(array);

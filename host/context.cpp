@@ -37,9 +37,11 @@ MessageArg messageString(const char* text) {
 namespace rt {
 
 RootContext* createRootContext(ModuleContextRecord* record, int32_t) {
-    auto* root = new RootContext{record, 0};
-    host::callState().roots.push_back(root);
-    return root;
+    return host::hostOperation([&] {
+        auto* root = new RootContext{record, 0};
+        host::callState().roots.push_back(root);
+        return root;
+    });
 }
 
 void destroyRootContext(RootContext* root) {
@@ -96,7 +98,9 @@ void returnArrays(int32_t count, HostArray* const* slots) {
     state.returnedCount = n;
 }
 
-void heapStackEnter() { host::callState().frames.push_back(host::callState().heap.size()); }
+void heapStackEnter() {
+    host::hostOperation([] { host::callState().frames.push_back(host::callState().heap.size()); });
+}
 
 void heapStackLeave() {
     host::CallState& state = host::callState();
@@ -105,7 +109,12 @@ void heapStackLeave() {
 }
 
 void heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
-    host::callState().heap.push_back({ownerSlot, routine});
+    try {
+        host::callState().heap.push_back({ownerSlot, routine});
+    } catch (const std::bad_alloc&) {
+        routine(ownerSlot);  // not registered yet: free it here
+        host::raiseHostError(nullptr, nullptr, host::id::OutOfMemory, {});
+    }
 }
 
 }  // namespace rt

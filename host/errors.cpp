@@ -25,8 +25,19 @@ std::string numberText(double value) {
 
 }  // namespace
 
+void freeRegisteredSlots() {
+    CallState& state = callState();
+    std::vector<HeapEntry> entries;
+    entries.swap(state.heap);
+    state.frames.clear();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) entry->routine(entry->slot);
+}
+
 void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* identifier,
                     std::vector<MessageValue> arguments) {
+    // The owner slots live in the frames of the raising call chain: free what
+    // they hold now, while those frames still exist.
+    freeRegisteredSlots();
     RaisedError error;
     error.report.identifier = identifier;
     error.report.message = messageText(callState().entryPoint, identifier, arguments);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,24 @@ struct RaisedError {
     ErrorReport report;
 };
 
+// Calls the free routine of every registered owner slot, innermost first,
+// and empties the heap-reference stack.
+void freeRegisteredSlots();
+
 // Raises a host error with string or integer arguments.
 [[noreturn]] void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* identifier,
                                  std::vector<MessageValue> arguments);
+
+// Runs a host operation for the module; a host-side allocation failure
+// becomes the host's allocation error.
+template <class Operation>
+auto hostOperation(Operation operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        raiseHostError(nullptr, nullptr, "QHOST:memory:outOfMemory", {});
+    }
+}
 
 std::string describeDims(const std::vector<int32_t>& dims);
 

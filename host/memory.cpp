@@ -73,7 +73,13 @@ void hostFree(void* block) { host::countedFree(block); }
 
 void* outputMalloc(size_t bytes) {
     void* block = hostMalloc(bytes);
-    if (block != nullptr) host::callState().pendingOutputs.push_back(block);
+    if (block == nullptr) return nullptr;
+    try {
+        host::callState().pendingOutputs.push_back(block);
+    } catch (const std::bad_alloc&) {
+        host::countedFree(block);
+        return nullptr;
+    }
     return block;
 }
 

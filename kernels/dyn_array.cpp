@@ -8,14 +8,6 @@
 namespace quillet {
 namespace {
 
-// Capacity for `needed` elements starting from `capacity`: at least 16,
-// doubling up to 2^30, then the largest 32-bit signed value.
-int32_t grownCapacity(int32_t capacity, int32_t needed) {
-    int32_t grown = capacity < 16 ? 16 : capacity;
-    while (grown < needed) grown = grown <= 1073741823 ? grown * 2 : INT32_MAX;
-    return grown;
-}
-
 void freeMeasureLineElement(MeasureLine* line) {
     dynArrayFree(&line->xData);
     dynArrayFree(&line->yData);
@@ -36,6 +28,12 @@ void adjustElements<MeasureLine>(const CallContext* ctx, DynArray<MeasureLine>* 
 }
 
 }  // namespace
+
+int32_t grownCapacity(int32_t capacity, int32_t needed) {
+    int32_t grown = capacity < 16 ? 16 : capacity;
+    while (grown < needed) grown = grown <= 1073741823 ? grown * 2 : INT32_MAX;
+    return grown;
+}
 
 template <class T>
 void dynArrayInit(const CallContext* ctx, DynArray<T>** slot, int32_t dimCount, bool registerSlot) {

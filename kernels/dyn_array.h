@@ -41,6 +41,10 @@ template <class T>
 void ensureCapacity(const CallContext* ctx, DynArray<T>* array, int32_t oldCount,
                     const SiteRecord* site);
 
+// The capacity growth gives for `needed` elements from `capacity`: at least
+// 16, doubling while at most 2^30 - 1, then 2147483647.
+int32_t grownCapacity(int32_t capacity, int32_t needed);
+
 // Gives `destination` the extents and elements of `source`.
 template <class T>
 void dynArrayCopy(const CallContext* ctx, DynArray<T>* destination, const DynArray<T>* source,
