@@ -12,7 +12,9 @@ ModuleContextRecord moduleContextRecord{
 }  // namespace
 
 RootContext* rootContext = nullptr;
-volatile uint8_t* interruptFlag = nullptr;
+// Set again by every moduleInitialize; starts at the host's flag so that kernels
+// run outside a gateway call can poll too.
+volatile uint8_t* interruptFlag = rt::interruptFlagAddress();
 
 void moduleInitialize() {
     rootContext = rt::createRootContext(&moduleContextRecord, 1);

@@ -4,6 +4,7 @@
 // hands an array on.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "host/host_internal.h"
 
@@ -174,11 +175,17 @@ const HostArray* recordField(const HostArray* record, int32_t index, const std::
 namespace rt {
 
 HostArray* aliasArray(HostArray* array) {
+    host::hostOperation([&] { host::callState().aliases.push_back(array); });
     array->refs += 1;
     return array;
 }
 
-void destroyArray(HostArray* array) { host::releaseArray(array); }
+void destroyArray(HostArray* array) {
+    auto& aliases = host::callState().aliases;
+    const auto found = std::find(aliases.rbegin(), aliases.rend(), array);
+    if (found != aliases.rend()) aliases.erase(std::next(found).base());
+    host::releaseArray(array);
+}
 
 HostArray* assignArray(HostArray* array) { return array; }
 

@@ -9,14 +9,25 @@
 namespace quillet::host {
 namespace {
 
+// Drops the temporary references the module left, the result buffers no
+// array adopted, the call's own reference to every array it created and not
+// handed on, and the root contexts still alive.
+void releaseCallResources(CallState& state) {
+    for (HostArray* alias : state.aliases) releaseArray(alias);
+    for (void* block : state.pendingOutputs) countedFree(block);
+    for (HostArray* array : state.created) {
+        if (!array->callOwned) continue;
+        array->callOwned = false;
+        releaseArray(array);
+    }
+    for (RootContext* root : state.roots) delete root;
+}
+
 // The registered slots were freed when the error was raised; what is left
 // is every result buffer not yet adopted, every array the call created and
 // every root context still alive.
 void unwindCall(CallState& state) {
-    for (void* block : state.pendingOutputs) countedFree(block);
-    for (HostArray* array : state.created)
-        if (array->callOwned) freeArray(array);
-    for (RootContext* root : state.roots) delete root;
+    releaseCallResources(state);
 }
 
 // Success: the returned arrays pass to the caller; everything else the call
@@ -27,10 +38,7 @@ std::vector<ArrayPtr> finishCall(CallState& state, std::vector<HostArray*>& slot
         slots[static_cast<size_t>(i)]->callOwned = false;
         results.emplace_back(slots[static_cast<size_t>(i)]);
     }
-    for (void* block : state.pendingOutputs) countedFree(block);
-    for (HostArray* array : state.created)
-        if (array->callOwned) freeArray(array);
-    for (RootContext* root : state.roots) delete root;
+    releaseCallResources(state);
     return results;
 }
 

@@ -51,6 +51,7 @@ struct CallState {
     std::vector<size_t> frames;
     std::vector<void*> pendingOutputs;
     std::vector<HostArray*> created;
+    std::vector<HostArray*> aliases;  // temporary references not yet dropped
     std::vector<RootContext*> roots;
     HostArray** outSlots = nullptr;
     int32_t outSlotCount = 0;

@@ -1,0 +1,49 @@
+// vekrtXavFcnProperties and xavfilerequiredapiversion.
+#include "gateway/host_runtime.h"
+#include "support/test_support.h"
+
+namespace quillet::test {
+namespace {
+
+TEST(Properties, ListsTheEntryPointsInTableOrder) {
+    ArrayPtr properties(vekrtXavFcnProperties());
+    ASSERT_EQ(host::arrayClass(properties.get()), HostClass::Record);
+    EXPECT_EQ(host::arrayDims(properties.get()), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(host::fieldNames(properties.get()),
+              (std::vector<std::string>{"Version", "ResolvedFunctions", "EntryPoints", "CoverageInfo"}));
+    EXPECT_EQ(host::charText(host::recordField(properties.get(), 0, "Version")), rt::hostVersion());
+    const HostArray* resolved = host::recordField(properties.get(), 0, "ResolvedFunctions");
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(host::arrayClass(resolved), HostClass::Record);
+    EXPECT_TRUE(host::fieldNames(resolved).empty());
+    EXPECT_EQ(host::recordField(properties.get(), 0, "CoverageInfo"), nullptr);
+
+    const HostArray* entries = host::recordField(properties.get(), 0, "EntryPoints");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(host::arrayDims(entries), (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(host::fieldNames(entries),
+              (std::vector<std::string>{"Name", "NumberOfInputs", "NumberOfOutputs", "ConstantInputs"}));
+    const char* names[8] = {"FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW",
+                            "ACPR",      "HarmonicDistortion", "ImodDistortion", "Statistics"};
+    const double inputs[8] = {11, 12, 4, 5, 9, 7, 6, 2};
+    const double outputs[8] = {2, 5, 5, 3, 2, 6, 5, 8};
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(host::charText(host::recordField(entries, i, "Name")), names[i]);
+        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfInputs"))[0], inputs[i]);
+        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfOutputs"))[0], outputs[i]);
+        const HostArray* constant = host::recordField(entries, i, "ConstantInputs");
+        ASSERT_EQ(host::arrayClass(constant), HostClass::Logical);
+        EXPECT_EQ(host::arrayDims(constant), (std::vector<int32_t>{1, static_cast<int32_t>(inputs[i])}));
+        for (int32_t k = 0; k < host::elementCount(constant); ++k) EXPECT_FALSE(host::logicalData(constant)[k]);
+    }
+}
+
+TEST(Properties, RequiredInterfaceVersionIsOurHosts) {
+    uint32_t release = 0, version = 0;
+    xavfilerequiredapiversion(&release, &version);
+    EXPECT_EQ(release, rt::BuildRelease);
+    EXPECT_EQ(version, rt::InterfaceVersion);
+}
+
+}  // namespace
+}  // namespace quillet::test

@@ -1,0 +1,70 @@
+// Host arrays and the host allocator as the module sees them.
+#include "support/kernel_harness.h"
+
+namespace quillet::test {
+namespace {
+
+class HostArraysTest : public LeakCheckedTest {};
+
+TEST_F(HostArraysTest, ProtectedArraysAreWritableCopies) {
+    ArrayPtr original = row({1.0, 2.0});
+    runKernel([&](const CallContext*) {
+        HostArray* copy = rt::protectArray(original.get());
+        auto* data = static_cast<double*>(rt::arrayData(copy));
+        EXPECT_NE(data, host::doubleData(original.get()));
+        data[0] = 42.0;
+    });
+    EXPECT_TRUE(bitsEqual({1.0, 2.0}, host::doubleValues(original.get())));
+}
+
+TEST_F(HostArraysTest, ResultBuffersNoArrayAdoptedAreReclaimed) {
+    const auto report = kernelError([](const CallContext* ctx) {
+        for (int i = 0; i < 3; ++i) ASSERT_NE(rt::outputMalloc(64), nullptr);
+        HostArray* adopted = rt::createNumericArray(2, std::vector<int32_t>{0, 0}.data(), HostClass::Double, false);
+        rt::setArrayData(adopted, rt::outputMalloc(8));
+        rt::raiseAllocationError(ctx, nullptr);
+    });
+    EXPECT_EQ(report.identifier, "QHOST:memory:outOfMemory");
+}
+
+TEST_F(HostArraysTest, LeftoverTemporaryReferencesAreDropped) {
+    ArrayPtr input = col({1.0});
+    kernelError([&](const CallContext* ctx) {
+        rt::aliasArray(input.get());
+        rt::raiseDivisionByZero(ctx, nullptr);
+    });
+    runKernel([&](const CallContext*) { rt::aliasArray(input.get()); });
+}
+
+TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
+    const host::AllocationStats start = host::allocationStats();
+    host::resetPeak();
+    void* a = rt::hostMalloc(1000);
+    void* b = rt::hostCalloc(10, 8);
+    host::AllocationStats during = host::allocationStats();
+    EXPECT_EQ(during.liveBytes - start.liveBytes, 1080);
+    EXPECT_EQ(during.liveBlocks - start.liveBlocks, 2);
+    rt::hostFree(a);
+    rt::hostFree(b);
+    const host::AllocationStats end = host::allocationStats();
+    EXPECT_EQ(end.liveBytes, start.liveBytes);
+    EXPECT_EQ(end.peakBytes - start.liveBytes, 1080);
+    EXPECT_EQ(end.allocations - start.allocations, 2);
+}
+
+TEST(HostAllocator, TheKthModuleAllocationFails) {
+    host::failModuleAllocationAt(2);
+    void* first = rt::hostMalloc(8);
+    void* second = rt::hostCalloc(1, 8);
+    void* third = rt::hostMalloc(8);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    EXPECT_TRUE(host::injectedFailureFired());
+    rt::hostFree(first);
+    rt::hostFree(third);
+    EXPECT_EQ(rt::hostCalloc(SIZE_MAX / 4, 8), nullptr);  // overflowing product
+}
+
+}  // namespace
+}  // namespace quillet::test
