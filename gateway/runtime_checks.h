@@ -9,13 +9,13 @@
 
 namespace quillet {
 
-// Builds a site record for the current function; `name` is the array or
-// operation the check guards.
-#define QUILLET_SITE(name)                                                     \
-    []() -> const ::quillet::SiteRecord* {                                     \
-        static const ::quillet::SiteRecord site{name, __func__, __FILE__, __LINE__, 0}; \
-        return &site;                                                          \
-    }()
+// The static site record of the current position in the current function;
+// `name` is the array or operation the check guards.
+#define QUILLET_SITE(name)                                                                      \
+    __extension__({                                                                             \
+        static const ::quillet::SiteRecord quilletSite{name, __func__, __FILE__, __LINE__, 0};  \
+        &quilletSite;                                                                           \
+    })
 
 // A context for a call or check made at `site` from the function owning `ctx`.
 inline CallContext childContext(const CallContext* ctx, const SiteRecord* site) {
