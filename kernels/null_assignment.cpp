@@ -1,0 +1,62 @@
+#include "kernels/null_assignment.h"
+
+#include "gateway/runtime_checks.h"
+
+namespace quillet {
+namespace {
+
+void setRemainingShape(DynArray<double>* x, int32_t kept) {
+    if (x->dimCount == 1 || (x->size[1] == 1 && x->size[0] != 1)) {
+        x->size[0] = kept;
+    } else {
+        x->size[0] = 1;
+        x->size[1] = kept;
+    }
+}
+
+// Moves the kept elements to the front, in order, and sets the new shape.
+// Compacting in place gives what copying them to a fresh buffer and back
+// would: each kept element only moves towards the front.
+void removeMarked(DynArray<double>* x, const bool* mask, int32_t maskCount) {
+    const int32_t n = numel(x);
+    double* v = x->data;
+    int32_t kept = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        if (j >= maskCount || !mask[j]) v[kept++] = v[j];
+    }
+    setRemainingShape(x, kept);
+}
+
+}  // namespace
+
+void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<bool>* mask) {
+    const int32_t n = numel(x);
+    const int32_t m = numel(mask);
+    checkForLoopBound(ctx, m, QUILLET_SITE("mask"));
+    int32_t lastTrue = m;
+    while (lastTrue > 0 && !mask->data[lastTrue - 1]) --lastTrue;
+    if (lastTrue > n) rt::raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
+    removeMarked(x, mask->data, m);
+}
+
+void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<int32_t>* positions) {
+    const int32_t n = numel(x);
+    const int32_t count = numel(positions);
+    checkForLoopBound(ctx, count, QUILLET_SITE("positions"));
+    for (int32_t i = 0; i < count; ++i)
+        if (positions->data[i] > n)
+            rt::raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
+
+    rt::heapStackEnter();
+    DynArray<bool>* mask = nullptr;
+    dynArrayInit(ctx, &mask, 1, true);
+    resizeColumn(ctx, mask, n, QUILLET_SITE("mask"));
+    for (int32_t i = 0; i < n; ++i) mask->data[i] = false;
+    for (int32_t i = 0; i < count; ++i)
+        mask->data[checkIndex(ctx, positions->data[i], 1, n, QUILLET_SITE("positions")) - 1] = true;
+    removeMarked(x, mask->data, n);
+    dynArrayFree(&mask);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet

@@ -1,0 +1,19 @@
+// Stable sort of a double vector with its permutation. Ascending puts the
+// NaNs last, descending puts them first; equal values (-0 and +0 among them,
+// and the NaNs among themselves) keep their input order.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/dyn_array.h"
+
+namespace quillet {
+
+enum class SortDirection : uint8_t { Ascend, Descend };
+
+// Sorts the 1-D vector x in place and sets the 1-D idx to the 1-based input
+// position of each sorted value. No recursion and no allocation per element:
+// two work vectors of length n are the only scratch.
+void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx);
+
+}  // namespace quillet

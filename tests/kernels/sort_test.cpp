@@ -1,0 +1,178 @@
+// Stable sort with positions: NaN placement, stability of ties (-0 and +0
+// among them) across the groups of four, the blocks of 256 and the merges
+// behind them, checked bit for bit against an insertion sort.
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "gateway/runtime_checks.h"
+#include "kernels/sort.h"
+#include "support/kernel_harness.h"
+
+namespace quillet::test {
+namespace {
+
+constexpr double NaN = NAN;
+
+struct Sorted {
+    std::vector<double> values;
+    std::vector<int32_t> idx;
+};
+
+Sorted runSort(const std::vector<double>& x, SortDirection direction) {
+    Sorted out;
+    runKernel([&](const CallContext* ctx) {
+        rt::heapStackEnter();
+        DynArray<double>* v = nullptr;
+        DynArray<int32_t>* idx = nullptr;
+        dynArrayInit(ctx, &v, 1, true);
+        dynArrayInit(ctx, &idx, 1, true);
+        resizeColumn(ctx, v, static_cast<int32_t>(x.size()), QUILLET_SITE("x"));
+        if (!x.empty()) std::memcpy(v->data, x.data(), x.size() * sizeof(double));
+        sort(ctx, v, direction, idx);
+        out.values.assign(v->data, v->data + v->size[0]);
+        out.idx.assign(idx->data, idx->data + idx->size[0]);
+        dynArrayFree(&idx);
+        dynArrayFree(&v);
+        rt::heapStackLeave();
+    });
+    return out;
+}
+
+// The obvious stable sort: insert each element after every element that does
+// not belong strictly after it.
+Sorted referenceSort(const std::vector<double>& x, SortDirection direction) {
+    auto strictlyBefore = [&](double a, double b) {
+        if (direction == SortDirection::Ascend) return std::isnan(b) ? !std::isnan(a) : a < b;
+        return std::isnan(a) ? !std::isnan(b) : a > b;
+    };
+    Sorted out;
+    for (size_t k = 0; k < x.size(); ++k) {
+        size_t at = out.values.size();
+        while (at > 0 && strictlyBefore(x[k], out.values[at - 1])) --at;
+        out.values.insert(out.values.begin() + static_cast<std::ptrdiff_t>(at), x[k]);
+        out.idx.insert(out.idx.begin() + static_cast<std::ptrdiff_t>(at), static_cast<int32_t>(k + 1));
+    }
+    return out;
+}
+
+// Bit patterns, so that -0 against +0 and NaN payloads count.
+std::vector<uint64_t> bitsOf(const std::vector<double>& v) {
+    std::vector<uint64_t> bits(v.size());
+    if (!v.empty()) std::memcpy(bits.data(), v.data(), v.size() * sizeof(double));
+    return bits;
+}
+
+std::vector<int32_t> range(int32_t from, int32_t to, int32_t step) {
+    std::vector<int32_t> r;
+    for (int32_t i = from; step > 0 ? i <= to : i >= to; i += step) r.push_back(i);
+    return r;
+}
+
+class SortTest : public LeakCheckedTest {};
+
+TEST_F(SortTest, TableOfCases) {
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        SortDirection direction;
+        std::vector<double> values;
+        std::vector<int32_t> idx;
+    };
+    const auto up = SortDirection::Ascend;
+    const auto down = SortDirection::Descend;
+    const Case cases[] = {
+        {"NaNs last", {3, NaN, 1, 3, NaN, 2}, up, {1, 2, 3, 3, NaN, NaN}, {3, 6, 1, 4, 2, 5}},
+        {"NaNs first", {3, NaN, 1, 3, NaN, 2}, down, {NaN, NaN, 3, 3, 2, 1}, {2, 5, 1, 4, 6, 3}},
+        {"empty", {}, up, {}, {}},
+        {"one element", {7}, down, {7}, {1}},
+        {"one NaN", {NaN}, up, {NaN}, {1}},
+        {"all NaN descending", {NaN, NaN, NaN}, down, {NaN, NaN, NaN}, {1, 2, 3}},
+        // A five-comparison network would swap the two 1s.
+        {"ties inside a group", {2, 1, 1, 0}, up, {0, 1, 1, 2}, {4, 2, 3, 1}},
+        {"ties inside a group, descending", {0, 1, 1, 2}, down, {2, 1, 1, 0}, {4, 2, 3, 1}},
+        {"ties in the short group", {5, 4, 4}, up, {4, 4, 5}, {2, 3, 1}},
+        {"ties across groups", {1, 0, 1, 0, 1, 0}, down, {1, 1, 1, 0, 0, 0}, {1, 3, 5, 2, 4, 6}},
+        {"infinities", {INFINITY, NaN, -INFINITY, 0}, up, {-INFINITY, 0, INFINITY, NaN}, {3, 4, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const Sorted got = runSort(c.x, c.direction);
+        EXPECT_TRUE(bitsEqual(c.values, got.values)) << c.name;
+        EXPECT_EQ(got.idx, c.idx) << c.name;
+    }
+}
+
+TEST_F(SortTest, SignedZerosCompareEqualAndKeepTheirOrderAndSign) {
+    const std::vector<double> x{0.0, -0.0, 1.0, -0.0, 0.0, -1.0};
+    const Sorted up = runSort(x, SortDirection::Ascend);
+    EXPECT_EQ(bitsOf(up.values), bitsOf({-1.0, 0.0, -0.0, -0.0, 0.0, 1.0}));
+    EXPECT_EQ(up.idx, (std::vector<int32_t>{6, 1, 2, 4, 5, 3}));
+    const Sorted down = runSort(x, SortDirection::Descend);
+    EXPECT_EQ(bitsOf(down.values), bitsOf({1.0, 0.0, -0.0, -0.0, 0.0, -1.0}));
+    EXPECT_EQ(down.idx, (std::vector<int32_t>{3, 1, 2, 4, 5, 6}));
+}
+
+TEST_F(SortTest, LongRunsOfEqualValuesKeepInputOrder) {
+    for (int32_t n : {255, 256, 257, 300, 1027}) {
+        const std::vector<double> equal(static_cast<size_t>(n), 4.5);
+        EXPECT_EQ(runSort(equal, SortDirection::Ascend).idx, range(1, n, 1)) << n;
+        EXPECT_EQ(runSort(equal, SortDirection::Descend).idx, range(1, n, 1)) << n;
+    }
+}
+
+TEST_F(SortTest, ReversedInputAroundOneBlock) {
+    for (int32_t n : {255, 256, 257, 300}) {
+        std::vector<double> reversed;
+        for (int32_t i = n; i >= 1; --i) reversed.push_back(i);
+        const Sorted up = runSort(reversed, SortDirection::Ascend);
+        EXPECT_EQ(up.idx, range(n, 1, -1)) << n;
+        EXPECT_EQ(up.values.front(), 1.0);
+        EXPECT_EQ(up.values.back(), n);
+        EXPECT_EQ(runSort(reversed, SortDirection::Descend).idx, range(1, n, 1)) << n;
+    }
+}
+
+// Few distinct values, so that ties are everywhere, with -0, +0, +-Inf and
+// NaNs of two payloads mixed in.
+std::vector<double> randomVector(std::mt19937& rng, int32_t n, int32_t distinct) {
+    const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, NaN, -NaN};
+    std::uniform_int_distribution<int32_t> pick(0, distinct + 5);
+    std::vector<double> x;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t k = pick(rng);
+        x.push_back(k < distinct ? 0.25 * (k - distinct / 2) : specials[k - distinct]);
+    }
+    return x;
+}
+
+TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
+    std::mt19937 rng(20240611);
+    const int32_t sizes[] = {2, 3, 4, 5, 7, 8, 9, 255, 256, 257, 300, 511, 512, 513, 768, 1000, 1027, 2148, 4099};
+    for (int32_t n : sizes) {
+        for (int32_t distinct : {1, 3, 40, 100000}) {
+            const std::vector<double> x = randomVector(rng, n, distinct);
+            for (SortDirection direction : {SortDirection::Ascend, SortDirection::Descend}) {
+                const Sorted got = runSort(x, direction);
+                const Sorted want = referenceSort(x, direction);
+                ASSERT_EQ(bitsOf(got.values), bitsOf(want.values)) << "n " << n << " distinct " << distinct;
+                ASSERT_EQ(got.idx, want.idx) << "n " << n << " distinct " << distinct;
+            }
+        }
+    }
+}
+
+TEST_F(SortTest, AlreadySortedAndNanOnlyTailsAroundBlocks) {
+    // 600 sorted values then NaNs: the block path runs on fewer values than n.
+    std::vector<double> x;
+    for (int32_t i = 0; i < 600; ++i) x.push_back(i / 3);
+    for (int32_t i = 0; i < 100; ++i) x.push_back(NaN);
+    for (SortDirection direction : {SortDirection::Ascend, SortDirection::Descend}) {
+        const Sorted got = runSort(x, direction);
+        const Sorted want = referenceSort(x, direction);
+        EXPECT_EQ(bitsOf(got.values), bitsOf(want.values));
+        EXPECT_EQ(got.idx, want.idx);
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test
