@@ -1,13 +1,63 @@
 #include "measure/src/Statistics.h"
 
-#include "gateway/host_math.h"
+#include "gateway/runtime_checks.h"
+#include "kernels/elementwise.h"
+#include "kernels/median.h"
+#include "kernels/reductions.h"
 
 namespace quillet {
+namespace {
 
-// Not yet computed: NaN results.
-void Statistics(const CallContext*, const DynArray<double>*, const DynArray<double>*, LineStatistics* result) {
-    const double nan = hm::nanValue();
-    *result = LineStatistics{nan, nan, nan, nan, nan, nan, nan, nan};
+// The left-to-right sums of the values and of their squares (x * x), formed
+// in one pass; each sum keeps its own order, so both equal separate sums.
+struct ValueSums {
+    double values;
+    double squares;
+};
+
+ValueSums sumsOfValuesAndSquares(const DynArray<double>* y, int32_t n) {
+    const double* v = y->data;
+    ValueSums sums{v[0], v[0] * v[0]};
+    for (int32_t i = 1; i < n; ++i) {
+        sums.values += v[i];
+        sums.squares += v[i] * v[i];
+    }
+    return sums;
+}
+
+double peak2peak(double yMax, double yMin) { return yMax - yMin; }
+
+double rms(const CallContext* ctx, double sumOfSquares, int32_t n) {
+    return sqrtChecked(ctx, sumOfSquares / static_cast<double>(n));
+}
+
+}  // namespace
+
+void Statistics(const CallContext* ctx, const DynArray<double>* lineXData, const DynArray<double>* lineYData,
+                LineStatistics* result) {
+    // An empty lineYData stops here with "Vantor:toolbox:vek_min_or_max_varDimZero".
+    const CallContext maxCtx = childContext(ctx, QUILLET_SITE("max"));
+    const Extreme largest = maxWithPosition(&maxCtx, lineYData);
+    const CallContext minCtx = childContext(ctx, QUILLET_SITE("min"));
+    const Extreme smallest = minWithPosition(&minCtx, lineYData);
+
+    const int32_t xCount = numel(lineXData);
+    checkIndex(ctx, largest.position, 1, xCount, QUILLET_SITE("lineXData"));
+    checkIndex(ctx, smallest.position, 1, xCount, QUILLET_SITE("lineXData"));
+
+    const int32_t n = numel(lineYData);
+    const ValueSums sums = sumsOfValuesAndSquares(lineYData, n);
+    const CallContext medianCtx = childContext(ctx, QUILLET_SITE("median"));
+    const CallContext rmsCtx = childContext(ctx, QUILLET_SITE("rms"));
+
+    result->yMax = largest.value;
+    result->yMin = smallest.value;
+    result->xAtMax = lineXData->data[largest.position - 1];
+    result->xAtMin = lineXData->data[smallest.position - 1];
+    result->peakToPeak = peak2peak(largest.value, smallest.value);
+    result->meanValue = sums.values / static_cast<double>(n);
+    result->medianValue = vmedian(&medianCtx, lineYData);
+    result->rmsValue = rms(&rmsCtx, sums.squares, n);
 }
 
 }  // namespace quillet

@@ -1,0 +1,118 @@
+#include "kernels/median.h"
+
+#include "gateway/host_math.h"
+#include "gateway/runtime_checks.h"
+#include "kernels/quickselect.h"
+
+namespace quillet {
+namespace {
+
+// Positions (0-based) of the smallest, middle and largest of v[0..2], by the
+// comparisons that pick the median of three.
+struct OrderOfThree {
+    int s, m, l;
+};
+
+OrderOfThree orderOfThree(const double* v) {
+    if (v[1] > v[0]) {
+        if (v[1] < v[2]) return {0, 1, 2};
+        if (v[0] < v[2]) return {0, 2, 1};
+        return {2, 0, 1};
+    }
+    if (v[0] < v[2]) return {1, 0, 2};
+    if (v[1] < v[2]) return {1, 2, 0};
+    return {2, 1, 0};
+}
+
+double medianOfFour(const double* v) {
+    const OrderOfThree o = orderOfThree(v);
+    const double s = v[o.s];
+    const double m = v[o.m];
+    const double l = v[o.l];
+    const double d = v[3];
+    if (d > s) return d < l ? meanOfTwo(m, d) : meanOfTwo(m, l);
+    return meanOfTwo(s, m);
+}
+
+// The largest of a[0..n-1] (no NaN, n >= 1), with four independent maxima
+// so that the scan is not bound by one chain of comparisons.
+double largest(const double* a, int32_t n) {
+    double m0 = a[0], m1 = a[0], m2 = a[0], m3 = a[0];
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        m0 = a[i] > m0 ? a[i] : m0;
+        m1 = a[i + 1] > m1 ? a[i + 1] : m1;
+        m2 = a[i + 2] > m2 ? a[i + 2] : m2;
+        m3 = a[i + 3] > m3 ? a[i + 3] : m3;
+    }
+    for (; i < n; ++i) m0 = a[i] > m0 ? a[i] : m0;
+    m0 = m1 > m0 ? m1 : m0;
+    m2 = m3 > m2 ? m3 : m2;
+    return m2 > m0 ? m2 : m0;
+}
+
+// n > 4: copy x into a registered scratch array (noting any NaN on the
+// way) and select the (h + 1)-th smallest value, h = floor(n / 2). For even
+// n the h-th smallest is the largest value left of the selected one.
+double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n) {
+    rt::heapStackEnter();
+    DynArray<double>* scratch = nullptr;
+    dynArrayInit(ctx, &scratch, 1, true);
+    resizeColumn(ctx, scratch, n, QUILLET_SITE("scratch"));
+    const double* v = x->data;
+    double* a = scratch->data;
+    bool anyNaN = false;
+    for (int32_t i = 0; i < n; ++i) {
+        a[i] = v[i];
+        anyNaN |= v[i] != v[i];
+    }
+    double result = hm::nanValue();
+    if (!anyNaN) {
+        const int32_t h = n / 2;
+        const double t = quickselect(a, n, h);
+        result = t;
+        if (n % 2 == 0) {
+            const double b = largest(a, h);
+            if (b < t) result = meanOfTwo(t, b);
+        }
+    }
+    dynArrayFree(&scratch);
+    rt::heapStackLeave();
+    return result;
+}
+
+}  // namespace
+
+double meanOfTwo(double a, double b) {
+    if (hm::isInf(a) || hm::isInf(b)) return (a + b) * 0.5;
+    const double half = (b - a) * 0.5;
+    // b - a overflows only for finite values of opposite signs, whose sum
+    // cannot overflow.
+    if (hm::isInf(half)) return (a + b) * 0.5;
+    return a + half;
+}
+
+double vmedian(const CallContext* ctx, const DynArray<double>* x) {
+    const int32_t n = numel(x);
+    const double* v = x->data;
+    if (n > 4) return selectMedian(ctx, x, n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (hm::isNaN(v[i])) return hm::nanValue();
+    }
+    switch (n) {
+        case 0:
+            return hm::nanValue();
+        case 1:
+            return v[0];
+        case 2:
+            return meanOfTwo(v[0], v[1]);
+        case 3: {
+            const OrderOfThree o = orderOfThree(v);
+            return v[o.m];
+        }
+        default:
+            return medianOfFour(v);
+    }
+}
+
+}  // namespace quillet

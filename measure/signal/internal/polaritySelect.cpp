@@ -1,0 +1,33 @@
+#include "measure/signal/internal/polaritySelect.h"
+
+#include "gateway/runtime_checks.h"
+
+namespace quillet {
+
+void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, const DynArray<double>* valueIfRising,
+                    const DynArray<double>* valueIfFalling, DynArray<double>* values) {
+    const int32_t n = numel(polarity);
+    checkSizeEqual(ctx, numel(valueIfRising), numel(valueIfFalling), QUILLET_SITE("valueIfFalling"));
+    checkSizeEqual(ctx, numel(valueIfRising), n, QUILLET_SITE("polarity"));
+    const double* pol = polarity->data;
+    const double* rising = valueIfRising->data;
+    const double* falling = valueIfFalling->data;
+    resizeColumn(ctx, values, n, QUILLET_SITE("values"));
+    for (int32_t i = 0; i < n; ++i) {
+        const double s = rising[i] + falling[i];
+        const double d = rising[i] - falling[i];
+        values->data[i] = (pol[i] * d + s) * 0.5;
+    }
+}
+
+void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, double valueIfRising,
+                    double valueIfFalling, DynArray<double>* values) {
+    const int32_t n = numel(polarity);
+    const double* pol = polarity->data;
+    resizeColumn(ctx, values, n, QUILLET_SITE("values"));
+    const double s = valueIfRising + valueIfFalling;
+    const double d = valueIfRising - valueIfFalling;
+    for (int32_t i = 0; i < n; ++i) values->data[i] = (pol[i] * d + s) * 0.5;
+}
+
+}  // namespace quillet

@@ -1,0 +1,147 @@
+// Sums run strictly left to right from the first element; extremes skip NaN,
+// keep the first of equal values and refuse an empty vector.
+#include <cmath>
+#include <vector>
+
+#include "gateway/message_ids.h"
+#include "gateway/runtime_checks.h"
+#include "kernels/reductions.h"
+#include "support/kernel_harness.h"
+
+namespace quillet::test {
+namespace {
+
+constexpr double kNaN = NAN;
+constexpr double kInf = INFINITY;
+
+// A 1-D array reading the elements of a vector in place.
+struct Borrowed {
+    explicit Borrowed(std::vector<double> v)
+        : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
+    Borrowed(const Borrowed&) = delete;
+    const DynArray<double>* get() const { return &array; }
+    std::vector<double> values;
+    int32_t n;
+    DynArray<double> array;
+};
+
+class ReductionsTest : public LeakCheckedTest {};
+
+TEST(Sum, AccumulatesLeftToRightFromTheFirstElement) {
+    struct Case {
+        std::vector<double> x;
+        double expected;
+    };
+    const Case cases[] = {
+        {{}, 0.0},
+        {{-0.0}, -0.0},                          // starts at x(1), not at +0
+        {{-0.0, -0.0}, -0.0},
+        {{1e16, 1.0, -1e16}, 0.0},               // the 1 is lost on the way
+        {{0.1, 0.2, 0.3}, 0.6000000000000001},   // (0.1 + 0.2) + 0.3; pairwise gives 0.6
+        {{1e16, 1.0, 1.0, 1.0, 1.0, -1e16}, 0.0},  // pairwise gives 2
+        {{1.0, kInf}, kInf},
+        {{kInf, -kInf, 1.0}, kNaN},
+        {{1.0, kNaN, 2.0}, kNaN},
+    };
+    for (const Case& c : cases) {
+        Borrowed x(c.x);
+        EXPECT_TRUE(bitsEqual({c.expected}, {sum(x.get())})) << ::testing::PrintToString(c.x);
+    }
+}
+
+TEST(Mean, IsTheSumOverTheCount) {
+    struct Case {
+        std::vector<double> x;
+        double expected;
+    };
+    const Case cases[] = {
+        {{}, kNaN},
+        {{1.0, 2.0}, 1.5},
+        {{0.1, 0.2, 0.3}, 0.6000000000000001 / 3.0},
+        {{-0.0}, -0.0},
+        {{kInf, 1.0}, kInf},
+    };
+    for (const Case& c : cases) {
+        Borrowed x(c.x);
+        EXPECT_TRUE(bitsEqual({c.expected}, {mean(x.get())})) << ::testing::PrintToString(c.x);
+    }
+}
+
+TEST_F(ReductionsTest, DiffHasOneElementFewerAndNoneForShortInputs) {
+    struct Case {
+        std::vector<double> x, expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{5.0}, {}},
+        {{1.0, 4.0, 9.0}, {3.0, 5.0}},
+        {{kInf, kInf, 1.0, kNaN}, {kNaN, -kInf, kNaN}},
+    };
+    for (const Case& c : cases) {
+        Borrowed x(c.x);
+        runKernel([&](const CallContext* ctx) {
+            rt::heapStackEnter();
+            DynArray<double>* y = nullptr;
+            dynArrayInit(ctx, &y, 1, true);
+            resizeColumn(ctx, y, 7, QUILLET_SITE("y"));  // a stale length is replaced
+            diff(ctx, x.get(), y);
+            EXPECT_TRUE(bitsEqual(c.expected, std::vector<double>(y->data, y->data + y->size[0])))
+                << ::testing::PrintToString(c.x);
+            dynArrayFree(&y);
+            rt::heapStackLeave();
+        });
+    }
+}
+
+TEST_F(ReductionsTest, ExtremesSkipNaNAndKeepTheFirstOfEqualValues) {
+    struct Case {
+        std::vector<double> x;
+        double maxValue;
+        int32_t maxAt;
+        double minValue;
+        int32_t minAt;
+    };
+    const Case cases[] = {
+        {{kNaN, 2.0, 5.0, 5.0}, 5.0, 3, 2.0, 2},
+        {{kNaN, kNaN}, kNaN, 1, kNaN, 1},
+        {{kNaN}, kNaN, 1, kNaN, 1},
+        {{3.0}, 3.0, 1, 3.0, 1},
+        {{1.0, kNaN, 0.0, kNaN}, 1.0, 1, 0.0, 3},
+        {{4.0, 4.0, 4.0}, 4.0, 1, 4.0, 1},
+        {{-0.0, 0.0}, -0.0, 1, -0.0, 1},  // equal values: the first stays
+        {{0.0, -0.0}, 0.0, 1, 0.0, 1},
+        {{2.0, kInf, kInf, -kInf, -kInf}, kInf, 2, -kInf, 4},
+        {{kNaN, -kInf, kNaN, -kInf}, -kInf, 2, -kInf, 2},
+        {{7.0, 9.0, 1.0, 9.0, 1.0}, 9.0, 2, 1.0, 3},
+    };
+    for (const Case& c : cases) {
+        Borrowed x(c.x);
+        runKernel([&](const CallContext* ctx) {
+            const Extreme hi = maxWithPosition(ctx, x.get());
+            const Extreme lo = minWithPosition(ctx, x.get());
+            const std::string label = ::testing::PrintToString(c.x);
+            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue}, {hi.value, maxValue(ctx, x.get())})) << label;
+            EXPECT_TRUE(bitsEqual({c.minValue, c.minValue}, {lo.value, minValue(ctx, x.get())})) << label;
+            EXPECT_EQ(hi.position, c.maxAt) << label;
+            EXPECT_EQ(lo.position, c.minAt) << label;
+        });
+    }
+}
+
+TEST_F(ReductionsTest, ExtremesOfAnEmptyVectorRaise) {
+    Borrowed empty(std::vector<double>{});
+    const std::function<void(const CallContext*)> bodies[] = {
+        [&](const CallContext* ctx) { maxWithPosition(ctx, empty.get()); },
+        [&](const CallContext* ctx) { minWithPosition(ctx, empty.get()); },
+        [&](const CallContext* ctx) { maxValue(ctx, empty.get()); },
+        [&](const CallContext* ctx) { minValue(ctx, empty.get()); },
+    };
+    for (const auto& body : bodies) {
+        const host::ErrorReport report = kernelError(body);
+        EXPECT_EQ(report.identifier, msg::MinOrMaxVarDimZero);
+        EXPECT_TRUE(report.arguments.empty());
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test

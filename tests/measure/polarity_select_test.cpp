@@ -1,0 +1,113 @@
+// polaritySelect: (polarity * (a - b) + (a + b)) * 0.5, the value of the
+// formula rather than a branch, in its vector and scalar forms.
+#include <cmath>
+#include <vector>
+
+#include "host/host_messages.h"
+#include "measure/signal/internal/polaritySelect.h"
+#include "support/kernel_harness.h"
+
+namespace quillet::test {
+namespace {
+
+constexpr double kNaN = NAN;
+constexpr double kInf = INFINITY;
+
+// A 1-D array reading the elements of a vector in place.
+struct Borrowed {
+    explicit Borrowed(std::vector<double> v)
+        : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
+    Borrowed(const Borrowed&) = delete;
+    DynArray<double>* get() { return &array; }
+    std::vector<double> values;
+    int32_t n;
+    DynArray<double> array;
+};
+
+struct Case {
+    double polarity, a, b, expected;
+};
+const Case kCases[] = {
+    {1.0, 3.0, 8.0, 3.0},
+    {-1.0, 3.0, 8.0, 8.0},
+    {0.0, 3.0, 8.0, 5.5},
+    {1.0, 1e-20, 1.0, 0.0},               // a + b and a - b round to 1 and -1
+    {1.0, 0.1, 0.7, 0.09999999999999998},
+    {-1.0, 0.3, 0.1, 0.10000000000000002},
+    {-1.0, 2.0, 3e-17, 0.0},
+    {-1.0, kInf, 2.0, kNaN},              // -Inf + Inf
+    {1.0, kInf, 2.0, kInf},
+    {kNaN, 1.0, 2.0, kNaN},
+    {1.0, kNaN, 2.0, kNaN},
+    {0.5, 0.0, 4.0, 1.0},                 // any polarity enters the formula
+};
+
+class PolaritySelectTest : public LeakCheckedTest {
+protected:
+    template <class Body>
+    std::vector<double> run(Body body) {
+        std::vector<double> values;
+        runKernel([&](const CallContext* ctx) {
+            rt::heapStackEnter();
+            DynArray<double>* out = nullptr;
+            dynArrayInit(ctx, &out, 1, true);
+            body(ctx, out);
+            values.assign(out->data, out->data + out->size[0]);
+            dynArrayFree(&out);
+            rt::heapStackLeave();
+        });
+        return values;
+    }
+};
+
+TEST_F(PolaritySelectTest, VectorFormBitForBit) {
+    std::vector<double> polarity, a, b, expected;
+    for (const Case& c : kCases) {
+        polarity.push_back(c.polarity);
+        a.push_back(c.a);
+        b.push_back(c.b);
+        expected.push_back(c.expected);
+    }
+    Borrowed p(polarity), rising(a), falling(b);
+    EXPECT_TRUE(bitsEqual(expected, run([&](const CallContext* ctx, DynArray<double>* out) {
+                              polaritySelect(ctx, p.get(), rising.get(), falling.get(), out);
+                          })));
+    Borrowed e1({}), e2({}), e3({});
+    EXPECT_TRUE(run([&](const CallContext* ctx, DynArray<double>* out) {
+                    polaritySelect(ctx, e1.get(), e2.get(), e3.get(), out);
+                }).empty());
+}
+
+TEST_F(PolaritySelectTest, ScalarFormAppliesTheSameFormulaToEveryElement) {
+    for (const Case& c : kCases) {
+        Borrowed p({c.polarity, c.polarity});
+        EXPECT_TRUE(bitsEqual({c.expected, c.expected}, run([&](const CallContext* ctx, DynArray<double>* out) {
+                                  polaritySelect(ctx, p.get(), c.a, c.b, out);
+                              })))
+            << c.polarity << " " << c.a << " " << c.b;
+    }
+    Borrowed empty({});
+    EXPECT_TRUE(run([&](const CallContext* ctx, DynArray<double>* out) {
+                    polaritySelect(ctx, empty.get(), 1.0, 2.0, out);
+                }).empty());
+}
+
+TEST_F(PolaritySelectTest, VectorFormRefusesDifferentLengths) {
+    struct Lengths {
+        int polarity, rising, falling;
+    };
+    for (const Lengths& l : {Lengths{2, 2, 3}, Lengths{2, 3, 2}, Lengths{3, 2, 2}}) {
+        Borrowed p(std::vector<double>(l.polarity, 1.0));
+        Borrowed rising(std::vector<double>(l.rising, 1.0));
+        Borrowed falling(std::vector<double>(l.falling, 2.0));
+        Borrowed untouched({7.0});
+        const host::ErrorReport report = kernelError([&](const CallContext* ctx) {
+            polaritySelect(ctx, p.get(), rising.get(), falling.get(), untouched.get());
+        });
+        EXPECT_EQ(report.identifier, host::id::SizeMismatch);
+        EXPECT_EQ(untouched.n, 1);
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test
