@@ -1,63 +1,36 @@
-// Reads a two-column CSV (t,x with a header line) and prints the line
-// statistics and the peaks of x, calling the module through its gateway.
+// The C++ API in a few lines: a convenience function, a generic call by
+// entry-point name, and an error with its identifier and arguments.
+#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "host/host_api.h"
+#include "quillet/quillet.h"
 
-extern "C" void xavFunction(int32_t, quillet::HostArray**, int32_t, quillet::HostArray**);
-
-namespace {
-
-using quillet::host::ArrayPtr;
-
-std::vector<ArrayPtr> call(const std::string& name, std::vector<ArrayPtr> args, int32_t outCount) {
-    ArrayPtr entry = quillet::host::newCharRow(name);
-    std::vector<quillet::HostArray*> inputs{entry.get()};
-    for (const ArrayPtr& arg : args) inputs.push_back(arg.get());
-    return quillet::host::callGateway(&xavFunction, inputs, outCount);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: quillet_demo FILE.csv\n";
-        return 2;
-    }
-    std::ifstream file(argv[1]);
-    if (!file) {
-        std::cerr << "cannot open " << argv[1] << "\n";
-        return 1;
-    }
+int main() {
+    // One period of a sine of 100 samples, with its sample times.
     std::vector<double> t, x;
-    std::string line;
-    std::getline(file, line);  // header
-    while (std::getline(file, line)) {
-        std::istringstream cells(line);
-        double a, b;
-        char comma;
-        if (cells >> a >> comma >> b) {
-            t.push_back(a);
-            x.push_back(b);
-        }
+    for (int i = 0; i < 100; ++i) {
+        t.push_back(i * 1e-3);
+        x.push_back(std::sin(2 * M_PI * i / 100.0));
     }
-    using namespace quillet::host;
+
+    const quillet::LineStats s = quillet::statistics(t, x);
+    std::printf("max %.6g at t = %.6g, rms %.6g\n", s.yMax, s.xAtMax, s.rmsValue);
+
+    quillet::PeakOptions options;
+    options.minHeight = 0.5;
+    const quillet::Peaks peaks = quillet::findPeaks(x, options);
+    for (size_t i = 0; i < peaks.values.size(); ++i)
+        std::printf("peak %.6g at sample %g\n", peaks.values[i], peaks.locations[i]);
+
+    // Any entry point by name: the inputs after the name, the results wanted.
+    const std::vector<quillet::Value> r = quillet::call("Statistics", {t, x}, 2);
+    std::printf("yMax %.6g, yMin %.6g\n", quillet::scalarOf(r[0]), quillet::scalarOf(r[1]));
+
     try {
-        std::vector<ArrayPtr> args;
-        args.push_back(newDoubleColumn(t));
-        args.push_back(newDoubleColumn(x));
-        auto stats = call("Statistics", std::move(args), 8);
-        const char* names[8] = {"yMax", "yMin", "xAtMax", "xAtMin", "peakToPeak", "mean", "median", "rms"};
-        for (int i = 0; i < 8; ++i) std::printf("%-11s %.17g\n", names[i], doubleData(stats[i].get())[0]);
-    } catch (const CallError& error) {
-        std::cerr << error.report().identifier << ": " << error.what() << "\n";
-        return 1;
+        quillet::call("Statistics", {t}, 1);
+    } catch (const quillet::Error& error) {
+        std::printf("%s (%zu arguments): %s\n", error.identifier().c_str(), error.arguments().size(), error.what());
     }
-    unloadModules();
     return 0;
 }

@@ -74,7 +74,7 @@ HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool compl
 void freeArray(HostArray* array) {
     for (HostArray* field : array->fields)
         if (field != nullptr) freeArray(field);
-    countedFree(array->data);
+    if (!array->borrowed) countedFree(array->data);
     countedFree(array->imagData);
     delete array;
 }
@@ -100,6 +100,14 @@ ArrayPtr newDoubleRow(const std::vector<double>& values) {
 }
 
 ArrayPtr newDoubleScalar(double value) { return newDoubleRow({value}); }
+
+ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data) {
+    ArrayPtr array = newDoubleMatrix(0, 0);
+    array->dims = {rows, cols};
+    array->data = const_cast<double*>(data);
+    array->borrowed = true;
+    return array;
+}
 
 ArrayPtr newComplexMatrix(int32_t rows, int32_t cols) {
     return ArrayPtr(makeArray(HostClass::Double, {rows, cols}, true));
@@ -204,8 +212,9 @@ void* arrayData(HostArray* array) { return array->data; }
 void setArrayData(HostArray* array, void* buffer) {
     auto& pending = host::callState().pendingOutputs;
     pending.erase(std::remove(pending.begin(), pending.end(), buffer), pending.end());
-    if (array->data != buffer) host::countedFree(array->data);
+    if (array->data != buffer && !array->borrowed) host::countedFree(array->data);
     array->data = buffer;
+    array->borrowed = false;
 }
 
 void setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {

@@ -31,6 +31,11 @@ ArrayPtr newDoubleMatrix(int32_t rows, int32_t cols);
 ArrayPtr newDoubleColumn(const std::vector<double>& values);
 ArrayPtr newDoubleRow(const std::vector<double>& values);
 ArrayPtr newDoubleScalar(double value);
+// A rows x cols double array over the caller's column-major elements, without
+// a copy. The caller keeps them alive and unchanged while the array exists;
+// the host never writes or frees them, and modules write only into private
+// copies (protectArray).
+ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data);
 ArrayPtr newComplexMatrix(int32_t rows, int32_t cols);
 ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols);
 ArrayPtr newLogicalScalar(bool value);

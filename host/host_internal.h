@@ -21,6 +21,7 @@ struct HostArray {
     std::vector<HostArray*> fields;  // element-major: element i, field f at i * nf + f
     int32_t refs;
     bool callOwned;    // created during the running call and not yet handed on
+    bool borrowed = false;  // data belongs to the host program: never freed here
 };
 
 struct RootContext {

@@ -1,0 +1,75 @@
+#include "cli/call_arguments.h"
+
+#include <optional>
+
+#include "cli/numbers.h"
+#include "cli/usage_error.h"
+
+namespace quillet::cli {
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// [a,b;c,d]: rows separated by ';', elements by ','.
+Arg bracketed(const std::string& token) {
+    const std::string inner = token.substr(1, token.size() - 2);
+    if (inner.find_first_not_of(" \t") == std::string::npos) return Arg(std::vector<double>{});
+    std::vector<std::vector<double>> rows;
+    for (const std::string& rowText : split(inner, ';')) {
+        std::vector<double> row;
+        for (const std::string& cell : split(rowText, ',')) {
+            const std::optional<double> value = parseNumber(cell);
+            if (!value) throw UsageError("argument " + token + ": '" + cell + "' is not a number");
+            row.push_back(*value);
+        }
+        if (!rows.empty() && row.size() != rows.front().size())
+            throw UsageError("argument " + token + ": rows of different lengths");
+        rows.push_back(std::move(row));
+    }
+    Matrix m;
+    m.rows = static_cast<int32_t>(rows.size());
+    m.cols = static_cast<int32_t>(rows.front().size());
+    for (int32_t c = 0; c < m.cols; ++c)
+        for (int32_t r = 0; r < m.rows; ++r) m.values.push_back(rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    return Arg(std::move(m));
+}
+
+// @FILE, @FILE:K, @FILE:NAME: the selector follows the last ':', so a path
+// holding a ':' of its own needs a selector. The cached columns outlive the
+// call and are lent without a copy.
+Arg csvArgument(const std::string& token, CsvCache& csv) {
+    const std::string source = token.substr(1);
+    if (source.empty()) throw UsageError("argument @: no file named");
+    const size_t colon = source.rfind(':');
+    if (colon != std::string::npos && colon > 0 && colon + 1 < source.size()) {
+        const CsvTable& table = cachedCsv(csv, source.substr(0, colon));
+        return Arg(csvColumn(table, source.substr(colon + 1)));
+    }
+    const CsvTable& table = cachedCsv(csv, source);
+    if (table.columns.size() != 1)
+        throw UsageError("argument " + token + ": " + source + " has " + std::to_string(table.columns.size()) +
+                         " columns; name one as @" + source + ":K or @" + source + ":NAME");
+    return Arg(table.columns.front());
+}
+
+}  // namespace
+
+Arg parseCallArgument(const std::string& token, CsvCache& csv) {
+    if (token.rfind("s:", 0) == 0) return Arg(token.substr(2));
+    if (!token.empty() && token.front() == '@') return csvArgument(token, csv);
+    if (token.size() >= 2 && token.front() == '[' && token.back() == ']') return bracketed(token);
+    if (token == "true") return Arg(true);
+    if (token == "false") return Arg(false);
+    if (const std::optional<double> value = parseNumber(token)) return Arg(*value);
+    return Arg(token);
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,28 @@
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "quillet/call.h"
+
+namespace quillet::cli {
+
+int runList(bool json) {
+    const std::vector<EntryPointInfo> entries = entryPoints();
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const EntryPointInfo& entry : entries)
+            list.push_back({{"name", entry.name}, {"inputs", entry.inputs}, {"outputs", entry.outputs}});
+        std::cout << list.dump() << "\n";
+        return 0;
+    }
+    std::vector<std::vector<std::string>> columns(3);
+    for (const EntryPointInfo& entry : entries) {
+        columns[0].push_back(entry.name);
+        columns[1].push_back(std::to_string(entry.inputs));
+        columns[2].push_back(std::to_string(entry.outputs));
+    }
+    printTable(std::cout, {"entry point", "inputs", "results"}, columns, 1);
+    return 0;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,133 @@
+#include "cli/output.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cli/numbers.h"
+
+namespace quillet::cli {
+namespace {
+
+std::string extents(const Value& value) {
+    std::string text;
+    for (size_t d = 0; d < value.dims.size(); ++d) text += (d > 0 ? "x" : "") + std::to_string(value.dims[d]);
+    return text;
+}
+
+std::string elementText(const Value& value, size_t i) {
+    if (value.cls == HostClass::Logical) return value.logicals[i] ? "true" : "false";
+    return formatNumber(value.numbers[i]);
+}
+
+}  // namespace
+
+nlohmann::ordered_json jsonNumber(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    return value;
+}
+
+nlohmann::ordered_json jsonNumbers(const std::vector<double>& values) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (double v : values) list.push_back(jsonNumber(v));
+    return list;
+}
+
+nlohmann::ordered_json jsonValue(const Value& value) {
+    nlohmann::ordered_json out;
+    out["class"] = host::className(value.cls);
+    out["size"] = value.dims;
+    switch (value.cls) {
+        case HostClass::Double:
+            out["data"] = jsonNumbers(value.numbers);
+            break;
+        case HostClass::Logical: {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (uint8_t v : value.logicals) list.push_back(v != 0);
+            out["data"] = list;
+            break;
+        }
+        case HostClass::Char:
+            out["text"] = value.text;
+            break;
+        case HostClass::Record: {
+            out["fields"] = value.fieldNames;
+            nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+            const int32_t count = elementCount(value);
+            for (int32_t i = 0; i < count; ++i) {
+                nlohmann::ordered_json element = nlohmann::ordered_json::object();
+                for (const std::string& name : value.fieldNames) element[name] = jsonValue(fieldOf(value, i, name));
+                elements.push_back(element);
+            }
+            out["elements"] = elements;
+            break;
+        }
+    }
+    return out;
+}
+
+void printValue(std::ostream& out, const std::string& heading, const Value& value, int indent) {
+    const std::string pad(static_cast<size_t>(indent), ' ');
+    out << pad << heading << " (" << extents(value) << " " << host::className(value.cls) << ")";
+    const int32_t count = elementCount(value);
+    if (value.cls == HostClass::Char) {
+        out << ": '" << value.text << "'\n";
+        return;
+    }
+    if (value.cls == HostClass::Record) {
+        out << "\n";
+        for (int32_t i = 0; i < count; ++i)
+            for (const std::string& name : value.fieldNames)
+                printValue(out, "(" + std::to_string(i + 1) + ")." + name, fieldOf(value, i, name), indent + 2);
+        return;
+    }
+    if (count == 1) {
+        out << ": " << elementText(value, 0) << "\n";
+        return;
+    }
+    out << (count == 0 ? ": empty\n" : "\n");
+    if (count == 0 || value.dims.size() != 2) return;
+    const size_t rows = static_cast<size_t>(value.dims[0]);
+    const size_t cols = static_cast<size_t>(value.dims[1]);
+    std::vector<std::string> cells(rows * cols);
+    size_t width = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = elementText(value, i);
+        width = std::max(width, cells[i].size());
+    }
+    for (size_t r = 0; r < rows; ++r) {
+        out << pad << " ";
+        for (size_t c = 0; c < cols; ++c) {
+            const std::string& cell = cells[c * rows + r];
+            out << " " << std::string(width - cell.size(), ' ') << cell;
+        }
+        out << "\n";
+    }
+}
+
+void printTable(std::ostream& out, const std::vector<std::string>& headings,
+                const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
+    std::vector<size_t> widths;
+    for (size_t c = 0; c < headings.size(); ++c) {
+        size_t width = headings[c].size();
+        for (const std::string& cell : columns[c]) width = std::max(width, cell.size());
+        widths.push_back(width);
+    }
+    const auto line = [&](const auto& cellAt) {
+        for (size_t c = 0; c < headings.size(); ++c) {
+            const std::string cell = cellAt(c);
+            const std::string fill(widths[c] - cell.size(), ' ');
+            if (c > 0) out << "  ";
+            if (c < labelColumns)
+                out << cell << (c + 1 < headings.size() ? fill : "");
+            else
+                out << fill << cell;
+        }
+        out << "\n";
+    };
+    line([&](size_t c) { return headings[c]; });
+    const size_t rows = columns.empty() ? 0 : columns.front().size();
+    for (size_t r = 0; r < rows; ++r) line([&](size_t c) { return columns[c][r]; });
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,33 @@
+// Results as readable text and as JSON. JSON has no NaN or infinity: they are
+// written as the strings "NaN", "Infinity" and "-Infinity"; every finite double
+// is written with the fewest digits that read back to the same bits.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "quillet/values.h"
+
+namespace quillet::cli {
+
+nlohmann::ordered_json jsonNumber(double value);
+nlohmann::ordered_json jsonNumbers(const std::vector<double>& values);
+
+// {"class": "double", "size": [r, c], "data": [column-major elements]};
+// logical data as true/false; char as "text"; records as "fields" (the names)
+// and "elements" (one object per element, column-major).
+nlohmann::ordered_json jsonValue(const Value& value);
+
+// One result as text: a 1x1 value on the heading line, larger arrays as rows
+// under it, records element by element.
+void printValue(std::ostream& out, const std::string& heading, const Value& value, int indent = 0);
+
+// Rows of cells under a heading row: the first `labelColumns` columns
+// left-aligned, the others right-aligned.
+void printTable(std::ostream& out, const std::vector<std::string>& headings,
+                const std::vector<std::vector<std::string>>& columns, size_t labelColumns);
+
+}  // namespace quillet::cli

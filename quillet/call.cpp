@@ -1,0 +1,139 @@
+#include "quillet/call.h"
+
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "host/host_messages.h"
+
+extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
+                            quillet::HostArray** inHandles);
+extern "C" quillet::HostArray* vekrtXavFcnProperties();
+
+namespace quillet {
+namespace {
+
+// Our host runs one call at a time, and creating or releasing host arrays
+// while a call runs would touch that call's state: every use of the host by
+// the front ends happens under this lock.
+std::mutex& hostLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Set by requestInterrupt. The host clears its own flag when a call starts,
+// so a request that arrives just before that is kept here.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+host::ArrayPtr toHostArray(const Arg& arg) {
+    switch (arg.cls) {
+        case HostClass::Double:
+            return host::borrowDoubleMatrix(arg.rows, arg.cols, arg.lent != nullptr ? arg.lent : arg.numbers.data());
+        case HostClass::Logical: {
+            host::ArrayPtr array = host::newLogicalMatrix(arg.rows, arg.cols);
+            if (!arg.logicals.empty()) std::memcpy(rt::arrayData(array.get()), arg.logicals.data(), arg.logicals.size());
+            return array;
+        }
+        case HostClass::Char:
+            return host::newCharRow(arg.text);
+        case HostClass::Record:
+            break;
+    }
+    throw std::invalid_argument("quillet: record inputs are not supported");
+}
+
+// Takes and clears both interrupt flags: true when an interrupt was
+// requested since the call began.
+bool takeInterrupt() {
+    volatile uint8_t* hostFlag = rt::interruptFlagAddress();
+    const bool requested = interruptRequested != 0 || *hostFlag != 0;
+    interruptRequested = 0;
+    *hostFlag = 0;
+    return requested;
+}
+
+// Runs one call under the host lock and hands its results to `read` before
+// they are released, still under the lock.
+template <class Read>
+auto callAndRead(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout, Read read) {
+    std::lock_guard<std::mutex> guard(hostLock());
+    interruptRequested = 0;
+    std::vector<host::ArrayPtr> inputs;
+    inputs.reserve(args.size() + 1);
+    inputs.push_back(host::newCharRow(name));
+    for (const Arg* arg : args) inputs.push_back(toHostArray(*arg));
+    std::vector<HostArray*> handles;
+    handles.reserve(inputs.size());
+    for (const host::ArrayPtr& input : inputs) handles.push_back(input.get());
+
+    std::vector<host::ArrayPtr> results;
+    std::optional<host::ErrorReport> failure;
+    try {
+        results = host::callGateway(&xavFunction, handles, nargout);
+    } catch (const host::CallError& error) {
+        failure = error.report();
+    }
+    const bool interrupted = takeInterrupt();
+    if (failure && failure->identifier == host::id::Interrupted) throw Error(std::move(*failure));
+    if (interrupted)
+        throw Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
+    if (failure) throw Error(std::move(*failure));
+    return read(results);
+}
+
+std::vector<Value> readValues(const std::vector<host::ArrayPtr>& results) {
+    std::vector<Value> values;
+    values.reserve(results.size());
+    for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
+    return values;
+}
+
+template <class List>
+std::vector<const Arg*> pointers(const List& args) {
+    std::vector<const Arg*> list;
+    list.reserve(args.size());
+    for (const Arg& arg : args) list.push_back(&arg);
+    return list;
+}
+
+}  // namespace
+
+Error::Error(host::ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
+
+bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
+
+std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
+    return callAndRead(name, pointers(args), nargout, readValues);
+}
+
+std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
+    return callAndRead(name, pointers(args), nargout, readValues);
+}
+
+void requestInterrupt() noexcept {
+    interruptRequested = 1;
+    host::requestInterrupt();
+}
+
+std::vector<EntryPointInfo> entryPoints() {
+    Value properties;
+    {
+        std::lock_guard<std::mutex> guard(hostLock());
+        host::ArrayPtr record(vekrtXavFcnProperties());
+        properties = toValue(record.get());
+    }
+    const Value& table = fieldOf(properties, 0, "EntryPoints");
+    std::vector<EntryPointInfo> entries;
+    for (int32_t i = 0; i < elementCount(table); ++i) {
+        EntryPointInfo entry;
+        entry.name = fieldOf(table, i, "Name").text;
+        entry.inputs = static_cast<int32_t>(scalarOf(fieldOf(table, i, "NumberOfInputs")));
+        entry.outputs = static_cast<int32_t>(scalarOf(fieldOf(table, i, "NumberOfOutputs")));
+        entry.constantInputs = fieldOf(table, i, "ConstantInputs").logicals;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace quillet

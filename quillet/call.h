@@ -1,0 +1,55 @@
+// Calling the module's entry points by name through its gateway, the error a
+// failed call throws, interruption, and the table of entry points.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "quillet/values.h"
+
+namespace quillet {
+
+// A failed call: the message identifier exactly as raised, its typed
+// arguments in order (32-bit integers or strings), a readable message
+// (what()) and the chain of sites, innermost first.
+class Error : public std::runtime_error {
+public:
+    explicit Error(host::ErrorReport report);
+    const std::string& identifier() const { return report_.identifier; }
+    const std::vector<host::MessageValue>& arguments() const { return report_.arguments; }
+    const host::ErrorReport& report() const { return report_; }
+    // True when the call ended because an interrupt was requested.
+    bool interrupted() const;
+
+private:
+    host::ErrorReport report_;
+};
+
+// Calls entry point `name` with the inputs after the name and returns
+// max(nargout, 1) results as values. Throws Error when the call fails; the
+// inputs never change. Calls from several threads run one at a time.
+std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout);
+std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout);
+
+// Asks the running call to stop; async-signal-safe, so a SIGINT handler may
+// call it. A call during which an interrupt was requested ends with the
+// host's interruption error (Error::interrupted()), whether or not the
+// module polled the request before it finished; its results are discarded.
+void requestInterrupt() noexcept;
+
+// One row of the module's entry-point table.
+struct EntryPointInfo {
+    std::string name;
+    int32_t inputs;   // exact number of inputs after the name
+    int32_t outputs;  // largest number of results
+    std::vector<uint8_t> constantInputs;  // one flag per input
+};
+
+// The entry points in table order, from the module's properties record.
+std::vector<EntryPointInfo> entryPoints();
+
+}  // namespace quillet

@@ -1,0 +1,12 @@
+// The C++ API of quillet: build inputs from C++ values, call an entry point by
+// name through the module's gateway, read the results back as values.
+//
+//   #include <quillet/quillet.h>
+//   std::vector<quillet::Value> r = quillet::call("Statistics", {x, y}, 8);
+//   double yMax = quillet::scalarOf(r[0]);
+//   quillet::LineStats s = quillet::statistics(x, y);
+#pragma once
+
+#include "quillet/call.h"
+#include "quillet/measurements.h"
+#include "quillet/values.h"
