@@ -21,134 +21,204 @@ inline bool inOrder(double left, double right) {
     }
 }
 
-// Compare-exchange of neighbours a and a + 1, swapping only a strictly
-// out-of-order pair.
+// Sorts a group of up to four values straight into place by stable ranks:
+// each pair (a before b in input order) is compared once, a fixed set of
+// comparisons, and the element that comes later in the stable order (b when
+// the two are in order, else a) gains one. The ranks of a group are then
+// distinct, equal values keep their input order, and no comparison waits
+// for another.
 template <SortDirection D>
-inline void exchange(double* v, int32_t* p, int32_t a) {
-    const double va = v[a], vb = v[a + 1];
-    const int32_t pa = p[a], pb = p[a + 1];
-    const bool keep = inOrder<D>(va, vb);
-    v[a] = keep ? va : vb;
-    v[a + 1] = keep ? vb : va;
-    p[a] = keep ? pa : pb;
-    p[a + 1] = keep ? pb : pa;
+inline void rankPair(const double* v, int32_t a, int32_t b, int32_t* rank) {
+    const bool before = inOrder<D>(v[a], v[b]);
+    rank[b] += before;
+    rank[a] += !before;
 }
 
-// Odd-even transposition network for four values: it only exchanges
-// neighbours, so two equal values never pass each other.
 template <SortDirection D>
-inline void sortGroupOfFour(double* v, int32_t* p) {
-    exchange<D>(v, p, 0);
-    exchange<D>(v, p, 2);
-    exchange<D>(v, p, 1);
-    exchange<D>(v, p, 0);
-    exchange<D>(v, p, 2);
-    exchange<D>(v, p, 1);
-}
-
-// The last one to three values, by direct comparisons of neighbours.
-template <SortDirection D>
-inline void sortShortGroup(double* v, int32_t* p, int32_t count) {
-    if (count == 2) {
-        exchange<D>(v, p, 0);
-    } else if (count == 3) {
-        exchange<D>(v, p, 0);
-        exchange<D>(v, p, 1);
-        exchange<D>(v, p, 0);
+inline void placeByRank(const double* v, const int32_t* p, int32_t count, double* x, int32_t* idx) {
+    int32_t rank[4] = {0, 0, 0, 0};
+    if (count > 1) rankPair<D>(v, 0, 1, rank);
+    if (count > 2) {
+        rankPair<D>(v, 0, 2, rank);
+        rankPair<D>(v, 1, 2, rank);
+    }
+    if (count > 3) {
+        rankPair<D>(v, 0, 3, rank);
+        rankPair<D>(v, 1, 3, rank);
+        rankPair<D>(v, 2, 3, rank);
+    }
+    for (int32_t a = 0; a < count; ++a) {
+        x[rank[a]] = v[a];
+        idx[rank[a]] = p[a];
     }
 }
 
-// Merges the sorted runs l (nl values) and r (nr values) into out; the
-// comparison picks without a branch so random data costs no mispredictions.
-template <SortDirection D>
-inline void mergeInto(const double* lv, const int32_t* li, int32_t nl, const double* rv, const int32_t* ri,
-                      int32_t nr, double* ov, int32_t* oi) {
-    int32_t i = 0, j = 0, k = 0;
-    while (i < nl && j < nr) {
-        const double a = lv[i], b = rv[j];
-        const bool left = inOrder<D>(a, b);
-        ov[k] = left ? a : b;
-        oi[k] = left ? li[i] : ri[j];
-        i += left;
-        j += !left;
-        ++k;
-    }
-    std::memcpy(ov + k, lv + i, static_cast<size_t>(nl - i) * sizeof(double));
-    std::memcpy(oi + k, li + i, static_cast<size_t>(nl - i) * sizeof(int32_t));
-    std::memcpy(ov + k + (nl - i), rv + j, static_cast<size_t>(nr - j) * sizeof(double));
-    std::memcpy(oi + k + (nl - i), ri + j, static_cast<size_t>(nr - j) * sizeof(int32_t));
+// A pair of buffers, values and positions, that merges read from or write to.
+struct Lane {
+    double* v;
+    int32_t* p;
+};
+
+void copyLane(Lane src, int32_t count, Lane dst) {
+    std::memcpy(dst.v, src.v, static_cast<size_t>(count) * sizeof(double));
+    std::memcpy(dst.p, src.p, static_cast<size_t>(count) * sizeof(int32_t));
 }
 
-// Merges the neighbouring runs v[0, nl) and v[nl, nl + nr) in place. The left
-// run is staged in the work vectors; the right run is read where it lies,
-// which is safe because the output never overtakes it, and what is left of
-// it at the end is already in place.
+Lane offset(Lane lane, int32_t by) { return {lane.v + by, lane.p + by}; }
+
+// Offset a when `first`, else b, by a mask: a ternary here may become a
+// branch, which random data mispredicts half the time.
+inline ptrdiff_t pick(bool first, ptrdiff_t a, ptrdiff_t b) {
+    const ptrdiff_t mask = -static_cast<ptrdiff_t>(first);
+    return (a & mask) | (b & ~mask);
+}
+
+// One step from the front of a merge of candidates at offsets l and r of
+// the source: writes whichever comes first (the left one when they are in
+// order) with its position, and moves past it.
 template <SortDirection D>
-void mergeRuns(double* v, int32_t* p, int32_t nl, int32_t nr, double* wv, int32_t* wi) {
-    if (nr == 0 || inOrder<D>(v[nl - 1], v[nl])) return;  // already one run
-    std::memcpy(wv, v, static_cast<size_t>(nl) * sizeof(double));
-    std::memcpy(wi, p, static_cast<size_t>(nl) * sizeof(int32_t));
-    const double* rv = v + nl;
-    const int32_t* ri = p + nl;
-    int32_t i = 0, j = 0, k = 0;
-    while (i < nl && j < nr) {
-        const double a = wv[i], b = rv[j];
-        const bool left = inOrder<D>(a, b);
-        v[k] = left ? a : b;
-        p[k] = left ? wi[i] : ri[j];
-        i += left;
-        j += !left;
-        ++k;
+inline void frontStep(ptrdiff_t& l, ptrdiff_t& r, const double* sv, const int32_t* sp, double* ov, int32_t* op) {
+    const bool left = inOrder<D>(sv[l], sv[r]);
+    const ptrdiff_t taken = pick(left, l, r);
+    *ov = sv[taken];
+    *op = sp[taken];
+    l += left;
+    r += !left;
+}
+
+// One step from the back: writes whichever comes last (the right one when
+// they are in order) and moves before it.
+template <SortDirection D>
+inline void backStep(ptrdiff_t& l, ptrdiff_t& r, const double* sv, const int32_t* sp, double* ov, int32_t* op) {
+    const bool right = inOrder<D>(sv[l], sv[r]);
+    const ptrdiff_t taken = pick(right, r, l);
+    *ov = sv[taken];
+    *op = sp[taken];
+    r -= right;
+    l -= !right;
+}
+
+// Stable merge of the runs src[0, nl) and src[nl, nl + nr) into dst: the
+// next element comes from the left run whenever it is in order with the
+// right one. The merge runs from both ends at once, which gives the same
+// result with two independent chains of comparisons: for min(nl, nr) steps
+// neither end can run out of either run, so those steps test no bound; what
+// is left between the two ends is merged from the front with bounds.
+template <SortDirection D>
+void mergeRuns(Lane src, int32_t nl, int32_t nr, Lane dst) {
+    const double* sv = src.v;
+    const int32_t* sp = src.p;
+    if (nl == 0 || nr == 0 || inOrder<D>(sv[nl - 1], sv[nl])) {
+        copyLane(src, nl + nr, dst);
+        return;
     }
-    std::memcpy(v + k, wv + i, static_cast<size_t>(nl - i) * sizeof(double));
-    std::memcpy(p + k, wi + i, static_cast<size_t>(nl - i) * sizeof(int32_t));
+    ptrdiff_t l = 0, r = nl;
+    ptrdiff_t le = nl - 1, re = nl + nr - 1;
+    double* backV = dst.v + nl + nr - 1;
+    int32_t* backP = dst.p + nl + nr - 1;
+    const int32_t steps = hm::imin(nl, nr);
+    for (int32_t k = 0; k < steps; ++k) {
+        frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
+        backStep<D>(le, re, sv, sp, backV - k, backP - k);
+    }
+    int32_t k = steps;
+    for (; l <= le && r <= re; ++k) frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
+    for (; l <= le; ++l, ++k) {
+        dst.v[k] = sv[l];
+        dst.p[k] = sp[l];
+    }
+    for (; r <= re; ++r, ++k) {
+        dst.v[k] = sv[r];
+        dst.p[k] = sp[r];
+    }
+}
+
+// Two neighbouring pairs of equal runs, src[0, 2 run) and src[2 run, 4 run),
+// merged side by side: four independent chains of comparisons.
+template <SortDirection D>
+void mergeTwoPairs(Lane src, int32_t run, Lane dst) {
+    const double* sv = src.v;
+    const int32_t* sp = src.p;
+    if (inOrder<D>(sv[run - 1], sv[run]) || inOrder<D>(sv[3 * run - 1], sv[3 * run])) {
+        mergeRuns<D>(src, run, run, dst);
+        mergeRuns<D>(offset(src, 2 * run), run, run, offset(dst, 2 * run));
+        return;
+    }
+    ptrdiff_t l1 = 0, r1 = run, le1 = run - 1, re1 = 2 * run - 1;
+    ptrdiff_t l2 = 2 * run, r2 = 3 * run, le2 = 3 * run - 1, re2 = 4 * run - 1;
+    double* v = dst.v;
+    int32_t* p = dst.p;
+    for (int32_t k = 0; k < run; ++k) {
+        frontStep<D>(l1, r1, sv, sp, v + k, p + k);
+        backStep<D>(le1, re1, sv, sp, v + 2 * run - 1 - k, p + 2 * run - 1 - k);
+        frontStep<D>(l2, r2, sv, sp, v + 2 * run + k, p + 2 * run + k);
+        backStep<D>(le2, re2, sv, sp, v + 4 * run - 1 - k, p + 4 * run - 1 - k);
+    }
+}
+
+// Merges the neighbouring pairs of runs of `run` values in src[0, count)
+// into dst, two pairs at a time where it can.
+template <SortDirection D>
+void mergePairs(Lane src, int32_t count, int32_t run, Lane dst) {
+    int32_t start = 0;
+    for (; start + 4 * run <= count; start += 4 * run)
+        mergeTwoPairs<D>(offset(src, start), run, offset(dst, start));
+    for (; start + 2 * run <= count; start += 2 * run)
+        mergeRuns<D>(offset(src, start), run, run, offset(dst, start));
 }
 
 // Sorts 256 values made of sorted runs of 4 by merging runs of 4, 8, ..., 128
 // into runs of twice the length, back and forth between the block and
 // fixed staging buffers; the six passes end in the block.
 template <SortDirection D>
-void mergePow2Block(double* v, int32_t* p) {
+void mergePow2Block(Lane block) {
     double stageValues[kBlock];
     int32_t stageIdx[kBlock];
-    double* srcV = v;
-    int32_t* srcP = p;
-    double* dstV = stageValues;
-    int32_t* dstP = stageIdx;
+    Lane src = block;
+    Lane dst{stageValues, stageIdx};
     for (int32_t run = 4; run < kBlock; run *= 2) {
-        for (int32_t start = 0; start < kBlock; start += 2 * run)
-            mergeInto<D>(srcV + start, srcP + start, run, srcV + start + run, srcP + start + run, run,
-                         dstV + start, dstP + start);
-        double* tv = srcV;
-        srcV = dstV;
-        dstV = tv;
-        int32_t* tp = srcP;
-        srcP = dstP;
-        dstP = tp;
+        mergePairs<D>(src, kBlock, run, dst);
+        const Lane done = dst;
+        dst = src;
+        src = done;
     }
 }
 
 // Bottom-up merge of `count` values made of sorted runs of `run` values from
 // the front and a shorter sorted tail. In each pass an odd last full run is
 // first merged with the tail, then neighbouring full runs pairwise; a single
-// full run left is merged with the tail.
+// full run left is merged with the tail. Each pass writes every element from
+// one of `data` and `work` to the other; the result ends in `data`.
 template <SortDirection D>
-void mergeBlock(double* v, int32_t* p, int32_t count, int32_t run, double* wv, int32_t* wi) {
+void mergeBlock(Lane data, int32_t count, int32_t run, Lane work) {
     int32_t full = count / run;
     int32_t tail = count - full * run;
+    Lane src = data;
+    Lane dst = work;
+    bool merged = false;
     while (full > 1) {
+        const int32_t tailStart = (full - (full % 2)) * run;
         if (full % 2 != 0) {
-            const int32_t last = (full - 1) * run;
-            mergeRuns<D>(v + last, p + last, run, tail, wv, wi);
+            mergeRuns<D>(offset(src, tailStart), run, tail, offset(dst, tailStart));
             tail += run;
             --full;
+        } else {
+            copyLane(offset(src, tailStart), tail, offset(dst, tailStart));
         }
-        for (int32_t pair = 0; pair < full; pair += 2)
-            mergeRuns<D>(v + pair * run, p + pair * run, run, run, wv, wi);
+        mergePairs<D>(src, full * run, run, dst);
+        const Lane done = dst;
+        dst = src;
+        src = done;
+        merged = !merged;
         full /= 2;
         run *= 2;
     }
-    if (full == 1) mergeRuns<D>(v, p, run, tail, wv, wi);
+    if (full == 1 && tail > 0) {
+        mergeRuns<D>(src, run, tail, dst);
+        src = dst;
+        merged = !merged;
+    }
+    if (merged) copyLane(src, count, data);
 }
 
 // Sorts the n values of w into x with their positions in idx; w and wi are
@@ -156,7 +226,7 @@ void mergeBlock(double* v, int32_t* p, int32_t count, int32_t run, double* wv, i
 template <SortDirection D>
 void sortIdx(int32_t n, double* w, int32_t* wi, double* x, int32_t* idx) {
     // NaNs go to the tail from the back; the other values are sorted in
-    // groups of four and written to the front.
+    // groups of four as they come and written to the front.
     int32_t front = 0;
     int32_t nanCount = 0;
     double groupValues[4];
@@ -173,16 +243,13 @@ void sortIdx(int32_t n, double* w, int32_t* wi, double* x, int32_t* idx) {
         groupValues[grouped] = value;
         groupIdx[grouped] = k + 1;
         if (++grouped == 4) {
-            sortGroupOfFour<D>(groupValues, groupIdx);
-            std::memcpy(x + front, groupValues, sizeof groupValues);
-            std::memcpy(idx + front, groupIdx, sizeof groupIdx);
+            placeByRank<D>(groupValues, groupIdx, 4, x + front, idx + front);
             front += 4;
             grouped = 0;
         }
     }
-    sortShortGroup<D>(groupValues, groupIdx, grouped);
-    std::memcpy(x + front, groupValues, static_cast<size_t>(grouped) * sizeof(double));
-    std::memcpy(idx + front, groupIdx, static_cast<size_t>(grouped) * sizeof(int32_t));
+    // The final group of one to three values.
+    placeByRank<D>(groupValues, groupIdx, grouped, x + front, idx + front);
 
     // The NaNs stand in reverse input order: turn them round.
     for (int32_t lo = n - nanCount, hi = n - 1; lo < hi; ++lo, --hi) {
@@ -198,12 +265,12 @@ void sortIdx(int32_t n, double* w, int32_t* wi, double* x, int32_t* idx) {
     if (m >= 2) {
         if (n > kBlock - 1) {
             const int32_t blocks = m / kBlock;
-            for (int32_t b = 0; b < blocks; ++b) mergePow2Block<D>(x + b * kBlock, idx + b * kBlock);
+            for (int32_t b = 0; b < blocks; ++b) mergePow2Block<D>({x + b * kBlock, idx + b * kBlock});
             const int32_t done = blocks * kBlock;
-            mergeBlock<D>(x + done, idx + done, m - done, 4, w, wi);
-            mergeBlock<D>(x, idx, m, kBlock, w, wi);
+            mergeBlock<D>({x + done, idx + done}, m - done, 4, {w, wi});
+            mergeBlock<D>({x, idx}, m, kBlock, {w, wi});
         } else {
-            mergeBlock<D>(x, idx, m, 4, w, wi);
+            mergeBlock<D>({x, idx}, m, 4, {w, wi});
         }
     }
 
