@@ -11,6 +11,7 @@ namespace {
 void truePositions(const CallContext* ctx, const DynArray<bool>* mask, int32_t limit,
                    DynArray<int32_t>* positions) {
     const int32_t n = numel(mask);
+    checkForLoopBound(ctx, n, QUILLET_SITE("mask"));
     const bool* m = mask->data;
     int32_t count = 0;
     for (int32_t i = 0; i < n && count < limit; ++i) count += m[i] ? 1 : 0;
@@ -38,6 +39,7 @@ void findFirst(const CallContext* ctx, const DynArray<bool>* mask, int32_t limit
 
 void absValues(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y) {
     const int32_t n = numel(x);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     resizeColumn(ctx, y, n, QUILLET_SITE("abs"));
     for (int32_t i = 0; i < n; ++i) y->data[i] = hm::abs(x->data[i]);
 }
@@ -54,6 +56,7 @@ void signInPlace(DynArray<double>* x) {
 
 void square(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y) {
     const int32_t n = numel(x);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     resizeColumn(ctx, y, n, QUILLET_SITE("square"));
     for (int32_t i = 0; i < n; ++i) y->data[i] = x->data[i] * x->data[i];
 }
@@ -61,6 +64,7 @@ void square(const CallContext* ctx, const DynArray<double>* x, DynArray<double>*
 void divide(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* y, DynArray<double>* z) {
     const int32_t n = numel(x);
     if (numel(y) != n) rt::raiseError(ctx, QUILLET_SITE("divide"), msg::DimAgree, 0, nullptr);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     resizeColumn(ctx, z, n, QUILLET_SITE("divide"));
     for (int32_t i = 0; i < n; ++i) z->data[i] = x->data[i] / y->data[i];
 }
@@ -72,6 +76,7 @@ double log10Checked(const CallContext* ctx, double v) {
 
 void log10Values(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y) {
     const int32_t n = numel(x);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     for (int32_t i = 0; i < n; ++i) {
         if (x->data[i] < 0.0) raiseDomainError(ctx, QUILLET_SITE("log10"), "log10");
     }

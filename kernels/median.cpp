@@ -94,6 +94,7 @@ double meanOfTwo(double a, double b) {
 
 double vmedian(const CallContext* ctx, const DynArray<double>* x) {
     const int32_t n = numel(x);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const double* v = x->data;
     if (n > 4) return selectMedian(ctx, x, n);
     for (int32_t i = 0; i < n; ++i) {

@@ -36,6 +36,35 @@ void medianOfThreeToFront(double* a, int32_t lo, int32_t hi) {
     swapAt(a, mid, lo + 1);
 }
 
+// One double as a vector: the compiler turns a select between two of them
+// into a minimum and a maximum instruction instead of a branch, and keeps
+// the exact result of the comparison.
+typedef double OneDouble __attribute__((vector_size(sizeof(double))));
+
+// Orders a[i] <= a[j] by exchanging them or not, without a branch.
+inline void orderPair(double* a, int32_t i, int32_t j) {
+    const OneDouble x = {a[i]};
+    const OneDouble y = {a[j]};
+    const OneDouble low = y < x ? y : x;
+    const OneDouble high = y < x ? x : y;
+    a[i] = low[0];
+    a[j] = high[0];
+}
+
+// Sorts a[first..first+4] with a fixed network of nine exchanges.
+void sortFive(double* a, int32_t first) {
+    double* g = a + first;
+    orderPair(g, 0, 1);
+    orderPair(g, 3, 4);
+    orderPair(g, 2, 4);
+    orderPair(g, 2, 3);
+    orderPair(g, 0, 3);
+    orderPair(g, 0, 2);
+    orderPair(g, 1, 4);
+    orderPair(g, 1, 3);
+    orderPair(g, 1, 2);
+}
+
 // Moves the median of the medians of the groups of five in a[lo..hi] to
 // a[lo]: each group's median is gathered at the front of the range and the
 // median of those is selected in place.
@@ -43,7 +72,7 @@ void medianOfMediansToFront(double* a, int32_t lo, int32_t hi) {
     const int32_t groups = (hi - lo + 1) / 5;
     for (int32_t g = 0; g < groups; ++g) {
         const int32_t first = lo + 5 * g;
-        insertionSort(a, first, first + 4);
+        sortFive(a, first);
         swapAt(a, lo + g, first + 2);
     }
     quickselect(a + lo, groups, groups / 2);

@@ -13,6 +13,7 @@ template <class Better>
 Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x, Better better) {
     const int32_t n = numel(x);
     if (n == 0) rt::raiseError(ctx, QUILLET_SITE("x"), msg::MinOrMaxVarDimZero, 0, nullptr);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const double* v = x->data;
     int32_t start = 0;
     while (start < n && hm::isNaN(v[start])) ++start;
@@ -43,6 +44,7 @@ double mean(const DynArray<double>* x) { return sum(x) / static_cast<double>(num
 
 void diff(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y) {
     const int32_t n = numel(x);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const int32_t count = n > 1 ? n - 1 : 0;
     resizeColumn(ctx, y, count, QUILLET_SITE("diff"));
     const double* v = x->data;

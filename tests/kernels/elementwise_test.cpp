@@ -158,5 +158,30 @@ TEST_F(ElementwiseTest, Log10AndSqrtPassZeroAndNaNAndRefuseNegatives) {
     EXPECT_TRUE(bitsEqual({7.0, 7.0, 7.0}, untouched.values));  // checked before any result
 }
 
+// A length of 2147483647 stops the call before the first element is read
+// or a result is sized (the fake arrays below have no elements at all).
+TEST_F(ElementwiseTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
+    int32_t huge = INT32_MAX;
+    const DynArray<double> fake{nullptr, &huge, 0, 1, false};
+    const DynArray<bool> fakeMask{nullptr, &huge, 0, 1, false};
+    Borrowed<double> out({0.0});
+    Borrowed<int32_t> positions({0});
+    const std::function<void(const CallContext*)> bodies[] = {
+        [&](const CallContext* ctx) { find(ctx, &fakeMask, positions.get()); },
+        [&](const CallContext* ctx) { findFirst(ctx, &fakeMask, 3, positions.get()); },
+        [&](const CallContext* ctx) { absValues(ctx, &fake, out.get()); },
+        [&](const CallContext* ctx) { square(ctx, &fake, out.get()); },
+        [&](const CallContext* ctx) { divide(ctx, &fake, &fake, out.get()); },
+        [&](const CallContext* ctx) { log10Values(ctx, &fake, out.get()); },
+    };
+    for (const auto& body : bodies) {
+        const host::ErrorReport report = kernelError(body);
+        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
+        ASSERT_EQ(report.arguments.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
+    }
+    EXPECT_EQ(out.n, 1);
+}
+
 }  // namespace
 }  // namespace quillet::test

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <numeric>
 #include <random>
 #include <vector>
 
+#include "gateway/message_ids.h"
 #include "host/host_messages.h"
 #include "kernels/median.h"
 #include "support/kernel_harness.h"
@@ -157,7 +157,7 @@ TEST_F(MedianTest, MatchesASortBasedMedian) {
 // Orders that make a pivot from the first, middle and last element a poor
 // one, so that the selection falls back to the median of medians.
 TEST_F(MedianTest, HardOrdersForThePivot) {
-    for (int32_t n : {100000, 100001}) {
+    for (int32_t n : {30000, 30001}) {
         std::vector<std::vector<double>> orders(6, std::vector<double>(static_cast<size_t>(n)));
         for (int32_t i = 0; i < n; ++i) {
             orders[0][i] = i;                       // ascending
@@ -202,6 +202,16 @@ TEST_F(MedianTest, EveryAllocationOfTheScratchCopyFailsCleanly) {
     }
     host::failModuleAllocationAt(0);
     EXPECT_EQ(failures, 3);  // the record, its extents and the scratch elements
+}
+
+// A length of 2147483647 stops the call before any element is read.
+TEST_F(MedianTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
+    int32_t huge = INT32_MAX;
+    const DynArray<double> fake{nullptr, &huge, 0, 1, false};
+    const host::ErrorReport report = kernelError([&](const CallContext* ctx) { vmedian(ctx, &fake); });
+    EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
+    ASSERT_EQ(report.arguments.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Borrowed {
     explicit Borrowed(std::vector<double> v)
         : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
     Borrowed(const Borrowed&) = delete;
-    const DynArray<double>* get() const { return &array; }
+    DynArray<double>* get() { return &array; }
     std::vector<double> values;
     int32_t n;
     DynArray<double> array;
@@ -140,6 +140,25 @@ TEST_F(ReductionsTest, ExtremesOfAnEmptyVectorRaise) {
         const host::ErrorReport report = kernelError(body);
         EXPECT_EQ(report.identifier, msg::MinOrMaxVarDimZero);
         EXPECT_TRUE(report.arguments.empty());
+    }
+}
+
+// A length of 2147483647 stops the call before the first element is read
+// (the fake array below has no elements at all).
+TEST_F(ReductionsTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
+    int32_t huge = INT32_MAX;
+    const DynArray<double> fake{nullptr, &huge, 0, 1, false};
+    Borrowed out({0.0});
+    const std::function<void(const CallContext*)> bodies[] = {
+        [&](const CallContext* ctx) { diff(ctx, &fake, out.get()); },
+        [&](const CallContext* ctx) { maxWithPosition(ctx, &fake); },
+        [&](const CallContext* ctx) { minValue(ctx, &fake); },
+    };
+    for (const auto& body : bodies) {
+        const host::ErrorReport report = kernelError(body);
+        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
+        ASSERT_EQ(report.arguments.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gateway/runtime_checks.h"
+#include "gateway/message_ids.h"
 #include "host/host_messages.h"
 #include "measure/signal/internal/linterp.h"
 #include "support/kernel_harness.h"
@@ -104,6 +105,19 @@ TEST_F(LinterpTest, InputsOfDifferentLengthsFailTheSizeCheck) {
         EXPECT_EQ(report.identifier, host::id::SizeMismatch) << "input " << odd;
         EXPECT_EQ(untouched.n, 3);
     }
+}
+
+// A length of 2147483647 stops the call before any element is read.
+TEST_F(LinterpTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
+    int32_t huge = INT32_MAX;
+    DynArray<double> fake{nullptr, &huge, 0, 1, false};
+    Borrowed out({0.0});
+    const host::ErrorReport report = kernelError(
+        [&](const CallContext* ctx) { linterp(ctx, &fake, &fake, &fake, &fake, &fake, out.get()); });
+    EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
+    ASSERT_EQ(report.arguments.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
+    EXPECT_EQ(out.n, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gateway/message_ids.h"
 #include "host/host_messages.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "support/kernel_harness.h"
@@ -107,6 +108,24 @@ TEST_F(PolaritySelectTest, VectorFormRefusesDifferentLengths) {
         EXPECT_EQ(report.identifier, host::id::SizeMismatch);
         EXPECT_EQ(untouched.n, 1);
     }
+}
+
+// A length of 2147483647 stops the call before any element is read.
+TEST_F(PolaritySelectTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
+    int32_t huge = INT32_MAX;
+    DynArray<double> fake{nullptr, &huge, 0, 1, false};
+    Borrowed out({0.0});
+    const std::function<void(const CallContext*)> bodies[] = {
+        [&](const CallContext* ctx) { polaritySelect(ctx, &fake, &fake, &fake, out.get()); },
+        [&](const CallContext* ctx) { polaritySelect(ctx, &fake, 1.0, 2.0, out.get()); },
+    };
+    for (const auto& body : bodies) {
+        const host::ErrorReport report = kernelError(body);
+        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
+        ASSERT_EQ(report.arguments.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
+    }
+    EXPECT_EQ(out.n, 1);
 }
 
 }  // namespace

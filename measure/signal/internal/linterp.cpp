@@ -12,6 +12,7 @@ void linterp(const CallContext* ctx, const DynArray<double>* x1, const DynArray<
     checkSizeEqual(ctx, numel(y1), numel(y), QUILLET_SITE("y"));
     checkSizeEqual(ctx, numel(y), numel(x2), QUILLET_SITE("x2"));
     checkSizeEqual(ctx, numel(y1), numel(y2), QUILLET_SITE("y2"));
+    checkForLoopBound(ctx, n, QUILLET_SITE("x1"));
     const double* a1 = x1->data;
     const double* a2 = x2->data;
     const double* b1 = y1->data;

@@ -9,6 +9,7 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, co
     const int32_t n = numel(polarity);
     checkSizeEqual(ctx, numel(valueIfRising), numel(valueIfFalling), QUILLET_SITE("valueIfFalling"));
     checkSizeEqual(ctx, numel(valueIfRising), n, QUILLET_SITE("polarity"));
+    checkForLoopBound(ctx, n, QUILLET_SITE("polarity"));
     const double* pol = polarity->data;
     const double* rising = valueIfRising->data;
     const double* falling = valueIfFalling->data;
@@ -23,6 +24,7 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, co
 void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, double valueIfRising,
                     double valueIfFalling, DynArray<double>* values) {
     const int32_t n = numel(polarity);
+    checkForLoopBound(ctx, n, QUILLET_SITE("polarity"));
     const double* pol = polarity->data;
     resizeColumn(ctx, values, n, QUILLET_SITE("values"));
     const double s = valueIfRising + valueIfFalling;
