@@ -16,8 +16,8 @@ namespace {
 int32_t resultCount(const CallOptions& options) {
     if (!options.nargout.empty()) {
         const std::optional<double> n = parseNumber(options.nargout);
-        if (!n || *n < 0 || *n > 64 || *n != static_cast<double>(static_cast<int32_t>(*n)))
-            throw UsageError("--nargout " + options.nargout + ": not a count from 0 to 64");
+        if (!n || !(*n >= 0 && *n <= MaxResults) || *n != static_cast<double>(static_cast<int32_t>(*n)))
+            throw UsageError("--nargout " + options.nargout + ": not a count from 0 to " + std::to_string(MaxResults));
         return static_cast<int32_t>(*n);
     }
     for (const EntryPointInfo& entry : entryPoints())

@@ -57,6 +57,9 @@ bool takeInterrupt() {
 // they are released, still under the lock.
 template <class Read>
 auto callAndRead(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout, Read read) {
+    if (nargout < 0 || nargout > MaxResults)
+        throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
+                                    std::to_string(MaxResults));
     std::lock_guard<std::mutex> guard(hostLock());
     interruptRequested = 0;
     std::vector<host::ArrayPtr> inputs;

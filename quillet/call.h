@@ -29,9 +29,13 @@ private:
     host::ErrorReport report_;
 };
 
+// The most results a call may ask for (every entry point has fewer).
+inline constexpr int32_t MaxResults = 64;
+
 // Calls entry point `name` with the inputs after the name and returns
-// max(nargout, 1) results as values. Throws Error when the call fails; the
-// inputs never change. Calls from several threads run one at a time.
+// max(nargout, 1) results as values. Throws Error when the call fails, and
+// std::invalid_argument for a nargout outside 0..MaxResults; the inputs never
+// change. Calls from several threads run one at a time.
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout);
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout);
 

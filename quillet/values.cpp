@@ -26,6 +26,11 @@ Arg doubles(int32_t rows, int32_t cols, const double* lent, std::vector<double> 
     return arg;
 }
 
+Arg ownedColumn(std::vector<double> values) {
+    const int32_t rows = extent(values.size());
+    return doubles(rows, 1, nullptr, std::move(values));
+}
+
 Arg chars(const std::string& text) {
     Arg arg;
     arg.cls = HostClass::Char;
@@ -43,7 +48,7 @@ Arg::Arg(bool value) : Arg(quillet::logicals(1, 1, {static_cast<uint8_t>(value)}
 Arg::Arg(const char* text) : Arg(chars(text)) {}
 Arg::Arg(const std::string& text) : Arg(chars(text)) {}
 Arg::Arg(const std::vector<double>& column) : Arg(quillet::column(column.data(), column.size())) {}
-Arg::Arg(std::vector<double>&& column) : Arg(doubles(extent(column.size()), 1, nullptr, std::move(column))) {}
+Arg::Arg(std::vector<double>&& column) : Arg(ownedColumn(std::move(column))) {}
 Arg::Arg(const Matrix& m) : Arg(quillet::matrix(m.rows, m.cols, m.values.data())) {
     if (m.values.size() != static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.cols))
         throw std::invalid_argument("quillet: Matrix holds " + std::to_string(m.values.size()) +
@@ -55,7 +60,10 @@ Arg column(const double* data, std::size_t count) { return doubles(extent(count)
 
 Arg matrix(int32_t rows, int32_t cols, const double* data) { return doubles(rows, cols, data, {}); }
 
-Arg row(const std::vector<double>& values) { return doubles(1, extent(values.size()), nullptr, values); }
+Arg row(const std::vector<double>& values) {
+    const int32_t cols = extent(values.size());
+    return doubles(1, cols, nullptr, values);
+}
 
 Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values) {
     if (rows < 0 || cols < 0 || values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))

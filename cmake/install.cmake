@@ -1,0 +1,55 @@
+# Installation: the plug-in, the host run-time and the C++ API with their
+# public headers and a package config (find_package(quillet CONFIG) gives
+# quillet::quillet, quillet::host and quillet::api), the command-line tool,
+# and the Python package. Installed programs find the libraries through
+# RUNPATHs relative to their own location.
+include(CMakePackageConfigHelpers)
+
+set(QUILLET_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quillet)
+
+set_target_properties(quillet_host PROPERTIES EXPORT_NAME host INSTALL_RPATH "$ORIGIN")
+set_target_properties(quillet PROPERTIES EXPORT_NAME quillet INSTALL_RPATH "$ORIGIN")
+set_target_properties(quillet_api PROPERTIES EXPORT_NAME api INSTALL_RPATH "$ORIGIN")
+install(TARGETS quillet_host quillet quillet_api EXPORT quilletTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The C++ API's headers, and the host headers they include, keep their
+# folders: <quillet/quillet.h> needs include/quillet/host/host_api.h, which
+# needs include/quillet/gateway/host_runtime.h (quillet::host adds
+# include/quillet to the search path).
+file(GLOB quillet_api_headers ${PROJECT_SOURCE_DIR}/quillet/*.h)
+install(FILES ${quillet_api_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet)
+install(FILES ${PROJECT_SOURCE_DIR}/host/host_api.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/host)
+install(FILES ${PROJECT_SOURCE_DIR}/gateway/host_runtime.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/gateway)
+
+install(EXPORT quilletTargets NAMESPACE quillet:: DESTINATION ${QUILLET_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/quilletConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/quilletConfig.cmake INSTALL_DESTINATION ${QUILLET_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/quilletConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quilletConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/quilletConfigVersion.cmake
+  DESTINATION ${QUILLET_CMAKE_DIR})
+
+set_target_properties(quillet_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS quillet_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(TARGET quillet_python)
+  execute_process(COMMAND ${QUILLET_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
+    OUTPUT_VARIABLE quillet_python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(QUILLET_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/python${quillet_python_version}/dist-packages
+    CACHE STRING "Where the Python package goes, relative to the prefix")
+  file(RELATIVE_PATH quillet_python_to_lib /${QUILLET_PYTHON_INSTALL_DIR}/quillet /${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(quillet_python PROPERTIES INSTALL_RPATH "$ORIGIN/${quillet_python_to_lib}")
+  install(TARGETS quillet_python LIBRARY DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)
+  install(FILES ${QUILLET_PYTHON_PACKAGE_FILES} DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)
+endif()
+
+# A consumer project built against an installed tree in a temporary prefix.
+if(PROJECT_IS_TOP_LEVEL AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
+  add_test(NAME install_consumer COMMAND ${CMAKE_COMMAND}
+    -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${PROJECT_BINARY_DIR}/install_consumer
+    -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/api/consumer -DCXX=${CMAKE_CXX_COMPILER} -DPYTHON=${QUILLET_PYTHON}
+    "-DCXX_FLAGS=$<$<BOOL:${QUILLET_SANITIZE}>:-fsanitize=address,undefined>"
+    -P ${PROJECT_SOURCE_DIR}/tests/api/consumer/run_consumer.cmake)
+endif()

@@ -1,0 +1,7 @@
+from typing import Any, Dict, List, Optional, Tuple
+
+def call(name: str, *args: Any, nargout: Optional[int] = None) -> Tuple[Any, ...]:
+    """Call entry point `name` with `args`; max(nargout, 1) results (all when None)."""
+
+def entry_points() -> List[Dict[str, Any]]:
+    """The entry-point table: Name, NumberOfInputs, NumberOfOutputs, ConstantInputs."""

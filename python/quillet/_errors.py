@@ -1,0 +1,29 @@
+"""The error a failed call raises."""
+
+from typing import Tuple, Union
+
+
+class QuilletError(ValueError):
+    """A call of an entry point failed.
+
+    Attributes:
+        identifier: the message identifier exactly as raised, three names
+            joined by colons (for example "QHOST:import:wrongClass").
+        arguments: the identifier's typed arguments in order (int or str).
+        message: a readable text naming the entry point and, where known,
+            the argument.
+        sites: the chain of places that led to the error, innermost first.
+    """
+
+    identifier: str
+    arguments: Tuple[Union[int, str], ...]
+    message: str
+    sites: Tuple[str, ...]
+
+    def __init__(self, identifier: str, arguments: Tuple[Union[int, str], ...] = (),
+                 message: str = "", sites: Tuple[str, ...] = ()) -> None:
+        super().__init__(f"{message} [{identifier}]")
+        self.identifier = identifier
+        self.arguments = tuple(arguments)
+        self.message = message
+        self.sites = tuple(sites)

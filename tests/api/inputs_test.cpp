@@ -1,0 +1,131 @@
+// Inputs built from C++ values reach the module with the class and extents
+// they stand for: the host's import check of lineXData reports what it got,
+// and a fitting input is measured. The caller's data never changes.
+#include <cmath>
+
+#include "quillet/quillet.h"
+#include "support/test_support.h"
+
+namespace quillet::test {
+namespace {
+
+class ApiInputsTest : public LeakCheckedTest {};
+
+host::ErrorReport statisticsError(const Arg& lineXData) {
+    const std::vector<double> y{1.0};
+    std::vector<Arg> args;
+    args.push_back(lineXData);
+    args.push_back(Arg(y));
+    try {
+        quillet::call("Statistics", args, 1);
+    } catch (const Error& error) {
+        return error.report();
+    }
+    ADD_FAILURE() << "Statistics accepted the input";
+    return {};
+}
+
+TEST_F(ApiInputsTest, EachKindOfInputHasItsClassAndExtents) {
+    const std::vector<double> three{1.0, 2.0, 3.0};
+    const double raw[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        Arg arg;
+        const char* identifier;
+        std::vector<host::MessageValue> arguments;
+    };
+    const Case cases[] = {
+        {"bool", Arg(true), "QHOST:import:wrongClass", {"lineXData", "double", "logical"}},
+        {"text", Arg("abc"), "QHOST:import:wrongClass", {"lineXData", "double", "char"}},
+        {"std::string", Arg(std::string("ab")), "QHOST:import:wrongClass", {"lineXData", "double", "char"}},
+        {"logicals", quillet::logicals(2, 1, {1, 0}), "QHOST:import:wrongClass", {"lineXData", "double", "logical"}},
+        {"row", quillet::row(three), "QHOST:import:wrongSize", {"lineXData", "Nx1", "1x3"}},
+        {"matrix", quillet::matrix(2, 3, raw), "QHOST:import:wrongSize", {"lineXData", "Nx1", "2x3"}},
+        {"Matrix", Arg(Matrix{3, 2, {1, 2, 3, 4, 5, 6}}), "QHOST:import:wrongSize", {"lineXData", "Nx1", "3x2"}},
+    };
+    for (const Case& c : cases) {
+        const host::ErrorReport report = statisticsError(c.arg);
+        EXPECT_EQ(report.identifier, c.identifier) << c.what;
+        EXPECT_EQ(report.arguments, c.arguments) << c.what;
+    }
+}
+
+TEST_F(ApiInputsTest, ColumnsAndScalarsAreMeasured) {
+    const std::vector<double> x{10, 20, 30};
+    const std::vector<double> y{1, 3, 2};
+    const double xRaw[3] = {10, 20, 30};
+    struct Case {
+        const char* what;
+        Arg x;
+        Arg y;
+        double xAtMax;
+        double yMax;
+    };
+    const Case cases[] = {
+        {"lent vectors", Arg(x), Arg(y), 20, 3},
+        {"moved vectors", Arg(std::vector<double>{10, 20, 30}), Arg(std::vector<double>{1, 3, 2}), 20, 3},
+        {"pointer and count", quillet::column(xRaw, 3), Arg(y), 20, 3},
+        {"Nx1 matrix", quillet::matrix(3, 1, xRaw), Arg(Matrix{3, 1, {1, 3, 2}}), 20, 3},
+        {"1x1 double as a column", Arg(5.0), Arg(-2.5), 5, -2.5},
+        {"int as double", Arg(7), Arg(4), 7, 4},
+    };
+    for (const Case& c : cases) {
+        std::vector<Arg> args;
+        args.push_back(c.x);
+        args.push_back(c.y);
+        const std::vector<Value> r = quillet::call("Statistics", args, 3);
+        EXPECT_EQ(scalarOf(r[0]), c.yMax) << c.what;
+        EXPECT_EQ(scalarOf(r[2]), c.xAtMax) << c.what;
+    }
+}
+
+TEST_F(ApiInputsTest, AnEmptyVectorIsAnEmptyColumn) {
+    const std::vector<double> empty;
+    try {
+        quillet::call("Statistics", {empty, empty}, 1);
+        ADD_FAILURE() << "Statistics of an empty line succeeded";
+    } catch (const Error& error) {
+        // Both 0x1 columns passed the import checks; the measurement refused.
+        EXPECT_EQ(error.identifier(), "Vantor:toolbox:vek_min_or_max_varDimZero");
+    }
+}
+
+TEST_F(ApiInputsTest, MismatchedArgumentsAreRefusedBeforeAnyCall) {
+    const double raw[2] = {1, 2};
+    EXPECT_THROW(Arg(Matrix{2, 2, {1, 2, 3}}), std::invalid_argument);
+    EXPECT_THROW(logicals(1, 2, {1}), std::invalid_argument);
+    EXPECT_THROW(matrix(-1, 2, raw), std::invalid_argument);
+    EXPECT_THROW(quillet::call("Statistics", {1.0, 2.0}, MaxResults + 1), std::invalid_argument);
+    EXPECT_THROW(quillet::call("Statistics", {1.0, 2.0}, -1), std::invalid_argument);
+}
+
+// Every entry point, with lent columns, leaves the caller's vectors as they
+// were, also those the module works on in private copies (ydata of the
+// distortion measurements) and the signal FindPeaks replaces infinities in.
+TEST_F(ApiInputsTest, LentInputsNeverChange) {
+    const std::vector<double> original{INFINITY, 1.0, -INFINITY, 4.0, NAN, 2.0, 3.0, 0.5};
+    std::vector<double> a = original, b = original;
+    const auto unchanged = [&](const char* entry) {
+        EXPECT_TRUE(bitsEqual(original, a)) << entry;
+        EXPECT_TRUE(bitsEqual(original, b)) << entry;
+    };
+    const auto attempt = [&](const char* entry, std::initializer_list<Arg> args, int32_t nargout) {
+        try {
+            quillet::call(entry, args, nargout);
+        } catch (const Error&) {
+            // Whether these inputs make sense to the measurement is not the point.
+        }
+        unchanged(entry);
+    };
+    attempt("FindPeaks", {a, "SortStr", "descend", "Threshold", 0.0, "MinPeakHeight", -INFINITY,
+                          "MinPeakDistance", 2.0, "NPeaks", INFINITY}, 2);
+    attempt("Statistics", {a, b}, 8);
+    attempt("HarmonicDistortion", {a, b, 1.0, true, false, false, 3.0}, 6);
+    attempt("ImodDistortion", {a, b, 1.0, true, false, false}, 5);
+    attempt("computeChannelPower", {a, b, 1.0, 3.0}, 5);
+    attempt("OBW", {a, b, 0.0, 4.0, 99.0}, 3);
+    attempt("ACPR", {a, b, 2.0, a, 1.0, 1.0, 0.0, 0.0, 1.0}, 2);
+}
+
+}  // namespace
+}  // namespace quillet::test
