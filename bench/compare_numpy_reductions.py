@@ -31,11 +31,10 @@ REPETITIONS = 5
 
 def default_binary():
     here = os.path.dirname(os.path.abspath(__file__))
-    for build in ("build", "build-red"):
-        path = os.path.join(here, "..", build, "bench", "bench_reductions")
-        if os.path.exists(path):
-            return path
-    sys.exit("bench_reductions not found; pass its path")
+    path = os.path.join(here, "..", "build", "bench", "bench_reductions")
+    if not os.path.exists(path):
+        sys.exit("bench_reductions not found; pass its path")
+    return path
 
 
 def run_benchmark(binary):
