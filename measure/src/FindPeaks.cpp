@@ -1,9 +1,44 @@
 #include "measure/src/FindPeaks.h"
 
+#include "gateway/runtime_checks.h"
+#include "measure/src/find_peaks/find_peaks_steps.h"
+
 namespace quillet {
 
-// Not yet computed: both results stay empty.
-void FindPeaks(const CallContext*, const DynArray<double>*, const char*, double, double, double, double,
-               DynArray<double>*, DynArray<double>*) {}
+void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sortOrder[7], double threshold,
+               double minPeakHeight, double minPeakDistance, double nPeaks, DynArray<double>* peakValues,
+               DynArray<double>* peakLocations) {
+    rt::heapStackEnter();
+    DynArray<double>* yWork = nullptr;
+    DynArray<double>* posInfLocations = nullptr;
+    DynArray<double>* candidateLocations = nullptr;
+    DynArray<double>* candidateValues = nullptr;
+    dynArrayInit(ctx, &yWork, 1, true);
+    dynArrayInit(ctx, &posInfLocations, 1, true);
+    dynArrayInit(ctx, &candidateLocations, 2, true);
+    dynArrayInit(ctx, &candidateValues, 1, true);
+
+    const CallContext parseCtx = childContext(ctx, QUILLET_SITE("parse_inputs"));
+    parse_inputs(&parseCtx, X, yWork, posInfLocations);
+    const CallContext heightCtx = childContext(ctx, QUILLET_SITE("getPeaksAboveMinPeakHeight"));
+    getPeaksAboveMinPeakHeight(&heightCtx, yWork, minPeakHeight, candidateLocations, candidateValues);
+    const CallContext thresholdCtx = childContext(ctx, QUILLET_SITE("removePeaksBelowThreshold"));
+    removePeaksBelowThreshold(&thresholdCtx, yWork, candidateLocations, candidateValues, threshold,
+                              posInfLocations, peakLocations, peakValues);
+    // The signal's working arrays are done with: free them before the
+    // peak lists are sorted.
+    dynArrayFree(&candidateValues);
+    dynArrayFree(&candidateLocations);
+    dynArrayFree(&posInfLocations);
+    dynArrayFree(&yWork);
+
+    const CallContext distanceCtx = childContext(ctx, QUILLET_SITE("removePeaksSeparatedByLessThanMinPeakDistance"));
+    removePeaksSeparatedByLessThanMinPeakDistance(&distanceCtx, peakValues, peakLocations, minPeakDistance);
+    const CallContext orderCtx = childContext(ctx, QUILLET_SITE("orderPeaks"));
+    orderPeaks(&orderCtx, peakValues, peakLocations, sortOrder);
+    const CallContext keepCtx = childContext(ctx, QUILLET_SITE("keepAtMostNpPeaks"));
+    keepAtMostNpPeaks(&keepCtx, peakValues, peakLocations, nPeaks);
+    rt::heapStackLeave();
+}
 
 }  // namespace quillet

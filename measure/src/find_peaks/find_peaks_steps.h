@@ -1,0 +1,51 @@
+// The steps of FindPeaks, each on the results of the one before. Locations
+// are 1-based sample positions held as doubles.
+#pragma once
+
+#include "kernels/dyn_array.h"
+
+namespace quillet {
+
+// yWork: X with each infinite sample replaced by the largest finite double
+// of its sign; when X holds no infinity it borrows X's buffer, which nothing
+// then writes. posInfLocations: the positions of the +Inf samples of X,
+// ascending (the true entries of isPosInf).
+void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<double>* yWork,
+                  DynArray<double>* posInfLocations);
+
+// The local maxima of yWork strictly above minPeakHeight, ascending, as a
+// 2-D column of locations and a 1-D vector of their values.
+void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* yWork, double minPeakHeight,
+                                DynArray<double>* locations, DynArray<double>* values);
+
+// Deletes the candidates whose smaller rise over their two neighbours is
+// below threshold, gives the +Inf samples back to yWork and unites the rest
+// with them. peakLocations ascend; peakValues are yWork at them.
+void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
+                               const DynArray<double>* values, double threshold,
+                               const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
+                               DynArray<double>* peakValues);
+
+// From the highest peak down, every peak not yet removed removes the others
+// within minPeakDistance samples of it (bounds included). Runs only when
+// there is a peak and the distance is not exactly 1; leaves the peaks in
+// descending order of height.
+void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynArray<double>* peakValues,
+                                                   DynArray<double>* peakLocations, double minPeakDistance);
+
+// By height, descending, when sortOrder is exactly "descend"; by location
+// otherwise. Ties keep their order.
+void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
+                const char sortOrder[7]);
+
+// Keeps the first nPeaks peaks when there are more. An nPeaks of at least 1
+// must then be an integer; one peak and an nPeaks below 1 raise
+// "Vantor:FE:PotentialVectorVector".
+void keepAtMostNpPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
+                       double nPeaks);
+
+// companion(i) = companion(idx(i)) for every i: a companion vector put in
+// the order a sort gave its permutation idx.
+void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, const DynArray<int32_t>* idx);
+
+}  // namespace quillet

@@ -1,0 +1,55 @@
+#include "gateway/runtime_checks.h"
+#include "measure/src/find_peaks/find_peaks_steps.h"
+
+namespace quillet {
+
+// The candidates are the positions where yWork > minPeakHeight intersected
+// with the local maxima, those being find(diff(s) == -2) + 1 for
+// s = sign(diff(yWork)) with each flat step (s == 0) given, from the last to
+// the first, +1 if s at the next position (the last one for the last step)
+// is >= 0 and -1 otherwise. One pass finds the same positions:
+// - s(i-1) = +1 with s(i) = -1 needs a strict rise into sample i: a flat
+//   step before i would have taken the direction of s(i);
+// - s(i) = -1 is a strict fall after i, or a flat run after i whose first
+//   step off it falls or meets a NaN; a flat run to the end takes +1;
+// - a NaN step right after i gives diff(s) NaN, no maximum.
+// Distinct integers never compare equal in the intersection, so it is
+// the positions that pass both tests, ascending.
+void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* yWork, double minPeakHeight,
+                                DynArray<double>* locations, DynArray<double>* values) {
+    const int32_t n = numel(yWork);
+    checkForLoopBound(ctx, n, QUILLET_SITE("yWork"));
+    // Maxima are never neighbours and never at an end: at most (n - 1) / 2.
+    // One more slot takes the unconditional write of the last pass step.
+    const int32_t most = n >= 3 ? (n - 1) / 2 : 0;
+    resizeMatrix(ctx, locations, most + 1, 1, QUILLET_SITE("locations"));
+    resizeColumn(ctx, values, most + 1, QUILLET_SITE("values"));
+    const double* y = yWork->data;
+    double* loc = locations->data;
+    double* val = values->data;
+    int32_t count = 0;
+    for (int32_t i = 1; i < n - 1; ++i) {
+        const double yi = y[i];
+        const bool rise = y[i - 1] < yi;
+        const double next = y[i + 1];
+        if (__builtin_expect(rise & (next == yi), 0)) {
+            int32_t off = i + 2;
+            while (off < n && y[off] == yi) ++off;
+            if (off < n && !(y[off] > yi) && yi > minPeakHeight) {
+                loc[count] = i + 1;
+                val[count] = yi;
+                ++count;
+            }
+            i = off - 1;  // the samples of the flat run rise into nothing
+            continue;
+        }
+        // Written every step, kept only when it is a peak: no branch to mispredict.
+        loc[count] = i + 1;
+        val[count] = yi;
+        count += rise & (next < yi) & (yi > minPeakHeight);
+    }
+    locations->size[0] = count;
+    values->size[0] = count;
+}
+
+}  // namespace quillet

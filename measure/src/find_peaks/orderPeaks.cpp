@@ -1,0 +1,27 @@
+#include <cstring>
+
+#include "gateway/runtime_checks.h"
+#include "kernels/sort.h"
+#include "measure/src/find_peaks/find_peaks_steps.h"
+
+namespace quillet {
+
+void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
+                const char sortOrder[7]) {
+    if (numel(peakLocations) == 0) return;
+    rt::heapStackEnter();
+    DynArray<int32_t>* idx = nullptr;
+    dynArrayInit(ctx, &idx, 1, true);
+    const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
+    if (std::memcmp(sortOrder, "descend", 7) == 0) {
+        sort(&sortCtx, peakValues, SortDirection::Descend, idx);
+        reorderByPositions(ctx, peakLocations, idx);
+    } else {
+        sort(&sortCtx, peakLocations, SortDirection::Ascend, idx);
+        reorderByPositions(ctx, peakValues, idx);
+    }
+    dynArrayFree(&idx);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet

@@ -1,0 +1,22 @@
+#include <cstring>
+
+#include "gateway/runtime_checks.h"
+#include "measure/src/find_peaks/find_peaks_steps.h"
+
+namespace quillet {
+
+void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, const DynArray<int32_t>* idx) {
+    const int32_t count = numel(idx);
+    checkSizeEqual(ctx, numel(companion), count, QUILLET_SITE("companion"));
+    rt::heapStackEnter();
+    DynArray<double>* before = nullptr;
+    dynArrayInit(ctx, &before, 1, true);
+    resizeColumn(ctx, before, count, QUILLET_SITE("before"));
+    std::memcpy(before->data, companion->data, static_cast<size_t>(count) * sizeof(double));
+    for (int32_t i = 0; i < count; ++i)
+        companion->data[i] = before->data[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
+    dynArrayFree(&before);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet
