@@ -30,7 +30,10 @@ int32_t resultCount(const CallOptions& options) {
 int runCall(const CallOptions& options) {
     CsvCache csv;
     std::vector<Arg> args;
-    for (const std::string& token : options.args) args.push_back(parseCallArgument(token, csv));
+    for (const std::string& token : options.args) {
+        if (token.rfind("--", 0) == 0) throw UsageError("call: unknown option " + token + " (as text: s:" + token + ")");
+        args.push_back(parseCallArgument(token, csv));
+    }
     const std::vector<Value> results = call(options.name, args, resultCount(options));
     if (options.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();

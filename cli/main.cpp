@@ -3,7 +3,6 @@
 // statistics and peaks of a CSV column.
 #include <CLI/CLI.hpp>
 
-#include <cstring>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -42,20 +41,6 @@ char, and {"class", "size", "fields", "elements"} for records.
 Exit status: 0 success, 1 measurement error (identifier and message on
 stderr), 2 usage error (bad option, argument or input file).)";
 
-// CLI11 reads "-inf" or "-nan" as an option; a leading blank keeps such a
-// value a value (numbers are read with blanks trimmed).
-std::vector<std::string> protectNegativeWords(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = argc - 1; i >= 1; --i) {
-        std::string arg = argv[i];
-        std::string lower;
-        for (char c : arg) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "-inf" || lower == "-infinity" || lower == "-nan") arg = " " + arg;
-        args.push_back(arg);  // CLI11 takes the arguments in reverse order
-    }
-    return args;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +56,9 @@ int main(int argc, char** argv) {
     CallOptions callOptions;
     CLI::App* callCommand = app.add_subcommand("call", "Call an entry point by name (inputs: see below)");
     callCommand->add_option("name", callOptions.name, "Entry-point name, e.g. Statistics")->required();
-    callCommand->add_option("args", callOptions.args, "Inputs after the name");
+    // The inputs are taken as written: unmatched words are the inputs, in
+    // order, so that [1;2], -inf or a word that names a command stay inputs.
+    callCommand->allow_extras();
     callCommand->add_option("--nargout", callOptions.nargout, "Number of results (default: all)");
     callCommand->add_flag("--json", callOptions.json, "Write JSON");
 
@@ -96,13 +83,16 @@ int main(int argc, char** argv) {
     peaks->add_flag("--json", peaksOptions.line.json, "Write JSON");
 
     try {
-        app.parse(protectNegativeWords(argc, argv));
+        app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
     try {
         if (*list) return runList(listJson);
-        if (*callCommand) return runCall(callOptions);
+        if (*callCommand) {
+            callOptions.args = callCommand->remaining();
+            return runCall(callOptions);
+        }
         if (*stats) return runStats(statsOptions);
         return runPeaks(peaksOptions);
     } catch (const quillet::Error& error) {

@@ -2,7 +2,6 @@
 
 #include <pybind11/numpy.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -24,8 +23,10 @@ double exactInteger(py::handle value, size_t position) {
     const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
     if (overflow == 0 && v == -1 && PyErr_Occurred()) throw py::error_already_set();
     const double d = static_cast<double>(v);
-    const bool exact = overflow == 0 && (std::fabs(d) <= ExactIntegerLimit ||
-                                         (std::fabs(d) < 9.2e18 && static_cast<long long>(d) == v));
+    // The round trip is exact only for integers the double holds; the range
+    // test keeps the conversion back defined (2**63 itself is out of range).
+    const bool exact = overflow == 0 && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+                       static_cast<long long>(d) == v;
     if (!exact)
         throw py::value_error(named(position, "the integer " + py::str(value).cast<std::string>() +
                                                   " has no exact double; pass a float"));

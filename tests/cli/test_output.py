@@ -1,0 +1,116 @@
+"""Results as text and as JSON: NaN and infinities as strings, every finite
+double in the fewest digits that read back to the same bits, arrays with
+their class and extents, records element by element."""
+
+import json
+import math
+import struct
+
+import pytest
+
+from conftest import EXAMPLES, number, run, run_json
+
+
+def bits(value):
+    return struct.pack("<d", value)
+
+
+TRICKY = [0.1, 1 / 3, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -0.0,
+          123456789.12345679, 2.0**53 + 2, math.pi, -1e-300]
+
+
+@pytest.mark.parametrize("value", TRICKY, ids=repr)
+def test_doubles_survive_csv_and_json_bit_for_bit(csv, value):
+    s = run_json("stats", csv(f"x,y\n{value!r},{value!r}\n"))
+    assert bits(number(s["yMax"])) == bits(value) and bits(number(s["xAtMax"])) == bits(value)
+
+
+@pytest.mark.parametrize("value", TRICKY, ids=repr)
+def test_doubles_survive_the_command_line_and_json_bit_for_bit(value):
+    out = run_json("call", "Statistics", repr(value), repr(value), "--nargout", "3")
+    assert [bits(number(r["data"][0])) for r in out["results"]] == [bits(value)] * 3
+
+
+def test_nan_and_infinities_are_strings_in_json():
+    done = run("call", "Statistics", "[1;2;3;4]", "[1;inf;-inf;2]", "--json")
+    assert done.returncode == 0
+    out = json.loads(done.stdout)
+    assert "NaN" not in done.stdout.replace('"NaN"', "")  # never a bare token
+    values = [number(r["data"][0]) for r in out["results"]]
+    y_max, y_min, x_at_max, x_at_min, span, mean, _, rms = values
+    assert (y_max, y_min, x_at_max, x_at_min, span, rms) == (math.inf, -math.inf, 2, 3, math.inf, math.inf)
+    assert math.isnan(mean) and out["results"][5]["data"] == ["NaN"]
+
+
+def test_call_json_gives_class_extents_and_column_major_data():
+    out = run_json("call", "Statistics", "[1;2]", "[3;4]", "--nargout", "1")
+    assert out == {"entryPoint": "Statistics", "results": [{"class": "double", "size": [1, 1], "data": [4.0]}]}
+
+
+def test_records_in_json_and_text():
+    args = ["call", "BilevelMetrics", "[0;0;1;1;0;0]", "[0;1;2;3;4;5]", "true", "[0,1]", "2",
+            "[10,50,90]", "0", "[0,5]", "true", "true", "true", "3"]
+    out = run_json(*args)
+    levels, lines = out["results"][0], out["results"][4]
+    assert levels["class"] == "double" and levels["size"] == [1, 2]
+    assert lines["class"] == "struct" and lines["fields"] == ["xData", "yData"]
+    assert len(lines["elements"]) == lines["size"][0] * lines["size"][1]
+    for element in lines["elements"]:
+        assert list(element) == ["xData", "yData"]
+    text = run(*args)
+    assert text.returncode == 0 and "result 5 (" in text.stdout and "struct)" in text.stdout
+
+
+def test_text_table_of_call():
+    done = run("call", "Statistics", "[1;2]", "[3;4]", "--nargout", "2")
+    assert done.stdout == "result 1 (1x1 double): 4\nresult 2 (1x1 double): 3\n"
+
+
+def test_list():
+    done = run("list")
+    assert done.returncode == 0
+    rows = [line.split() for line in done.stdout.splitlines()[1:]]
+    assert rows == [["FindPeaks", "11", "2"], ["BilevelMetrics", "12", "5"], ["computeChannelPower", "4", "5"],
+                    ["OBW", "5", "3"], ["ACPR", "9", "2"], ["HarmonicDistortion", "7", "6"],
+                    ["ImodDistortion", "6", "5"], ["Statistics", "2", "8"]]
+    assert [e["name"] for e in run_json("list")] == [r[0] for r in rows]
+
+
+def test_stats_text_and_json_agree_with_the_generic_call():
+    clock = f"{EXAMPLES}/clock.csv"
+    stats = run_json("stats", clock)
+    generic = run_json("call", "Statistics", f"@{clock}:t", f"@{clock}:x")
+    names = ["yMax", "yMin", "xAtMax", "xAtMin", "peakToPeak", "meanValue", "medianValue", "rmsValue"]
+    assert list(stats) == names
+    assert [bits(number(stats[n])) for n in names] == [bits(number(r["data"][0])) for r in generic["results"]]
+    table = run("stats", clock).stdout.splitlines()
+    assert table[0].split() == ["statistic", "value"]
+    assert [(row.split()[0], bits(float(row.split()[1]))) for row in table[1:]] == \
+        [(n, bits(number(stats[n]))) for n in names]
+
+
+SIGNAL = "t,x\n" + "".join(f"{0.5 * i},{v}\n" for i, v in enumerate([0, 2, 0, 3, 0, 1, 0]))
+
+
+@pytest.mark.parametrize("options, values, locations", [
+    ([], [2, 3, 1], [2, 4, 6]),
+    (["--descend"], [3, 2, 1], [4, 2, 6]),
+    (["--min-distance", "2"], [3], [4]),
+    (["--min-height", "1"], [2, 3], [2, 4]),
+    (["--threshold", "2.5"], [3], [4]),
+    (["--npeaks", "2", "--descend"], [3, 2], [4, 2]),
+])
+def test_peaks(csv, options, values, locations):
+    out = run_json("peaks", csv(SIGNAL), *options)
+    assert (out["values"], out["locations"]) == (values, locations)
+    assert out["x"] == [0.5 * (loc - 1) for loc in locations]
+
+
+def test_peaks_text_table(csv):
+    done = run("peaks", csv(SIGNAL), "--npeaks", "2")
+    assert done.stdout.splitlines() == ["location  value    x", "       2      2  0.5", "       4      3  1.5"]
+
+
+def test_peaks_error_is_a_measurement_error(csv):
+    done = run("peaks", csv(SIGNAL), "--npeaks", "1.5")
+    assert done.returncode == 1 and "QHOST:check:nonInteger" in done.stderr
