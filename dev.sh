@@ -31,7 +31,8 @@ case "${1:-}" in
     demo)
         install_missing
         build default
-        ./build/examples/quillet_demo examples/clock.csv
+        ./build/cli/quillet stats examples/clock.csv
+        ./build/cli/quillet peaks examples/clock.csv --min-height 0.5 --min-distance 25
         ;;
     test)
         install_missing
