@@ -59,7 +59,10 @@ CsvTable parse(std::istream& in, const std::string& source) {
             firstLine = lineNumber;
             table.columns.resize(width);
             bool anyNumber = false;
-            for (std::string_view cell : cells) anyNumber = anyNumber || parseNumber(cell).has_value();
+            for (std::string_view cell : cells) {
+                bool outOfRange = false;
+                anyNumber = anyNumber || parseNumber(cell, &outOfRange).has_value() || outOfRange;
+            }
             if (!anyNumber) {
                 for (std::string_view cell : cells) table.names.emplace_back(cell);
                 continue;
@@ -72,7 +75,9 @@ CsvTable parse(std::istream& in, const std::string& source) {
             const std::string column = "column " + std::to_string(c + 1) +
                                        (table.names.empty() ? "" : " (" + table.names[c] + ")");
             if (cells[c].empty()) throw UsageError(where() + column + " is empty");
-            const std::optional<double> value = parseNumber(cells[c]);
+            bool outOfRange = false;
+            const std::optional<double> value = parseNumber(cells[c], &outOfRange);
+            if (outOfRange) throw UsageError(where() + column + ": " + shown(cells[c]) + " is beyond the range of a double");
             if (!value) {
                 std::string text = where() + column + ": " + shown(cells[c]) + " is not a number";
                 if (rows == 0 && table.names.empty()) text += " (a header line holds no number at all)";

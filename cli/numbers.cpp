@@ -5,7 +5,8 @@
 
 namespace quillet::cli {
 
-std::optional<double> parseNumber(std::string_view text) {
+std::optional<double> parseNumber(std::string_view text, bool* outOfRange) {
+    if (outOfRange != nullptr) *outOfRange = false;
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     // from_chars takes no leading '+'; a second sign after it stays an error.
@@ -13,7 +14,9 @@ std::optional<double> parseNumber(std::string_view text) {
     if (text.empty()) return std::nullopt;
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range && outOfRange != nullptr) *outOfRange = true;
+    if (error != std::errc()) return std::nullopt;
     return value;
 }
 

@@ -10,9 +10,9 @@
 namespace quillet::cli {
 
 // A decimal number, optionally signed and surrounded by blanks; "nan", "inf"
-// and "infinity" in any case. Nothing when the text is anything else or out
-// of the range of a double.
-std::optional<double> parseNumber(std::string_view text);
+// and "infinity" in any case. Nothing when the text is anything else, or a
+// number beyond the range of a double (then *outOfRange is set, when given).
+std::optional<double> parseNumber(std::string_view text, bool* outOfRange = nullptr);
 
 std::string formatNumber(double value);
 

@@ -106,6 +106,7 @@ py::list entryPointList() {
 PYBIND11_MODULE(_core, m) {
     using namespace quillet::python;
     mainThreadId = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+    entryTable();  // read once now, before any call can hold the host
     m.doc() = "Calls of quillet's entry points through the module's gateway.";
     m.def("call", &callEntryPoint, py::arg("name"), py::arg("nargout") = py::none(),
           R"(call(name, *args, nargout=None) -> tuple

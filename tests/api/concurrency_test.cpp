@@ -38,7 +38,7 @@ TEST_F(ApiConcurrencyTest, AnInterruptDuringACallEndsItWithTheInterruptionError)
     std::mt19937_64 random(7);
     std::normal_distribution<double> noise;
     bool interrupted = false;
-    for (size_t n = size_t{1} << 16; !interrupted && n <= (size_t{1} << 24); n *= 4) {
+    for (size_t n = size_t{1} << 16; !interrupted && n <= (size_t{1} << 22); n *= 4) {
         std::vector<double> x(n);
         for (double& v : x) v = noise(random);
         const std::vector<double> original = x;

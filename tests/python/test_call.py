@@ -84,7 +84,7 @@ def test_other_threads_run_while_a_call_computes():
         while not state["done"]:
             counted += 1
         worker.join()
-        if counted > 1000 or n >= 1 << 25:
+        if counted > 1000 or n >= 1 << 22:
             break
         n *= 4
     assert counted > 1000

@@ -20,7 +20,7 @@ def test_ctrl_c_during_a_call_raises_keyboard_interrupt():
     try:
         interrupted = None
         n = 1 << 16
-        while interrupted is None and n <= 1 << 24:
+        while interrupted is None and n <= 1 << 22:
             x = np.random.default_rng(5).standard_normal(n)
             kept = x.copy()
             stop = threading.Event()
