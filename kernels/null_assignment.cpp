@@ -19,11 +19,16 @@ void setRemainingShape(DynArray<double>* x, int32_t kept) {
 // would: each kept element only moves towards the front.
 void removeMarked(DynArray<double>* x, const bool* mask, int32_t maskCount) {
     const int32_t n = numel(x);
+    const int32_t masked = maskCount < n ? maskCount : n;
     double* v = x->data;
     int32_t kept = 0;
-    for (int32_t j = 0; j < n; ++j) {
-        if (j >= maskCount || !mask[j]) v[kept++] = v[j];
+    // Every element is written to the next free place, which only advances
+    // when it is kept: no branch on the mask.
+    for (int32_t j = 0; j < masked; ++j) {
+        v[kept] = v[j];
+        kept += !mask[j];
     }
+    for (int32_t j = masked; j < n; ++j) v[kept++] = v[j];
     setRemainingShape(x, kept);
 }
 

@@ -1,6 +1,7 @@
 #include "kernels/set_ops.h"
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "gateway/host_math.h"
 #include "gateway/runtime_checks.h"
@@ -109,14 +110,19 @@ void doVectors(const CallContext* ctx, SetOp op, const DynArray<double>* a, cons
 bool safeEq(double a, double b) {
     if (hm::isNaN(a) || hm::isNaN(b) || hm::isInf(a) || hm::isInf(b)) return false;
     const double h = hm::abs(b * 0.5);
-    double spacing;
-    if (h <= 2.2250738585072014e-308) {
-        spacing = 4.9406564584124654e-324;
-    } else {
-        int exponent;
-        std::frexp(h, &exponent);
-        spacing = std::ldexp(1.0, exponent - 53);
+    // For h = m * 2^e with 0.5 <= m < 1, 2^(e - 53) is built from h's biased
+    // exponent E (e = E - 1022): biased exponent E - 52 when that is normal,
+    // else the subnormal 2^-1074 * 2^(E - 1). At and below 2^-1022 the
+    // spacing is the smallest subnormal.
+    uint64_t spacingBits = 1;  // 4.9406564584124654e-324
+    if (h > 2.2250738585072014e-308) {
+        uint64_t hBits;
+        std::memcpy(&hBits, &h, sizeof hBits);
+        const uint64_t biased = hBits >> 52;
+        spacingBits = biased > 52 ? (biased - 52) << 52 : uint64_t{1} << (biased - 1);
     }
+    double spacing;
+    std::memcpy(&spacing, &spacingBits, sizeof spacing);
     return hm::abs(b - a) < spacing;
 }
 

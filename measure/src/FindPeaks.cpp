@@ -12,22 +12,19 @@ void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sor
     DynArray<double>* yWork = nullptr;
     DynArray<double>* posInfLocations = nullptr;
     DynArray<double>* candidateLocations = nullptr;
-    DynArray<double>* candidateValues = nullptr;
     dynArrayInit(ctx, &yWork, 1, true);
     dynArrayInit(ctx, &posInfLocations, 1, true);
     dynArrayInit(ctx, &candidateLocations, 2, true);
-    dynArrayInit(ctx, &candidateValues, 1, true);
 
     const CallContext parseCtx = childContext(ctx, QUILLET_SITE("parse_inputs"));
     parse_inputs(&parseCtx, X, yWork, posInfLocations);
     const CallContext heightCtx = childContext(ctx, QUILLET_SITE("getPeaksAboveMinPeakHeight"));
-    getPeaksAboveMinPeakHeight(&heightCtx, yWork, minPeakHeight, candidateLocations, candidateValues);
+    getPeaksAboveMinPeakHeight(&heightCtx, yWork, minPeakHeight, candidateLocations);
     const CallContext thresholdCtx = childContext(ctx, QUILLET_SITE("removePeaksBelowThreshold"));
-    removePeaksBelowThreshold(&thresholdCtx, yWork, candidateLocations, candidateValues, threshold,
-                              posInfLocations, peakLocations, peakValues);
+    removePeaksBelowThreshold(&thresholdCtx, yWork, candidateLocations, threshold, posInfLocations, peakLocations,
+                              peakValues);
     // The signal's working arrays are done with: free them before the
     // peak lists are sorted.
-    dynArrayFree(&candidateValues);
     dynArrayFree(&candidateLocations);
     dynArrayFree(&posInfLocations);
     dynArrayFree(&yWork);

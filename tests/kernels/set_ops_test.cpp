@@ -98,6 +98,43 @@ TEST(SafeEq, HalfSpacingWithAStrictTest) {
     for (const Case& c : cases) EXPECT_EQ(safeEq(c.a, c.b), c.equal) << c.a << " vs " << c.b;
 }
 
+// The spacing as stated: frexp of |b / 2|, then 2^(e - 53).
+bool statedSafeEq(double a, double b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    const double h = std::fabs(b * 0.5);
+    double spacing = 4.9406564584124654e-324;
+    if (h > 2.2250738585072014e-308) {
+        int e;
+        std::frexp(h, &e);
+        spacing = std::ldexp(1.0, e - 53);
+    }
+    return std::fabs(b - a) < spacing;
+}
+
+TEST(SafeEq, MatchesTheStatedSpacingOverAllExponents) {
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t bitsB = rng();
+        double b;
+        std::memcpy(&b, &bitsB, sizeof b);
+        // a: b itself, a few ulps away, or anything.
+        double a = b;
+        const int pick = i % 4;
+        if (pick == 1) a = std::nextafter(b, INFINITY);
+        if (pick == 2) a = std::nextafter(std::nextafter(b, 0.0), 0.0);
+        if (pick == 3) {
+            const uint64_t bitsA = rng();
+            std::memcpy(&a, &bitsA, sizeof a);
+        }
+        ASSERT_EQ(safeEq(a, b), statedSafeEq(a, b)) << a << " vs " << b;
+        ASSERT_EQ(safeEq(b, a), statedSafeEq(b, a)) << b << " vs " << a;
+    }
+    for (double b : {0x1p-1022, 0x1.0000000000001p-1022, 0x1p-1021, 0x1p-970, 0x1p-969, 0x1p-968, 1.0, 0x1p1023}) {
+        for (double a : {b, std::nextafter(b, 0.0), std::nextafter(b, INFINITY), -b, 0.0})
+            EXPECT_EQ(safeEq(a, b), statedSafeEq(a, b)) << a << " vs " << b;
+    }
+}
+
 TEST_F(SetOpsTest, TableOfCases) {
     struct Case {
         const char* name;

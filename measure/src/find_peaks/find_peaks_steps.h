@@ -14,17 +14,16 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
                   DynArray<double>* posInfLocations);
 
 // The local maxima of yWork strictly above minPeakHeight, ascending, as a
-// 2-D column of locations and a 1-D vector of their values.
+// 2-D column of locations (their values are yWork at them).
 void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* yWork, double minPeakHeight,
-                                DynArray<double>* locations, DynArray<double>* values);
+                                DynArray<double>* locations);
 
 // Deletes the candidates whose smaller rise over their two neighbours is
 // below threshold, gives the +Inf samples back to yWork and unites the rest
 // with them. peakLocations ascend; peakValues are yWork at them.
 void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
-                               const DynArray<double>* values, double threshold,
-                               const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
-                               DynArray<double>* peakValues);
+                               double threshold, const DynArray<double>* posInfLocations,
+                               DynArray<double>* peakLocations, DynArray<double>* peakValues);
 
 // From the highest peak down, every peak not yet removed removes the others
 // within minPeakDistance samples of it (bounds included). Runs only when

@@ -16,17 +16,15 @@ namespace quillet {
 // Distinct integers never compare equal in the intersection, so it is
 // the positions that pass both tests, ascending.
 void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* yWork, double minPeakHeight,
-                                DynArray<double>* locations, DynArray<double>* values) {
+                                DynArray<double>* locations) {
     const int32_t n = numel(yWork);
     checkForLoopBound(ctx, n, QUILLET_SITE("yWork"));
     // Maxima are never neighbours and never at an end: at most (n - 1) / 2.
     // One more slot takes the unconditional write of the last pass step.
     const int32_t most = n >= 3 ? (n - 1) / 2 : 0;
     resizeMatrix(ctx, locations, most + 1, 1, QUILLET_SITE("locations"));
-    resizeColumn(ctx, values, most + 1, QUILLET_SITE("values"));
     const double* y = yWork->data;
     double* loc = locations->data;
-    double* val = values->data;
     int32_t count = 0;
     for (int32_t i = 1; i < n - 1; ++i) {
         const double yi = y[i];
@@ -36,20 +34,16 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
             int32_t off = i + 2;
             while (off < n && y[off] == yi) ++off;
             if (off < n && !(y[off] > yi) && yi > minPeakHeight) {
-                loc[count] = i + 1;
-                val[count] = yi;
-                ++count;
+                loc[count++] = i + 1;
             }
             i = off - 1;  // the samples of the flat run rise into nothing
             continue;
         }
         // Written every step, kept only when it is a peak: no branch to mispredict.
         loc[count] = i + 1;
-        val[count] = yi;
         count += rise & (next < yi) & (yi > minPeakHeight);
     }
     locations->size[0] = count;
-    values->size[0] = count;
 }
 
 }  // namespace quillet

@@ -11,15 +11,15 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
     const int32_t n = numel(X);
     checkForLoopBound(ctx, n, QUILLET_SITE("X"));
     const double* x = X->data;
-    int32_t infCount = 0;
+    const double inf = hm::infValue();
     int32_t posInfCount = 0;
+    int32_t negInfCount = 0;
     for (int32_t k = 0; k < n; ++k) {
-        const bool infinite = hm::isInf(x[k]);
-        infCount += infinite;
-        posInfCount += infinite && x[k] > 0.0;
+        posInfCount += x[k] == inf;
+        negInfCount += x[k] == -inf;
     }
     resizeColumn(ctx, posInfLocations, posInfCount, QUILLET_SITE("isPosInf"));
-    if (infCount == 0) {
+    if (posInfCount + negInfCount == 0) {
         // Nothing to replace: yWork is X itself, read only.
         yWork->data = X->data;
         yWork->size[0] = n;

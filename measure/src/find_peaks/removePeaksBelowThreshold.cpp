@@ -8,9 +8,8 @@
 namespace quillet {
 
 void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
-                               const DynArray<double>* values, double threshold,
-                               const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
-                               DynArray<double>* peakValues) {
+                               double threshold, const DynArray<double>* posInfLocations,
+                               DynArray<double>* peakLocations, DynArray<double>* peakValues) {
     rt::heapStackEnter();
     DynArray<bool>* belowThreshold = nullptr;
     DynArray<int32_t>* deleted = nullptr;
@@ -29,7 +28,7 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
         const auto at = static_cast<int32_t>(locations->data[j]);
         const double before = y[checkIndex(ctx, at - 1, 1, n, QUILLET_SITE("yWork")) - 1];
         const double after = y[checkIndex(ctx, at + 1, 1, n, QUILLET_SITE("yWork")) - 1];
-        const double value = values->data[j];
+        const double value = y[at - 1];
         const double rise = hm::fmin(value - before, value - after);
         belowThreshold->data[j] = threshold > rise;
     }

@@ -30,16 +30,18 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
 
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
     sort(&sortCtx, peakValues, SortDirection::Descend, idx);
-    const CallContext copyCtx = childContext(ctx, QUILLET_SITE("peakLocations"));
-    dynArrayCopy(&copyCtx, byLocation, peakLocations, QUILLET_SITE("peakLocations"));
-    reorderByPositions(ctx, peakLocations, idx);
+    // The locations in their ascending order stay in byLocation; peakLocations
+    // takes the order of the heights.
+    dynArrayCopy(ctx, byLocation, peakLocations, QUILLET_SITE("peakLocations"));
+    const double* loc = byLocation->data;
+    for (int32_t i = 0; i < count; ++i)
+        peakLocations->data[i] = loc[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
 
     resizeColumn(ctx, markedByLocation, count, QUILLET_SITE("markedByLocation"));
     bool* markedAt = markedByLocation->data;
     for (int32_t q = 0; q < count; ++q) markedAt[q] = false;
-    const double* loc = byLocation->data;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t p = checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1;
+        const int32_t p = idx->data[i] - 1;
         if (markedAt[p]) continue;
         const double lo = loc[p] - minPeakDistance;
         const double hi = minPeakDistance + loc[p];
