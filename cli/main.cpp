@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     list->add_flag("--json", listJson, "Write JSON");
 
     CallOptions callOptions;
-    CLI::App* callCommand = app.add_subcommand("call", "Call an entry point by name (inputs: see below)");
+    CLI::App* callCommand = app.add_subcommand("call", "Call an entry point: quillet call NAME [INPUTS...] (inputs: see below)");
     callCommand->add_option("name", callOptions.name, "Entry-point name, e.g. Statistics")->required();
     // The inputs are taken as written: unmatched words are the inputs, in
     // order, so that [1;2], -inf or a word that names a command stay inputs.

@@ -53,10 +53,9 @@ bool takeInterrupt() {
     return requested;
 }
 
-// Runs one call under the host lock and hands its results to `read` before
-// they are released, still under the lock.
-template <class Read>
-auto callAndRead(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout, Read read) {
+// Runs one call under the host lock and reads its results into values
+// before the host arrays are released, still under the lock.
+std::vector<Value> callLocked(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout) {
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
@@ -82,10 +81,7 @@ auto callAndRead(const std::string& name, const std::vector<const Arg*>& args, i
     if (interrupted)
         throw Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
     if (failure) throw Error(std::move(*failure));
-    return read(results);
-}
 
-std::vector<Value> readValues(const std::vector<host::ArrayPtr>& results) {
     std::vector<Value> values;
     values.reserve(results.size());
     for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
@@ -107,11 +103,11 @@ Error::Error(host::ErrorReport report) : std::runtime_error(report.message), rep
 bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
 
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
-    return callAndRead(name, pointers(args), nargout, readValues);
+    return callLocked(name, pointers(args), nargout);
 }
 
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
-    return callAndRead(name, pointers(args), nargout, readValues);
+    return callLocked(name, pointers(args), nargout);
 }
 
 void requestInterrupt() noexcept {
