@@ -9,6 +9,9 @@ namespace quillet {
 namespace {
 
 constexpr int32_t kBlock = 256;
+// Runs up to this many values are merged span by span, which keeps a span
+// and its copy (12 bytes a value each) within a core's cache.
+constexpr int32_t kCacheSpan = 16384;
 
 // Every comparison of the sort: the left element stays first unless it is
 // strictly beyond the right one, which is what keeps equal values in order.
@@ -184,41 +187,83 @@ void mergePow2Block(Lane block) {
     }
 }
 
+// One pass of the bottom-up merge over `count` values made of full runs of
+// `run` values and a shorter tail: an odd last full run is merged with the
+// tail (the result is the new tail), then neighbouring full runs pairwise.
+// Every element is written from src to dst.
+template <SortDirection D>
+void mergePass(Lane src, int32_t count, int32_t run, Lane dst) {
+    const int32_t full = count / run;
+    const int32_t tail = count - full * run;
+    int32_t paired = full;
+    if (full % 2 != 0) {
+        paired = full - 1;
+        mergeRuns<D>(offset(src, paired * run), run, tail, offset(dst, paired * run));
+    } else {
+        copyLane(offset(src, full * run), tail, offset(dst, full * run));
+    }
+    mergePairs<D>(src, paired * run, run, dst);
+}
+
 // Bottom-up merge of `count` values made of sorted runs of `run` values from
-// the front and a shorter sorted tail. In each pass an odd last full run is
-// first merged with the tail, then neighbouring full runs pairwise; a single
-// full run left is merged with the tail. Each pass writes every element from
-// one of `data` and `work` to the other; the result ends in `data`.
+// the front and a shorter sorted tail, pass after pass while more than one
+// full run is left; a single full run left is merged with the tail. The
+// passes alternate between `data` and `work`; the result ends in `data`.
+//
+// The passes up to runs of kCacheSpan values are taken span by span, each
+// span through all of them while it is in cache. That does the same merges:
+// at those run lengths a span holds an even number of full runs, so the odd
+// run and the tail of each pass lie in the part after the last whole span,
+// which takes the same passes by itself.
 template <SortDirection D>
 void mergeBlock(Lane data, int32_t count, int32_t run, Lane work) {
-    int32_t full = count / run;
-    int32_t tail = count - full * run;
     Lane src = data;
     Lane dst = work;
-    bool merged = false;
-    while (full > 1) {
-        const int32_t tailStart = (full - (full % 2)) * run;
-        if (full % 2 != 0) {
-            mergeRuns<D>(offset(src, tailStart), run, tail, offset(dst, tailStart));
-            tail += run;
-            --full;
-        } else {
-            copyLane(offset(src, tailStart), tail, offset(dst, tailStart));
+    bool swapped = false;
+    int32_t span = run;
+    while (span * 2 <= kCacheSpan) span *= 2;
+    if (span > run && count >= 2 * span) {
+        const int32_t whole = count / span * span;
+        int32_t passes = 0;
+        for (int32_t start = 0; start <= count - span; start += span) {
+            Lane s = offset(src, start);
+            Lane d = offset(dst, start);
+            for (int32_t length = run; length < span; length *= 2) {
+                mergePairs<D>(s, span, length, d);
+                const Lane done = d;
+                d = s;
+                s = done;
+            }
         }
-        mergePairs<D>(src, full * run, run, dst);
+        Lane s = offset(src, whole);
+        Lane d = offset(dst, whole);
+        for (int32_t length = run; length < span; length *= 2, ++passes) {
+            mergePass<D>(s, count - whole, length, d);
+            const Lane done = d;
+            d = s;
+            s = done;
+        }
+        if (passes % 2 != 0) {
+            const Lane done = dst;
+            dst = src;
+            src = done;
+            swapped = !swapped;
+        }
+        run = span;
+    }
+    for (; count / run > 1; run *= 2) {
+        mergePass<D>(src, count, run, dst);
         const Lane done = dst;
         dst = src;
         src = done;
-        merged = !merged;
-        full /= 2;
-        run *= 2;
+        swapped = !swapped;
     }
-    if (full == 1 && tail > 0) {
-        mergeRuns<D>(src, run, tail, dst);
+    if (count / run == 1 && count > run) {
+        mergeRuns<D>(src, run, count - run, dst);
         src = dst;
-        merged = !merged;
+        swapped = !swapped;
     }
-    if (merged) copyLane(src, count, data);
+    if (swapped) copyLane(src, count, data);
 }
 
 // Sorts the n values of w into x with their positions in idx; w and wi are

@@ -1,6 +1,7 @@
 // Stable sort with positions: NaN placement, stability of ties (-0 and +0
 // among them) across the groups of four, the blocks of 256 and the merges
 // behind them, checked bit for bit against an insertion sort.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -40,13 +41,23 @@ Sorted runSort(const std::vector<double>& x, SortDirection direction) {
 }
 
 // The obvious stable sort: insert each element after every element that does
-// not belong strictly after it.
+// not belong strictly after it. Long vectors go to the standard library's
+// stable sort with the same order.
 Sorted referenceSort(const std::vector<double>& x, SortDirection direction) {
     auto strictlyBefore = [&](double a, double b) {
         if (direction == SortDirection::Ascend) return std::isnan(b) ? !std::isnan(a) : a < b;
         return std::isnan(a) ? !std::isnan(b) : a > b;
     };
     Sorted out;
+    if (x.size() > 5000) {
+        std::vector<int32_t> order(x.size());
+        for (size_t k = 0; k < x.size(); ++k) order[k] = static_cast<int32_t>(k + 1);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t a, int32_t b) { return strictlyBefore(x[a - 1], x[b - 1]); });
+        for (int32_t k : order) out.values.push_back(x[k - 1]);
+        out.idx = order;
+        return out;
+    }
     for (size_t k = 0; k < x.size(); ++k) {
         size_t at = out.values.size();
         while (at > 0 && strictlyBefore(x[k], out.values[at - 1])) --at;
@@ -147,7 +158,10 @@ std::vector<double> randomVector(std::mt19937& rng, int32_t n, int32_t distinct)
 
 TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
     std::mt19937 rng(20240611);
-    const int32_t sizes[] = {2, 3, 4, 5, 7, 8, 9, 255, 256, 257, 300, 511, 512, 513, 768, 1000, 1027, 2148, 4099};
+    // Past 2 x 16384 values the merges above runs of 256 go span by span.
+    const int32_t sizes[] = {2,   3,    4,    5,    7,     8,     9,     255,   256,   257,  300,
+                             511, 512,  513,  768,  1000,  1027,  2148,  4099,  32768, 33100, 50000,
+                             65536 + 256 * 5 + 3, 100000};
     for (int32_t n : sizes) {
         for (int32_t distinct : {1, 3, 40, 100000}) {
             const std::vector<double> x = randomVector(rng, n, distinct);

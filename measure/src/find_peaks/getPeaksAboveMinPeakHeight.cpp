@@ -26,22 +26,30 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
     const double* y = yWork->data;
     double* loc = locations->data;
     int32_t count = 0;
-    for (int32_t i = 1; i < n - 1; ++i) {
-        const double yi = y[i];
-        const bool rise = y[i - 1] < yi;
+    // prev, cur and next are samples i - 1, i and i + 1 (0-based).
+    int32_t i = 1;
+    double prev = n > 0 ? y[0] : 0.0;
+    double cur = n > 1 ? y[1] : 0.0;
+    while (i < n - 1) {
         const double next = y[i + 1];
-        if (__builtin_expect(rise & (next == yi), 0)) {
+        const bool rise = prev < cur;
+        if (__builtin_expect(rise & (next == cur), 0)) {
             int32_t off = i + 2;
-            while (off < n && y[off] == yi) ++off;
-            if (off < n && !(y[off] > yi) && yi > minPeakHeight) {
-                loc[count++] = i + 1;
-            }
-            i = off - 1;  // the samples of the flat run rise into nothing
+            while (off < n && y[off] == cur) ++off;
+            if (off < n && !(y[off] > cur) && cur > minPeakHeight) loc[count++] = i + 1;
+            // The samples of the flat run rise into nothing; go on at the
+            // first one off it, whose predecessor equals cur.
+            i = off;
+            prev = cur;
+            cur = off < n ? y[off] : 0.0;
             continue;
         }
         // Written every step, kept only when it is a peak: no branch to mispredict.
         loc[count] = i + 1;
-        count += rise & (next < yi) & (yi > minPeakHeight);
+        count += rise & (next < cur) & (cur > minPeakHeight);
+        prev = cur;
+        cur = next;
+        ++i;
     }
     locations->size[0] = count;
 }

@@ -11,27 +11,37 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
     const int32_t n = numel(X);
     checkForLoopBound(ctx, n, QUILLET_SITE("X"));
     const double* x = X->data;
+    // Most signals hold no infinity: find that out with the largest
+    // magnitude of each block of eight (NaNs never win a comparison).
     const double inf = hm::infValue();
-    int32_t posInfCount = 0;
-    int32_t negInfCount = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        posInfCount += x[k] == inf;
-        negInfCount += x[k] == -inf;
+    bool anyInfinite = false;
+    int32_t k = 0;
+    for (; k + 8 <= n && !anyInfinite; k += 8) {
+        double largest = 0.0;
+        for (int32_t j = 0; j < 8; ++j) {
+            const double magnitude = hm::abs(x[k + j]);
+            largest = magnitude > largest ? magnitude : largest;
+        }
+        anyInfinite = largest == inf;
     }
-    resizeColumn(ctx, posInfLocations, posInfCount, QUILLET_SITE("isPosInf"));
-    if (posInfCount + negInfCount == 0) {
+    for (; k < n && !anyInfinite; ++k) anyInfinite = hm::isInf(x[k]);
+    if (!anyInfinite) {
         // Nothing to replace: yWork is X itself, read only.
+        resizeColumn(ctx, posInfLocations, 0, QUILLET_SITE("isPosInf"));
         yWork->data = X->data;
         yWork->size[0] = n;
         yWork->capacity = n;
         yWork->ownsData = false;
         return;
     }
+    int32_t posInfCount = 0;
+    for (k = 0; k < n; ++k) posInfCount += x[k] == inf;
+    resizeColumn(ctx, posInfLocations, posInfCount, QUILLET_SITE("isPosInf"));
     resizeColumn(ctx, yWork, n, QUILLET_SITE("yWork"));
     double* y = yWork->data;
     std::memcpy(y, x, static_cast<size_t>(n) * sizeof(double));
     int32_t found = 0;
-    for (int32_t k = 0; k < n; ++k) {
+    for (k = 0; k < n; ++k) {
         if (!hm::isInf(y[k])) continue;
         y[k] = hm::sign(x[k]) * 1.7976931348623157e308;
         if (y[k] > 0.0) posInfLocations->data[found++] = k + 1;
