@@ -105,8 +105,9 @@ inline void backStep(ptrdiff_t& l, ptrdiff_t& r, const double* sv, const int32_t
 // next element comes from the left run whenever it is in order with the
 // right one. The merge runs from both ends at once, which gives the same
 // result with two independent chains of comparisons: for min(nl, nr) steps
-// neither end can run out of either run, so those steps test no bound; what
-// is left between the two ends is merged from the front with bounds.
+// neither end can run out of either run, so those steps test no bound; then
+// both ends go on with bounds until one run is used up between them, and
+// the rest of the other fills the gap in order.
 template <SortDirection D>
 void mergeRuns(Lane src, int32_t nl, int32_t nr, Lane dst) {
     const double* sv = src.v;
@@ -120,12 +121,20 @@ void mergeRuns(Lane src, int32_t nl, int32_t nr, Lane dst) {
     double* backV = dst.v + nl + nr - 1;
     int32_t* backP = dst.p + nl + nr - 1;
     const int32_t steps = hm::imin(nl, nr);
-    for (int32_t k = 0; k < steps; ++k) {
+    int32_t k = 0;
+    for (; k < steps; ++k) {
         frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
         backStep<D>(le, re, sv, sp, backV - k, backP - k);
     }
-    int32_t k = steps;
-    for (; l <= le && r <= re; ++k) frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
+    // Between the ends, both ends go on while both runs have elements left.
+    int32_t kb = nl + nr - 1 - steps;
+    while (l <= le && r <= re) {
+        frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
+        ++k;
+        if (l > le || r > re) break;
+        backStep<D>(le, re, sv, sp, dst.v + kb, dst.p + kb);
+        --kb;
+    }
     for (; l <= le; ++l, ++k) {
         dst.v[k] = sv[l];
         dst.p[k] = sp[l];

@@ -43,9 +43,10 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     for (int32_t i = 0; i < count; ++i) {
         const int32_t p = idx->data[i] - 1;
         if (markedAt[p]) continue;
-        const double lo = loc[p] - minPeakDistance;
-        const double hi = minPeakDistance + loc[p];
-        if (!(lo <= loc[p] && loc[p] <= hi)) continue;
+        const double at = peakLocations->data[i];  // loc[p]
+        const double lo = at - minPeakDistance;
+        const double hi = minPeakDistance + at;
+        if (!(lo <= at && at <= hi)) continue;
         for (int32_t q = p + 1; q < count && loc[q] <= hi; ++q) markedAt[q] = true;
         for (int32_t q = p - 1; q >= 0 && loc[q] >= lo; --q) markedAt[q] = true;
     }
