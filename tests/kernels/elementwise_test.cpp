@@ -15,18 +15,6 @@ namespace {
 constexpr double kNaN = NAN;
 constexpr double kInf = INFINITY;
 
-// A 1-D array reading the elements of a vector in place.
-template <class T>
-struct Borrowed {
-    explicit Borrowed(std::vector<T> v)
-        : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
-    Borrowed(const Borrowed&) = delete;
-    DynArray<T>* get() { return &array; }
-    std::vector<T> values;
-    int32_t n;
-    DynArray<T> array;
-};
-
 // std::vector<bool> has no data(); masks are spelled as 0/1.
 struct Mask {
     explicit Mask(std::initializer_list<int> bits)
@@ -91,23 +79,23 @@ TEST_F(ElementwiseTest, FindGivesAscendingOneBasedPositions) {
 TEST_F(ElementwiseTest, FunctionsOfEachElement) {
     const std::vector<double> x = {-1.5, -0.0, 0.0, 2.0, kNaN, -kInf, kInf, 1e200};
     withOutput<double>([&](const CallContext* ctx, DynArray<double>* y) {
-        Borrowed<double> in(x);
+        BorrowedArray<double> in(x);
         absValues(ctx, in.get(), y);
         EXPECT_TRUE(bitsEqual({1.5, 0.0, 0.0, 2.0, kNaN, kInf, kInf, 1e200}, contents(y)));
         square(ctx, in.get(), y);
         EXPECT_TRUE(bitsEqual({2.25, 0.0, 0.0, 4.0, kNaN, kInf, kInf, kInf}, contents(y)));
     });
-    Borrowed<double> signs(x);
+    BorrowedArray<double> signs(x);
     signInPlace(signs.get());
     EXPECT_TRUE(bitsEqual({-1.0, 0.0, 0.0, 1.0, kNaN, -1.0, 1.0, 1.0}, signs.values));
-    Borrowed<double> powers({0.0, -kInf, 1.0, kNaN, 710.0});
+    BorrowedArray<double> powers({0.0, -kInf, 1.0, kNaN, 710.0});
     expInPlace(powers.get());
     EXPECT_TRUE(bitsEqual({1.0, 0.0, std::exp(1.0), kNaN, kInf}, powers.values));
 }
 
 TEST_F(ElementwiseTest, DivisionFollowsIEEEAndRefusesOtherLengthsFirst) {
-    Borrowed<double> x({1.0, -1.0, 0.0, 6.0, kInf});
-    Borrowed<double> y({0.0, 0.0, 0.0, 3.0, -0.0});
+    BorrowedArray<double> x({1.0, -1.0, 0.0, 6.0, kInf});
+    BorrowedArray<double> y({0.0, 0.0, 0.0, 3.0, -0.0});
     withOutput<double>([&](const CallContext* ctx, DynArray<double>* z) {
         divide(ctx, x.get(), y.get(), z);
         EXPECT_TRUE(bitsEqual({kInf, -kInf, kNaN, 2.0, -kInf}, contents(z)));
@@ -115,8 +103,8 @@ TEST_F(ElementwiseTest, DivisionFollowsIEEEAndRefusesOtherLengthsFirst) {
 
     // The raise comes before the result is sized or written: a borrowed
     // result of another length keeps its length and values.
-    Borrowed<double> shorter({1.0, 2.0});
-    Borrowed<double> untouched({7.0, 7.0, 7.0});
+    BorrowedArray<double> shorter({1.0, 2.0});
+    BorrowedArray<double> untouched({7.0, 7.0, 7.0});
     const host::ErrorReport report =
         kernelError([&](const CallContext* ctx) { divide(ctx, x.get(), shorter.get(), untouched.get()); });
     EXPECT_EQ(report.identifier, msg::DimAgree);
@@ -127,7 +115,7 @@ TEST_F(ElementwiseTest, DivisionFollowsIEEEAndRefusesOtherLengthsFirst) {
 
 TEST_F(ElementwiseTest, Log10AndSqrtPassZeroAndNaNAndRefuseNegatives) {
     withOutput<double>([&](const CallContext* ctx, DynArray<double>* y) {
-        Borrowed<double> x({0.0, -0.0, 1.0, 100.0, kNaN, kInf});
+        BorrowedArray<double> x({0.0, -0.0, 1.0, 100.0, kNaN, kInf});
         log10Values(ctx, x.get(), y);
         EXPECT_TRUE(bitsEqual({-kInf, -kInf, 0.0, 2.0, kNaN, kInf}, contents(y)));
         EXPECT_TRUE(bitsEqual({-kInf, 3.0, kNaN, 0.0, -0.0, kNaN, 1.5},
@@ -140,8 +128,8 @@ TEST_F(ElementwiseTest, Log10AndSqrtPassZeroAndNaNAndRefuseNegatives) {
         const char* function;
         std::function<void(const CallContext*)> body;
     };
-    Borrowed<double> negativeLast({4.0, 1.0, -1e-300});
-    Borrowed<double> untouched({7.0, 7.0, 7.0});
+    BorrowedArray<double> negativeLast({4.0, 1.0, -1e-300});
+    BorrowedArray<double> untouched({7.0, 7.0, 7.0});
     const Case cases[] = {
         {"log10", [](const CallContext* ctx) { log10Checked(ctx, -1.0); }},
         {"log10", [](const CallContext* ctx) { log10Checked(ctx, -kInf); }},
@@ -164,8 +152,8 @@ TEST_F(ElementwiseTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
     int32_t huge = INT32_MAX;
     const DynArray<double> fake{nullptr, &huge, 0, 1, false};
     const DynArray<bool> fakeMask{nullptr, &huge, 0, 1, false};
-    Borrowed<double> out({0.0});
-    Borrowed<int32_t> positions({0});
+    BorrowedArray<double> out({0.0});
+    BorrowedArray<int32_t> positions({0});
     const std::function<void(const CallContext*)> bodies[] = {
         [&](const CallContext* ctx) { find(ctx, &fakeMask, positions.get()); },
         [&](const CallContext* ctx) { findFirst(ctx, &fakeMask, 3, positions.get()); },

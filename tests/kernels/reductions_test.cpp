@@ -14,17 +14,6 @@ namespace {
 constexpr double kNaN = NAN;
 constexpr double kInf = INFINITY;
 
-// A 1-D array reading the elements of a vector in place.
-struct Borrowed {
-    explicit Borrowed(std::vector<double> v)
-        : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
-    Borrowed(const Borrowed&) = delete;
-    DynArray<double>* get() { return &array; }
-    std::vector<double> values;
-    int32_t n;
-    DynArray<double> array;
-};
-
 class ReductionsTest : public LeakCheckedTest {};
 
 TEST(Sum, AccumulatesLeftToRightFromTheFirstElement) {

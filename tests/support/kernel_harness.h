@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "kernels/dyn_array.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
@@ -20,5 +22,19 @@ inline host::ErrorReport kernelError(const std::function<void(const CallContext*
     ADD_FAILURE() << "the kernel returned where it should have raised";
     return {};
 }
+
+// A 1-D array reading the elements of a vector in place (ownsData false).
+template <class T>
+struct BorrowedArray {
+    explicit BorrowedArray(std::vector<T> v)
+        : values(std::move(v)), n(static_cast<int32_t>(values.size())), array{values.data(), &n, n, 1, false} {}
+    BorrowedArray(const BorrowedArray&) = delete;
+    DynArray<T>* get() { return &array; }
+    const DynArray<T>* get() const { return &array; }
+    std::vector<T> values;
+    int32_t n;
+    DynArray<T> array;
+};
+using Borrowed = BorrowedArray<double>;
 
 }  // namespace quillet::test
