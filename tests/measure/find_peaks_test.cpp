@@ -298,7 +298,9 @@ TEST_F(FindPeaksTest, MatchesAPlainStatementOfTheRulesOnRandomSignals) {
     const double counts[] = {Inf, 0.0, 1.0, 2.0, 3.0, NaN, 1.5};
     const char* orders[] = {"ascend ", "descend"};
     for (int trial = 0; trial < 3000; ++trial) {
-        std::uniform_int_distribution<int> length(0, trial < 2900 ? 40 : 2000);
+        // The long signals have more maxima than a quarter of their samples,
+        // past the room the candidate list starts with.
+        std::uniform_int_distribution<int> length(0, trial < 2900 ? 40 : trial < 2995 ? 2000 : 30000);
         const std::vector<double> x = randomSignal(rng, length(rng));
         Options o;
         o.minPeakHeight = heights[rng() % 4];

@@ -1,7 +1,13 @@
+#include "gateway/host_math.h"
 #include "gateway/runtime_checks.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {
+namespace {
+
+constexpr int32_t kBlock = 4096;
+
+}  // namespace
 
 // The candidates are the positions where yWork > minPeakHeight intersected
 // with the local maxima, those being find(diff(s) == -2) + 1 for
@@ -19,37 +25,47 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
                                 DynArray<double>* locations) {
     const int32_t n = numel(yWork);
     checkForLoopBound(ctx, n, QUILLET_SITE("yWork"));
-    // Maxima are never neighbours and never at an end: at most (n - 1) / 2.
-    // One more slot takes the unconditional write of the last pass step.
+    // Maxima are never neighbours and never at an end: at most (n - 1) / 2,
+    // and one more slot takes the unconditional write of the last step. Room
+    // for a quarter of the samples is made first and grown block by block
+    // only when a block could overflow it.
     const int32_t most = n >= 3 ? (n - 1) / 2 : 0;
-    resizeMatrix(ctx, locations, most + 1, 1, QUILLET_SITE("locations"));
+    const int32_t blockRoom = kBlock / 2 + 2;
+    resizeMatrix(ctx, locations, hm::imin(most + 1, n / 4 + blockRoom), 1, QUILLET_SITE("locations"));
     const double* y = yWork->data;
-    double* loc = locations->data;
     int32_t count = 0;
     // prev, cur and next are samples i - 1, i and i + 1 (0-based).
     int32_t i = 1;
     double prev = n > 0 ? y[0] : 0.0;
     double cur = n > 1 ? y[1] : 0.0;
     while (i < n - 1) {
-        const double next = y[i + 1];
-        const bool rise = prev < cur;
-        if (__builtin_expect(rise & (next == cur), 0)) {
-            int32_t off = i + 2;
-            while (off < n && y[off] == cur) ++off;
-            if (off < n && !(y[off] > cur) && cur > minPeakHeight) loc[count++] = i + 1;
-            // The samples of the flat run rise into nothing; go on at the
-            // first one off it, whose predecessor equals cur.
-            i = off;
-            prev = cur;
-            cur = off < n ? y[off] : 0.0;
-            continue;
+        if (count + blockRoom > locations->size[0]) {
+            const int32_t grown = hm::imin(most + 1, 2 * (count + blockRoom));
+            resizeMatrix(ctx, locations, grown, 1, QUILLET_SITE("locations"));
         }
-        // Written every step, kept only when it is a peak: no branch to mispredict.
-        loc[count] = i + 1;
-        count += rise & (next < cur) & (cur > minPeakHeight);
-        prev = cur;
-        cur = next;
-        ++i;
+        double* loc = locations->data;
+        const int32_t blockEnd = hm::imin(n - 1, i + kBlock);
+        while (i < blockEnd) {
+            const double next = y[i + 1];
+            const bool rise = prev < cur;
+            if (__builtin_expect(rise & (next == cur), 0)) {
+                int32_t off = i + 2;
+                while (off < n && y[off] == cur) ++off;
+                if (off < n && !(y[off] > cur) && cur > minPeakHeight) loc[count++] = i + 1;
+                // The samples of the flat run rise into nothing; go on at the
+                // first one off it, whose predecessor equals cur.
+                i = off;
+                prev = cur;
+                cur = off < n ? y[off] : 0.0;
+                continue;
+            }
+            // Written every step, kept only when it is a peak: no branch to mispredict.
+            loc[count] = i + 1;
+            count += rise & (next < cur) & (cur > minPeakHeight);
+            prev = cur;
+            cur = next;
+            ++i;
+        }
     }
     locations->size[0] = count;
 }
