@@ -48,7 +48,7 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
         while (i < blockEnd) {
             const double next = y[i + 1];
             const bool rise = prev < cur;
-            if (__builtin_expect(rise & (next == cur), 0)) {
+            if (__builtin_expect(next == cur, 0) && rise) {
                 int32_t off = i + 2;
                 while (off < n && y[off] == cur) ++off;
                 if (off < n && !(y[off] > cur) && cur > minPeakHeight) loc[count++] = i + 1;

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "gateway/runtime_checks.h"
 #include "kernels/null_assignment.h"
 #include "kernels/sort.h"
@@ -14,53 +12,58 @@ namespace quillet {
 // peak i's place there: the same marks as comparing against every peak.
 // When loc(i) itself is outside its bounds (d negative or NaN) they hold no
 // peak at all.
+//
+// The locations are put in height order and the marked ones deleted in one
+// gather, which writes only the survivors: the same list as reordering all
+// of them and deleting by the mask.
 void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynArray<double>* peakValues,
                                                    DynArray<double>* peakLocations, double minPeakDistance) {
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
     rt::heapStackEnter();
     DynArray<int32_t>* idx = nullptr;
-    DynArray<double>* byLocation = nullptr;
     DynArray<bool>* markedByLocation = nullptr;
     DynArray<bool>* marked = nullptr;
+    DynArray<double>* survivingLocations = nullptr;
     dynArrayInit(ctx, &idx, 1, true);
-    dynArrayInit(ctx, &byLocation, 1, true);
     dynArrayInit(ctx, &markedByLocation, 1, true);
     dynArrayInit(ctx, &marked, 1, true);
+    dynArrayInit(ctx, &survivingLocations, 1, true);
 
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
     sort(&sortCtx, peakValues, SortDirection::Descend, idx);
-    // The locations in their ascending order stay in byLocation; peakLocations
-    // takes the order of the heights.
-    dynArrayCopy(ctx, byLocation, peakLocations, QUILLET_SITE("peakLocations"));
-    const double* loc = byLocation->data;
-    for (int32_t i = 0; i < count; ++i)
-        peakLocations->data[i] = loc[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
 
+    const double* loc = peakLocations->data;  // still ascending
     resizeColumn(ctx, markedByLocation, count, QUILLET_SITE("markedByLocation"));
     bool* markedAt = markedByLocation->data;
     for (int32_t q = 0; q < count; ++q) markedAt[q] = false;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t p = idx->data[i] - 1;
+        const int32_t p = checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1;
         if (markedAt[p]) continue;
-        const double at = peakLocations->data[i];  // loc[p]
-        const double lo = at - minPeakDistance;
-        const double hi = minPeakDistance + at;
-        if (!(lo <= at && at <= hi)) continue;
+        const double lo = loc[p] - minPeakDistance;
+        const double hi = minPeakDistance + loc[p];
+        if (!(lo <= loc[p] && loc[p] <= hi)) continue;
         for (int32_t q = p + 1; q < count && loc[q] <= hi; ++q) markedAt[q] = true;
         for (int32_t q = p - 1; q >= 0 && loc[q] >= lo; --q) markedAt[q] = true;
     }
 
     resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));
-    for (int32_t i = 0; i < count; ++i) marked->data[i] = markedAt[idx->data[i] - 1];
+    int32_t survivors = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        marked->data[i] = markedAt[idx->data[i] - 1];
+        survivors += !marked->data[i];
+    }
+    resizeColumn(ctx, survivingLocations, survivors, QUILLET_SITE("survivingLocations"));
+    for (int32_t i = 0, k = 0; i < count; ++i)
+        if (!marked->data[i]) survivingLocations->data[k++] = loc[idx->data[i] - 1];
     const CallContext valuesCtx = childContext(ctx, QUILLET_SITE("nullAssignment"));
     nullAssignment(&valuesCtx, peakValues, marked);
-    const CallContext locationsCtx = childContext(ctx, QUILLET_SITE("nullAssignment"));
-    nullAssignment(&locationsCtx, peakLocations, marked);
+    const CallContext copyCtx = childContext(ctx, QUILLET_SITE("peakLocations"));
+    dynArrayCopy(&copyCtx, peakLocations, survivingLocations, QUILLET_SITE("peakLocations"));
 
+    dynArrayFree(&survivingLocations);
     dynArrayFree(&marked);
     dynArrayFree(&markedByLocation);
-    dynArrayFree(&byLocation);
     dynArrayFree(&idx);
     rt::heapStackLeave();
 }
