@@ -1,5 +1,6 @@
 #include "kernels/sort.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gateway/host_math.h"
@@ -12,6 +13,9 @@ constexpr int32_t kBlock = 256;
 // Runs up to this many values are merged span by span, which keeps a span
 // and its copy (12 bytes a value each) within a core's cache.
 constexpr int32_t kCacheSpan = 16384;
+// Merges of at least this many values are split in two halves that run side
+// by side.
+constexpr ptrdiff_t kSplitMerge = 64;
 
 // Every comparison of the sort: the left element stays first unless it is
 // strictly beyond the right one, which is what keeps equal values in order.
@@ -101,13 +105,66 @@ inline void backStep(ptrdiff_t& l, ptrdiff_t& r, const double* sv, const int32_t
     l -= !right;
 }
 
-// Stable merge of the runs src[0, nl) and src[nl, nl + nr) into dst: the
-// next element comes from the left run whenever it is in order with the
-// right one. The merge runs from both ends at once, which gives the same
-// result with two independent chains of comparisons: for min(nl, nr) steps
-// neither end can run out of either run, so those steps test no bound; then
-// both ends go on with bounds until one run is used up between them, and
-// the rest of the other fills the gap in order.
+// Stable merge of the sorted ranges src[l, le] and src[r, re] into
+// dst[front, back]: the next element comes from the left range whenever it
+// is in order with the right one. The merge runs from both ends at once,
+// which gives the same result with two independent chains of comparisons:
+// the front takes whichever comes first, the back whichever comes last (the
+// right one when they are in order). For as many steps as the shorter range
+// has elements neither end can run out of either range, so those steps test
+// no bound; then both ends go on with bounds until one range is used up
+// between them, and the rest of the other fills the gap in order.
+template <SortDirection D>
+void mergeRange(const double* sv, const int32_t* sp, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re,
+                Lane dst, ptrdiff_t front, ptrdiff_t back) {
+    const ptrdiff_t left = le - l + 1, right = re - r + 1;
+    const ptrdiff_t steps = left < right ? left : right;
+    for (ptrdiff_t k = 0; k < steps; ++k) {
+        frontStep<D>(l, r, sv, sp, dst.v + front + k, dst.p + front + k);
+        backStep<D>(le, re, sv, sp, dst.v + back - k, dst.p + back - k);
+    }
+    front += steps;
+    back -= steps;
+    while (l <= le && r <= re) {
+        frontStep<D>(l, r, sv, sp, dst.v + front, dst.p + front);
+        ++front;
+        if (l > le || r > re) break;
+        backStep<D>(le, re, sv, sp, dst.v + back, dst.p + back);
+        --back;
+    }
+    for (; l <= le; ++l, ++front) {
+        dst.v[front] = sv[l];
+        dst.p[front] = sp[l];
+    }
+    for (; r <= re; ++r, ++front) {
+        dst.v[front] = sv[r];
+        dst.p[front] = sp[r];
+    }
+}
+
+// The number of left-run elements among the first `half` elements of the
+// stable merge of lv[0, nl) and rv[0, nr): a binary search on the split,
+// where a left element comes before a right one when they are in order.
+template <SortDirection D>
+ptrdiff_t leftShare(const double* lv, ptrdiff_t nl, const double* rv, ptrdiff_t nr, ptrdiff_t half) {
+    ptrdiff_t lo = half > nr ? half - nr : 0;
+    ptrdiff_t hi = half < nl ? half : nl;
+    while (lo < hi) {
+        const ptrdiff_t mid = lo + (hi - lo) / 2;
+        if (inOrder<D>(lv[mid], rv[half - mid - 1])) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+// Stable merge of the runs src[0, nl) and src[nl, nl + nr) into dst. A long
+// merge is split where its first half ends (the first half is the first i
+// left and the first j right elements); the two halves, each from both
+// ends, run side by side as four chains of comparisons for as long as none
+// needs a bound, and each half is then completed on its own.
 template <SortDirection D>
 void mergeRuns(Lane src, int32_t nl, int32_t nr, Lane dst) {
     const double* sv = src.v;
@@ -116,33 +173,27 @@ void mergeRuns(Lane src, int32_t nl, int32_t nr, Lane dst) {
         copyLane(src, nl + nr, dst);
         return;
     }
-    ptrdiff_t l = 0, r = nl;
-    ptrdiff_t le = nl - 1, re = nl + nr - 1;
-    double* backV = dst.v + nl + nr - 1;
-    int32_t* backP = dst.p + nl + nr - 1;
-    const int32_t steps = hm::imin(nl, nr);
-    int32_t k = 0;
-    for (; k < steps; ++k) {
-        frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
-        backStep<D>(le, re, sv, sp, backV - k, backP - k);
+    const ptrdiff_t total = static_cast<ptrdiff_t>(nl) + nr;
+    if (total < kSplitMerge) {
+        mergeRange<D>(sv, sp, 0, nl - 1, nl, total - 1, dst, 0, total - 1);
+        return;
     }
-    // Between the ends, both ends go on while both runs have elements left.
-    int32_t kb = nl + nr - 1 - steps;
-    while (l <= le && r <= re) {
-        frontStep<D>(l, r, sv, sp, dst.v + k, dst.p + k);
-        ++k;
-        if (l > le || r > re) break;
-        backStep<D>(le, re, sv, sp, dst.v + kb, dst.p + kb);
-        --kb;
+    const ptrdiff_t half = total / 2;
+    const ptrdiff_t i = leftShare<D>(sv, nl, sv + nl, nr, half);
+    const ptrdiff_t j = half - i;
+    ptrdiff_t l1 = 0, le1 = i - 1, r1 = nl, re1 = nl + j - 1;
+    ptrdiff_t l2 = i, le2 = nl - 1, r2 = nl + j, re2 = total - 1;
+    const ptrdiff_t steps = std::min({i, j, nl - i, nr - j});
+    double* v = dst.v;
+    int32_t* p = dst.p;
+    for (ptrdiff_t k = 0; k < steps; ++k) {
+        frontStep<D>(l1, r1, sv, sp, v + k, p + k);
+        backStep<D>(le1, re1, sv, sp, v + half - 1 - k, p + half - 1 - k);
+        frontStep<D>(l2, r2, sv, sp, v + half + k, p + half + k);
+        backStep<D>(le2, re2, sv, sp, v + total - 1 - k, p + total - 1 - k);
     }
-    for (; l <= le; ++l, ++k) {
-        dst.v[k] = sv[l];
-        dst.p[k] = sp[l];
-    }
-    for (; r <= re; ++r, ++k) {
-        dst.v[k] = sv[r];
-        dst.p[k] = sp[r];
-    }
+    mergeRange<D>(sv, sp, l1, le1, r1, re1, dst, steps, half - 1 - steps);
+    mergeRange<D>(sv, sp, l2, le2, r2, re2, dst, half + steps, total - 1 - steps);
 }
 
 // Two neighbouring pairs of equal runs, src[0, 2 run) and src[2 run, 4 run),
