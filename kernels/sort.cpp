@@ -35,25 +35,37 @@ inline bool inOrder(double left, double right) {
 // distinct, equal values keep their input order, and no comparison waits
 // for another.
 template <SortDirection D>
-inline void rankPair(const double* v, int32_t a, int32_t b, int32_t* rank) {
-    const bool before = inOrder<D>(v[a], v[b]);
-    rank[b] += before;
-    rank[a] += !before;
+inline void rankPair(double va, double vb, int32_t& ra, int32_t& rb) {
+    const bool before = inOrder<D>(va, vb);
+    rb += before;
+    ra += !before;
 }
 
 template <SortDirection D>
-inline void placeByRank(const double* v, const int32_t* p, int32_t count, double* x, int32_t* idx) {
-    int32_t rank[4] = {0, 0, 0, 0};
-    if (count > 1) rankPair<D>(v, 0, 1, rank);
-    if (count > 2) {
-        rankPair<D>(v, 0, 2, rank);
-        rankPair<D>(v, 1, 2, rank);
-    }
-    if (count > 3) {
-        rankPair<D>(v, 0, 3, rank);
-        rankPair<D>(v, 1, 3, rank);
-        rankPair<D>(v, 2, 3, rank);
-    }
+inline void placeGroupOfFour(const double* v, const int32_t* p, double* x, int32_t* idx) {
+    int32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+    rankPair<D>(v[0], v[1], r0, r1);
+    rankPair<D>(v[0], v[2], r0, r2);
+    rankPair<D>(v[0], v[3], r0, r3);
+    rankPair<D>(v[1], v[2], r1, r2);
+    rankPair<D>(v[1], v[3], r1, r3);
+    rankPair<D>(v[2], v[3], r2, r3);
+    x[r0] = v[0];
+    x[r1] = v[1];
+    x[r2] = v[2];
+    x[r3] = v[3];
+    idx[r0] = p[0];
+    idx[r1] = p[1];
+    idx[r2] = p[2];
+    idx[r3] = p[3];
+}
+
+// The final group of one to three values, the same way.
+template <SortDirection D>
+inline void placeShortGroup(const double* v, const int32_t* p, int32_t count, double* x, int32_t* idx) {
+    int32_t rank[3] = {0, 0, 0};
+    for (int32_t a = 0; a < count; ++a)
+        for (int32_t b = a + 1; b < count; ++b) rankPair<D>(v[a], v[b], rank[a], rank[b]);
     for (int32_t a = 0; a < count; ++a) {
         x[rank[a]] = v[a];
         idx[rank[a]] = p[a];
@@ -348,13 +360,13 @@ void sortIdx(int32_t n, double* w, int32_t* wi, double* x, int32_t* idx) {
         groupValues[grouped] = value;
         groupIdx[grouped] = k + 1;
         if (++grouped == 4) {
-            placeByRank<D>(groupValues, groupIdx, 4, x + front, idx + front);
+            placeGroupOfFour<D>(groupValues, groupIdx, x + front, idx + front);
             front += 4;
             grouped = 0;
         }
     }
     // The final group of one to three values.
-    placeByRank<D>(groupValues, groupIdx, grouped, x + front, idx + front);
+    placeShortGroup<D>(groupValues, groupIdx, grouped, x + front, idx + front);
 
     // The NaNs stand in reverse input order: turn them round.
     for (int32_t lo = n - nanCount, hi = n - 1; lo < hi; ++lo, --hi) {
