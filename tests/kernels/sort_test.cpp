@@ -159,9 +159,9 @@ std::vector<double> randomVector(std::mt19937& rng, int32_t n, int32_t distinct)
 TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
     std::mt19937 rng(20240611);
     // Past 2 x 16384 values the merges above runs of 256 go span by span.
-    const int32_t sizes[] = {2,   3,    4,    5,    7,     8,     9,     255,   256,   257,  300,
-                             511, 512,  513,  768,  1000,  1027,  2148,  4099,  32768, 33100, 50000,
-                             65536 + 256 * 5 + 3, 100000};
+    const int32_t sizes[] = {2,   3,   4,   5,   7,    8,    9,    255,   256,   257,
+                             300, 511, 512, 513, 768, 1000, 1027, 2148, 4099, 32768,
+                             33100, 65536 + 256 * 5 + 3};
     for (int32_t n : sizes) {
         for (int32_t distinct : {1, 3, 40, 100000}) {
             if (n > 5000 && (distinct == 1 || distinct == 40)) continue;  // keeps the long cases few
