@@ -85,12 +85,9 @@ void copyLane(Lane src, int32_t count, Lane dst) {
 
 Lane offset(Lane lane, int32_t by) { return {lane.v + by, lane.p + by}; }
 
-// Offset a when `first`, else b, by a mask: a ternary here may become a
+// Offset a when `first`, else b, by arithmetic: a ternary here may become a
 // branch, which random data mispredicts half the time.
-inline ptrdiff_t pick(bool first, ptrdiff_t a, ptrdiff_t b) {
-    const ptrdiff_t mask = -static_cast<ptrdiff_t>(first);
-    return (a & mask) | (b & ~mask);
-}
+inline ptrdiff_t pick(bool first, ptrdiff_t a, ptrdiff_t b) { return b + (a - b) * static_cast<ptrdiff_t>(first); }
 
 // One step from the front of a merge of candidates at offsets l and r of
 // the source: writes whichever comes first (the left one when they are in
