@@ -228,11 +228,58 @@ void mergeTwoPairs(Lane src, int32_t run, Lane dst) {
     }
 }
 
+// Two runs of four merged by ranks: a left value goes after the right values
+// strictly before it, a right value after the left values in order with it.
+// Sixteen comparisons, none waiting for another.
+template <SortDirection D>
+inline void mergeFours(Lane src, Lane dst) {
+    const double a0 = src.v[0], a1 = src.v[1], a2 = src.v[2], a3 = src.v[3];
+    const double b0 = src.v[4], b1 = src.v[5], b2 = src.v[6], b3 = src.v[7];
+    int32_t ra0 = 0, ra1 = 1, ra2 = 2, ra3 = 3;
+    int32_t rb0 = 0, rb1 = 1, rb2 = 2, rb3 = 3;
+    rankPair<D>(a0, b0, ra0, rb0);
+    rankPair<D>(a0, b1, ra0, rb1);
+    rankPair<D>(a0, b2, ra0, rb2);
+    rankPair<D>(a0, b3, ra0, rb3);
+    rankPair<D>(a1, b0, ra1, rb0);
+    rankPair<D>(a1, b1, ra1, rb1);
+    rankPair<D>(a1, b2, ra1, rb2);
+    rankPair<D>(a1, b3, ra1, rb3);
+    rankPair<D>(a2, b0, ra2, rb0);
+    rankPair<D>(a2, b1, ra2, rb1);
+    rankPair<D>(a2, b2, ra2, rb2);
+    rankPair<D>(a2, b3, ra2, rb3);
+    rankPair<D>(a3, b0, ra3, rb0);
+    rankPair<D>(a3, b1, ra3, rb1);
+    rankPair<D>(a3, b2, ra3, rb2);
+    rankPair<D>(a3, b3, ra3, rb3);
+    dst.v[ra0] = a0;
+    dst.v[ra1] = a1;
+    dst.v[ra2] = a2;
+    dst.v[ra3] = a3;
+    dst.v[rb0] = b0;
+    dst.v[rb1] = b1;
+    dst.v[rb2] = b2;
+    dst.v[rb3] = b3;
+    dst.p[ra0] = src.p[0];
+    dst.p[ra1] = src.p[1];
+    dst.p[ra2] = src.p[2];
+    dst.p[ra3] = src.p[3];
+    dst.p[rb0] = src.p[4];
+    dst.p[rb1] = src.p[5];
+    dst.p[rb2] = src.p[6];
+    dst.p[rb3] = src.p[7];
+}
+
 // Merges the neighbouring pairs of runs of `run` values in src[0, count)
 // into dst, two pairs at a time where it can.
 template <SortDirection D>
 void mergePairs(Lane src, int32_t count, int32_t run, Lane dst) {
     int32_t start = 0;
+    if (run == 4) {
+        for (; start + 8 <= count; start += 8) mergeFours<D>(offset(src, start), offset(dst, start));
+        return;
+    }
     for (; start + 4 * run <= count; start += 4 * run)
         mergeTwoPairs<D>(offset(src, start), run, offset(dst, start));
     for (; start + 2 * run <= count; start += 2 * run)
