@@ -36,6 +36,8 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
     find(&findCtx, belowThreshold, deleted);
     const CallContext deleteCtx = childContext(ctx, QUILLET_SITE("nullAssignment"));
     nullAssignment(&deleteCtx, locations, deleted);
+    dynArrayFree(&deleted);
+    dynArrayFree(&belowThreshold);
 
     // yWork borrows X only when X holds no infinity, and then there is no
     // +Inf sample to give back.
@@ -47,6 +49,8 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
 
     const CallContext unionCtx = childContext(ctx, QUILLET_SITE("union"));
     setUnion(&unionCtx, locations, posInfLocations, peakLocations, fromRemaining, fromPosInf);
+    dynArrayFree(&fromPosInf);
+    dynArrayFree(&fromRemaining);
     const int32_t peakCount = numel(peakLocations);
     resizeColumn(ctx, peakValues, peakCount, QUILLET_SITE("peakValues"));
     for (int32_t k = 0; k < peakCount; ++k) {
@@ -54,10 +58,6 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
         peakValues->data[k] = y[checkIndex(ctx, at, 1, n, QUILLET_SITE("yWork")) - 1];
     }
 
-    dynArrayFree(&fromPosInf);
-    dynArrayFree(&fromRemaining);
-    dynArrayFree(&deleted);
-    dynArrayFree(&belowThreshold);
     rt::heapStackLeave();
 }
 
