@@ -12,53 +12,9 @@ Figures (median of the repetitions, per call):
                              calls that compute them (target <= 1.0 at 1e6)
 and the host's peak extra heap per input byte of one median.
 """
-import json
-import os
-import subprocess
-import sys
-import timeit
+from peer_timing import REPETITIONS, SIZES, benchmark_binary, peer_seconds, run_benchmark
 
-# Settings meant for old OpenBLAS builds slow a current NumPy; drop both for
-# this process only, before NumPy loads.
-os.environ.pop("OPENBLAS_CORETYPE", None)
-os.environ.pop("OPENBLAS_L2_SIZE", None)
-
-import numpy as np  # noqa: E402
-
-SIZES = [1000, 100000, 1000000, 10000000]
-REPETITIONS = 5
-
-
-def default_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "build", "bench", "bench_reductions")
-    if not os.path.exists(path):
-        sys.exit("bench_reductions not found; pass its path")
-    return path
-
-
-def run_benchmark(binary):
-    out = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_repetitions={REPETITIONS}",
-         "--benchmark_report_aggregates_only=true"],
-        check=True, capture_output=True, text=True).stdout
-    seconds, counters = {}, {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        name = b["run_name"]  # e.g. BM_Median/1000000
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        seconds[name] = b["real_time"] * scale
-        if "peak_heap_per_input_byte" in b:
-            counters[name] = b["peak_heap_per_input_byte"]
-    return seconds, counters
-
-
-def numpy_seconds(function):
-    """Median over repetitions of the time per call, each repetition >= 0.2 s."""
-    timer = timeit.Timer(function)
-    number, _ = timer.autorange()
-    return sorted(t / number for t in timer.repeat(REPETITIONS, number))[REPETITIONS // 2]
+import numpy as np
 
 
 def numpy_statistics(x, y):
@@ -72,8 +28,8 @@ def numpy_statistics(x, y):
 
 
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else default_binary()
-    ours, heap = run_benchmark(binary)
+    medians = run_benchmark(benchmark_binary("bench_reductions"))
+    ours = {name: b["seconds"] for name, b in medians.items()}
     rng = np.random.default_rng(2)
     print(f"NumPy {np.__version__}; {REPETITIONS} repetitions, median time per call\n")
     header = f"{'n':>9} {'what':<28} {'quillet':>12} {'reference':>12} {'ratio':>7}"
@@ -84,16 +40,16 @@ def main():
         x = np.arange(n) * 1e-3
         rows = [
             ("sum / dependent chain", ours[f"BM_Sum/{n}"], ours[f"BM_DependentChain/{n}"]),
-            ("median / numpy.median", ours[f"BM_Median/{n}"], numpy_seconds(lambda: np.median(y))),
+            ("median / numpy.median", ours[f"BM_Median/{n}"], peer_seconds(lambda: np.median(y))),
             ("Statistics / NumPy calls", ours[f"BM_Statistics/{n}"],
-             numpy_seconds(lambda: numpy_statistics(x, y))),
+             peer_seconds(lambda: numpy_statistics(x, y))),
         ]
         for what, mine, reference in rows:
             print(f"{n:>9} {what:<28} {mine * 1e3:>10.4f}ms {reference * 1e3:>10.4f}ms "
                   f"{mine / reference:>7.3f}")
     print("\npeak extra heap of one median per input byte:")
     for n in SIZES:
-        print(f"{n:>9} {heap[f'BM_Median/{n}']:.4f}")
+        print(f"{n:>9} {medians[f'BM_Median/{n}']['peak_heap_per_input_byte']:.4f}")
 
 
 if __name__ == "__main__":

@@ -14,32 +14,13 @@ little. quillet is timed through its whole gateway call. Targets: ratio <=
 0.5, and no slower than SciPy at 1e3; peak extra heap <= 4 input bytes per
 input byte.
 """
-import json
-import os
-import subprocess
-import sys
-import timeit
+from peer_timing import REPETITIONS, SIZES, benchmark_binary, peer_seconds, run_benchmark
 
-# Settings meant for old OpenBLAS builds slow a current NumPy; drop both for
-# this process only, before NumPy loads.
-os.environ.pop("OPENBLAS_CORETYPE", None)
-os.environ.pop("OPENBLAS_L2_SIZE", None)
+import numpy as np
+from scipy.signal import find_peaks
+import scipy
 
-import numpy as np  # noqa: E402
-from scipy.signal import find_peaks  # noqa: E402
-import scipy  # noqa: E402
-
-SIZES = [1000, 100000, 1000000, 10000000]
-REPETITIONS = 5
 MASK64 = np.uint64(0xFFFFFFFFFFFFFFFF)
-
-
-def default_binary():
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "build", "bench", "bench_find_peaks")
-    if not os.path.exists(path):
-        sys.exit("bench_find_peaks not found; pass its path")
-    return path
 
 
 def splitmix64(z):
@@ -63,40 +44,19 @@ def noisy_sine(n):
     return np.sin(two_pi * np.arange(n, dtype=np.float64) / 1000.0) + 0.3 * gauss
 
 
-def run_benchmark(binary):
-    out = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_repetitions={REPETITIONS}",
-         "--benchmark_report_aggregates_only=true"],
-        check=True, capture_output=True, text=True).stdout
-    seconds, heap, peaks = {}, {}, {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        n = int(b["run_name"].split("/")[1])
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        seconds[n] = b["real_time"] * scale
-        heap[n] = b["peak_heap_per_input_byte"]
-        peaks[n] = int(b["peaks"])
-    return seconds, heap, peaks
-
-
-def scipy_seconds(function):
-    """Median over repetitions of the time per call, each repetition >= 0.2 s."""
-    timer = timeit.Timer(function)
-    number, _ = timer.autorange()
-    return sorted(t / number for t in timer.repeat(REPETITIONS, number))[REPETITIONS // 2]
-
-
 def main():
-    binary = sys.argv[1] if len(sys.argv) > 1 else default_binary()
-    ours, heap, ours_peaks = run_benchmark(binary)
+    medians = run_benchmark(benchmark_binary("bench_find_peaks"))
+    runs = {int(name.split("/")[1]): b for name, b in medians.items()}
+    ours = {n: b["seconds"] for n, b in runs.items()}
+    heap = {n: b["peak_heap_per_input_byte"] for n, b in runs.items()}
+    ours_peaks = {n: int(b["peaks"]) for n, b in runs.items()}
     print(f"SciPy {scipy.__version__}, NumPy {np.__version__}; {REPETITIONS} repetitions, "
           "median time per call\n")
     print(f"{'n':>9} {'quillet':>12} {'find_peaks':>12} {'ratio':>7} {'target':>7} "
           f"{'heap/byte':>10} {'peaks':>8} {'scipy':>8}")
     for n in SIZES:
         x = noisy_sine(n)
-        theirs = scipy_seconds(lambda: find_peaks(x, height=0.5, threshold=0.05, distance=50))
+        theirs = peer_seconds(lambda: find_peaks(x, height=0.5, threshold=0.05, distance=50))
         scipy_peaks = len(find_peaks(x, height=0.5, threshold=0.05, distance=50)[0])
         ratio = ours[n] / theirs
         limit = 1.0 if n <= 1000 else 0.5
