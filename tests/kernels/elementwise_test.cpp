@@ -162,12 +162,7 @@ TEST_F(ElementwiseTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
         [&](const CallContext* ctx) { divide(ctx, &fake, &fake, out.get()); },
         [&](const CallContext* ctx) { log10Values(ctx, &fake, out.get()); },
     };
-    for (const auto& body : bodies) {
-        const host::ErrorReport report = kernelError(body);
-        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
-        ASSERT_EQ(report.arguments.size(), 1u);
-        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
-    }
+    for (const auto& body : bodies) expectForLoopOverflow(body);
     EXPECT_EQ(out.n, 1);
 }
 

@@ -197,10 +197,7 @@ TEST_F(MedianTest, EveryAllocationOfTheScratchCopyFailsCleanly) {
 TEST_F(MedianTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
     int32_t huge = INT32_MAX;
     const DynArray<double> fake{nullptr, &huge, 0, 1, false};
-    const host::ErrorReport report = kernelError([&](const CallContext* ctx) { vmedian(ctx, &fake); });
-    EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
-    ASSERT_EQ(report.arguments.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
+    expectForLoopOverflow([&](const CallContext* ctx) { vmedian(ctx, &fake); });
 }
 
 }  // namespace

@@ -143,12 +143,7 @@ TEST_F(ReductionsTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
         [&](const CallContext* ctx) { maxWithPosition(ctx, &fake); },
         [&](const CallContext* ctx) { minValue(ctx, &fake); },
     };
-    for (const auto& body : bodies) {
-        const host::ErrorReport report = kernelError(body);
-        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
-        ASSERT_EQ(report.arguments.size(), 1u);
-        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
-    }
+    for (const auto& body : bodies) expectForLoopOverflow(body);
 }
 
 }  // namespace

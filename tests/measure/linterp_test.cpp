@@ -101,11 +101,8 @@ TEST_F(LinterpTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
     int32_t huge = INT32_MAX;
     DynArray<double> fake{nullptr, &huge, 0, 1, false};
     Borrowed out({0.0});
-    const host::ErrorReport report = kernelError(
+    expectForLoopOverflow(
         [&](const CallContext* ctx) { linterp(ctx, &fake, &fake, &fake, &fake, &fake, out.get()); });
-    EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
-    ASSERT_EQ(report.arguments.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
     EXPECT_EQ(out.n, 1);
 }
 

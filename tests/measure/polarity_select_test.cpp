@@ -108,12 +108,7 @@ TEST_F(PolaritySelectTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
         [&](const CallContext* ctx) { polaritySelect(ctx, &fake, &fake, &fake, out.get()); },
         [&](const CallContext* ctx) { polaritySelect(ctx, &fake, 1.0, 2.0, out.get()); },
     };
-    for (const auto& body : bodies) {
-        const host::ErrorReport report = kernelError(body);
-        EXPECT_EQ(report.identifier, msg::ForLoopOverflow);
-        ASSERT_EQ(report.arguments.size(), 1u);
-        EXPECT_EQ(std::get<std::string>(report.arguments[0]), "int32");
-    }
+    for (const auto& body : bodies) expectForLoopOverflow(body);
     EXPECT_EQ(out.n, 1);
 }
 

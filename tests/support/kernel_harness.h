@@ -23,6 +23,14 @@ inline host::ErrorReport kernelError(const std::function<void(const CallContext*
     return {};
 }
 
+// Expects the counted-loop guard: a loop bound of 2147483647 stops the kernel
+// before its first iteration.
+inline void expectForLoopOverflow(const std::function<void(const CallContext* ctx)>& body) {
+    const host::ErrorReport report = kernelError(body);
+    EXPECT_EQ(report.identifier, "Vantor:toolbox:int_forloop_overflow");
+    EXPECT_EQ(report.arguments, (std::vector<host::MessageValue>{std::string("int32")}));
+}
+
 // A 1-D array reading the elements of a vector in place (ownsData false).
 template <class T>
 struct BorrowedArray {
