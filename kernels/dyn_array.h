@@ -24,6 +24,14 @@ struct MeasureLine {
     DynArray<double>* yData;
 };
 
+// One element of the sort's merge buffers: the order key of a value and its
+// position, padded to sixteen bytes so that an entry moves in one piece.
+struct SortEntry {
+    int64_t key;
+    int32_t position;
+    int32_t unused;
+};
+
 // Allocates an empty array into `slot`; with `registerSlot` the slot goes on
 // the heap-reference stack so that an unwinding error frees it.
 template <class T>
@@ -88,6 +96,7 @@ QUILLET_DYN_ARRAY_EXTERN(double)
 QUILLET_DYN_ARRAY_EXTERN(int32_t)
 QUILLET_DYN_ARRAY_EXTERN(bool)
 QUILLET_DYN_ARRAY_EXTERN(MeasureLine)
+QUILLET_DYN_ARRAY_EXTERN(SortEntry)
 
 #undef QUILLET_DYN_ARRAY_EXTERN
 

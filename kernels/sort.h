@@ -13,8 +13,8 @@ enum class SortDirection : uint8_t { Ascend, Descend };
 
 // Sorts the 1-D vector x in place and sets the 1-D idx to the 1-based input
 // position of each sorted value. No recursion and no allocation per element:
-// two work vectors of length n and fixed staging buffers on the stack are
-// the only scratch.
+// two buffers of n merge entries (16 bytes each) and a fixed staging buffer
+// on the stack are the only scratch.
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx);
 
 }  // namespace quillet

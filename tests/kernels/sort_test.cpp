@@ -2,6 +2,7 @@
 // among them) across the groups of four, the blocks of 256 and the merges
 // behind them, checked bit for bit against an insertion sort.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -172,6 +173,24 @@ TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
                 ASSERT_EQ(bitsOf(got.values), bitsOf(want.values)) << "n " << n << " distinct " << distinct;
                 ASSERT_EQ(got.idx, want.idx) << "n " << n << " distinct " << distinct;
             }
+        }
+    }
+}
+
+TEST_F(SortTest, ExtremeValuesKeepTheirOrderAndBits) {
+    // Both sides of every sign and exponent boundary, subnormals among them.
+    const double corners[] = {-INFINITY, -DBL_MAX, -1.0, -DBL_MIN, -DBL_TRUE_MIN, -0.0, 0.0, DBL_TRUE_MIN,
+                              DBL_MIN,   1.0,      DBL_MAX, INFINITY, NaN,       -NaN};
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<size_t> pick(0, std::size(corners) - 1);
+    for (int32_t n : {14, 300, 1000}) {
+        std::vector<double> x;
+        for (int32_t i = 0; i < n; ++i) x.push_back(corners[pick(rng)]);
+        for (SortDirection direction : {SortDirection::Ascend, SortDirection::Descend}) {
+            const Sorted got = runSort(x, direction);
+            const Sorted want = referenceSort(x, direction);
+            ASSERT_EQ(bitsOf(got.values), bitsOf(want.values)) << n;
+            ASSERT_EQ(got.idx, want.idx) << n;
         }
     }
 }
