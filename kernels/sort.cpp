@@ -90,17 +90,14 @@ inline void put(Entry* entry, Key key, int32_t position) {
 }
 
 inline void placeGroupOfFour(const Key* keys, const int32_t* positions, Entry* out) {
-    int32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
-    rankPair(keys[0], keys[1], r0, r1);
-    rankPair(keys[0], keys[2], r0, r2);
-    rankPair(keys[0], keys[3], r0, r3);
-    rankPair(keys[1], keys[2], r1, r2);
-    rankPair(keys[1], keys[3], r1, r3);
-    rankPair(keys[2], keys[3], r2, r3);
-    put(out + r0, keys[0], positions[0]);
-    put(out + r1, keys[1], positions[1]);
-    put(out + r2, keys[2], positions[2]);
-    put(out + r3, keys[3], positions[3]);
+    // bij: element i (before j in input order) goes after element j.
+    const int32_t b01 = !inOrder(keys[0], keys[1]), b02 = !inOrder(keys[0], keys[2]);
+    const int32_t b03 = !inOrder(keys[0], keys[3]), b12 = !inOrder(keys[1], keys[2]);
+    const int32_t b13 = !inOrder(keys[1], keys[3]), b23 = !inOrder(keys[2], keys[3]);
+    put(out + b01 + b02 + b03, keys[0], positions[0]);
+    put(out + 1 - b01 + b12 + b13, keys[1], positions[1]);
+    put(out + 2 - b02 - b12 + b23, keys[2], positions[2]);
+    put(out + 3 - b03 - b13 - b23, keys[3], positions[3]);
 }
 
 // The final group of one to three values, the same way.
