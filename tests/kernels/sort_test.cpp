@@ -122,6 +122,17 @@ TEST_F(SortTest, SignedZerosCompareEqualAndKeepTheirOrderAndSign) {
     const Sorted down = runSort(x, SortDirection::Descend);
     EXPECT_EQ(bitsOf(down.values), bitsOf({1.0, 0.0, -0.0, -0.0, 0.0, -1.0}));
     EXPECT_EQ(down.idx, (std::vector<int32_t>{3, 1, 2, 4, 5, 6}));
+
+    // Sixteen values in a row without a NaN are grouped straight from the
+    // input, so the zeros' signs take that way too.
+    std::vector<double> repeated;
+    for (int32_t copy = 0; copy < 3; ++copy) repeated.insert(repeated.end(), x.begin(), x.end());
+    for (SortDirection direction : {SortDirection::Ascend, SortDirection::Descend}) {
+        const Sorted got = runSort(repeated, direction);
+        const Sorted want = referenceSort(repeated, direction);
+        EXPECT_EQ(bitsOf(got.values), bitsOf(want.values));
+        EXPECT_EQ(got.idx, want.idx);
+    }
 }
 
 TEST_F(SortTest, LongRunsOfEqualValuesKeepInputOrder) {
