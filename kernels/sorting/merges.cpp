@@ -21,43 +21,29 @@ constexpr ptrdiff_t kSplitMerge = 64;
 // targets, and the sanitizer build, take the portable form.
 template <bool Front>
 inline void mergeStep(const Entry*& l, const Entry*& r, Entry* out) {
+    // `first` is the candidate taken when the two are in order.
+    const Entry*& first = Front ? l : r;
+    const Entry*& second = Front ? r : l;
+    constexpr ptrdiff_t by = Front ? 1 : -1;
 #if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
     const Key kl = l->key;
-    const Entry* taken = Front ? r : l;
+    const Entry* taken = second;
     const Entry* moved;
-    if constexpr (Front) {
-        asm("cmp %[kr], %[kl]\n\t"
-            "cmovle %[l], %[taken]\n\t"
-            "lea 16(%[l]), %[moved]\n\t"
-            "cmovle %[moved], %[l]\n\t"
-            "lea 16(%[r]), %[moved]\n\t"
-            "cmovg %[moved], %[r]"
-            : [taken] "+r"(taken), [l] "+r"(l), [r] "+r"(r), [moved] "=r"(moved)
-            : [kl] "r"(kl), [kr] "m"(r->key)
-            : "cc");
-    } else {
-        asm("cmp %[kr], %[kl]\n\t"
-            "cmovle %[r], %[taken]\n\t"
-            "lea -16(%[r]), %[moved]\n\t"
-            "cmovle %[moved], %[r]\n\t"
-            "lea -16(%[l]), %[moved]\n\t"
-            "cmovg %[moved], %[l]"
-            : [taken] "+r"(taken), [l] "+r"(l), [r] "+r"(r), [moved] "=r"(moved)
-            : [kl] "r"(kl), [kr] "m"(r->key)
-            : "cc");
-    }
+    asm("cmp %[kr], %[kl]\n\t"
+        "cmovle %[first], %[taken]\n\t"
+        "lea %c[bytes](%[first]), %[moved]\n\t"
+        "cmovle %[moved], %[first]\n\t"
+        "lea %c[bytes](%[second]), %[moved]\n\t"
+        "cmovg %[moved], %[second]"
+        : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
+        : [kl] "r"(kl), [kr] "m"(r->key), [bytes] "i"(by * static_cast<ptrdiff_t>(sizeof(Entry)))
+        : "cc");
     std::memcpy(out, taken, sizeof(Entry));
 #else
     const bool ordered = inOrder(l->key, r->key);
-    if constexpr (Front) {
-        *out = ordered ? *l : *r;
-        l += ordered;
-        r += !ordered;
-    } else {
-        *out = ordered ? *r : *l;
-        r -= ordered;
-        l -= !ordered;
-    }
+    *out = ordered ? *first : *second;
+    first += ordered ? by : 0;
+    second += ordered ? 0 : by;
 #endif
 }
 static_assert(sizeof(Entry) == 16, "mergeStep moves entries 16 bytes at a time");
