@@ -106,9 +106,14 @@ struct AllocationStats {
     int64_t liveBlocks;
     int64_t liveBytes;
     int64_t peakBytes;  // high-water mark of liveBytes since the last resetPeak
+    int64_t keptBytes;  // freed blocks kept for reuse (see releaseKeptBlocks)
 };
 AllocationStats allocationStats();
 void resetPeak();
+// The allocator keeps some freed blocks of 128 KiB to 64 MiB (at most 256
+// MiB in all) for the next allocation of the same size, which then needs no
+// fresh pages from the system; this gives them back.
+void releaseKeptBlocks();
 // Makes the k-th module allocation from now (hostMalloc, hostCalloc,
 // outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
 void failModuleAllocationAt(int64_t k);

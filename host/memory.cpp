@@ -2,6 +2,15 @@
 // count live bytes and their high-water mark; the k-th module allocation can
 // be made to fail so that every allocation point can be driven into its
 // failure path.
+//
+// Freed blocks of kKeptMinBytes to kKeptMaxBytes are kept for the next
+// allocation of the same size instead of going back to the system: a fresh
+// block of that size costs a page fault for every page on first touch,
+// several times what clearing a kept one costs, and a host that measures
+// record after record of one length frees and takes blocks of the same
+// sizes call after call. At most kKeptBlocks blocks and kKeptTotalBytes
+// bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
+// all back. Kept blocks are free as far as the counters go.
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +21,59 @@ namespace host {
 namespace {
 
 constexpr size_t kHeader = 16;
+
+constexpr size_t kKeptMinBytes = size_t{128} << 10;
+constexpr size_t kKeptMaxBytes = size_t{64} << 20;
+constexpr size_t kKeptTotalBytes = size_t{256} << 20;
+constexpr int kKeptBlocks = 16;
+
+struct KeptBlock {
+    void* raw;
+    size_t bytes;
+};
+
+// Oldest first.
+KeptBlock kept[kKeptBlocks];
+int keptCount = 0;
+size_t keptTotal = 0;
+
+bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
+
+void dropKept(int index) {
+    keptTotal -= kept[index].bytes;
+    for (int i = index + 1; i < keptCount; ++i) kept[i - 1] = kept[i];
+    --keptCount;
+}
+
+// A kept block of exactly `bytes`, taken out of the kept set; null if none.
+void* takeKept(size_t bytes) {
+    for (int i = keptCount - 1; i >= 0; --i) {
+        if (kept[i].bytes != bytes) continue;
+        void* raw = kept[i].raw;
+        dropKept(i);
+        return raw;
+    }
+    return nullptr;
+}
+
+void keep(void* raw, size_t bytes) {
+    while (keptCount == kKeptBlocks || keptTotal + bytes > kKeptTotalBytes) {
+        std::free(kept[0].raw);
+        dropKept(0);
+    }
+    kept[keptCount++] = {raw, bytes};
+    keptTotal += bytes;
+}
+
+void* systemAlloc(size_t bytes, bool zero) {
+    if (keepable(bytes)) {
+        if (void* raw = takeKept(bytes)) {
+            if (zero) std::memset(static_cast<char*>(raw) + kHeader, 0, bytes);
+            return raw;
+        }
+    }
+    return zero ? std::calloc(1, bytes + kHeader) : std::malloc(bytes + kHeader);
+}
 
 AllocationStats stats{};
 int64_t failCountdown = 0;
@@ -27,7 +89,8 @@ bool injectFailure() {
 }  // namespace
 
 void* countedAlloc(size_t bytes, bool zero) {
-    void* raw = zero ? std::calloc(1, bytes + kHeader) : std::malloc(bytes + kHeader);
+    if (bytes > SIZE_MAX - kHeader) return nullptr;
+    void* raw = systemAlloc(bytes, zero);
     if (raw == nullptr) return nullptr;
     std::memcpy(raw, &bytes, sizeof bytes);
     stats.allocations += 1;
@@ -44,10 +107,25 @@ void countedFree(void* block) {
     std::memcpy(&bytes, raw, sizeof bytes);
     stats.liveBlocks -= 1;
     stats.liveBytes -= static_cast<int64_t>(bytes);
-    std::free(raw);
+    if (keepable(bytes)) {
+        keep(raw, bytes);
+    } else {
+        std::free(raw);
+    }
 }
 
-AllocationStats allocationStats() { return stats; }
+void releaseKeptBlocks() {
+    while (keptCount > 0) {
+        std::free(kept[0].raw);
+        dropKept(0);
+    }
+}
+
+AllocationStats allocationStats() {
+    AllocationStats now = stats;
+    now.keptBytes = static_cast<int64_t>(keptTotal);
+    return now;
+}
 void resetPeak() { stats.peakBytes = stats.liveBytes; }
 
 void failModuleAllocationAt(int64_t k) {

@@ -1,4 +1,8 @@
 // Host arrays and the host allocator as the module sees them.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "support/kernel_harness.h"
 
 namespace quillet::test {
@@ -50,6 +54,46 @@ TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
     EXPECT_EQ(end.liveBytes, start.liveBytes);
     EXPECT_EQ(end.peakBytes - start.liveBytes, 1080);
     EXPECT_EQ(end.allocations - start.allocations, 2);
+}
+
+TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
+    constexpr size_t bytes = size_t{1} << 20;
+    auto* first = static_cast<unsigned char*>(rt::hostCalloc(bytes / 8, 8));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xAB, bytes);
+    rt::hostFree(first);
+    EXPECT_GE(host::allocationStats().keptBytes, static_cast<int64_t>(bytes));
+    auto* again = static_cast<unsigned char*>(rt::hostCalloc(bytes / 8, 8));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(std::count(again, again + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
+    rt::hostFree(again);
+    host::releaseKeptBlocks();
+    EXPECT_EQ(host::allocationStats().keptBytes, 0);
+}
+
+TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
+    host::releaseKeptBlocks();
+    const int64_t mib = int64_t{1} << 20;
+    struct Case {
+        int64_t blockBytes;
+        int count;
+        int64_t keptBytes;
+    };
+    const Case cases[] = {
+        {mib, 20, 16 * mib},           // the sixteen newest
+        {64 * mib, 5, 256 * mib},      // four fit under the total
+        {64 * mib + 1, 1, 0},          // too large to keep
+        {128 * 1024 - 1, 1, 0},        // too small to keep
+    };
+    const int64_t liveBefore = host::allocationStats().liveBlocks;
+    for (const Case& c : cases) {
+        std::vector<void*> blocks;
+        for (int i = 0; i < c.count; ++i) blocks.push_back(rt::hostMalloc(static_cast<size_t>(c.blockBytes)));
+        for (void* block : blocks) rt::hostFree(block);
+        EXPECT_EQ(host::allocationStats().keptBytes, c.keptBytes) << c.blockBytes;
+        EXPECT_EQ(host::allocationStats().liveBlocks, liveBefore) << c.blockBytes;
+        host::releaseKeptBlocks();
+    }
 }
 
 TEST(HostAllocator, TheKthModuleAllocationFails) {
