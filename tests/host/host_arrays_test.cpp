@@ -96,6 +96,12 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
     }
 }
 
+TEST(HostAllocator, SizesThatOverflowWithTheBlockHeaderAreRefused) {
+    EXPECT_EQ(rt::hostMalloc(SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(rt::hostCalloc(1, SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(rt::hostCalloc(SIZE_MAX / 2, 4), nullptr);
+}
+
 TEST(HostAllocator, TheKthModuleAllocationFails) {
     host::failModuleAllocationAt(2);
     void* first = rt::hostMalloc(8);
