@@ -12,6 +12,16 @@ constexpr int32_t kCacheSpan = 16384;
 // side by side.
 constexpr ptrdiff_t kSplitMerge = 64;
 
+// The candidates of a merge are byte offsets into its source, so that an
+// end may step before the first entry without a pointer outside the buffer.
+constexpr ptrdiff_t kEntryBytes = sizeof(Entry);
+
+inline ptrdiff_t at(ptrdiff_t index) { return index * kEntryBytes; }
+
+inline const Key& keyAt(const Entry* src, ptrdiff_t offset) {
+    return reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(src) + offset)->key;
+}
+
 // One step of a merge from the front (the back), with candidates l and r of
 // the left and the right run: writes whichever comes first (last) to `out`
 // and moves past (before) it. When the two are in order the front takes the
@@ -20,33 +30,32 @@ constexpr ptrdiff_t kSplitMerge = 64;
 // x86-64 the comparison and its conditional moves are written out; other
 // targets, and the sanitizer build, take the portable form.
 template <bool Front>
-inline void mergeStep(const Entry*& l, const Entry*& r, Entry* out) {
+inline void mergeStep(const Entry* src, ptrdiff_t& l, ptrdiff_t& r, Entry* out) {
     // `first` is the candidate taken when the two are in order.
-    const Entry*& first = Front ? l : r;
-    const Entry*& second = Front ? r : l;
-    constexpr ptrdiff_t by = Front ? 1 : -1;
+    ptrdiff_t& first = Front ? l : r;
+    ptrdiff_t& second = Front ? r : l;
+    constexpr ptrdiff_t by = Front ? kEntryBytes : -kEntryBytes;
 #if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
-    const Key kl = l->key;
-    const Entry* taken = second;
-    const Entry* moved;
+    const Key kl = keyAt(src, l);
+    ptrdiff_t taken = second;
+    ptrdiff_t moved;
     asm("cmp %[kr], %[kl]\n\t"
         "cmovle %[first], %[taken]\n\t"
-        "lea %c[bytes](%[first]), %[moved]\n\t"
+        "lea %c[by](%[first]), %[moved]\n\t"
         "cmovle %[moved], %[first]\n\t"
-        "lea %c[bytes](%[second]), %[moved]\n\t"
+        "lea %c[by](%[second]), %[moved]\n\t"
         "cmovg %[moved], %[second]"
         : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
-        : [kl] "r"(kl), [kr] "m"(r->key), [bytes] "i"(by * static_cast<ptrdiff_t>(sizeof(Entry)))
+        : [kl] "r"(kl), [kr] "m"(keyAt(src, r)), [by] "i"(by)
         : "cc");
-    std::memcpy(out, taken, sizeof(Entry));
 #else
-    const bool ordered = inOrder(l->key, r->key);
-    *out = ordered ? *first : *second;
+    const bool ordered = inOrder(keyAt(src, l), keyAt(src, r));
+    const ptrdiff_t taken = ordered ? first : second;
     first += ordered ? by : 0;
     second += ordered ? 0 : by;
 #endif
+    std::memcpy(out, reinterpret_cast<const char*>(src) + taken, sizeof(Entry));
 }
-static_assert(sizeof(Entry) == 16, "mergeStep moves entries 16 bytes at a time");
 
 // Stable merge of the sorted ranges src[l, le] and src[r, re] into
 // dst[front, back]: the next element comes from the left range whenever it
@@ -60,15 +69,15 @@ static_assert(sizeof(Entry) == 16, "mergeStep moves entries 16 bytes at a time")
 void mergeRange(const Entry* src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re, Entry* dst, ptrdiff_t front,
                 ptrdiff_t back) {
     const ptrdiff_t steps = std::min(le - l, re - r) + 1;
-    const Entry *fl = src + l, *fr = src + r, *bl = src + le, *br = src + re;
+    ptrdiff_t fl = at(l), fr = at(r), bl = at(le), br = at(re);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(fl, fr, dst + front + k);
-        mergeStep<false>(bl, br, dst + back - k);
+        mergeStep<true>(src, fl, fr, dst + front + k);
+        mergeStep<false>(src, bl, br, dst + back - k);
     }
-    l = fl - src;
-    r = fr - src;
-    le = bl - src;
-    re = br - src;
+    l = fl / kEntryBytes;
+    r = fr / kEntryBytes;
+    le = bl / kEntryBytes;
+    re = br / kEntryBytes;
     front += steps;
     back -= steps;
     while (l <= le && r <= re) {
@@ -119,16 +128,18 @@ void mergeRuns(const Entry* src, int32_t nl, int32_t nr, Entry* dst) {
     const ptrdiff_t i = leftShare(src, nl, src + nl, nr, half);
     const ptrdiff_t j = half - i;
     const ptrdiff_t steps = std::min({i, j, nl - i, nr - j});
-    const Entry *l1 = src, *r1 = src + nl, *le1 = src + i - 1, *re1 = src + nl + j - 1;
-    const Entry *l2 = src + i, *r2 = src + nl + j, *le2 = src + nl - 1, *re2 = src + total - 1;
+    ptrdiff_t l1 = 0, r1 = at(nl), le1 = at(i - 1), re1 = at(nl + j - 1);
+    ptrdiff_t l2 = at(i), r2 = at(nl + j), le2 = at(nl - 1), re2 = at(total - 1);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(l1, r1, dst + k);
-        mergeStep<false>(le1, re1, dst + half - 1 - k);
-        mergeStep<true>(l2, r2, dst + half + k);
-        mergeStep<false>(le2, re2, dst + total - 1 - k);
+        mergeStep<true>(src, l1, r1, dst + k);
+        mergeStep<false>(src, le1, re1, dst + half - 1 - k);
+        mergeStep<true>(src, l2, r2, dst + half + k);
+        mergeStep<false>(src, le2, re2, dst + total - 1 - k);
     }
-    mergeRange(src, l1 - src, le1 - src, r1 - src, re1 - src, dst, steps, half - 1 - steps);
-    mergeRange(src, l2 - src, le2 - src, r2 - src, re2 - src, dst, half + steps, total - 1 - steps);
+    mergeRange(src, l1 / kEntryBytes, le1 / kEntryBytes, r1 / kEntryBytes, re1 / kEntryBytes, dst, steps,
+               half - 1 - steps);
+    mergeRange(src, l2 / kEntryBytes, le2 / kEntryBytes, r2 / kEntryBytes, re2 / kEntryBytes, dst, half + steps,
+               total - 1 - steps);
 }
 
 // Two neighbouring pairs of equal runs, src[0, 2 run) and src[2 run, 4 run),
@@ -139,13 +150,13 @@ void mergeTwoPairs(const Entry* src, int32_t run, Entry* dst) {
         mergeRuns(src + 2 * run, run, run, dst + 2 * run);
         return;
     }
-    const Entry *l1 = src, *r1 = src + run, *le1 = src + run - 1, *re1 = src + 2 * run - 1;
-    const Entry *l2 = src + 2 * run, *r2 = src + 3 * run, *le2 = src + 3 * run - 1, *re2 = src + 4 * run - 1;
+    ptrdiff_t l1 = 0, r1 = at(run), le1 = at(run - 1), re1 = at(2 * run - 1);
+    ptrdiff_t l2 = at(2 * run), r2 = at(3 * run), le2 = at(3 * run - 1), re2 = at(4 * run - 1);
     for (int32_t k = 0; k < run; ++k) {
-        mergeStep<true>(l1, r1, dst + k);
-        mergeStep<false>(le1, re1, dst + 2 * run - 1 - k);
-        mergeStep<true>(l2, r2, dst + 2 * run + k);
-        mergeStep<false>(le2, re2, dst + 4 * run - 1 - k);
+        mergeStep<true>(src, l1, r1, dst + k);
+        mergeStep<false>(src, le1, re1, dst + 2 * run - 1 - k);
+        mergeStep<true>(src, l2, r2, dst + 2 * run + k);
+        mergeStep<false>(src, le2, re2, dst + 4 * run - 1 - k);
     }
 }
 
