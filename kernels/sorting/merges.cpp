@@ -12,15 +12,21 @@ constexpr int32_t kCacheSpan = 16384;
 // side by side.
 constexpr ptrdiff_t kSplitMerge = 64;
 
-// The candidates of a merge are byte offsets into its source, so that an
-// end may step before the first entry without a pointer outside the buffer.
+// The candidates of a merge are addresses held as integers, so that an end
+// may step before the first entry without forming a pointer outside the
+// buffer; only candidates inside it are read.
+using Cursor = uintptr_t;
 constexpr ptrdiff_t kEntryBytes = sizeof(Entry);
 
-inline ptrdiff_t at(ptrdiff_t index) { return index * kEntryBytes; }
-
-inline const Key& keyAt(const Entry* src, ptrdiff_t offset) {
-    return reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(src) + offset)->key;
+inline Cursor at(const Entry* src, ptrdiff_t index) {
+    return reinterpret_cast<Cursor>(src) + static_cast<Cursor>(index * kEntryBytes);
 }
+
+inline ptrdiff_t indexOf(const Entry* src, Cursor cursor) {
+    return static_cast<ptrdiff_t>(cursor - reinterpret_cast<Cursor>(src)) / kEntryBytes;
+}
+
+inline const Entry& entryAt(Cursor cursor) { return *reinterpret_cast<const Entry*>(cursor); }
 
 // One step of a merge from the front (the back), with candidates l and r of
 // the left and the right run: writes whichever comes first (last) to `out`
@@ -30,15 +36,15 @@ inline const Key& keyAt(const Entry* src, ptrdiff_t offset) {
 // x86-64 the comparison and its conditional moves are written out; other
 // targets, and the sanitizer build, take the portable form.
 template <bool Front>
-inline void mergeStep(const Entry* src, ptrdiff_t& l, ptrdiff_t& r, Entry* out) {
+inline void mergeStep(Cursor& l, Cursor& r, Entry* out) {
     // `first` is the candidate taken when the two are in order.
-    ptrdiff_t& first = Front ? l : r;
-    ptrdiff_t& second = Front ? r : l;
+    Cursor& first = Front ? l : r;
+    Cursor& second = Front ? r : l;
     constexpr ptrdiff_t by = Front ? kEntryBytes : -kEntryBytes;
 #if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
-    const Key kl = keyAt(src, l);
-    ptrdiff_t taken = second;
-    ptrdiff_t moved;
+    const Key kl = entryAt(l).key;
+    Cursor taken = second;
+    Cursor moved;
     asm("cmp %[kr], %[kl]\n\t"
         "cmovle %[first], %[taken]\n\t"
         "lea %c[by](%[first]), %[moved]\n\t"
@@ -46,15 +52,15 @@ inline void mergeStep(const Entry* src, ptrdiff_t& l, ptrdiff_t& r, Entry* out) 
         "lea %c[by](%[second]), %[moved]\n\t"
         "cmovg %[moved], %[second]"
         : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
-        : [kl] "r"(kl), [kr] "m"(keyAt(src, r)), [by] "i"(by)
+        : [kl] "r"(kl), [kr] "m"(entryAt(r).key), [by] "i"(by)
         : "cc");
 #else
-    const bool ordered = inOrder(keyAt(src, l), keyAt(src, r));
-    const ptrdiff_t taken = ordered ? first : second;
-    first += ordered ? by : 0;
-    second += ordered ? 0 : by;
+    const bool ordered = inOrder(entryAt(l).key, entryAt(r).key);
+    const Cursor taken = ordered ? first : second;
+    first += static_cast<Cursor>(ordered ? by : 0);
+    second += static_cast<Cursor>(ordered ? 0 : by);
 #endif
-    std::memcpy(out, reinterpret_cast<const char*>(src) + taken, sizeof(Entry));
+    std::memcpy(out, &entryAt(taken), sizeof(Entry));
 }
 
 // Stable merge of the sorted ranges src[l, le] and src[r, re] into
@@ -69,15 +75,15 @@ inline void mergeStep(const Entry* src, ptrdiff_t& l, ptrdiff_t& r, Entry* out) 
 void mergeRange(const Entry* src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re, Entry* dst, ptrdiff_t front,
                 ptrdiff_t back) {
     const ptrdiff_t steps = std::min(le - l, re - r) + 1;
-    ptrdiff_t fl = at(l), fr = at(r), bl = at(le), br = at(re);
+    Cursor fl = at(src, l), fr = at(src, r), bl = at(src, le), br = at(src, re);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(src, fl, fr, dst + front + k);
-        mergeStep<false>(src, bl, br, dst + back - k);
+        mergeStep<true>(fl, fr, dst + front + k);
+        mergeStep<false>(bl, br, dst + back - k);
     }
-    l = fl / kEntryBytes;
-    r = fr / kEntryBytes;
-    le = bl / kEntryBytes;
-    re = br / kEntryBytes;
+    l = indexOf(src, fl);
+    r = indexOf(src, fr);
+    le = indexOf(src, bl);
+    re = indexOf(src, br);
     front += steps;
     back -= steps;
     while (l <= le && r <= re) {
@@ -128,17 +134,17 @@ void mergeRuns(const Entry* src, int32_t nl, int32_t nr, Entry* dst) {
     const ptrdiff_t i = leftShare(src, nl, src + nl, nr, half);
     const ptrdiff_t j = half - i;
     const ptrdiff_t steps = std::min({i, j, nl - i, nr - j});
-    ptrdiff_t l1 = 0, r1 = at(nl), le1 = at(i - 1), re1 = at(nl + j - 1);
-    ptrdiff_t l2 = at(i), r2 = at(nl + j), le2 = at(nl - 1), re2 = at(total - 1);
+    Cursor l1 = at(src, 0), r1 = at(src, nl), le1 = at(src, i - 1), re1 = at(src, nl + j - 1);
+    Cursor l2 = at(src, i), r2 = at(src, nl + j), le2 = at(src, nl - 1), re2 = at(src, total - 1);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(src, l1, r1, dst + k);
-        mergeStep<false>(src, le1, re1, dst + half - 1 - k);
-        mergeStep<true>(src, l2, r2, dst + half + k);
-        mergeStep<false>(src, le2, re2, dst + total - 1 - k);
+        mergeStep<true>(l1, r1, dst + k);
+        mergeStep<false>(le1, re1, dst + half - 1 - k);
+        mergeStep<true>(l2, r2, dst + half + k);
+        mergeStep<false>(le2, re2, dst + total - 1 - k);
     }
-    mergeRange(src, l1 / kEntryBytes, le1 / kEntryBytes, r1 / kEntryBytes, re1 / kEntryBytes, dst, steps,
+    mergeRange(src, indexOf(src, l1), indexOf(src, le1), indexOf(src, r1), indexOf(src, re1), dst, steps,
                half - 1 - steps);
-    mergeRange(src, l2 / kEntryBytes, le2 / kEntryBytes, r2 / kEntryBytes, re2 / kEntryBytes, dst, half + steps,
+    mergeRange(src, indexOf(src, l2), indexOf(src, le2), indexOf(src, r2), indexOf(src, re2), dst, half + steps,
                total - 1 - steps);
 }
 
@@ -150,13 +156,13 @@ void mergeTwoPairs(const Entry* src, int32_t run, Entry* dst) {
         mergeRuns(src + 2 * run, run, run, dst + 2 * run);
         return;
     }
-    ptrdiff_t l1 = 0, r1 = at(run), le1 = at(run - 1), re1 = at(2 * run - 1);
-    ptrdiff_t l2 = at(2 * run), r2 = at(3 * run), le2 = at(3 * run - 1), re2 = at(4 * run - 1);
+    Cursor l1 = at(src, 0), r1 = at(src, run), le1 = at(src, run - 1), re1 = at(src, 2 * run - 1);
+    Cursor l2 = at(src, 2 * run), r2 = at(src, 3 * run), le2 = at(src, 3 * run - 1), re2 = at(src, 4 * run - 1);
     for (int32_t k = 0; k < run; ++k) {
-        mergeStep<true>(src, l1, r1, dst + k);
-        mergeStep<false>(src, le1, re1, dst + 2 * run - 1 - k);
-        mergeStep<true>(src, l2, r2, dst + 2 * run + k);
-        mergeStep<false>(src, le2, re2, dst + 4 * run - 1 - k);
+        mergeStep<true>(l1, r1, dst + k);
+        mergeStep<false>(le1, re1, dst + 2 * run - 1 - k);
+        mergeStep<true>(l2, r2, dst + 2 * run + k);
+        mergeStep<false>(le2, re2, dst + 4 * run - 1 - k);
     }
 }
 
