@@ -110,7 +110,7 @@ struct AllocationStats {
 };
 AllocationStats allocationStats();
 void resetPeak();
-// The allocator keeps some freed blocks of 128 KiB to 64 MiB (at most 256
+// The allocator keeps some freed blocks of 128 KiB to 256 MiB (at most 256
 // MiB in all) for the next allocation of the same size, which then needs no
 // fresh pages from the system; this gives them back.
 void releaseKeptBlocks();

@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kHeader = 16;
 
 constexpr size_t kKeptMinBytes = size_t{128} << 10;
-constexpr size_t kKeptMaxBytes = size_t{64} << 20;
+constexpr size_t kKeptMaxBytes = size_t{256} << 20;
 constexpr size_t kKeptTotalBytes = size_t{256} << 20;
 constexpr int kKeptBlocks = 16;
 

@@ -82,7 +82,7 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
     const Case cases[] = {
         {mib, 20, 16 * mib},           // the sixteen newest
         {64 * mib, 5, 256 * mib},      // four fit under the total
-        {64 * mib + 1, 1, 0},          // too large to keep
+        {256 * mib + 1, 1, 0},         // too large to keep
         {128 * 1024 - 1, 1, 0},        // too small to keep
     };
     const int64_t liveBefore = host::allocationStats().liveBlocks;
