@@ -115,6 +115,11 @@ void requestInterrupt() noexcept {
     host::requestInterrupt();
 }
 
+void releaseKeptMemory() {
+    std::lock_guard<std::mutex> guard(hostLock());
+    host::releaseKeptBlocks();
+}
+
 std::vector<EntryPointInfo> entryPoints() {
     Value properties;
     {

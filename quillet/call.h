@@ -45,6 +45,10 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
 // module polled the request before it finished; its results are discarded.
 void requestInterrupt() noexcept;
 
+// Gives back to the system the freed blocks our host keeps for reuse by
+// later calls (at most 256 MiB; see host::releaseKeptBlocks).
+void releaseKeptMemory();
+
 // One row of the module's entry-point table.
 struct EntryPointInfo {
     std::string name;

@@ -12,7 +12,9 @@ calls raise ``QuilletError``; Ctrl-C ends a call with ``KeyboardInterrupt``.
 """
 
 from ._errors import QuilletError
-from ._core import call, entry_points
+from ._core import call, entry_points, release_kept_memory
 from ._measurements import LineStatistics, find_peaks, statistics
 
-__all__ = ["QuilletError", "call", "entry_points", "LineStatistics", "statistics", "find_peaks"]
+__all__ = [
+    "QuilletError", "call", "entry_points", "release_kept_memory", "LineStatistics", "statistics", "find_peaks",
+]

@@ -5,3 +5,6 @@ def call(name: str, *args: Any, nargout: Optional[int] = None) -> Tuple[Any, ...
 
 def entry_points() -> List[Dict[str, Any]]:
     """The entry-point table: Name, NumberOfInputs, NumberOfOutputs, ConstantInputs."""
+
+def release_kept_memory() -> None:
+    """Give back the freed blocks the host keeps for later calls on data of the same sizes."""

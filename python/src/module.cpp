@@ -130,6 +130,11 @@ arrays as lists of dicts.
 Errors raise quillet.QuilletError with .identifier, .arguments, .message.
 Ctrl-C during the call ends it with KeyboardInterrupt. The GIL is released
 while the module computes; calls from several threads run one at a time.)");
+    m.def("release_kept_memory", &quillet::releaseKeptMemory, py::call_guard<py::gil_scoped_release>(),
+          R"(release_kept_memory() -> None
+
+Give back to the system the freed blocks the host keeps so that later calls
+on data of the same size need no fresh memory (at most 256 MiB).)");
     m.def("entry_points", &entryPointList,
           R"(entry_points() -> list of dict
 

@@ -20,6 +20,14 @@ TEST_F(ApiMeasurementsTest, StatisticsFillsEachField) {
                            b.rmsValue}));
 }
 
+TEST_F(ApiMeasurementsTest, ReleaseKeptMemoryGivesBackTheBlocksALargeCallLeft) {
+    const std::vector<double> x(100000, 1.0);
+    statistics(x, x);
+    EXPECT_GT(host::allocationStats().keptBytes, 0);
+    releaseKeptMemory();
+    EXPECT_EQ(host::allocationStats().keptBytes, 0);
+}
+
 TEST_F(ApiMeasurementsTest, FindPeaksOptions) {
     const std::vector<double> x{0, 2, 0, 3, 0, 1, 0};
     const auto with = [](auto set) {

@@ -88,3 +88,10 @@ def test_other_threads_run_while_a_call_computes():
             break
         n *= 4
     assert counted > 1000
+
+
+def test_release_kept_memory_leaves_later_calls_working():
+    x = np.linspace(0.0, 1.0, 100000)
+    quillet.call("Statistics", x, x, nargout=1)
+    assert quillet.release_kept_memory() is None
+    assert quillet.call("Statistics", x, x, nargout=1)[0][0, 0] == 1.0
