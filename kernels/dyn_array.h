@@ -25,11 +25,10 @@ struct MeasureLine {
 };
 
 // One element of the sort's merge buffers: the order key of a value and its
-// position, padded to sixteen bytes so that an entry moves in one piece.
-struct SortEntry {
+// position, packed into twelve bytes.
+struct __attribute__((packed)) SortEntry {
     int64_t key;
     int32_t position;
-    int32_t unused;
 };
 
 // Allocates an empty array into `slot`; with `registerSlot` the slot goes on

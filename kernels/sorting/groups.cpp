@@ -21,7 +21,7 @@ void placeGroupPortable(const Group& group, int32_t count, Entry* out) {
         int32_t rank = 0;
         for (int32_t j = 0; j < i; ++j) rank += inOrder(group.keys[j], group.keys[i]);
         for (int32_t j = i + 1; j < count; ++j) rank += group.keys[j] < group.keys[i];
-        putEntry(out + rank, group.keys[i], group.tails[i]);
+        putEntry(out + rank, group.keys[i], static_cast<int32_t>(group.positions[i]));
     }
 }
 
@@ -81,7 +81,7 @@ __attribute__((target("avx2"))) void placeGroupAvx2(const Group& group, int32_t 
     }
     alignas(32) int64_t rank[kGroup];
     for (int q = 0; q < 4; ++q) _mm256_store_si256(reinterpret_cast<__m256i*>(rank + 4 * q), ranks[q]);
-    for (int32_t i = 0; i < count; ++i) putEntry(out + rank[i], group.keys[i], group.tails[i]);
+    for (int32_t i = 0; i < count; ++i) putEntry(out + rank[i], group.keys[i], static_cast<int32_t>(group.positions[i]));
 }
 
 // groupFromInput four values at a time, as addToGroup makes each entry.
@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) bool groupFromInputAvx2(const double* x, int32_t
         const __m256i positions =
             _mm256_add_epi64(_mm256_set1_epi64x(position + 4 * q), _mm256_setr_epi64x(0, 1, 2, 3));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.keys + 4 * q), key);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.tails + 4 * q), _mm256_or_si256(positions, tag));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.positions + 4 * q), _mm256_or_si256(positions, tag));
     }
     return _mm256_movemask_pd(unordered) == 0;
 }

@@ -11,18 +11,18 @@ namespace quillet::sorting {
 
 constexpr int32_t kGroup = 16;
 
-// A group being filled: the keys and the tails (tagged positions) of its
-// entries.
+// A group being filled: the keys of its entries and their tagged positions,
+// each in the low half of a 64-bit lane.
 struct Group {
     Key keys[kGroup];
-    int64_t tails[kGroup];
+    int64_t positions[kGroup];
 };
 
 // Puts the non-NaN value at the given 1-based position into slot `slot`.
 template <SortDirection D>
 inline void addToGroup(Group& group, int32_t slot, double value, int32_t position) {
     group.keys[slot] = keyOf<D>(value);
-    group.tails[slot] = static_cast<uint32_t>(positionOf(value, position));
+    group.positions[slot] = static_cast<uint32_t>(positionOf(value, position));
 }
 
 // Fills the whole group from the sixteen values x[0, 16), the first at the

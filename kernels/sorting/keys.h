@@ -64,11 +64,9 @@ inline double valueOf(const Entry& entry) {
 // strictly beyond the right one, which is what keeps equal values in order.
 inline bool inOrder(Key left, Key right) { return left <= right; }
 
-// Writes an entry: its key, then its tagged position and spare field as one
-// 64-bit tail.
-inline void putEntry(Entry* entry, Key key, int64_t tail) {
-    std::memcpy(&entry->key, &key, sizeof key);
-    std::memcpy(&entry->position, &tail, sizeof tail);
+inline void putEntry(Entry* entry, Key key, int32_t position) {
+    entry->key = key;
+    entry->position = position;
 }
 
 }  // namespace quillet::sorting

@@ -6,7 +6,7 @@ namespace quillet::sorting {
 namespace {
 
 // Runs up to this many entries are merged span by span, which keeps a span
-// and its copy (16 bytes an entry each) within a core's cache.
+// and its copy (12 bytes an entry each) within a core's cache.
 constexpr int32_t kCacheSpan = 16384;
 // Merges of at least this many entries are split in two halves that run
 // side by side.
