@@ -10,10 +10,42 @@ namespace {
 
 using namespace sorting;
 
-// Sorts the n values of x with their positions into idx, through the entry
-// buffers a and b of n entries each.
+// Writes the m sorted values and their positions, element k being
+// element(k) = {key, tagged position}, to x and idx from position `start`.
+// The elements may be x and idx themselves, as keys and tagged positions
+// from position 0: the walk from the back moves each value up only over
+// what has been read.
+template <SortDirection D, class Element>
+void writeSorted(int32_t m, int32_t start, double* x, int32_t* idx, Element element) {
+    for (int32_t k = m - 1; k >= 0; --k) {
+        const auto [key, position] = element(k);
+        x[start + k] = valueOf<D>(key, position);
+        idx[start + k] = position & kPositionBits;
+    }
+}
+
+struct KeyAndPosition {
+    Key key;
+    int32_t position;
+};
+
 template <SortDirection D>
-void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a, Entry* b) {
+void writeSorted(Lane sorted, int32_t m, int32_t start, double* x, int32_t* idx) {
+    if (sorted.entries != nullptr) {
+        writeSorted<D>(m, start, x, idx, [&](int32_t k) {
+            return KeyAndPosition{sorted.entries[k].key, sorted.entries[k].position};
+        });
+    } else {
+        writeSorted<D>(m, start, x, idx, [&](int32_t k) { return KeyAndPosition{sorted.keys[k], sorted.positions[k]}; });
+    }
+}
+
+// Sorts the n values of x with their positions into idx. The entry buffer a
+// of n entries holds the groups and the NaNs; the merges run between a, a
+// fixed staging buffer and x and idx themselves, which are read only while
+// the groups are made.
+template <SortDirection D>
+void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a) {
     // NaNs go to the tail of a from the back, as their bits; the other
     // values are sorted by their keys in groups of sixteen as they come and
     // written to the front. Sixteen values in a row without a NaN form a
@@ -49,30 +81,29 @@ void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a, Entry* b) {
     placeGroup(group, grouped, a + front);
 
     const int32_t m = n - nanCount;
+    Entry stage[kBlock];
+    Lane sorted = entryLane(a);
     if (m >= 2) {
         if (n > kBlock - 1) {
             const int32_t blocks = m / kBlock;
             for (int32_t k = 0; k < blocks; ++k) mergePow2Block(a + k * kBlock, kGroup);
             const int32_t done = blocks * kBlock;
-            mergeBlock(a + done, m - done, kGroup, b);
-            mergeBlock(a, m, kBlock, b);
+            const Lane tail = mergeBlock(entryLane(a + done), m - done, kGroup, entryLane(stage));
+            if (tail.entries != a + done) std::memcpy(a + done, stage, static_cast<size_t>(m - done) * sizeof(Entry));
+            sorted = mergeBlock(entryLane(a), m, kBlock, columnLane(reinterpret_cast<KeyCell*>(x), idx));
         } else {
-            mergeBlock(a, m, kGroup, b);
+            sorted = mergeBlock(entryLane(a), m, kGroup, entryLane(stage));
         }
     }
 
     // Ascending order puts the NaNs last, descending first; they stand in
     // reverse input order at the tail of a.
+    writeSorted<D>(sorted, m, D == SortDirection::Ascend ? 0 : nanCount, x, idx);
     const int32_t nanStart = D == SortDirection::Ascend ? m : 0;
-    const int32_t valueStart = D == SortDirection::Ascend ? 0 : nanCount;
     for (int32_t k = 0; k < nanCount; ++k) {
         const Entry& nan = a[n - 1 - k];
         x[nanStart + k] = valueOfBits(nan.key);
         idx[nanStart + k] = nan.position;
-    }
-    for (int32_t k = 0; k < m; ++k) {
-        x[valueStart + k] = valueOf<D>(a[k]);
-        idx[valueStart + k] = a[k].position & kPositionBits;
     }
 }
 
@@ -87,17 +118,13 @@ void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, 
 
     rt::heapStackEnter();
     DynArray<SortEntry>* entries = nullptr;
-    DynArray<SortEntry>* work = nullptr;
     dynArrayInit(ctx, &entries, 1, true);
-    dynArrayInit(ctx, &work, 1, true);
     resizeColumn(ctx, entries, n, QUILLET_SITE("entries"));
-    resizeColumn(ctx, work, n, QUILLET_SITE("work"));
     if (direction == SortDirection::Ascend) {
-        sortIdx<SortDirection::Ascend>(n, x->data, idx->data, entries->data, work->data);
+        sortIdx<SortDirection::Ascend>(n, x->data, idx->data, entries->data);
     } else {
-        sortIdx<SortDirection::Descend>(n, x->data, idx->data, entries->data, work->data);
+        sortIdx<SortDirection::Descend>(n, x->data, idx->data, entries->data);
     }
-    dynArrayFree(&work);
     dynArrayFree(&entries);
     rt::heapStackLeave();
 }

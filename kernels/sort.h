@@ -13,8 +13,8 @@ enum class SortDirection : uint8_t { Ascend, Descend };
 
 // Sorts the 1-D vector x in place and sets the 1-D idx to the 1-based input
 // position of each sorted value. No recursion and no allocation per element:
-// two buffers of n merge entries (12 bytes each) and a fixed staging buffer
-// on the stack are the only scratch.
+// one buffer of n merge entries (12 bytes each) and a fixed staging buffer on
+// the stack are the only scratch; the merges also use x and idx themselves.
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx);
 
 }  // namespace quillet

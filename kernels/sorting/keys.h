@@ -53,11 +53,11 @@ inline int32_t positionOf(double value, int32_t position) {
     return position | static_cast<int32_t>(static_cast<uint32_t>(changed >> 32));
 }
 
-// The value an entry was made from.
+// The value a key and its tagged position were made from.
 template <SortDirection D>
-inline double valueOf(const Entry& entry) {
-    const Key key = D == SortDirection::Ascend ? entry.key : ~entry.key;
-    return valueOfBits(entry.position < 0 ? kNegativeZeroBits : key ^ ((key >> 63) & kMagnitudeBits));
+inline double valueOf(Key key, int32_t position) {
+    if (D == SortDirection::Descend) key = ~key;
+    return valueOfBits(position < 0 ? kNegativeZeroBits : key ^ ((key >> 63) & kMagnitudeBits));
 }
 
 // Every comparison of the sort: the left element stays first unless it is

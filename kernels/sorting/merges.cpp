@@ -1,48 +1,105 @@
 #include "kernels/sorting/merges.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quillet::sorting {
 namespace {
 
-// Runs up to this many entries are merged span by span, which keeps a span
-// and its copy (12 bytes an entry each) within a core's cache.
+// Runs up to this many elements are merged span by span, which keeps a span
+// and its copy (12 bytes an element each) within a core's cache.
 constexpr int32_t kCacheSpan = 16384;
-// Merges of at least this many entries are split in two halves that run
+// Merges of at least this many elements are split in two halves that run
 // side by side.
 constexpr ptrdiff_t kSplitMerge = 64;
 
-// The candidates of a merge are addresses held as integers, so that an end
-// may step before the first entry without forming a pointer outside the
-// buffer; only candidates inside it are read.
-using Cursor = uintptr_t;
-constexpr ptrdiff_t kEntryBytes = sizeof(Entry);
+// The key of a packed entry, which need not be 8-byte aligned.
+using UnalignedKey = int64_t __attribute__((__may_alias__, __aligned__(1)));
 
-inline Cursor at(const Entry* src, ptrdiff_t index) {
-    return reinterpret_cast<Cursor>(src) + static_cast<Cursor>(index * kEntryBytes);
+// Reading a lane through cursors that a merge step moves one element at a
+// time: for entries, addresses held as integers (so that an end may step
+// before the first entry without a pointer outside the buffer), for columns,
+// indices.
+struct EntryReader {
+    using Cursor = uintptr_t;
+    static constexpr ptrdiff_t kStep = sizeof(Entry);
+    const Entry* base;
+
+    EntryReader from(ptrdiff_t by) const { return {base + by}; }
+    Cursor at(ptrdiff_t i) const { return reinterpret_cast<Cursor>(base) + static_cast<Cursor>(i * kStep); }
+    ptrdiff_t index(Cursor c) const { return static_cast<ptrdiff_t>(c - reinterpret_cast<Cursor>(base)) / kStep; }
+    const UnalignedKey& key(Cursor c) const { return *reinterpret_cast<const UnalignedKey*>(c); }
+    int32_t position(Cursor c) const { return reinterpret_cast<const Entry*>(c)->position; }
+};
+
+struct ColumnReader {
+    using Cursor = ptrdiff_t;
+    static constexpr ptrdiff_t kStep = 1;
+    const KeyCell* keys;
+    const int32_t* positions;
+
+    ColumnReader from(ptrdiff_t by) const { return {keys + by, positions + by}; }
+    Cursor at(ptrdiff_t i) const { return i; }
+    ptrdiff_t index(Cursor c) const { return c; }
+    const KeyCell& key(Cursor c) const { return keys[c]; }
+    int32_t position(Cursor c) const { return positions[c]; }
+};
+
+struct EntryWriter {
+    Entry* base;
+
+    EntryWriter from(ptrdiff_t by) const { return {base + by}; }
+    void put(ptrdiff_t o, Key key, int32_t position) const { putEntry(base + o, key, position); }
+};
+
+struct ColumnWriter {
+    KeyCell* keys;
+    int32_t* positions;
+
+    ColumnWriter from(ptrdiff_t by) const { return {keys + by, positions + by}; }
+    void put(ptrdiff_t o, Key key, int32_t position) const {
+        keys[o] = key;
+        positions[o] = position;
+    }
+};
+
+template <class R>
+inline Key keyOfElement(const R& src, ptrdiff_t i) {
+    return src.key(src.at(i));
 }
 
-inline ptrdiff_t indexOf(const Entry* src, Cursor cursor) {
-    return static_cast<ptrdiff_t>(cursor - reinterpret_cast<Cursor>(src)) / kEntryBytes;
+template <class R, class W>
+inline void copyElement(const R& src, ptrdiff_t i, const W& dst, ptrdiff_t o) {
+    const auto c = src.at(i);
+    dst.put(o, src.key(c), src.position(c));
 }
 
-inline const Entry& entryAt(Cursor cursor) { return *reinterpret_cast<const Entry*>(cursor); }
+template <class R, class W>
+void copyElements(const R& src, ptrdiff_t count, const W& dst) {
+    if constexpr (std::is_same_v<R, EntryReader> && std::is_same_v<W, EntryWriter>) {
+        std::memcpy(dst.base, src.base, static_cast<size_t>(count) * sizeof(Entry));
+    } else {
+        for (ptrdiff_t i = 0; i < count; ++i) copyElement(src, i, dst, i);
+    }
+}
 
 // One step of a merge from the front (the back), with candidates l and r of
-// the left and the right run: writes whichever comes first (last) to `out`
-// and moves past (before) it. When the two are in order the front takes the
-// left one and the back the right one. The compiler turns selections like
-// these into branches, which random data mispredicts half the time, so on
-// x86-64 the comparison and its conditional moves are written out; other
-// targets, and the sanitizer build, take the portable form.
-template <bool Front>
-inline void mergeStep(Cursor& l, Cursor& r, Entry* out) {
+// the left and the right run: writes whichever comes first (last) to
+// position o of dst and moves past (before) it. When the two are in order
+// the front takes the left one and the back the right one. The compiler
+// turns selections like these into branches, which random data mispredicts
+// half the time, so on x86-64 the comparison and its conditional moves are
+// written out; other targets, and the sanitizer build, take the portable
+// form.
+template <bool Front, class R, class W>
+inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r, const W& dst, ptrdiff_t o) {
+    using Cursor = typename R::Cursor;
     // `first` is the candidate taken when the two are in order.
     Cursor& first = Front ? l : r;
     Cursor& second = Front ? r : l;
-    constexpr ptrdiff_t by = Front ? kEntryBytes : -kEntryBytes;
+    constexpr ptrdiff_t by = Front ? R::kStep : -R::kStep;
 #if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
-    const Key kl = entryAt(l).key;
+    const Key kl = src.key(l);
     Cursor taken = second;
     Cursor moved;
     asm("cmp %[kr], %[kl]\n\t"
@@ -52,15 +109,15 @@ inline void mergeStep(Cursor& l, Cursor& r, Entry* out) {
         "lea %c[by](%[second]), %[moved]\n\t"
         "cmovg %[moved], %[second]"
         : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
-        : [kl] "r"(kl), [kr] "m"(entryAt(r).key), [by] "i"(by)
+        : [kl] "r"(kl), [kr] "m"(src.key(r)), [by] "i"(by)
         : "cc");
 #else
-    const bool ordered = inOrder(entryAt(l).key, entryAt(r).key);
+    const bool ordered = inOrder(src.key(l), src.key(r));
     const Cursor taken = ordered ? first : second;
     first += static_cast<Cursor>(ordered ? by : 0);
     second += static_cast<Cursor>(ordered ? 0 : by);
 #endif
-    std::memcpy(out, &entryAt(taken), sizeof(Entry));
+    dst.put(o, src.key(taken), src.position(taken));
 }
 
 // Stable merge of the sorted ranges src[l, le] and src[r, re] into
@@ -72,41 +129,43 @@ inline void mergeStep(Cursor& l, Cursor& r, Entry* out) {
 // has elements neither end can run out of either range, so those steps test
 // no bound; then both ends go on with bounds until one range is used up
 // between them, and the rest of the other fills the gap in order.
-void mergeRange(const Entry* src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re, Entry* dst, ptrdiff_t front,
+template <class R, class W>
+void mergeRange(const R& src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re, const W& dst, ptrdiff_t front,
                 ptrdiff_t back) {
     const ptrdiff_t steps = std::min(le - l, re - r) + 1;
-    Cursor fl = at(src, l), fr = at(src, r), bl = at(src, le), br = at(src, re);
+    typename R::Cursor fl = src.at(l), fr = src.at(r), bl = src.at(le), br = src.at(re);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(fl, fr, dst + front + k);
-        mergeStep<false>(bl, br, dst + back - k);
+        mergeStep<true>(src, fl, fr, dst, front + k);
+        mergeStep<false>(src, bl, br, dst, back - k);
     }
-    l = indexOf(src, fl);
-    r = indexOf(src, fr);
-    le = indexOf(src, bl);
-    re = indexOf(src, br);
+    l = src.index(fl);
+    r = src.index(fr);
+    le = src.index(bl);
+    re = src.index(br);
     front += steps;
     back -= steps;
     while (l <= le && r <= re) {
-        const bool left = inOrder(src[l].key, src[r].key);
-        dst[front++] = left ? src[l++] : src[r++];
+        const bool left = inOrder(keyOfElement(src, l), keyOfElement(src, r));
+        copyElement(src, left ? l++ : r++, dst, front++);
         if (l > le || r > re) break;
-        const bool right = inOrder(src[le].key, src[re].key);
-        dst[back--] = right ? src[re--] : src[le--];
+        const bool right = inOrder(keyOfElement(src, le), keyOfElement(src, re));
+        copyElement(src, right ? re-- : le--, dst, back--);
     }
-    for (; l <= le; ++l) dst[front++] = src[l];
-    for (; r <= re; ++r) dst[front++] = src[r];
+    for (; l <= le; ++l) copyElement(src, l, dst, front++);
+    for (; r <= re; ++r) copyElement(src, r, dst, front++);
 }
 
 // The number of left-run elements among the first `half` elements of the
-// stable merge of left[0, nl) and right[0, nr): a binary search on the
-// split, where a left element comes before a right one when they are in
-// order.
-ptrdiff_t leftShare(const Entry* left, ptrdiff_t nl, const Entry* right, ptrdiff_t nr, ptrdiff_t half) {
+// stable merge of the runs src[0, nl) and src[nl, nl + nr): a binary search
+// on the split, where a left element comes before a right one when they
+// are in order.
+template <class R>
+ptrdiff_t leftShare(const R& src, ptrdiff_t nl, ptrdiff_t nr, ptrdiff_t half) {
     ptrdiff_t lo = half > nr ? half - nr : 0;
     ptrdiff_t hi = half < nl ? half : nl;
     while (lo < hi) {
         const ptrdiff_t mid = lo + (hi - lo) / 2;
-        if (inOrder(left[mid].key, right[half - mid - 1].key)) {
+        if (inOrder(keyOfElement(src, mid), keyOfElement(src, nl + half - mid - 1))) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -120,10 +179,11 @@ ptrdiff_t leftShare(const Entry* left, ptrdiff_t nl, const Entry* right, ptrdiff
 // left and the first j right elements); the two halves, each from both
 // ends, run side by side as four chains of comparisons for as long as none
 // needs a bound, and each half is then completed on its own.
-void mergeRuns(const Entry* src, int32_t nl, int32_t nr, Entry* dst) {
+template <class R, class W>
+void mergeRuns(const R& src, int32_t nl, int32_t nr, const W& dst) {
     const ptrdiff_t total = static_cast<ptrdiff_t>(nl) + nr;
-    if (nl == 0 || nr == 0 || inOrder(src[nl - 1].key, src[nl].key)) {
-        std::memcpy(dst, src, static_cast<size_t>(total) * sizeof(Entry));
+    if (nl == 0 || nr == 0 || inOrder(keyOfElement(src, nl - 1), keyOfElement(src, nl))) {
+        copyElements(src, total, dst);
         return;
     }
     if (total < kSplitMerge) {
@@ -131,113 +191,147 @@ void mergeRuns(const Entry* src, int32_t nl, int32_t nr, Entry* dst) {
         return;
     }
     const ptrdiff_t half = total / 2;
-    const ptrdiff_t i = leftShare(src, nl, src + nl, nr, half);
+    const ptrdiff_t i = leftShare(src, nl, nr, half);
     const ptrdiff_t j = half - i;
     const ptrdiff_t steps = std::min({i, j, nl - i, nr - j});
-    Cursor l1 = at(src, 0), r1 = at(src, nl), le1 = at(src, i - 1), re1 = at(src, nl + j - 1);
-    Cursor l2 = at(src, i), r2 = at(src, nl + j), le2 = at(src, nl - 1), re2 = at(src, total - 1);
+    typename R::Cursor l1 = src.at(0), r1 = src.at(nl), le1 = src.at(i - 1), re1 = src.at(nl + j - 1);
+    typename R::Cursor l2 = src.at(i), r2 = src.at(nl + j), le2 = src.at(nl - 1), re2 = src.at(total - 1);
     for (ptrdiff_t k = 0; k < steps; ++k) {
-        mergeStep<true>(l1, r1, dst + k);
-        mergeStep<false>(le1, re1, dst + half - 1 - k);
-        mergeStep<true>(l2, r2, dst + half + k);
-        mergeStep<false>(le2, re2, dst + total - 1 - k);
+        mergeStep<true>(src, l1, r1, dst, k);
+        mergeStep<false>(src, le1, re1, dst, half - 1 - k);
+        mergeStep<true>(src, l2, r2, dst, half + k);
+        mergeStep<false>(src, le2, re2, dst, total - 1 - k);
     }
-    mergeRange(src, indexOf(src, l1), indexOf(src, le1), indexOf(src, r1), indexOf(src, re1), dst, steps,
-               half - 1 - steps);
-    mergeRange(src, indexOf(src, l2), indexOf(src, le2), indexOf(src, r2), indexOf(src, re2), dst, half + steps,
+    mergeRange(src, src.index(l1), src.index(le1), src.index(r1), src.index(re1), dst, steps, half - 1 - steps);
+    mergeRange(src, src.index(l2), src.index(le2), src.index(r2), src.index(re2), dst, half + steps,
                total - 1 - steps);
 }
 
 // Two neighbouring pairs of equal runs, src[0, 2 run) and src[2 run, 4 run),
 // merged side by side: four independent chains of comparisons.
-void mergeTwoPairs(const Entry* src, int32_t run, Entry* dst) {
-    if (inOrder(src[run - 1].key, src[run].key) || inOrder(src[3 * run - 1].key, src[3 * run].key)) {
+template <class R, class W>
+void mergeTwoPairs(const R& src, int32_t run, const W& dst) {
+    if (inOrder(keyOfElement(src, run - 1), keyOfElement(src, run)) ||
+        inOrder(keyOfElement(src, 3 * run - 1), keyOfElement(src, 3 * run))) {
         mergeRuns(src, run, run, dst);
-        mergeRuns(src + 2 * run, run, run, dst + 2 * run);
+        mergeRuns(src.from(2 * run), run, run, dst.from(2 * run));
         return;
     }
-    Cursor l1 = at(src, 0), r1 = at(src, run), le1 = at(src, run - 1), re1 = at(src, 2 * run - 1);
-    Cursor l2 = at(src, 2 * run), r2 = at(src, 3 * run), le2 = at(src, 3 * run - 1), re2 = at(src, 4 * run - 1);
+    typename R::Cursor l1 = src.at(0), r1 = src.at(run), le1 = src.at(run - 1), re1 = src.at(2 * run - 1);
+    typename R::Cursor l2 = src.at(2 * run), r2 = src.at(3 * run), le2 = src.at(3 * run - 1),
+                       re2 = src.at(4 * run - 1);
     for (int32_t k = 0; k < run; ++k) {
-        mergeStep<true>(l1, r1, dst + k);
-        mergeStep<false>(le1, re1, dst + 2 * run - 1 - k);
-        mergeStep<true>(l2, r2, dst + 2 * run + k);
-        mergeStep<false>(le2, re2, dst + 4 * run - 1 - k);
+        mergeStep<true>(src, l1, r1, dst, k);
+        mergeStep<false>(src, le1, re1, dst, 2 * run - 1 - k);
+        mergeStep<true>(src, l2, r2, dst, 2 * run + k);
+        mergeStep<false>(src, le2, re2, dst, 4 * run - 1 - k);
     }
 }
 
-// Merges the neighbouring pairs of runs of `run` entries in src[0, count)
+// Merges the neighbouring pairs of runs of `run` elements in src[0, count)
 // into dst, two pairs at a time where it can.
-void mergePairs(const Entry* src, int32_t count, int32_t run, Entry* dst) {
+template <class R, class W>
+void mergePairs(const R& src, int32_t count, int32_t run, const W& dst) {
     int32_t start = 0;
-    for (; start + 4 * run <= count; start += 4 * run) mergeTwoPairs(src + start, run, dst + start);
-    for (; start + 2 * run <= count; start += 2 * run) mergeRuns(src + start, run, run, dst + start);
+    for (; start + 4 * run <= count; start += 4 * run) mergeTwoPairs(src.from(start), run, dst.from(start));
+    for (; start + 2 * run <= count; start += 2 * run) mergeRuns(src.from(start), run, run, dst.from(start));
 }
 
-// One pass of the bottom-up merge over `count` entries made of full runs of
-// `run` entries and a shorter tail: an odd last full run is merged with the
-// tail (the result is the new tail), then neighbouring full runs pairwise.
-// Every entry is written from src to dst.
-void mergePass(const Entry* src, int32_t count, int32_t run, Entry* dst) {
+// One pass of the bottom-up merge over `count` elements made of full runs
+// of `run` elements and a shorter tail: an odd last full run is merged with
+// the tail (the result is the new tail), then neighbouring full runs
+// pairwise. Every element is written from src to dst.
+template <class R, class W>
+void mergePass(const R& src, int32_t count, int32_t run, const W& dst) {
     const int32_t full = count / run;
     const int32_t tail = count - full * run;
     int32_t paired = full;
     if (full % 2 != 0) {
         paired = full - 1;
-        mergeRuns(src + paired * run, run, tail, dst + paired * run);
+        mergeRuns(src.from(paired * run), run, tail, dst.from(paired * run));
     } else {
-        std::memcpy(dst + full * run, src + full * run, static_cast<size_t>(tail) * sizeof(Entry));
+        copyElements(src.from(full * run), tail, dst.from(full * run));
     }
     mergePairs(src, paired * run, run, dst);
+}
+
+Lane offset(Lane lane, int32_t by) {
+    if (lane.entries != nullptr) return entryLane(lane.entries + by);
+    return columnLane(lane.keys + by, lane.positions + by);
+}
+
+// Calls f with the reader of src and the writer of dst for their layouts.
+template <class F>
+void withLayouts(Lane src, Lane dst, F&& f) {
+    if (src.entries != nullptr) {
+        const EntryReader reader{src.entries};
+        if (dst.entries != nullptr) return f(reader, EntryWriter{dst.entries});
+        return f(reader, ColumnWriter{dst.keys, dst.positions});
+    }
+    const ColumnReader reader{src.keys, src.positions};
+    if (dst.entries != nullptr) return f(reader, EntryWriter{dst.entries});
+    f(reader, ColumnWriter{dst.keys, dst.positions});
+}
+
+void pairsPass(Lane src, int32_t count, int32_t run, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePairs(r, count, run, w); });
+}
+
+void fullPass(Lane src, int32_t count, int32_t run, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePass(r, count, run, w); });
+}
+
+void runsMerge(Lane src, int32_t nl, int32_t nr, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergeRuns(r, nl, nr, w); });
 }
 
 }  // namespace
 
 void mergePow2Block(Entry* block, int32_t run) {
     Entry stage[kBlock];
-    Entry* src = block;
-    Entry* dst = stage;
+    Lane src = entryLane(block);
+    Lane dst = entryLane(stage);
     for (; run < kBlock; run *= 2) {
-        mergePairs(src, kBlock, run, dst);
+        pairsPass(src, kBlock, run, dst);
         std::swap(src, dst);
     }
-    if (src != block) std::memcpy(block, src, sizeof stage);
+    if (src.entries != block) std::memcpy(block, src.entries, sizeof stage);
 }
 
-void mergeBlock(Entry* data, int32_t count, int32_t run, Entry* work) {
-    Entry* src = data;
-    Entry* dst = work;
+Lane mergeBlock(Lane data, int32_t count, int32_t run, Lane work) {
+    Lane src = data;
+    Lane dst = work;
     int32_t span = run;
     while (span * 2 <= kCacheSpan) span *= 2;
     if (span > run && count >= 2 * span) {
         const int32_t whole = count / span * span;
         int32_t passes = 0;
         for (int32_t start = 0; start <= count - span; start += span) {
-            Entry* s = src + start;
-            Entry* d = dst + start;
+            Lane s = offset(src, start);
+            Lane d = offset(dst, start);
             for (int32_t length = run; length < span; length *= 2) {
-                mergePairs(s, span, length, d);
+                pairsPass(s, span, length, d);
                 std::swap(s, d);
             }
         }
-        Entry* s = src + whole;
-        Entry* d = dst + whole;
+        Lane s = offset(src, whole);
+        Lane d = offset(dst, whole);
         for (int32_t length = run; length < span; length *= 2, ++passes) {
-            mergePass(s, count - whole, length, d);
+            fullPass(s, count - whole, length, d);
             std::swap(s, d);
         }
         if (passes % 2 != 0) std::swap(src, dst);
         run = span;
     }
     for (; count / run > 1; run *= 2) {
-        mergePass(src, count, run, dst);
+        fullPass(src, count, run, dst);
         std::swap(src, dst);
     }
     if (count / run == 1 && count > run) {
-        mergeRuns(src, run, count - run, dst);
+        runsMerge(src, run, count - run, dst);
         std::swap(src, dst);
     }
-    if (src != data) std::memcpy(data, src, static_cast<size_t>(count) * sizeof(Entry));
+    return src;
 }
 
 }  // namespace quillet::sorting
