@@ -18,11 +18,24 @@ int64_t countOf(const std::vector<int32_t>& dims) {
     return count;
 }
 
+// Frees the array again when it cannot be recorded.
 void trackIfInCall(HostArray* array) {
     CallState& state = callState();
     if (!state.active) return;
+    try {
+        state.created.push_back(array);
+    } catch (const std::bad_alloc&) {
+        freeArray(array);
+        throw;
+    }
     array->callOwned = true;
-    state.created.push_back(array);
+}
+
+// The extents a module passes, with trailing 1s up to two dimensions.
+std::vector<int32_t> atLeastTwoDims(int32_t dimCount, const int32_t* dims) {
+    std::vector<int32_t> extents(dims, dims + dimCount);
+    while (extents.size() < 2) extents.push_back(1);
+    return extents;
 }
 
 }  // namespace
@@ -218,16 +231,11 @@ void setArrayData(HostArray* array, void* buffer) {
 }
 
 void setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
-    array->dims.assign(dims, dims + dimCount);
-    while (array->dims.size() < 2) array->dims.push_back(1);
+    array->dims = host::hostOperation([&] { return host::atLeastTwoDims(dimCount, dims); });
 }
 
 HostArray* createNumericArray(int32_t dimCount, const int32_t* dims, HostClass cls, bool complex) {
-    return host::hostOperation([&] {
-        std::vector<int32_t> extents(dims, dims + dimCount);
-        while (extents.size() < 2) extents.push_back(1);
-        return host::makeArray(cls, extents, complex);
-    });
+    return host::hostOperation([&] { return host::makeArray(cls, host::atLeastTwoDims(dimCount, dims), complex); });
 }
 
 HostArray* createDoubleScalar(double value) {
@@ -251,9 +259,7 @@ HostArray* createString(const char* text) {
 HostArray* createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
                              const char* const* fieldNames) {
     return host::hostOperation([&] {
-        std::vector<int32_t> extents(dims, dims + dimCount);
-        while (extents.size() < 2) extents.push_back(1);
-        HostArray* array = host::makeArray(HostClass::Record, extents, false);
+        HostArray* array = host::makeArray(HostClass::Record, host::atLeastTwoDims(dimCount, dims), false);
         array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
         array->fields.assign(static_cast<size_t>(host::elementCount(array)) * static_cast<size_t>(fieldCount),
                              nullptr);

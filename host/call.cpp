@@ -23,13 +23,6 @@ void releaseCallResources(CallState& state) {
     for (RootContext* root : state.roots) delete root;
 }
 
-// The registered slots were freed when the error was raised; what is left
-// is every result buffer not yet adopted, every array the call created and
-// every root context still alive.
-void unwindCall(CallState& state) {
-    releaseCallResources(state);
-}
-
 // Success: the returned arrays pass to the caller; everything else the call
 // left behind is released.
 std::vector<ArrayPtr> finishCall(CallState& state, std::vector<HostArray*>& slots) {
@@ -76,7 +69,8 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     } catch (const std::exception& error) {
         failure = internalError(error.what());
     }
-    unwindCall(state);
+    // The registered slots were freed when the error was raised.
+    releaseCallResources(state);
     state = CallState{};
     throw CallError(std::move(failure));
 }

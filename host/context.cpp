@@ -2,6 +2,7 @@
 // flag, entry-point resolution and the return of results.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "host/host_internal.h"
 #include "host/host_messages.h"
@@ -38,9 +39,9 @@ namespace rt {
 
 RootContext* createRootContext(ModuleContextRecord* record, int32_t) {
     return host::hostOperation([&] {
-        auto* root = new RootContext{record, 0};
-        host::callState().roots.push_back(root);
-        return root;
+        auto root = std::make_unique<RootContext>(RootContext{record, 0});
+        host::callState().roots.push_back(root.get());
+        return root.release();
     });
 }
 

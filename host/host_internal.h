@@ -8,6 +8,7 @@
 
 #include "gateway/host_runtime.h"
 #include "host/host_api.h"
+#include "host/host_messages.h"
 
 namespace quillet {
 
@@ -80,7 +81,7 @@ auto hostOperation(Operation operation) -> decltype(operation()) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
-        raiseHostError(nullptr, nullptr, "QHOST:memory:outOfMemory", {});
+        raiseHostError(nullptr, nullptr, id::OutOfMemory, {});
     }
 }
 

@@ -45,6 +45,11 @@ void dropKept(int index) {
     --keptCount;
 }
 
+void freeOldestKept() {
+    std::free(kept[0].raw);
+    dropKept(0);
+}
+
 // A kept block of exactly `bytes`, taken out of the kept set; null if none.
 void* takeKept(size_t bytes) {
     for (int i = keptCount - 1; i >= 0; --i) {
@@ -57,10 +62,7 @@ void* takeKept(size_t bytes) {
 }
 
 void keep(void* raw, size_t bytes) {
-    while (keptCount == kKeptBlocks || keptTotal + bytes > kKeptTotalBytes) {
-        std::free(kept[0].raw);
-        dropKept(0);
-    }
+    while (keptCount == kKeptBlocks || keptTotal + bytes > kKeptTotalBytes) freeOldestKept();
     kept[keptCount++] = {raw, bytes};
     keptTotal += bytes;
 }
@@ -115,10 +117,7 @@ void countedFree(void* block) {
 }
 
 void releaseKeptBlocks() {
-    while (keptCount > 0) {
-        std::free(kept[0].raw);
-        dropKept(0);
-    }
+    while (keptCount > 0) freeOldestKept();
 }
 
 AllocationStats allocationStats() {

@@ -55,8 +55,7 @@ void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<
     rt::heapStackEnter();
     DynArray<bool>* mask = nullptr;
     dynArrayInit(ctx, &mask, 1, true);
-    resizeColumn(ctx, mask, n, QUILLET_SITE("mask"));
-    for (int32_t i = 0; i < n; ++i) mask->data[i] = false;
+    resizeColumn(ctx, mask, n, QUILLET_SITE("mask"));  // a fresh array reads as all false
     for (int32_t i = 0; i < count; ++i)
         mask->data[checkIndex(ctx, positions->data[i], 1, n, QUILLET_SITE("positions")) - 1] = true;
     removeMarked(x, mask->data, n);

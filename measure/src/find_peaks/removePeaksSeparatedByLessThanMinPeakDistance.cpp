@@ -34,9 +34,8 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     sort(&sortCtx, peakValues, SortDirection::Descend, idx);
 
     const double* loc = peakLocations->data;  // still ascending
-    resizeColumn(ctx, markedByLocation, count, QUILLET_SITE("markedByLocation"));
+    resizeColumn(ctx, markedByLocation, count, QUILLET_SITE("markedByLocation"));  // all false when fresh
     bool* markedAt = markedByLocation->data;
-    for (int32_t q = 0; q < count; ++q) markedAt[q] = false;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t p = checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1;
         if (markedAt[p]) continue;
