@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "host/host_api.h"
 #include "kernels/sort.h"
 

@@ -16,12 +16,12 @@ install(TARGETS quillet_host quillet quillet_api EXPORT quilletTargets
 
 # The C++ API's headers, and the host headers they include, keep their
 # folders: <quillet/quillet.h> needs include/quillet/host/host_api.h, which
-# needs include/quillet/gateway/host_runtime.h (quillet::host adds
+# needs include/quillet/runtime/host_runtime.h (quillet::host adds
 # include/quillet to the search path).
 file(GLOB quillet_api_headers ${PROJECT_SOURCE_DIR}/quillet/*.h)
 install(FILES ${quillet_api_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet)
 install(FILES ${PROJECT_SOURCE_DIR}/host/host_api.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/host)
-install(FILES ${PROJECT_SOURCE_DIR}/gateway/host_runtime.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/gateway)
+install(FILES ${PROJECT_SOURCE_DIR}/runtime/host_runtime.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/runtime)
 
 install(EXPORT quilletTargets NAMESPACE quillet:: DESTINATION ${QUILLET_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/quilletConfig.cmake.in

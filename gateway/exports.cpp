@@ -3,7 +3,7 @@
 
 #include "gateway/entry_points.h"
 #include "gateway/module_state.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 using quillet::HostArray;
 

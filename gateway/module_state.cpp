@@ -1,6 +1,6 @@
 #include "gateway/module_state.h"
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

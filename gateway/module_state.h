@@ -1,7 +1,7 @@
 // Module-wide state kept by the gateway between its own steps of a call.
 #pragma once
 
-#include "gateway/host_runtime.h"
+#include "runtime/host_runtime.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
 // vekrtXavFcnProperties: the description record of the module.
 #include "gateway/entry_points.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

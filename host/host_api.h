@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "gateway/host_runtime.h"
+#include "runtime/host_runtime.h"
 
 namespace quillet::host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gateway/host_runtime.h"
+#include "runtime/host_runtime.h"
 #include "host/host_api.h"
 #include "host/host_messages.h"
 

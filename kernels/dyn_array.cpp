@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

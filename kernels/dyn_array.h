@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gateway/host_runtime.h"
+#include "runtime/host_runtime.h"
 
 namespace quillet {
 

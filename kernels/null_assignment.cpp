@@ -1,6 +1,6 @@
 #include "kernels/null_assignment.h"
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

@@ -1,7 +1,7 @@
 #include "kernels/reductions.h"
 
-#include "gateway/host_math.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gateway/host_math.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 namespace {

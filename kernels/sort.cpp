@@ -1,7 +1,7 @@
 #include "kernels/sort.h"
 
-#include "gateway/host_math.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/sorting/groups.h"
 #include "kernels/sorting/merges.h"
 

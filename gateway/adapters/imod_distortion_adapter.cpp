@@ -1,6 +1,6 @@
 #include "gateway/adapters/adapters.h"
 #include "gateway/adapters/import_export.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "measure/src/ImodDistortion.h"
 
 namespace quillet {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 

@@ -4,7 +4,7 @@
 #include <immintrin.h>
 #endif
 
-#include "gateway/host_math.h"
+#include "runtime/host_math.h"
 
 namespace quillet::sorting {
 namespace {

@@ -1,6 +1,6 @@
 #include "measure/src/ACPR.h"
 
-#include "gateway/host_math.h"
+#include "runtime/host_math.h"
 
 namespace quillet {
 

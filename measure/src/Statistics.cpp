@@ -1,6 +1,6 @@
 #include "measure/src/Statistics.h"
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/elementwise.h"
 #include "kernels/median.h"
 #include "kernels/reductions.h"

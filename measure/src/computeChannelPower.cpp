@@ -1,6 +1,6 @@
 #include "measure/src/computeChannelPower.h"
 
-#include "gateway/host_math.h"
+#include "runtime/host_math.h"
 
 namespace quillet {
 

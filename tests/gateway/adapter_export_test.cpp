@@ -1,7 +1,7 @@
 // The result forms: fixed extents, the stateLevels array returned as result
 // 1, and the measure-line record array.
 #include "gateway/adapters/import_export.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "support/kernel_harness.h"
 
 namespace quillet::test {

@@ -1,5 +1,5 @@
 // vekrtXavFcnProperties and xavfilerequiredapiversion.
-#include "gateway/host_runtime.h"
+#include "runtime/host_runtime.h"
 #include "support/test_support.h"
 
 namespace quillet::test {

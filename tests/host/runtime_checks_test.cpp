@@ -2,7 +2,7 @@
 // arguments in order, reports the chain of sites, and stops the call.
 #include <cmath>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "support/kernel_harness.h"
 
 namespace quillet::test {

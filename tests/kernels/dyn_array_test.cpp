@@ -1,6 +1,6 @@
 // DynArray: growth rule, borrowed buffers, MeasureLine elements kept alive,
 // and registration that frees arrays when an error unwinds the call.
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/dyn_array.h"
 #include "support/kernel_harness.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "gateway/message_ids.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/message_ids.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/elementwise.h"
 #include "support/kernel_harness.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "gateway/message_ids.h"
+#include "runtime/message_ids.h"
 #include "host/host_messages.h"
 #include "kernels/median.h"
 #include "support/kernel_harness.h"

@@ -2,7 +2,7 @@
 // rules, and "ORVEX:subsdeldimmismatch" raised before anything is removed.
 #include <cstring>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/null_assignment.h"
 #include "support/kernel_harness.h"
 

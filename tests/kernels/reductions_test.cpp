@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gateway/message_ids.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/message_ids.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/reductions.h"
 #include "support/kernel_harness.h"
 

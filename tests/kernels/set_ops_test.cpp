@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/set_ops.h"
 #include "support/kernel_harness.h"
 

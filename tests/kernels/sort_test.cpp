@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/sort.h"
 #include "support/kernel_harness.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gateway/runtime_checks.h"
-#include "gateway/message_ids.h"
+#include "runtime/runtime_checks.h"
+#include "runtime/message_ids.h"
 #include "host/host_messages.h"
 #include "measure/signal/internal/linterp.h"
 #include "support/kernel_harness.h"

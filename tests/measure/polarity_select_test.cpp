@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gateway/message_ids.h"
+#include "runtime/message_ids.h"
 #include "host/host_messages.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "support/kernel_harness.h"

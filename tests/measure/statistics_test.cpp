@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "gateway/message_ids.h"
+#include "runtime/message_ids.h"
 #include "host/host_messages.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "measure/signal/internal/polaritySelect.h"
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
 

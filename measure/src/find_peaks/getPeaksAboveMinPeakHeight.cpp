@@ -1,5 +1,5 @@
-#include "gateway/host_math.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {

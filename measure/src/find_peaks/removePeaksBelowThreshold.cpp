@@ -1,5 +1,5 @@
-#include "gateway/host_math.h"
-#include "gateway/runtime_checks.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/elementwise.h"
 #include "kernels/null_assignment.h"
 #include "kernels/set_ops.h"

@@ -1,4 +1,4 @@
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/null_assignment.h"
 #include "kernels/sort.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"

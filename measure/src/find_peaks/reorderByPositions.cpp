@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "gateway/runtime_checks.h"
+#include "runtime/runtime_checks.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {

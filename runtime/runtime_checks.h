@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "gateway/host_runtime.h"
-#include "gateway/message_ids.h"
+#include "runtime/host_runtime.h"
+#include "runtime/message_ids.h"
 
 namespace quillet {
 

@@ -87,7 +87,7 @@ void returnArrays(int32_t count, HostArray* const* slots);
 [[noreturn]] void raiseDivisionByZero(const CallContext* ctx, const SiteRecord* site);
 
 // Failure reporters of the checks; the tests themselves are inline in
-// gateway/runtime_checks.h so that hot loops pay no call on success.
+// runtime/runtime_checks.h so that hot loops pay no call on success.
 [[noreturn]] void failIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi,
                             const SiteRecord* site);
 [[noreturn]] void failInteger(const CallContext* ctx, double value, const SiteRecord* site);
