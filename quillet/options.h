@@ -1,0 +1,33 @@
+// Options of the functions by meaning are checked before any call; a refused
+// option throws OptionError naming it by its key in the shared snake_case
+// vocabulary, which each front end spells the way its user typed it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quillet {
+
+class OptionError : public std::invalid_argument {
+public:
+    // `key` is the snake_case name ("min_distance"); `rule` completes the
+    // sentence "<name> must ..." ("be a number, not NaN").
+    OptionError(std::string key, std::string rule, bool wrongType = false);
+    const std::string& key() const { return key_; }
+    const std::string& rule() const { return rule_; }
+    // True when the value has the wrong type (a TypeError in Python).
+    bool wrongType() const { return wrongType_; }
+    // The message with the key spelled as a front end spells it.
+    std::string messageFor(const std::string& spelledKey) const;
+
+private:
+    std::string key_;
+    std::string rule_;
+    bool wrongType_;
+};
+
+// "min_distance" -> "minDistance" (C++), "--min-distance" (command line).
+std::string camelCaseOf(const std::string& key);
+std::string commandLineOptionOf(const std::string& key);
+
+}  // namespace quillet
