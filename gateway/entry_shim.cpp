@@ -15,11 +15,11 @@ void runEntryShim(const EntryPoint& entry, int32_t outCount, int32_t count, Host
     const CallContext ctx{&site, rootContext, nullptr};
     if (count != entry.inputCount) {
         const MessageArg args[2] = {messageInt(entry.inputCount), messageString(entry.name)};
-        rt::raiseError(&ctx, ctx.site, msg::WrongNumberOfInputs, 2, args);
+        qrt_raiseError(&ctx, ctx.site, msg::WrongNumberOfInputs, 2, args);
     }
     if (outCount > entry.outputCount) {
         const MessageArg arg = messageString(entry.name);
-        rt::raiseError(&ctx, ctx.site, msg::TooManyOutputArguments, 1, &arg);
+        qrt_raiseError(&ctx, ctx.site, msg::TooManyOutputArguments, 1, &arg);
     }
     HostArray* inputs[MaxInputs];
     for (int32_t i = 0; i < count; ++i) {
@@ -28,7 +28,7 @@ void runEntryShim(const EntryPoint& entry, int32_t outCount, int32_t count, Host
     }
     HostArray* outputs[MaxOutputs] = {};
     entry.adapter(&ctx, inputs, outputs);
-    rt::returnArrays(outCount > 1 ? outCount : 1, outputs);
+    qrt_returnArrays(outCount > 1 ? outCount : 1, outputs);
     moduleTerminate();
 }
 

@@ -16,19 +16,19 @@ __attribute__((visibility("default"))) void xavfilerequiredapiversion(uint32_t* 
                                                                       uint32_t* interfaceVersion);
 
 void xavFunction(int32_t outCount, HostArray** outSlots, int32_t inCount, HostArray** inHandles) {
-    (void)outSlots;  // our results reach the host through returnArrays
+    (void)outSlots;  // our results reach the host through qrt_returnArrays
     using namespace quillet;
-    rt::registerAtExit(&moduleAtExit);
+    qrt_registerAtExit(&moduleAtExit);
     moduleInitialize();
     const CallContext ctx{QUILLET_SITE("xavFunction"), rootContext, nullptr};
-    const int32_t index = rt::resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames, EntryPointCount);
+    const int32_t index = qrt_resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames, EntryPointCount);
     if (index < 0 || index >= EntryPointCount) return;
     runEntryShim(entryPointTable[index], outCount, inCount - 1, inHandles + 1);
 }
 
 void xavfilerequiredapiversion(uint32_t* buildRelease, uint32_t* interfaceVersion) {
-    *buildRelease = quillet::rt::BuildRelease;
-    *interfaceVersion = quillet::rt::InterfaceVersion;
+    *buildRelease = QRT_BUILD_RELEASE;
+    *interfaceVersion = QRT_INTERFACE_VERSION;
 }
 
 }  // extern "C"

@@ -6,7 +6,7 @@ namespace quillet {
 namespace {
 
 ModuleContextRecord moduleContextRecord{
-    true, false, rt::RuntimeVersion, nullptr, "quillet", nullptr, false, {0, 0, 0, 0}, nullptr,
+    true, false, QRT_RUNTIME_VERSION, nullptr, "quillet", nullptr, false, {0, 0, 0, 0}, nullptr,
 };
 
 }  // namespace
@@ -14,27 +14,27 @@ ModuleContextRecord moduleContextRecord{
 RootContext* rootContext = nullptr;
 // Set again by every moduleInitialize; starts at the host's flag so that kernels
 // run outside a gateway call can poll too.
-volatile uint8_t* interruptFlag = rt::interruptFlagAddress();
+volatile uint8_t* interruptFlag = qrt_interruptFlagAddress();
 
 void moduleInitialize() {
-    rootContext = rt::createRootContext(&moduleContextRecord, 1);
-    interruptFlag = rt::interruptFlagAddress();
-    rt::clearAllocCount();
-    rt::enterRuntimeStack(rootContext);
-    rt::firstTimeInit(rootContext);
+    rootContext = qrt_createRootContext(&moduleContextRecord, 1);
+    interruptFlag = qrt_interruptFlagAddress();
+    qrt_clearAllocCount();
+    qrt_enterRuntimeStack(rootContext);
+    qrt_firstTimeInit(rootContext);
 }
 
 void moduleTerminate() {
-    rt::leaveRuntimeStack(rootContext);
-    rt::destroyRootContext(rootContext);
+    qrt_leaveRuntimeStack(rootContext);
+    qrt_destroyRootContext(rootContext);
     rootContext = nullptr;
 }
 
 void moduleAtExit() {
-    rootContext = rt::createRootContext(&moduleContextRecord, 1);
-    rt::enterRuntimeStack(rootContext);
-    rt::leaveRuntimeStack(rootContext);
-    rt::destroyRootContext(rootContext);
+    rootContext = qrt_createRootContext(&moduleContextRecord, 1);
+    qrt_enterRuntimeStack(rootContext);
+    qrt_leaveRuntimeStack(rootContext);
+    qrt_destroyRootContext(rootContext);
     rootContext = nullptr;
 }
 

@@ -8,13 +8,13 @@ namespace {
 HostArray* entryPointRecords() {
     const char* const fields[4] = {"Name", "NumberOfInputs", "NumberOfOutputs", "ConstantInputs"};
     const int32_t dims[2] = {1, EntryPointCount};
-    HostArray* records = rt::createRecordArray(2, dims, 4, fields);
+    HostArray* records = qrt_createRecordArray(2, dims, 4, fields);
     for (int32_t i = 0; i < EntryPointCount; ++i) {
         const EntryPoint& entry = entryPointTable[i];
-        rt::setField(records, i, "Name", rt::createString(entry.name));
-        rt::setField(records, i, "NumberOfInputs", rt::createDoubleScalar(entry.inputCount));
-        rt::setField(records, i, "NumberOfOutputs", rt::createDoubleScalar(entry.outputCount));
-        rt::setField(records, i, "ConstantInputs", rt::createLogicalMatrix(1, entry.inputCount));
+        qrt_setField(records, i, "Name", qrt_createString(entry.name));
+        qrt_setField(records, i, "NumberOfInputs", qrt_createDoubleScalar(entry.inputCount));
+        qrt_setField(records, i, "NumberOfOutputs", qrt_createDoubleScalar(entry.outputCount));
+        qrt_setField(records, i, "ConstantInputs", qrt_createLogicalMatrix(1, entry.inputCount));
     }
     return records;
 }
@@ -23,7 +23,7 @@ HostArray* entryPointRecords() {
 // so the serialized form is a single empty piece.
 HostArray* resolvedFunctions() {
     static const char* const pieces[1] = {""};
-    return rt::rebuildSerialized(pieces, 1, 0);
+    return qrt_rebuildSerialized(pieces, 1, 0);
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ extern "C" __attribute__((visibility("default"))) quillet::HostArray* vekrtXavFc
     using namespace quillet;
     const char* const fields[4] = {"Version", "ResolvedFunctions", "EntryPoints", "CoverageInfo"};
     const int32_t dims[2] = {1, 1};
-    HostArray* properties = rt::createRecordArray(2, dims, 4, fields);
-    rt::setField(properties, 0, "Version", rt::createString(rt::hostVersion()));
-    rt::setField(properties, 0, "ResolvedFunctions", resolvedFunctions());
-    rt::setField(properties, 0, "EntryPoints", entryPointRecords());
+    HostArray* properties = qrt_createRecordArray(2, dims, 4, fields);
+    qrt_setField(properties, 0, "Version", qrt_createString(qrt_hostVersion()));
+    qrt_setField(properties, 0, "ResolvedFunctions", resolvedFunctions());
+    qrt_setField(properties, 0, "EntryPoints", entryPointRecords());
     return properties;
 }

@@ -193,24 +193,24 @@ const HostArray* recordField(const HostArray* record, int32_t index, const std::
 
 }  // namespace host
 
-namespace rt {
+extern "C" {
 
-HostArray* aliasArray(HostArray* array) {
+HostArray* qrt_aliasArray(HostArray* array) {
     host::hostOperation([&] { host::callState().aliases.push_back(array); });
     array->refs += 1;
     return array;
 }
 
-void destroyArray(HostArray* array) {
+void qrt_destroyArray(HostArray* array) {
     auto& aliases = host::callState().aliases;
     const auto found = std::find(aliases.rbegin(), aliases.rend(), array);
     if (found != aliases.rend()) aliases.erase(std::next(found).base());
     host::releaseArray(array);
 }
 
-HostArray* assignArray(HostArray* array) { return array; }
+HostArray* qrt_assignArray(HostArray* array) { return array; }
 
-HostArray* protectArray(HostArray* array) {
+HostArray* qrt_protectArray(HostArray* array) {
     HostArray* copy = host::hostOperation([&] { return host::makeArray(array->cls, array->dims, array->complex); });
     const size_t bytes = static_cast<size_t>(host::elementCount(array)) * host::elementBytes(array->cls);
     if (bytes > 0) {
@@ -220,9 +220,9 @@ HostArray* protectArray(HostArray* array) {
     return copy;
 }
 
-void* arrayData(HostArray* array) { return array->data; }
+void* qrt_arrayData(HostArray* array) { return array->data; }
 
-void setArrayData(HostArray* array, void* buffer) {
+void qrt_setArrayData(HostArray* array, void* buffer) {
     auto& pending = host::callState().pendingOutputs;
     pending.erase(std::remove(pending.begin(), pending.end(), buffer), pending.end());
     if (array->data != buffer && !array->borrowed) host::countedFree(array->data);
@@ -230,25 +230,26 @@ void setArrayData(HostArray* array, void* buffer) {
     array->borrowed = false;
 }
 
-void setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
+void qrt_setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
     array->dims = host::hostOperation([&] { return host::atLeastTwoDims(dimCount, dims); });
 }
 
-HostArray* createNumericArray(int32_t dimCount, const int32_t* dims, HostClass cls, bool complex) {
-    return host::hostOperation([&] { return host::makeArray(cls, host::atLeastTwoDims(dimCount, dims), complex); });
+HostArray* qrt_createNumericArray(int32_t dimCount, const int32_t* dims, int32_t cls, bool complex) {
+    return host::hostOperation(
+        [&] { return host::makeArray(static_cast<HostClass>(cls), host::atLeastTwoDims(dimCount, dims), complex); });
 }
 
-HostArray* createDoubleScalar(double value) {
+HostArray* qrt_createDoubleScalar(double value) {
     HostArray* array = host::hostOperation([] { return host::makeArray(HostClass::Double, {1, 1}, false); });
     *static_cast<double*>(array->data) = value;
     return array;
 }
 
-HostArray* createLogicalMatrix(int32_t rows, int32_t cols) {
+HostArray* qrt_createLogicalMatrix(int32_t rows, int32_t cols) {
     return host::hostOperation([&] { return host::makeArray(HostClass::Logical, {rows, cols}, false); });
 }
 
-HostArray* createString(const char* text) {
+HostArray* qrt_createString(const char* text) {
     const size_t length = std::strlen(text);
     HostArray* array = host::hostOperation(
         [&] { return host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false); });
@@ -256,8 +257,8 @@ HostArray* createString(const char* text) {
     return array;
 }
 
-HostArray* createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
-                             const char* const* fieldNames) {
+HostArray* qrt_createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
+                                 const char* const* fieldNames) {
     return host::hostOperation([&] {
         HostArray* array = host::makeArray(HostClass::Record, host::atLeastTwoDims(dimCount, dims), false);
         array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
@@ -267,22 +268,22 @@ HostArray* createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fiel
     });
 }
 
-void setField(HostArray* record, int32_t index, const char* fieldName, HostArray* value) {
+void qrt_setField(HostArray* record, int32_t index, const char* fieldName, HostArray* value) {
     auto& created = host::callState().created;
     created.erase(std::remove(created.begin(), created.end(), value), created.end());
     host::hostOperation([&] { host::setRecordField(record, index, fieldName, host::ArrayPtr(value)); });
 }
 
-void importCharArray(const CallContext*, HostArray* array, char* destination, int32_t count) {
+void qrt_importCharArray(const CallContext*, HostArray* array, char* destination, int32_t count) {
     std::memcpy(destination, array->data, static_cast<size_t>(count));
 }
 
-HostArray* rebuildSerialized(const char* const*, int32_t, int32_t) {
+HostArray* qrt_rebuildSerialized(const char* const*, int32_t, int32_t) {
     // Our host keeps no resolved-function table: the record is empty.
     return host::hostOperation([] { return host::makeArray(HostClass::Record, {1, 1}, false); });
 }
 
-const char* hostVersion() { return "quillet-host 1.0"; }
+const char* qrt_hostVersion() { return "quillet-host 1.0"; }
 
-}  // namespace rt
+}  // extern "C"
 }  // namespace quillet

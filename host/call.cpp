@@ -53,7 +53,7 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     if (state.active) throw std::logic_error("a host call is already running");
     state = CallState{};
     state.active = true;
-    *rt::interruptFlagAddress() = 0;
+    *qrt_interruptFlagAddress() = 0;
     state.outSlots = slots.data();
     state.outSlotCount = static_cast<int32_t>(slots.size());
     ErrorReport failure;

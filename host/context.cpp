@@ -1,7 +1,6 @@
 // Root contexts, the run-time stack, the heap-reference stack, the interrupt
 // flag, entry-point resolution and the return of results.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "host/host_internal.h"
@@ -31,13 +30,9 @@ void unloadModules() {
 
 }  // namespace host
 
-MessageArg messageString(const char* text) {
-    return {MessageArg::Kind::String, 0, static_cast<int32_t>(std::strlen(text)), text};
-}
+extern "C" {
 
-namespace rt {
-
-RootContext* createRootContext(ModuleContextRecord* record, int32_t) {
+RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
     return host::hostOperation([&] {
         auto root = std::make_unique<RootContext>(RootContext{record, 0});
         host::callState().roots.push_back(root.get());
@@ -45,37 +40,37 @@ RootContext* createRootContext(ModuleContextRecord* record, int32_t) {
     });
 }
 
-void destroyRootContext(RootContext* root) {
+void qrt_destroyRootContext(RootContext* root) {
     auto& roots = host::callState().roots;
     roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
     delete root;
 }
 
-void enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }
-void leaveRuntimeStack(RootContext* root) { root->stackDepth -= 1; }
+void qrt_enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }
+void qrt_leaveRuntimeStack(RootContext* root) { root->stackDepth -= 1; }
 
-void firstTimeInit(RootContext* root) {
+void qrt_firstTimeInit(RootContext* root) {
     root->record->firstTime = false;
     root->record->initialized = true;
 }
 
-void clearAllocCount() {}
+void qrt_clearAllocCount() {}
 
-void registerAtExit(void (*routine)()) {
+void qrt_registerAtExit(void (*routine)()) {
     auto& routines = host::atExitRoutines;
     if (std::find(routines.begin(), routines.end(), routine) == routines.end()) routines.push_back(routine);
 }
 
-volatile uint8_t* interruptFlagAddress() { return &host::interruptFlag; }
+volatile uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
 
-void pollInterrupt(const CallContext* ctx) {
+void qrt_pollInterrupt(const CallContext* ctx) {
     if (host::interruptFlag == 0) return;
     host::interruptFlag = 0;
     host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
 }
 
-int32_t resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray* const* inHandles,
-                          const char* const* names, int32_t nameCount) {
+int32_t qrt_resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray* const* inHandles,
+                              const char* const* names, int32_t nameCount) {
     if (inCount < 1 || inHandles == nullptr || inHandles[0] == nullptr)
         host::raiseHostError(ctx, nullptr, host::id::MissingEntryPointName, {});
     const HostArray* nameArray = inHandles[0];
@@ -92,24 +87,24 @@ int32_t resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray* co
     host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {name});
 }
 
-void returnArrays(int32_t count, HostArray* const* slots) {
+void qrt_returnArrays(int32_t count, HostArray* const* slots) {
     host::CallState& state = host::callState();
     const int32_t n = std::min(count, state.outSlotCount);
     for (int32_t i = 0; i < n; ++i) state.outSlots[i] = slots[i];
     state.returnedCount = n;
 }
 
-void heapStackEnter() {
+void qrt_heapStackEnter() {
     host::hostOperation([] { host::callState().frames.push_back(host::callState().heap.size()); });
 }
 
-void heapStackLeave() {
+void qrt_heapStackLeave() {
     host::CallState& state = host::callState();
     state.heap.resize(state.frames.back());
     state.frames.pop_back();
 }
 
-void heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
+void qrt_heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
     try {
         host::callState().heap.push_back({ownerSlot, routine});
     } catch (const std::bad_alloc&) {
@@ -118,5 +113,5 @@ void heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
     }
 }
 
-}  // namespace rt
+}  // extern "C"
 }  // namespace quillet

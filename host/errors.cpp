@@ -50,13 +50,13 @@ void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* 
 
 }  // namespace host
 
-namespace rt {
+extern "C" {
 
-void raiseError(const CallContext* ctx, const SiteRecord* site, const char* identifier, int32_t argCount,
+void qrt_raiseError(const CallContext* ctx, const SiteRecord* site, const char* identifier, int32_t argCount,
                 const MessageArg* args) {
     std::vector<host::MessageValue> arguments;
     for (int32_t i = 0; i < argCount; ++i) {
-        if (args[i].kind == MessageArg::Kind::Int32)
+        if (args[i].kind == QRT_ARG_INT32)
             arguments.emplace_back(args[i].intValue);
         else
             arguments.emplace_back(std::string(args[i].chars, static_cast<size_t>(args[i].length)));
@@ -64,43 +64,43 @@ void raiseError(const CallContext* ctx, const SiteRecord* site, const char* iden
     host::raiseHostError(ctx, site, identifier, std::move(arguments));
 }
 
-void raiseAllocationError(const CallContext* ctx, const SiteRecord* site) {
+void qrt_raiseAllocationError(const CallContext* ctx, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::OutOfMemory, {});
 }
 
-void raiseDivisionByZero(const CallContext* ctx, const SiteRecord* site) {
+void qrt_raiseDivisionByZero(const CallContext* ctx, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::DivisionByZero, {});
 }
 
-void failIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi, const SiteRecord* site) {
+void qrt_failIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::IndexOutOfRange, {index, lo, hi});
 }
 
-void failInteger(const CallContext* ctx, double value, const SiteRecord* site) {
+void qrt_failInteger(const CallContext* ctx, double value, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::NonInteger, {host::numberText(value)});
 }
 
-void failNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
+void qrt_failNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::Negative, {host::numberText(value)});
 }
 
-void failSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual, const SiteRecord* site) {
+void qrt_failSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::SizeMismatch, {expected, actual});
 }
 
-void failSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
-                       const SiteRecord* site) {
+void qrt_failSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
+                           const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::SubAssignMismatch, {targetCount, sourceCount});
 }
 
-void failLoopRange(const CallContext* ctx, double first, double step, double last, const SiteRecord* site) {
+void qrt_failLoopRange(const CallContext* ctx, double first, double step, double last, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::LoopRange,
                          {host::numberText(first), host::numberText(step), host::numberText(last)});
 }
 
-void failSizeMul(const CallContext* ctx, int64_t a, int64_t b, const SiteRecord* site) {
+void qrt_failSizeMul(const CallContext* ctx, int64_t a, int64_t b, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::SizeOverflow, {std::to_string(a), std::to_string(b)});
 }
 
-}  // namespace rt
+}  // extern "C"
 }  // namespace quillet

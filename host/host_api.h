@@ -14,6 +14,18 @@
 
 #include "runtime/host_runtime.h"
 
+namespace quillet {
+
+// Host class codes of host arrays, as the host program sees them.
+enum class HostClass : int32_t {
+    Record = QRT_CLASS_RECORD,
+    Logical = QRT_CLASS_LOGICAL,
+    Char = QRT_CLASS_CHAR,
+    Double = QRT_CLASS_DOUBLE
+};
+
+}  // namespace quillet
+
 namespace quillet::host {
 
 // The module's gateway export.
@@ -114,8 +126,8 @@ void resetPeak();
 // MiB in all) for the next allocation of the same size, which then needs no
 // fresh pages from the system; this gives them back.
 void releaseKeptBlocks();
-// Makes the k-th module allocation from now (hostMalloc, hostCalloc,
-// outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
+// Makes the k-th module allocation from now (qrt_hostMalloc, qrt_hostCalloc,
+// qrt_outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
 void failModuleAllocationAt(int64_t k);
 bool injectedFailureFired();
 

@@ -10,25 +10,26 @@
 #include "host/host_api.h"
 #include "host/host_messages.h"
 
-namespace quillet {
-
-struct HostArray {
-    HostClass cls;
+// The host's own records behind the interface's opaque handles.
+struct qrt_HostArray {
+    quillet::HostClass cls;
     bool complex;
     std::vector<int32_t> dims;
     void* data;        // counted block or null; adopted buffers end up here
     void* imagData;    // complex arrays only
     std::vector<std::string> fieldNames;
-    std::vector<HostArray*> fields;  // element-major: element i, field f at i * nf + f
+    std::vector<qrt_HostArray*> fields;  // element-major: element i, field f at i * nf + f
     int32_t refs;
     bool callOwned;    // created during the running call and not yet handed on
     bool borrowed = false;  // data belongs to the host program: never freed here
 };
 
-struct RootContext {
-    ModuleContextRecord* record;
+struct qrt_RootContext {
+    qrt_ModuleContextRecord* record;
     int32_t stackDepth;
 };
+
+namespace quillet {
 
 namespace host {
 

@@ -23,19 +23,19 @@ void checkClassAndReal(const CallContext* ctx, const HostArray* array, const cha
 
 }  // namespace
 
-namespace rt {
+extern "C" {
 
-void checkClassAndSize(const CallContext* ctx, HostArray* array, const char* argName, HostClass cls,
-                       int32_t rows, int32_t cols, const SiteRecord* site) {
-    checkClassAndReal(ctx, array, argName, cls, site);
+void qrt_checkClassAndSize(const CallContext* ctx, HostArray* array, const char* argName, int32_t cls,
+                           int32_t rows, int32_t cols, const SiteRecord* site) {
+    checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
     if (array->dims.size() != 2 || array->dims[0] != rows || array->dims[1] != cols)
         failSize(ctx, array, argName, {rows, cols}, site);
 }
 
-void checkClassAndVarSize(const CallContext* ctx, HostArray* array, const char* argName, HostClass cls,
-                          const int32_t maxDims[2], const bool variable[2], int32_t actualDims[2],
-                          const SiteRecord* site) {
-    checkClassAndReal(ctx, array, argName, cls, site);
+void qrt_checkClassAndVarSize(const CallContext* ctx, HostArray* array, const char* argName, int32_t cls,
+                              const int32_t maxDims[2], const bool variable[2], int32_t actualDims[2],
+                              const SiteRecord* site) {
+    checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
     const std::vector<int32_t> expected{variable[0] ? -1 : maxDims[0], variable[1] ? -1 : maxDims[1]};
     bool fits = array->dims.size() == 2;
     for (int d = 0; fits && d < 2; ++d) {
@@ -47,5 +47,5 @@ void checkClassAndVarSize(const CallContext* ctx, HostArray* array, const char* 
     actualDims[1] = array->dims[1];
 }
 
-}  // namespace rt
+}  // extern "C"
 }  // namespace quillet

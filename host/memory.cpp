@@ -135,21 +135,21 @@ bool injectedFailureFired() { return failureFired; }
 
 }  // namespace host
 
-namespace rt {
+extern "C" {
 
-void* hostMalloc(size_t bytes) {
+void* qrt_hostMalloc(size_t bytes) {
     return host::injectFailure() ? nullptr : host::countedAlloc(bytes, false);
 }
 
-void* hostCalloc(size_t count, size_t elementBytes) {
+void* qrt_hostCalloc(size_t count, size_t elementBytes) {
     if (elementBytes != 0 && count > SIZE_MAX / elementBytes) return nullptr;
     return host::injectFailure() ? nullptr : host::countedAlloc(count * elementBytes, true);
 }
 
-void hostFree(void* block) { host::countedFree(block); }
+void qrt_hostFree(void* block) { host::countedFree(block); }
 
-void* outputMalloc(size_t bytes) {
-    void* block = hostMalloc(bytes);
+void* qrt_outputMalloc(size_t bytes) {
+    void* block = qrt_hostMalloc(bytes);
     if (block == nullptr) return nullptr;
     try {
         host::callState().pendingOutputs.push_back(block);
@@ -160,5 +160,5 @@ void* outputMalloc(size_t bytes) {
     return block;
 }
 
-}  // namespace rt
+}  // extern "C"
 }  // namespace quillet

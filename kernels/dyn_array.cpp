@@ -37,19 +37,19 @@ int32_t grownCapacity(int32_t capacity, int32_t needed) {
 
 template <class T>
 void dynArrayInit(const CallContext* ctx, DynArray<T>** slot, int32_t dimCount, bool registerSlot) {
-    auto* array = static_cast<DynArray<T>*>(rt::hostMalloc(sizeof(DynArray<T>)));
-    if (array == nullptr) rt::raiseAllocationError(ctx, QUILLET_SITE("DynArray"));
+    auto* array = static_cast<DynArray<T>*>(qrt_hostMalloc(sizeof(DynArray<T>)));
+    if (array == nullptr) qrt_raiseAllocationError(ctx, QUILLET_SITE("DynArray"));
     array->data = nullptr;
     array->capacity = 0;
     array->dimCount = dimCount;
     array->ownsData = true;
     array->size = nullptr;
     *slot = array;
-    if (registerSlot) rt::heapStackPush(ctx, slot, &dynArrayFreeSlot<T>);
-    array->size = static_cast<int32_t*>(rt::hostCalloc(static_cast<size_t>(dimCount), sizeof(int32_t)));
+    if (registerSlot) qrt_heapStackPush(ctx, slot, &dynArrayFreeSlot<T>);
+    array->size = static_cast<int32_t*>(qrt_hostCalloc(static_cast<size_t>(dimCount), sizeof(int32_t)));
     if (array->size == nullptr) {
         if (!registerSlot) dynArrayFree(slot);
-        rt::raiseAllocationError(ctx, QUILLET_SITE("DynArray.size"));
+        qrt_raiseAllocationError(ctx, QUILLET_SITE("DynArray.size"));
     }
 }
 
@@ -62,10 +62,10 @@ void dynArrayFree(DynArray<T>** slot) {
             const int32_t count = array->size == nullptr ? 0 : numel(array);
             for (int32_t i = 0; i < count; ++i) freeMeasureLineElement(&array->data[i]);
         }
-        rt::hostFree(array->data);
+        qrt_hostFree(array->data);
     }
-    rt::hostFree(array->size);
-    rt::hostFree(array);
+    qrt_hostFree(array->size);
+    qrt_hostFree(array);
     *slot = nullptr;
 }
 
@@ -81,11 +81,11 @@ void ensureCapacity(const CallContext* ctx, DynArray<T>* array, int32_t oldCount
     for (int32_t d = 0; d < array->dimCount; ++d) needed = sizeMul(ctx, needed, array->size[d], site);
     if (array->capacity < needed) {
         const int32_t capacity = grownCapacity(array->capacity, needed);
-        T* grown = static_cast<T*>(rt::hostCalloc(static_cast<size_t>(capacity), sizeof(T)));
-        if (grown == nullptr) rt::raiseAllocationError(ctx, site);
+        T* grown = static_cast<T*>(qrt_hostCalloc(static_cast<size_t>(capacity), sizeof(T)));
+        if (grown == nullptr) qrt_raiseAllocationError(ctx, site);
         if (array->data != nullptr) {
             if (oldCount > 0) std::memcpy(grown, array->data, static_cast<size_t>(oldCount) * sizeof(T));
-            if (array->ownsData) rt::hostFree(array->data);
+            if (array->ownsData) qrt_hostFree(array->data);
         }
         array->data = grown;
         array->capacity = capacity;

@@ -24,7 +24,7 @@ void truePositions(const CallContext* ctx, const DynArray<bool>* mask, int32_t l
 
 [[noreturn]] void raiseDomainError(const CallContext* ctx, const SiteRecord* site, const char* function) {
     const MessageArg arg = messageString(function);
-    rt::raiseError(ctx, site, msg::ElFunDomainError, 1, &arg);
+    qrt_raiseError(ctx, site, msg::ElFunDomainError, 1, &arg);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void square(const CallContext* ctx, const DynArray<double>* x, DynArray<double>*
 
 void divide(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* y, DynArray<double>* z) {
     const int32_t n = numel(x);
-    if (numel(y) != n) rt::raiseError(ctx, QUILLET_SITE("divide"), msg::DimAgree, 0, nullptr);
+    if (numel(y) != n) qrt_raiseError(ctx, QUILLET_SITE("divide"), msg::DimAgree, 0, nullptr);
     checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     resizeColumn(ctx, z, n, QUILLET_SITE("divide"));
     for (int32_t i = 0; i < n; ++i) z->data[i] = x->data[i] / y->data[i];

@@ -55,7 +55,7 @@ double largest(const double* a, int32_t n) {
 // way) and select the (h + 1)-th smallest value, h = floor(n / 2). For even
 // n the h-th smallest is the largest value left of the selected one.
 double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* scratch = nullptr;
     dynArrayInit(ctx, &scratch, 1, true);
     resizeColumn(ctx, scratch, n, QUILLET_SITE("scratch"));
@@ -77,7 +77,7 @@ double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n
         }
     }
     dynArrayFree(&scratch);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
     return result;
 }
 

@@ -40,7 +40,7 @@ void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<
     checkForLoopBound(ctx, m, QUILLET_SITE("mask"));
     int32_t lastTrue = m;
     while (lastTrue > 0 && !mask->data[lastTrue - 1]) --lastTrue;
-    if (lastTrue > n) rt::raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
+    if (lastTrue > n) qrt_raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
     removeMarked(x, mask->data, m);
 }
 
@@ -50,9 +50,9 @@ void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<
     checkForLoopBound(ctx, count, QUILLET_SITE("positions"));
     for (int32_t i = 0; i < count; ++i)
         if (positions->data[i] > n)
-            rt::raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
+            qrt_raiseError(ctx, QUILLET_SITE("nullAssignment"), msg::SubsDelDimMismatch, 0, nullptr);
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<bool>* mask = nullptr;
     dynArrayInit(ctx, &mask, 1, true);
     resizeColumn(ctx, mask, n, QUILLET_SITE("mask"));  // a fresh array reads as all false
@@ -60,7 +60,7 @@ void nullAssignment(const CallContext* ctx, DynArray<double>* x, const DynArray<
         mask->data[checkIndex(ctx, positions->data[i], 1, n, QUILLET_SITE("positions")) - 1] = true;
     removeMarked(x, mask->data, n);
     dynArrayFree(&mask);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -12,7 +12,7 @@ namespace {
 template <class Better>
 Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x, Better better) {
     const int32_t n = numel(x);
-    if (n == 0) rt::raiseError(ctx, QUILLET_SITE("x"), msg::MinOrMaxVarDimZero, 0, nullptr);
+    if (n == 0) qrt_raiseError(ctx, QUILLET_SITE("x"), msg::MinOrMaxVarDimZero, 0, nullptr);
     checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const double* v = x->data;
     int32_t start = 0;

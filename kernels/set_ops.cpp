@@ -26,7 +26,7 @@ Run skipToLastEqualValue(int32_t k, const double* v, int32_t n) {
 
 void checkSorted(const CallContext* ctx, const double* v, int32_t n, const char* identifier) {
     for (int32_t i = 1; i < n; ++i)
-        if (v[i] < v[i - 1]) rt::raiseError(ctx, QUILLET_SITE("do_vectors"), identifier, 0, nullptr);
+        if (v[i] < v[i - 1]) qrt_raiseError(ctx, QUILLET_SITE("do_vectors"), identifier, 0, nullptr);
 }
 
 // One walk over both inputs by runs. Each input has a current position and

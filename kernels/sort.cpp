@@ -116,7 +116,7 @@ void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, 
     if (n == 1) idx->data[0] = 1;
     if (n <= 1) return;
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<SortEntry>* entries = nullptr;
     dynArrayInit(ctx, &entries, 1, true);
     resizeColumn(ctx, entries, n, QUILLET_SITE("entries"));
@@ -126,7 +126,7 @@ void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, 
         sortIdx<SortDirection::Descend>(n, x->data, idx->data, entries->data);
     }
     dynArrayFree(&entries);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -32,7 +32,7 @@ host::ArrayPtr toHostArray(const Arg& arg) {
             return host::borrowDoubleMatrix(arg.rows, arg.cols, arg.lent != nullptr ? arg.lent : arg.numbers.data());
         case HostClass::Logical: {
             host::ArrayPtr array = host::newLogicalMatrix(arg.rows, arg.cols);
-            if (!arg.logicals.empty()) std::memcpy(rt::arrayData(array.get()), arg.logicals.data(), arg.logicals.size());
+            if (!arg.logicals.empty()) std::memcpy(qrt_arrayData(array.get()), arg.logicals.data(), arg.logicals.size());
             return array;
         }
         case HostClass::Char:
@@ -46,7 +46,7 @@ host::ArrayPtr toHostArray(const Arg& arg) {
 // Takes and clears both interrupt flags: true when an interrupt was
 // requested since the call began.
 bool takeInterrupt() {
-    volatile uint8_t* hostFlag = rt::interruptFlagAddress();
+    volatile uint8_t* hostFlag = qrt_interruptFlagAddress();
     const bool requested = interruptRequested != 0 || *hostFlag != 0;
     interruptRequested = 0;
     *hostFlag = 0;

@@ -9,6 +9,12 @@
 
 namespace quillet {
 
+// Typed message arguments for qrt_raiseError.
+inline MessageArg messageInt(int32_t value) { return MessageArg{QRT_ARG_INT32, value, 0, nullptr}; }
+inline MessageArg messageString(const char* text) {
+    return MessageArg{QRT_ARG_STRING, 0, static_cast<int32_t>(__builtin_strlen(text)), text};
+}
+
 // The static site record of the current position in the current function;
 // `name` is the array or operation the check guards.
 #define QUILLET_SITE(name)                                                                      \
@@ -24,27 +30,27 @@ inline CallContext childContext(const CallContext* ctx, const SiteRecord* site) 
 
 inline int32_t checkIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi,
                           const SiteRecord* site) {
-    if (__builtin_expect(index < lo || index > hi, 0)) rt::failIndex(ctx, index, lo, hi, site);
+    if (__builtin_expect(index < lo || index > hi, 0)) qrt_failIndex(ctx, index, lo, hi, site);
     return index;
 }
 
 // NaN and fractions fail; infinities count as integral.
 inline void checkInteger(const CallContext* ctx, double value, const SiteRecord* site) {
-    if (!(__builtin_floor(value) == value)) rt::failInteger(ctx, value, site);
+    if (!(__builtin_floor(value) == value)) qrt_failInteger(ctx, value, site);
 }
 
 inline void checkNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
-    if (!(value >= 0.0)) rt::failNonNegative(ctx, value, site);
+    if (!(value >= 0.0)) qrt_failNonNegative(ctx, value, site);
 }
 
 inline void checkSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual,
                            const SiteRecord* site) {
-    if (expected != actual) rt::failSizeEqual(ctx, expected, actual, site);
+    if (expected != actual) qrt_failSizeEqual(ctx, expected, actual, site);
 }
 
 inline void checkSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
                                const SiteRecord* site) {
-    if (targetCount != sourceCount) rt::failSubAssignSize(ctx, targetCount, sourceCount, site);
+    if (targetCount != sourceCount) qrt_failSubAssignSize(ctx, targetCount, sourceCount, site);
 }
 
 // A loop from `first` by `step` to `last` must have a step that moves toward
@@ -52,12 +58,12 @@ inline void checkSubAssignSize(const CallContext* ctx, int32_t targetCount, int3
 inline void checkLoopRange(const CallContext* ctx, double first, double step, double last,
                            const SiteRecord* site) {
     const double count = step == 0.0 ? -1.0 : __builtin_floor((last - first) / step) + 1.0;
-    if (!(step != 0.0) || !(count <= 2147483647.0)) rt::failLoopRange(ctx, first, step, last, site);
+    if (!(step != 0.0) || !(count <= 2147483647.0)) qrt_failLoopRange(ctx, first, step, last, site);
 }
 
 inline int32_t sizeMul(const CallContext* ctx, int32_t a, int32_t b, const SiteRecord* site) {
     const int64_t product = static_cast<int64_t>(a) * static_cast<int64_t>(b);
-    if (product > INT32_MAX || product < INT32_MIN) rt::failSizeMul(ctx, a, b, site);
+    if (product > INT32_MAX || product < INT32_MIN) qrt_failSizeMul(ctx, a, b, site);
     return static_cast<int32_t>(product);
 }
 
@@ -66,13 +72,13 @@ inline int32_t sizeMul(const CallContext* ctx, int32_t a, int32_t b, const SiteR
 inline void checkForLoopBound(const CallContext* ctx, int32_t endBound, const SiteRecord* site) {
     if (__builtin_expect(endBound == INT32_MAX, 0)) {
         const MessageArg arg = messageString("int32");
-        rt::raiseError(ctx, site, msg::ForLoopOverflow, 1, &arg);
+        qrt_raiseError(ctx, site, msg::ForLoopOverflow, 1, &arg);
     }
 }
 
 // Internal assertion: guards invariants that consistent arrays never break.
 inline void assertInvariant(const CallContext* ctx, bool holds, const SiteRecord* site) {
-    if (__builtin_expect(!holds, 0)) rt::raiseError(ctx, site, msg::AssertionFailed, 0, nullptr);
+    if (__builtin_expect(!holds, 0)) qrt_raiseError(ctx, site, msg::AssertionFailed, 0, nullptr);
 }
 
 // Orientation check: cutting an array held with first dimension 1 to a
@@ -80,13 +86,13 @@ inline void assertInvariant(const CallContext* ctx, bool holds, const SiteRecord
 inline void checkVectorSelection(const CallContext* ctx, int32_t firstDim, int32_t selected,
                                  const SiteRecord* site) {
     if (firstDim == 1 && selected != 1)
-        rt::raiseError(ctx, site, msg::PotentialVectorVector, 0, nullptr);
+        qrt_raiseError(ctx, site, msg::PotentialVectorVector, 0, nullptr);
 }
 
 inline void checkMatrixSelection(const CallContext* ctx, int32_t firstDim, int32_t selected,
                                  const SiteRecord* site) {
     if (firstDim == 1 && selected != 1)
-        rt::raiseError(ctx, site, msg::PotentialMatrixMatrix, 0, nullptr);
+        qrt_raiseError(ctx, site, msg::PotentialMatrixMatrix, 0, nullptr);
 }
 
 // The address of the host's interrupt flag, stored by moduleInitialize.
@@ -94,7 +100,7 @@ extern volatile uint8_t* interruptFlag;
 
 // Polls the host's interrupt flag; the host raises when the user broke in.
 inline void pollInterruptFlag(const CallContext* ctx) {
-    if (*interruptFlag != 0) rt::pollInterrupt(ctx);
+    if (*interruptFlag != 0) qrt_pollInterrupt(ctx);
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void acprAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("ACPR"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* Pxx = nullptr;
     DynArray<double>* f = nullptr;
     DynArray<double>* offsets = nullptr;
@@ -37,7 +37,7 @@ void acprAdapter(const CallContext* caller, HostArray* const* in, HostArray** ou
     dynArrayFree(&offsets);
     dynArrayFree(&f);
     dynArrayFree(&Pxx);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("BilevelMetrics"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     double* result2 = reserveResult(&ctx, 9);
     double* result3 = reserveResult(&ctx, 8);
     double* result4 = reserveResult(&ctx, 8);
@@ -20,7 +20,7 @@ void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, Host
 
     // stateLevels is returned as result 1: the computation writes into a
     // private copy, never into the caller's array.
-    HostArray* stateLevelsArray = rt::protectArray(in[3]);
+    HostArray* stateLevelsArray = qrt_protectArray(in[3]);
 
     BilevelSettings settings{};
     importColumn(&ctx, in[0], "x", x);
@@ -38,10 +38,10 @@ void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, Host
 
     BilevelMetrics(&ctx, x, t, stateLevels, settings, result2, result3, result4, measureLines);
 
-    rt::setArrayData(stateLevelsArray, stateLevels);
+    qrt_setArrayData(stateLevelsArray, stateLevels);
     const int32_t rowOfTwo[2] = {1, 2};
-    rt::setArrayDimensions(stateLevelsArray, 2, rowOfTwo);
-    out[0] = rt::assignArray(stateLevelsArray);
+    qrt_setArrayDimensions(stateLevelsArray, 2, rowOfTwo);
+    out[0] = qrt_assignArray(stateLevelsArray);
     out[1] = exportFixed(result2, 1, 9);
     out[2] = exportFixed(result3, 1, 8);
     out[3] = exportFixed(result4, 1, 8);
@@ -49,7 +49,7 @@ void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, Host
     dynArrayFree(&measureLines);
     dynArrayFree(&t);
     dynArrayFree(&x);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void channelPowerAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("computeChannelPower"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     SizedResult results[5];
     for (SizedResult& result : results) result = SizedResult{reserveResult(&ctx, 1), {1, 1}};
     DynArray<double>* Pxx = nullptr;
@@ -25,7 +25,7 @@ void channelPowerAdapter(const CallContext* caller, HostArray* const* in, HostAr
     for (int i = 0; i < 5; ++i) out[i] = exportSized(results[i]);
     dynArrayFree(&f);
     dynArrayFree(&Pxx);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

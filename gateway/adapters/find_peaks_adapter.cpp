@@ -7,7 +7,7 @@ namespace quillet {
 
 void findPeaksAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("FindPeaks"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* X = nullptr;
     DynArray<double>* peakValues = nullptr;
     DynArray<double>* peakLocations = nullptr;
@@ -35,7 +35,7 @@ void findPeaksAdapter(const CallContext* caller, HostArray* const* in, HostArray
     dynArrayFree(&peakLocations);
     dynArrayFree(&peakValues);
     dynArrayFree(&X);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("HarmonicDistortion"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* xdata = nullptr;
     DynArray<double>* ydata = nullptr;
     DynArray<double>* result1 = nullptr;
@@ -20,7 +20,7 @@ void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, 
     dynArrayInit(&ctx, &result3, 1, true);
 
     // The computation may overwrite ydata: it gets a private copy.
-    HostArray* privateY = rt::protectArray(in[1]);
+    HostArray* privateY = qrt_protectArray(in[1]);
 
     SpectrumKind kind{};
     importColumn(&ctx, in[0], "xdata", xdata);
@@ -46,7 +46,7 @@ void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, 
     dynArrayFree(&result1);
     dynArrayFree(&ydata);
     dynArrayFree(&xdata);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void imodDistortionAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("ImodDistortion"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     double* result1 = reserveResult(&ctx, 4);
     double* result2 = reserveResult(&ctx, 4);
     double* result3 = reserveResult(&ctx, 4);
@@ -17,7 +17,7 @@ void imodDistortionAdapter(const CallContext* caller, HostArray* const* in, Host
     dynArrayInit(&ctx, &ydata, 1, true);
 
     // The computation may overwrite ydata: it gets a private copy.
-    HostArray* privateY = rt::protectArray(in[1]);
+    HostArray* privateY = qrt_protectArray(in[1]);
 
     SpectrumKind kind{};
     importColumn(&ctx, in[0], "xdata", xdata);
@@ -37,7 +37,7 @@ void imodDistortionAdapter(const CallContext* caller, HostArray* const* in, Host
     out[4] = exportScalar(result5);
     dynArrayFree(&ydata);
     dynArrayFree(&xdata);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,52 +7,52 @@
 namespace quillet {
 
 void importColumn(const CallContext* ctx, HostArray* handle, const char* name, DynArray<double>* column) {
-    HostArray* ref = rt::aliasArray(handle);
+    HostArray* ref = qrt_aliasArray(handle);
     const int32_t maxDims[2] = {-1, 1};
     const bool variable[2] = {true, false};
     int32_t dims[2];
-    rt::checkClassAndVarSize(ctx, ref, name, HostClass::Double, maxDims, variable, dims, QUILLET_SITE("input"));
-    column->data = static_cast<double*>(rt::arrayData(ref));
+    qrt_checkClassAndVarSize(ctx, ref, name, QRT_CLASS_DOUBLE, maxDims, variable, dims, QUILLET_SITE("input"));
+    column->data = static_cast<double*>(qrt_arrayData(ref));
     column->size[0] = dims[0];
     column->capacity = dims[0];
     column->ownsData = false;
-    rt::destroyArray(ref);
+    qrt_destroyArray(ref);
 }
 
 double importScalar(const CallContext* ctx, HostArray* handle, const char* name) {
-    HostArray* ref = rt::aliasArray(handle);
-    rt::checkClassAndSize(ctx, ref, name, HostClass::Double, 1, 1, QUILLET_SITE("input"));
-    const double value = *static_cast<const double*>(rt::arrayData(ref));
-    rt::destroyArray(ref);
+    HostArray* ref = qrt_aliasArray(handle);
+    qrt_checkClassAndSize(ctx, ref, name, QRT_CLASS_DOUBLE, 1, 1, QUILLET_SITE("input"));
+    const double value = *static_cast<const double*>(qrt_arrayData(ref));
+    qrt_destroyArray(ref);
     return value;
 }
 
 bool importLogical(const CallContext* ctx, HostArray* handle, const char* name) {
-    HostArray* ref = rt::aliasArray(handle);
-    rt::checkClassAndSize(ctx, ref, name, HostClass::Logical, 1, 1, QUILLET_SITE("input"));
-    const bool value = *static_cast<const bool*>(rt::arrayData(ref));
-    rt::destroyArray(ref);
+    HostArray* ref = qrt_aliasArray(handle);
+    qrt_checkClassAndSize(ctx, ref, name, QRT_CLASS_LOGICAL, 1, 1, QUILLET_SITE("input"));
+    const bool value = *static_cast<const bool*>(qrt_arrayData(ref));
+    qrt_destroyArray(ref);
     return value;
 }
 
 double* importFixed(const CallContext* ctx, HostArray* handle, const char* name, int32_t count) {
-    HostArray* ref = rt::aliasArray(handle);
-    rt::checkClassAndSize(ctx, ref, name, HostClass::Double, 1, count, QUILLET_SITE("input"));
-    auto* values = static_cast<double*>(rt::arrayData(ref));
-    rt::destroyArray(ref);
+    HostArray* ref = qrt_aliasArray(handle);
+    qrt_checkClassAndSize(ctx, ref, name, QRT_CLASS_DOUBLE, 1, count, QUILLET_SITE("input"));
+    auto* values = static_cast<double*>(qrt_arrayData(ref));
+    qrt_destroyArray(ref);
     return values;
 }
 
 void importChars(const CallContext* ctx, HostArray* handle, const char* name, char* destination, int32_t count) {
-    HostArray* ref = rt::aliasArray(handle);
-    rt::checkClassAndSize(ctx, ref, name, HostClass::Char, 1, count, QUILLET_SITE("input"));
-    rt::importCharArray(ctx, ref, destination, count);
-    rt::destroyArray(ref);
+    HostArray* ref = qrt_aliasArray(handle);
+    qrt_checkClassAndSize(ctx, ref, name, QRT_CLASS_CHAR, 1, count, QUILLET_SITE("input"));
+    qrt_importCharArray(ctx, ref, destination, count);
+    qrt_destroyArray(ref);
 }
 
 double* reserveResult(const CallContext* ctx, int32_t count) {
-    auto* buffer = static_cast<double*>(rt::outputMalloc(static_cast<size_t>(count) * sizeof(double)));
-    if (buffer == nullptr) rt::raiseAllocationError(ctx, QUILLET_SITE("result"));
+    auto* buffer = static_cast<double*>(qrt_outputMalloc(static_cast<size_t>(count) * sizeof(double)));
+    if (buffer == nullptr) qrt_raiseAllocationError(ctx, QUILLET_SITE("result"));
     return buffer;
 }
 
@@ -60,16 +60,16 @@ namespace {
 
 HostArray* adoptBuffer(void* buffer, int32_t rows, int32_t cols) {
     const int32_t empty[2] = {0, 0};
-    HostArray* array = rt::createNumericArray(2, empty, HostClass::Double, false);
-    rt::setArrayData(array, buffer);
+    HostArray* array = qrt_createNumericArray(2, empty, QRT_CLASS_DOUBLE, false);
+    qrt_setArrayData(array, buffer);
     const int32_t dims[2] = {rows, cols};
-    rt::setArrayDimensions(array, 2, dims);
-    return rt::assignArray(array);
+    qrt_setArrayDimensions(array, 2, dims);
+    return qrt_assignArray(array);
 }
 
 }  // namespace
 
-HostArray* exportScalar(double value) { return rt::assignArray(rt::createDoubleScalar(value)); }
+HostArray* exportScalar(double value) { return qrt_assignArray(qrt_createDoubleScalar(value)); }
 
 HostArray* exportColumn(DynArray<double>* column) {
     column->ownsData = false;
@@ -90,9 +90,9 @@ HostArray* exportSized(const SizedResult& result) {
 namespace {
 
 HostArray* copyToHost(const DynArray<double>* source) {
-    HostArray* array = rt::createNumericArray(2, source->size, HostClass::Double, false);
+    HostArray* array = qrt_createNumericArray(2, source->size, QRT_CLASS_DOUBLE, false);
     const int32_t count = numel(source);
-    if (count > 0) std::memcpy(rt::arrayData(array), source->data, static_cast<size_t>(count) * sizeof(double));
+    if (count > 0) std::memcpy(qrt_arrayData(array), source->data, static_cast<size_t>(count) * sizeof(double));
     return array;
 }
 
@@ -100,14 +100,14 @@ HostArray* copyToHost(const DynArray<double>* source) {
 
 HostArray* exportMeasureLines(const CallContext* ctx, const DynArray<MeasureLine>* lines) {
     const char* const fields[2] = {"xData", "yData"};
-    HostArray* records = rt::createRecordArray(2, lines->size, 2, fields);
+    HostArray* records = qrt_createRecordArray(2, lines->size, 2, fields);
     const int32_t count = numel(lines);
     for (int32_t i = 0; i < count; ++i) {
-        rt::setField(records, i, "xData", copyToHost(lines->data[i].xData));
-        rt::setField(records, i, "yData", copyToHost(lines->data[i].yData));
+        qrt_setField(records, i, "xData", copyToHost(lines->data[i].xData));
+        qrt_setField(records, i, "yData", copyToHost(lines->data[i].yData));
         pollInterruptFlag(ctx);
     }
-    return rt::assignArray(records);
+    return qrt_assignArray(records);
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void obwAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("OBW"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     SizedResult power{reserveResult(&ctx, 1), {1, 1}};
     DynArray<double>* Pxx = nullptr;
     DynArray<double>* f = nullptr;
@@ -29,7 +29,7 @@ void obwAdapter(const CallContext* caller, HostArray* const* in, HostArray** out
     out[2] = exportScalar(fHigh);
     dynArrayFree(&f);
     dynArrayFree(&Pxx);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@ namespace quillet {
 
 void statisticsAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("Statistics"), caller->root, nullptr};
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* lineXData = nullptr;
     DynArray<double>* lineYData = nullptr;
     dynArrayInit(&ctx, &lineXData, 1, true);
@@ -24,7 +24,7 @@ void statisticsAdapter(const CallContext* caller, HostArray* const* in, HostArra
     for (int i = 0; i < 8; ++i) out[i] = exportScalar(values[i]);
     dynArrayFree(&lineYData);
     dynArrayFree(&lineXData);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

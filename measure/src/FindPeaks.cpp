@@ -8,7 +8,7 @@ namespace quillet {
 void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sortOrder[7], double threshold,
                double minPeakHeight, double minPeakDistance, double nPeaks, DynArray<double>* peakValues,
                DynArray<double>* peakLocations) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* yWork = nullptr;
     DynArray<double>* posInfLocations = nullptr;
     DynArray<double>* candidateLocations = nullptr;
@@ -35,7 +35,7 @@ void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sor
     orderPeaks(&orderCtx, peakValues, peakLocations, sortOrder);
     const CallContext keepCtx = childContext(ctx, QUILLET_SITE("keepAtMostNpPeaks"));
     keepAtMostNpPeaks(&keepCtx, peakValues, peakLocations, nPeaks);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

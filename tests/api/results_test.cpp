@@ -15,7 +15,7 @@ TEST_F(ApiResultsTest, HostArraysOfEveryClassBecomeValues) {
     for (int i = 0; i < 6; ++i) host::doubleData(m.get())[i] = i + 0.5;
     host::setRecordField(record.get(), 0, "m", std::move(m));
     ArrayPtr flags = host::newLogicalMatrix(1, 2);
-    static_cast<bool*>(rt::arrayData(flags.get()))[1] = true;
+    static_cast<bool*>(qrt_arrayData(flags.get()))[1] = true;
     host::setRecordField(record.get(), 0, "flags", std::move(flags));
     host::setRecordField(record.get(), 1, "name", host::newCharRow("peak"));
     ArrayPtr inner = host::newRecordArray(1, 1, {"v"});

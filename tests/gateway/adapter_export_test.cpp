@@ -38,7 +38,7 @@ TEST_F(AdapterExportTest, StateLevelsComeBackAsAPrivateOneByTwoArray) {
 
 TEST_F(AdapterExportTest, EmptyMeasureLinesStillHaveBothFields) {
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<MeasureLine>* lines = nullptr;
         dynArrayInit(ctx, &lines, 2, true);
         resizeMatrix(ctx, lines, 1, 0, QUILLET_SITE("lines"));
@@ -47,13 +47,13 @@ TEST_F(AdapterExportTest, EmptyMeasureLinesStillHaveBothFields) {
         EXPECT_EQ(host::arrayDims(records), (std::vector<int32_t>{1, 0}));
         EXPECT_EQ(host::fieldNames(records), (std::vector<std::string>{"xData", "yData"}));
         dynArrayFree(&lines);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 
 TEST_F(AdapterExportTest, MeasureLinesAreCopiedColumnMajorWithTheirExtents) {
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<MeasureLine>* lines = nullptr;
         dynArrayInit(ctx, &lines, 2, true);
         resizeMatrix(ctx, lines, 1, 2, QUILLET_SITE("lines"));
@@ -63,7 +63,7 @@ TEST_F(AdapterExportTest, MeasureLinesAreCopiedColumnMajorWithTheirExtents) {
         lines->data[1].yData->data[0] = -2.0;
         const HostArray* records = exportMeasureLines(ctx, lines);
         dynArrayFree(&lines);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
             EXPECT_EQ(host::arrayDims(records), (std::vector<int32_t>{1, 2}));
         const HostArray* x0 = host::recordField(records, 0, "xData");
         EXPECT_EQ(host::arrayDims(x0), (std::vector<int32_t>{2, 3}));

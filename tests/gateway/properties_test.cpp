@@ -11,7 +11,7 @@ TEST(Properties, ListsTheEntryPointsInTableOrder) {
     EXPECT_EQ(host::arrayDims(properties.get()), (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(host::fieldNames(properties.get()),
               (std::vector<std::string>{"Version", "ResolvedFunctions", "EntryPoints", "CoverageInfo"}));
-    EXPECT_EQ(host::charText(host::recordField(properties.get(), 0, "Version")), rt::hostVersion());
+    EXPECT_EQ(host::charText(host::recordField(properties.get(), 0, "Version")), qrt_hostVersion());
     const HostArray* resolved = host::recordField(properties.get(), 0, "ResolvedFunctions");
     ASSERT_NE(resolved, nullptr);
     EXPECT_EQ(host::arrayClass(resolved), HostClass::Record);
@@ -41,8 +41,8 @@ TEST(Properties, ListsTheEntryPointsInTableOrder) {
 TEST(Properties, RequiredInterfaceVersionIsOurHosts) {
     uint32_t release = 0, version = 0;
     xavfilerequiredapiversion(&release, &version);
-    EXPECT_EQ(release, rt::BuildRelease);
-    EXPECT_EQ(version, rt::InterfaceVersion);
+    EXPECT_EQ(release, QRT_BUILD_RELEASE);
+    EXPECT_EQ(version, QRT_INTERFACE_VERSION);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ class HostArraysTest : public LeakCheckedTest {};
 TEST_F(HostArraysTest, ProtectedArraysAreWritableCopies) {
     ArrayPtr original = row({1.0, 2.0});
     runKernel([&](const CallContext*) {
-        HostArray* copy = rt::protectArray(original.get());
-        auto* data = static_cast<double*>(rt::arrayData(copy));
+        HostArray* copy = qrt_protectArray(original.get());
+        auto* data = static_cast<double*>(qrt_arrayData(copy));
         EXPECT_NE(data, host::doubleData(original.get()));
         data[0] = 42.0;
     });
@@ -23,10 +23,10 @@ TEST_F(HostArraysTest, ProtectedArraysAreWritableCopies) {
 
 TEST_F(HostArraysTest, ResultBuffersNoArrayAdoptedAreReclaimed) {
     const auto report = kernelError([](const CallContext* ctx) {
-        for (int i = 0; i < 3; ++i) ASSERT_NE(rt::outputMalloc(64), nullptr);
-        HostArray* adopted = rt::createNumericArray(2, std::vector<int32_t>{0, 0}.data(), HostClass::Double, false);
-        rt::setArrayData(adopted, rt::outputMalloc(8));
-        rt::raiseAllocationError(ctx, nullptr);
+        for (int i = 0; i < 3; ++i) ASSERT_NE(qrt_outputMalloc(64), nullptr);
+        HostArray* adopted = qrt_createNumericArray(2, std::vector<int32_t>{0, 0}.data(), QRT_CLASS_DOUBLE, false);
+        qrt_setArrayData(adopted, qrt_outputMalloc(8));
+        qrt_raiseAllocationError(ctx, nullptr);
     });
     EXPECT_EQ(report.identifier, "QHOST:memory:outOfMemory");
 }
@@ -34,22 +34,22 @@ TEST_F(HostArraysTest, ResultBuffersNoArrayAdoptedAreReclaimed) {
 TEST_F(HostArraysTest, LeftoverTemporaryReferencesAreDropped) {
     ArrayPtr input = col({1.0});
     kernelError([&](const CallContext* ctx) {
-        rt::aliasArray(input.get());
-        rt::raiseDivisionByZero(ctx, nullptr);
+        qrt_aliasArray(input.get());
+        qrt_raiseDivisionByZero(ctx, nullptr);
     });
-    runKernel([&](const CallContext*) { rt::aliasArray(input.get()); });
+    runKernel([&](const CallContext*) { qrt_aliasArray(input.get()); });
 }
 
 TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
     const host::AllocationStats start = host::allocationStats();
     host::resetPeak();
-    void* a = rt::hostMalloc(1000);
-    void* b = rt::hostCalloc(10, 8);
+    void* a = qrt_hostMalloc(1000);
+    void* b = qrt_hostCalloc(10, 8);
     host::AllocationStats during = host::allocationStats();
     EXPECT_EQ(during.liveBytes - start.liveBytes, 1080);
     EXPECT_EQ(during.liveBlocks - start.liveBlocks, 2);
-    rt::hostFree(a);
-    rt::hostFree(b);
+    qrt_hostFree(a);
+    qrt_hostFree(b);
     const host::AllocationStats end = host::allocationStats();
     EXPECT_EQ(end.liveBytes, start.liveBytes);
     EXPECT_EQ(end.peakBytes - start.liveBytes, 1080);
@@ -58,15 +58,15 @@ TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
 
 TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
     constexpr size_t bytes = size_t{1} << 20;
-    auto* first = static_cast<unsigned char*>(rt::hostCalloc(bytes / 8, 8));
+    auto* first = static_cast<unsigned char*>(qrt_hostCalloc(bytes / 8, 8));
     ASSERT_NE(first, nullptr);
     std::memset(first, 0xAB, bytes);
-    rt::hostFree(first);
+    qrt_hostFree(first);
     EXPECT_GE(host::allocationStats().keptBytes, static_cast<int64_t>(bytes));
-    auto* again = static_cast<unsigned char*>(rt::hostCalloc(bytes / 8, 8));
+    auto* again = static_cast<unsigned char*>(qrt_hostCalloc(bytes / 8, 8));
     EXPECT_EQ(again, first);
     EXPECT_EQ(std::count(again, again + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
-    rt::hostFree(again);
+    qrt_hostFree(again);
     host::releaseKeptBlocks();
     EXPECT_EQ(host::allocationStats().keptBytes, 0);
 }
@@ -88,8 +88,8 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
     const int64_t liveBefore = host::allocationStats().liveBlocks;
     for (const Case& c : cases) {
         std::vector<void*> blocks;
-        for (int i = 0; i < c.count; ++i) blocks.push_back(rt::hostMalloc(static_cast<size_t>(c.blockBytes)));
-        for (void* block : blocks) rt::hostFree(block);
+        for (int i = 0; i < c.count; ++i) blocks.push_back(qrt_hostMalloc(static_cast<size_t>(c.blockBytes)));
+        for (void* block : blocks) qrt_hostFree(block);
         EXPECT_EQ(host::allocationStats().keptBytes, c.keptBytes) << c.blockBytes;
         EXPECT_EQ(host::allocationStats().liveBlocks, liveBefore) << c.blockBytes;
         host::releaseKeptBlocks();
@@ -97,23 +97,23 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
 }
 
 TEST(HostAllocator, SizesThatOverflowWithTheBlockHeaderAreRefused) {
-    EXPECT_EQ(rt::hostMalloc(SIZE_MAX - 8), nullptr);
-    EXPECT_EQ(rt::hostCalloc(1, SIZE_MAX - 8), nullptr);
-    EXPECT_EQ(rt::hostCalloc(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(qrt_hostMalloc(SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(qrt_hostCalloc(1, SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(qrt_hostCalloc(SIZE_MAX / 2, 4), nullptr);
 }
 
 TEST(HostAllocator, TheKthModuleAllocationFails) {
     host::failModuleAllocationAt(2);
-    void* first = rt::hostMalloc(8);
-    void* second = rt::hostCalloc(1, 8);
-    void* third = rt::hostMalloc(8);
+    void* first = qrt_hostMalloc(8);
+    void* second = qrt_hostCalloc(1, 8);
+    void* third = qrt_hostMalloc(8);
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(third, nullptr);
     EXPECT_TRUE(host::injectedFailureFired());
-    rt::hostFree(first);
-    rt::hostFree(third);
-    EXPECT_EQ(rt::hostCalloc(SIZE_MAX / 4, 8), nullptr);  // overflowing product
+    qrt_hostFree(first);
+    qrt_hostFree(third);
+    EXPECT_EQ(qrt_hostCalloc(SIZE_MAX / 4, 8), nullptr);  // overflowing product
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(GrownCapacity, DoublesFromSixteenAndCapsAtInt32Max) {
 
 TEST_F(DynArrayTest, GrowthGoesSixteenThirtyTwoSixtyFourAndReadsZero) {
     runKernel([](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* a = nullptr;
         dynArrayInit(ctx, &a, 1, true);
         EXPECT_EQ(a->capacity, 0);
@@ -39,14 +39,14 @@ TEST_F(DynArrayTest, GrowthGoesSixteenThirtyTwoSixtyFourAndReadsZero) {
         for (int32_t i = 0; i < a->capacity; ++i) EXPECT_EQ(a->data[i], 0.0);
         dynArrayFree(&a);
         EXPECT_EQ(a, nullptr);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 
 TEST_F(DynArrayTest, GrowingABorrowedBufferCopiesAndLeavesItUntouched) {
     double borrowed[3] = {1.5, 2.5, 3.5};
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* a = nullptr;
         dynArrayInit(ctx, &a, 1, true);
         a->data = borrowed;
@@ -62,14 +62,14 @@ TEST_F(DynArrayTest, GrowingABorrowedBufferCopiesAndLeavesItUntouched) {
         EXPECT_TRUE(bitsEqual({1.5, 2.5, 0.0, 0.0, 0.0}, std::vector<double>(a->data, a->data + 5)));
         a->data[0] = 99.0;
         dynArrayFree(&a);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
     EXPECT_TRUE(bitsEqual({1.5, 2.5, 3.5}, std::vector<double>(borrowed, borrowed + 3)));
 }
 
 TEST_F(DynArrayTest, CopyTakesExtentsAndElements) {
     runKernel([](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<int32_t>* source = nullptr;
         DynArray<int32_t>* destination = nullptr;
         dynArrayInit(ctx, &source, 2, true);
@@ -83,13 +83,13 @@ TEST_F(DynArrayTest, CopyTakesExtentsAndElements) {
                   std::vector<int32_t>(source->data, source->data + 6));
         dynArrayFree(&destination);
         dynArrayFree(&source);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 
 TEST_F(DynArrayTest, MeasureLinesAreFreedOnShrinkAndCreatedOnGrow) {
     runKernel([](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<MeasureLine>* lines = nullptr;
         dynArrayInit(ctx, &lines, 2, true);
         resizeMatrix(ctx, lines, 1, 5, QUILLET_SITE("lines"));
@@ -111,20 +111,20 @@ TEST_F(DynArrayTest, MeasureLinesAreFreedOnShrinkAndCreatedOnGrow) {
         }
         EXPECT_EQ(numel(lines->data[1].xData), 2);
         dynArrayFree(&lines);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 
 TEST_F(DynArrayTest, RegisteredArraysAreFreedWhenAnErrorUnwinds) {
     const auto report = kernelError([](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* outer = nullptr;
         DynArray<MeasureLine>* lines = nullptr;
         dynArrayInit(ctx, &outer, 1, true);
         dynArrayInit(ctx, &lines, 2, true);
         resizeColumn(ctx, outer, 100, QUILLET_SITE("outer"));
         resizeMatrix(ctx, lines, 1, 3, QUILLET_SITE("lines"));
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<bool>* inner = nullptr;
         dynArrayInit(ctx, &inner, 1, true);
         resizeColumn(ctx, inner, 10, QUILLET_SITE("inner"));
@@ -141,7 +141,7 @@ TEST_F(DynArrayTest, RegisteredArraysAreFreedWhenAnErrorUnwinds) {
 
 TEST_F(DynArrayTest, SizeProductOverflowRaises) {
     const auto report = kernelError([](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* a = nullptr;
         dynArrayInit(ctx, &a, 2, true);
         resizeMatrix(ctx, a, 65536, 65536, QUILLET_SITE("a"));
@@ -154,7 +154,7 @@ TEST_F(DynArrayTest, EveryAllocationFailureRaisesAndLeaksNothing) {
         host::failModuleAllocationAt(k);
         try {
             runKernel([](const CallContext* ctx) {
-                rt::heapStackEnter();
+                qrt_heapStackEnter();
                 DynArray<MeasureLine>* lines = nullptr;
                 DynArray<double>* values = nullptr;
                 dynArrayInit(ctx, &lines, 2, true);
@@ -163,7 +163,7 @@ TEST_F(DynArrayTest, EveryAllocationFailureRaisesAndLeaksNothing) {
                 resizeMatrix(ctx, lines, 1, 3, QUILLET_SITE("lines"));
                 resizeMatrix(ctx, lines->data[2].yData, 4, 4, QUILLET_SITE("yData"));
                 dynArrayFree(&lines);
-                rt::heapStackLeave();
+                qrt_heapStackLeave();
             });
         } catch (const host::CallError& error) {
             EXPECT_EQ(error.report().identifier, "QHOST:memory:outOfMemory") << "k = " << k;

@@ -38,12 +38,12 @@ protected:
     template <class T, class Body>
     void withOutput(Body body) {
         runKernel([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             DynArray<T>* out = nullptr;
             dynArrayInit(ctx, &out, 1, true);
             body(ctx, out);
             dynArrayFree(&out);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
     }
 };

@@ -32,7 +32,7 @@ Shaped read(const DynArray<double>* x) {
 
 // Deletes `positions` from `in` and returns the result, or raises.
 Shaped deletePositions(const CallContext* ctx, const Shaped& in, const std::vector<int32_t>& positions) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* x = nullptr;
     DynArray<int32_t>* p = nullptr;
     dynArrayInit(ctx, &x, static_cast<int32_t>(in.dims.size()), true);
@@ -44,12 +44,12 @@ Shaped deletePositions(const CallContext* ctx, const Shaped& in, const std::vect
     Shaped out = read(x);
     dynArrayFree(&p);
     dynArrayFree(&x);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
     return out;
 }
 
 Shaped deleteMasked(const CallContext* ctx, const Shaped& in, const std::vector<bool>& mask) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* x = nullptr;
     DynArray<bool>* m = nullptr;
     dynArrayInit(ctx, &x, static_cast<int32_t>(in.dims.size()), true);
@@ -61,7 +61,7 @@ Shaped deleteMasked(const CallContext* ctx, const Shaped& in, const std::vector<
     Shaped out = read(x);
     dynArrayFree(&m);
     dynArrayFree(&x);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
     return out;
 }
 

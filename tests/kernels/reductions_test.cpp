@@ -69,7 +69,7 @@ TEST_F(ReductionsTest, DiffHasOneElementFewerAndNoneForShortInputs) {
     for (const Case& c : cases) {
         Borrowed x(c.x);
         runKernel([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             DynArray<double>* y = nullptr;
             dynArrayInit(ctx, &y, 1, true);
             resizeColumn(ctx, y, 7, QUILLET_SITE("y"));  // a stale length is replaced
@@ -77,7 +77,7 @@ TEST_F(ReductionsTest, DiffHasOneElementFewerAndNoneForShortInputs) {
             EXPECT_TRUE(bitsEqual(c.expected, std::vector<double>(y->data, y->data + y->size[0])))
                 << ::testing::PrintToString(c.x);
             dynArrayFree(&y);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
     }
 }

@@ -31,7 +31,7 @@ void fill(const CallContext* ctx, DynArray<double>* array, const std::vector<dou
 
 void runOp(const CallContext* ctx, Op op, const std::vector<double>& a, const std::vector<double>& b,
            SetResult* out) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>*av = nullptr, *bv = nullptr, *c = nullptr;
     DynArray<int32_t>*ia = nullptr, *ib = nullptr;
     dynArrayInit(ctx, &av, 1, true);
@@ -52,7 +52,7 @@ void runOp(const CallContext* ctx, Op op, const std::vector<double>& a, const st
     for (auto* slot : {&av, &bv, &c}) dynArrayFree(slot);
     dynArrayFree(&ia);
     dynArrayFree(&ib);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 SetResult run(Op op, const std::vector<double>& a, const std::vector<double>& b) {

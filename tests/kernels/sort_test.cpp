@@ -24,7 +24,7 @@ struct Sorted {
 Sorted runSort(const std::vector<double>& x, SortDirection direction) {
     Sorted out;
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* v = nullptr;
         DynArray<int32_t>* idx = nullptr;
         dynArrayInit(ctx, &v, 1, true);
@@ -36,7 +36,7 @@ Sorted runSort(const std::vector<double>& x, SortDirection direction) {
         out.idx.assign(idx->data, idx->data + idx->size[0]);
         dynArrayFree(&idx);
         dynArrayFree(&v);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
     return out;
 }

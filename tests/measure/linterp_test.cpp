@@ -52,7 +52,7 @@ TEST_F(LinterpTest, EachElementBitForBit) {
     }
     Borrowed a1(x1), a2(x2), b1(y1), b2(y2), level(y);
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* x = nullptr;
         dynArrayInit(ctx, &x, 1, true);
         linterp(ctx, a1.get(), a2.get(), b1.get(), b2.get(), level.get(), x);
@@ -61,21 +61,21 @@ TEST_F(LinterpTest, EachElementBitForBit) {
         linterp(ctx, a1.get(), a2.get(), b1.get(), b2.get(), level.get(), level.get());
         EXPECT_TRUE(bitsEqual(expected, level.values));
         dynArrayFree(&x);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 
 TEST_F(LinterpTest, EmptyInputsGiveAnEmptyResult) {
     Borrowed e1({}), e2({}), e3({}), e4({}), e5({});
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* x = nullptr;
         dynArrayInit(ctx, &x, 1, true);
         resizeColumn(ctx, x, 3, QUILLET_SITE("x"));
         linterp(ctx, e1.get(), e2.get(), e3.get(), e4.get(), e5.get(), x);
         EXPECT_EQ(x->size[0], 0);
         dynArrayFree(&x);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
 }
 

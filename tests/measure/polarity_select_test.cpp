@@ -38,13 +38,13 @@ protected:
     std::vector<double> run(Body body) {
         std::vector<double> values;
         runKernel([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             DynArray<double>* out = nullptr;
             dynArrayInit(ctx, &out, 1, true);
             body(ctx, out);
             values.assign(out->data, out->data + out->size[0]);
             dynArrayFree(&out);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
         return values;
     }

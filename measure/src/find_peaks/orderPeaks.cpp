@@ -9,7 +9,7 @@ namespace quillet {
 void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
                 const char sortOrder[7]) {
     if (numel(peakLocations) == 0) return;
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<int32_t>* idx = nullptr;
     dynArrayInit(ctx, &idx, 1, true);
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
@@ -21,7 +21,7 @@ void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<d
         reorderByPositions(ctx, peakValues, idx);
     }
     dynArrayFree(&idx);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

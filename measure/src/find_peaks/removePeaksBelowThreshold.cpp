@@ -10,7 +10,7 @@ namespace quillet {
 void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
                                double threshold, const DynArray<double>* posInfLocations,
                                DynArray<double>* peakLocations, DynArray<double>* peakValues) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<bool>* belowThreshold = nullptr;
     DynArray<int32_t>* deleted = nullptr;
     DynArray<int32_t>* fromRemaining = nullptr;
@@ -58,7 +58,7 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
         peakValues->data[k] = y[checkIndex(ctx, at, 1, n, QUILLET_SITE("yWork")) - 1];
     }
 
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

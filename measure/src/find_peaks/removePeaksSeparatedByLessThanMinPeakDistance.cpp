@@ -20,7 +20,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
                                                    DynArray<double>* peakLocations, double minPeakDistance) {
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<int32_t>* idx = nullptr;
     DynArray<bool>* markedByLocation = nullptr;
     DynArray<bool>* marked = nullptr;
@@ -64,7 +64,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     dynArrayFree(&marked);
     dynArrayFree(&markedByLocation);
     dynArrayFree(&idx);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -8,7 +8,7 @@ namespace quillet {
 void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, const DynArray<int32_t>* idx) {
     const int32_t count = numel(idx);
     checkSizeEqual(ctx, numel(companion), count, QUILLET_SITE("companion"));
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* before = nullptr;
     dynArrayInit(ctx, &before, 1, true);
     resizeColumn(ctx, before, count, QUILLET_SITE("before"));
@@ -16,7 +16,7 @@ void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, con
     for (int32_t i = 0; i < count; ++i)
         companion->data[i] = before->data[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
     dynArrayFree(&before);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet
