@@ -4,11 +4,9 @@
 // compare_call_overhead.py prints these beside Python and NumPy figures.
 #include <benchmark/benchmark.h>
 
+#include "gateway/exports.h"
 #include "host/host_api.h"
 #include "quillet/quillet.h"
-
-extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
-                            quillet::HostArray** inHandles);
 
 namespace {
 

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gateway/exports.h"
 #include "host/host_api.h"
-
-extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
-                            quillet::HostArray** inHandles);
 
 namespace quillet {
 namespace {

@@ -7,12 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "gateway/exports.h"
 #include "host/host_api.h"
 #include "kernels/median.h"
 #include "kernels/reductions.h"
-
-extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
-                            quillet::HostArray** inHandles);
 
 namespace quillet {
 namespace {

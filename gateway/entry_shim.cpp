@@ -5,8 +5,11 @@
 namespace quillet {
 namespace {
 
+// The shim's slot arrays; every entry point's counts must fit them.
 constexpr int32_t MaxInputs = 12;
 constexpr int32_t MaxOutputs = 8;
+static_assert(largestInputCount() <= MaxInputs, "an entry point has more inputs than the shim's slots");
+static_assert(largestOutputCount() <= MaxOutputs, "an entry point has more results than the shim's slots");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The module's three exported functions.
-#include <cstdint>
+// The gateway and the interface version; the properties record is in
+// properties.cpp.
+#include "gateway/exports.h"
 
 #include "gateway/entry_points.h"
 #include "gateway/module_state.h"
@@ -9,19 +10,13 @@ using quillet::HostArray;
 
 extern "C" {
 
-__attribute__((visibility("default"))) void xavFunction(int32_t outCount, HostArray** outSlots,
-                                                        int32_t inCount, HostArray** inHandles);
-__attribute__((visibility("default"))) HostArray* vekrtXavFcnProperties();
-__attribute__((visibility("default"))) void xavfilerequiredapiversion(uint32_t* buildRelease,
-                                                                      uint32_t* interfaceVersion);
-
 void xavFunction(int32_t outCount, HostArray** outSlots, int32_t inCount, HostArray** inHandles) {
     (void)outSlots;  // our results reach the host through qrt_returnArrays
     using namespace quillet;
     qrt_registerAtExit(&moduleAtExit);
     moduleInitialize();
     const CallContext ctx{QUILLET_SITE("xavFunction"), rootContext, nullptr};
-    const int32_t index = qrt_resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames, EntryPointCount);
+    const int32_t index = qrt_resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames.data(), EntryPointCount);
     if (index < 0 || index >= EntryPointCount) return;
     runEntryShim(entryPointTable[index], outCount, inCount - 1, inHandles + 1);
 }

@@ -1,5 +1,6 @@
 // vekrtXavFcnProperties: the description record of the module.
 #include "gateway/entry_points.h"
+#include "gateway/exports.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -29,7 +30,7 @@ HostArray* resolvedFunctions() {
 }  // namespace
 }  // namespace quillet
 
-extern "C" __attribute__((visibility("default"))) quillet::HostArray* vekrtXavFcnProperties() {
+extern "C" quillet::HostArray* vekrtXavFcnProperties() {
     using namespace quillet;
     const char* const fields[4] = {"Version", "ResolvedFunctions", "EntryPoints", "CoverageInfo"};
     const int32_t dims[2] = {1, 1};

@@ -5,11 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "gateway/exports.h"
 #include "host/host_messages.h"
-
-extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
-                            quillet::HostArray** inHandles);
-extern "C" quillet::HostArray* vekrtXavFcnProperties();
 
 namespace quillet {
 namespace {

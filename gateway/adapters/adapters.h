@@ -2,7 +2,7 @@
 // order, runs the computation once and exports every result.
 #pragma once
 
-#include "gateway/entry_points.h"
+#include "runtime/host_runtime.h"
 
 namespace quillet {
 

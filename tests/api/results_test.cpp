@@ -2,6 +2,7 @@
 // arrays, records with ordered fields (an empty field reads as 0x0 double),
 // and the accessors' refusals.
 #include "quillet/quillet.h"
+#include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
@@ -61,13 +62,7 @@ TEST_F(ApiResultsTest, CallReturnsAsManyResultsAsAskedAndAtLeastOne) {
 }
 
 TEST_F(ApiResultsTest, EntryPointTableComesFromTheModule) {
-    const struct {
-        const char* name;
-        int32_t inputs;
-        int32_t outputs;
-    } expected[] = {{"FindPeaks", 11, 2}, {"BilevelMetrics", 12, 5}, {"computeChannelPower", 4, 5},
-                    {"OBW", 5, 3},        {"ACPR", 9, 2},           {"HarmonicDistortion", 7, 6},
-                    {"ImodDistortion", 6, 5}, {"Statistics", 2, 8}};
+    const auto& expected = expectedEntryPoints;
     const std::vector<EntryPointInfo> entries = entryPoints();
     ASSERT_EQ(entries.size(), 8u);
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -3,9 +3,14 @@
 import json
 import math
 import os
+import pathlib
 import subprocess
+import sys
 
 import pytest
+
+# the expectations shared with the Python tests
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 
 CLI = os.environ["QUILLET_CLI"]
 EXAMPLES = os.environ["QUILLET_EXAMPLES"]

@@ -9,6 +9,7 @@ import struct
 import pytest
 
 from conftest import EXAMPLES, number, run, run_json
+from expected_entry_points import EXPECTED_ENTRY_POINTS
 
 
 def bits(value):
@@ -70,9 +71,7 @@ def test_list():
     done = run("list")
     assert done.returncode == 0
     rows = [line.split() for line in done.stdout.splitlines()[1:]]
-    assert rows == [["FindPeaks", "11", "2"], ["BilevelMetrics", "12", "5"], ["computeChannelPower", "4", "5"],
-                    ["OBW", "5", "3"], ["ACPR", "9", "2"], ["HarmonicDistortion", "7", "6"],
-                    ["ImodDistortion", "6", "5"], ["Statistics", "2", "8"]]
+    assert rows == [[name, str(inputs), str(outputs)] for name, inputs, outputs in EXPECTED_ENTRY_POINTS]
     assert [e["name"] for e in run_json("list")] == [r[0] for r in rows]
 
 

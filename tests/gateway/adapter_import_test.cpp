@@ -1,6 +1,7 @@
 // The adapters' import checks: every input of every entry point refuses the
 // wrong class, a complex value and the wrong size, naming the argument; the
 // caller's arrays never change; nothing leaks.
+#include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
@@ -141,8 +142,8 @@ TEST_F(AdapterImportTest, EmptyAndOneElementColumnsAreAccepted) {
 }
 
 TEST_F(AdapterImportTest, CallersArraysNeverChange) {
-    for (const char* entry : {"FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW", "ACPR",
-                              "HarmonicDistortion", "ImodDistortion", "Statistics"}) {
+    for (const ExpectedEntryPoint& expected : expectedEntryPoints) {
+        const char* entry = expected.name;
         auto args = argsFor(entry);
         std::vector<std::vector<double>> before;
         for (const ArrayPtr& arg : args)

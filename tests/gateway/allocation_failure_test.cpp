@@ -1,6 +1,7 @@
 // Every allocation point of every entry point, driven into its failure path:
 // the call raises the allocation error, frees everything it took, and the
 // next call works.
+#include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
@@ -15,8 +16,8 @@ protected:
 };
 
 TEST_F(AllocationFailureTest, EveryAllocationOfEveryEntryPointFailsCleanly) {
-    for (const char* entry : {"FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW", "ACPR",
-                              "HarmonicDistortion", "ImodDistortion", "Statistics"}) {
+    for (const ExpectedEntryPoint& expected : expectedEntryPoints) {
+        const char* entry = expected.name;
         int64_t failures = 0;
         for (int64_t k = 1;; ++k) {
             auto args = argsFor(entry);

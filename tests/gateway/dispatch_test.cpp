@@ -1,40 +1,29 @@
 // The gateway: entry-point resolution, the count checks of the shims (inputs
 // first), outCount 0, and the state of the next call after an error.
+#include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
 namespace {
 
-struct EntryCounts {
-    const char* name;
-    int32_t inputs;
-    int32_t outputs;
-};
-
-const EntryCounts entryCounts[] = {
-    {"FindPeaks", 11, 2}, {"BilevelMetrics", 12, 5},     {"computeChannelPower", 4, 5},
-    {"OBW", 5, 3},        {"ACPR", 9, 2},                {"HarmonicDistortion", 7, 6},
-    {"ImodDistortion", 6, 5}, {"Statistics", 2, 8},
-};
-
 class DispatchTest : public LeakCheckedTest {};
 
 TEST_F(DispatchTest, EveryEntryPointRunsWithItsLargestResultCount) {
-    for (const EntryCounts& entry : entryCounts) {
+    for (const ExpectedEntryPoint& entry : expectedEntryPoints) {
         auto results = call(entry.name, argsFor(entry.name), entry.outputs);
         EXPECT_EQ(results.size(), static_cast<size_t>(entry.outputs)) << entry.name;
     }
 }
 
 TEST_F(DispatchTest, OutCountZeroStillReturnsTheFirstResult) {
-    for (const EntryCounts& entry : entryCounts) {
+    for (const ExpectedEntryPoint& entry : expectedEntryPoints) {
         auto results = call(entry.name, argsFor(entry.name), 0);
         EXPECT_EQ(results.size(), 1u) << entry.name;
     }
 }
 
 TEST_F(DispatchTest, WrongInputCountIsReportedBeforeTooManyOutputs) {
-    for (const EntryCounts& entry : entryCounts) {
+    for (const ExpectedEntryPoint& entry : expectedEntryPoints) {
         for (int32_t delta : {-1, 1}) {
             auto args = argsFor(entry.name);
             if (delta < 0) args.pop_back(); else args.push_back(scalar(0.0));
@@ -48,7 +37,7 @@ TEST_F(DispatchTest, WrongInputCountIsReportedBeforeTooManyOutputs) {
 }
 
 TEST_F(DispatchTest, OneResultTooManyIsRefused) {
-    for (const EntryCounts& entry : entryCounts) {
+    for (const ExpectedEntryPoint& entry : expectedEntryPoints) {
         const auto report = callError(entry.name, argsFor(entry.name), entry.outputs + 1);
         EXPECT_EQ(report.identifier, "VEKRT:runTime:TooManyOutputArguments") << entry.name;
         ASSERT_EQ(report.arguments.size(), 1u);

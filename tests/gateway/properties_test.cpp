@@ -1,5 +1,6 @@
 // vekrtXavFcnProperties and xavfilerequiredapiversion.
 #include "runtime/host_runtime.h"
+#include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
@@ -23,17 +24,14 @@ TEST(Properties, ListsTheEntryPointsInTableOrder) {
     EXPECT_EQ(host::arrayDims(entries), (std::vector<int32_t>{1, 8}));
     EXPECT_EQ(host::fieldNames(entries),
               (std::vector<std::string>{"Name", "NumberOfInputs", "NumberOfOutputs", "ConstantInputs"}));
-    const char* names[8] = {"FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW",
-                            "ACPR",      "HarmonicDistortion", "ImodDistortion", "Statistics"};
-    const double inputs[8] = {11, 12, 4, 5, 9, 7, 6, 2};
-    const double outputs[8] = {2, 5, 5, 3, 2, 6, 5, 8};
     for (int32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(host::charText(host::recordField(entries, i, "Name")), names[i]);
-        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfInputs"))[0], inputs[i]);
-        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfOutputs"))[0], outputs[i]);
+        const ExpectedEntryPoint& expected = expectedEntryPoints[i];
+        EXPECT_EQ(host::charText(host::recordField(entries, i, "Name")), expected.name);
+        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfInputs"))[0], expected.inputs);
+        EXPECT_EQ(host::doubleData(host::recordField(entries, i, "NumberOfOutputs"))[0], expected.outputs);
         const HostArray* constant = host::recordField(entries, i, "ConstantInputs");
         ASSERT_EQ(host::arrayClass(constant), HostClass::Logical);
-        EXPECT_EQ(host::arrayDims(constant), (std::vector<int32_t>{1, static_cast<int32_t>(inputs[i])}));
+        EXPECT_EQ(host::arrayDims(constant), (std::vector<int32_t>{1, expected.inputs}));
         for (int32_t k = 0; k < host::elementCount(constant); ++k) EXPECT_FALSE(host::logicalData(constant)[k]);
     }
 }

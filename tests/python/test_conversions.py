@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import quillet
+from expected_entry_points import EXPECTED_ENTRY_POINTS
 
 
 def import_check(value):
@@ -116,10 +117,7 @@ def test_records_become_lists_of_dicts():
 
 def test_entry_points_lists_the_table():
     table = quillet.entry_points()
-    assert [(e["Name"], e["NumberOfInputs"], e["NumberOfOutputs"]) for e in table] == [
-        ("FindPeaks", 11, 2), ("BilevelMetrics", 12, 5), ("computeChannelPower", 4, 5),
-        ("OBW", 5, 3), ("ACPR", 9, 2), ("HarmonicDistortion", 7, 6),
-        ("ImodDistortion", 6, 5), ("Statistics", 2, 8)]
+    assert [(e["Name"], e["NumberOfInputs"], e["NumberOfOutputs"]) for e in table] == EXPECTED_ENTRY_POINTS
     assert all(e["ConstantInputs"] == (False,) * e["NumberOfInputs"] for e in table)
 
 

@@ -10,12 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gateway/exports.h"
 #include "host/host_api.h"
-
-extern "C" void xavFunction(int32_t outCount, quillet::HostArray** outSlots, int32_t inCount,
-                            quillet::HostArray** inHandles);
-extern "C" quillet::HostArray* vekrtXavFcnProperties();
-extern "C" void xavfilerequiredapiversion(uint32_t* buildRelease, uint32_t* interfaceVersion);
 
 namespace quillet::test {
 
