@@ -1,6 +1,7 @@
 // The cost of one tiny call (Statistics of three samples) through each layer:
 // the host's gateway call with ready host arrays, the C++ API's generic call
-// (inputs lent, results read back as values) and its convenience functions.
+// (inputs lent, results read back as values) and its convenience functions
+// (Statistics and FindPeaks of eight samples).
 // compare_call_overhead.py prints these beside Python and NumPy figures.
 #include <benchmark/benchmark.h>
 
@@ -29,12 +30,14 @@ void BM_ApiCall(benchmark::State& state) {
 BENCHMARK(BM_ApiCall);
 
 void BM_ApiStatistics(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(quillet::statistics(x, y));
+    const std::vector<double> t{0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<double> signal{0.0, 2.0, 0.5, 3.0, 0.0, 1.0, 0.2, 0.0};
+    for (auto _ : state) benchmark::DoNotOptimize(quillet::statistics(t, signal));
 }
 BENCHMARK(BM_ApiStatistics);
 
 void BM_ApiFindPeaks(benchmark::State& state) {
-    const std::vector<double> signal{0, 2, 0, 3, 0, 1, 0};
+    const std::vector<double> signal{0.0, 2.0, 0.5, 3.0, 0.0, 1.0, 0.2, 0.0};
     for (auto _ : state) benchmark::DoNotOptimize(quillet::findPeaks(signal));
 }
 BENCHMARK(BM_ApiFindPeaks);

@@ -2,6 +2,7 @@
 
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
+#include "kernels/dyn_array_for_write.h"
 #include "kernels/sorting/groups.h"
 #include "kernels/sorting/merges.h"
 
@@ -107,19 +108,44 @@ void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a) {
     }
 }
 
+// Counts the neighbour pairs in order in blocks, so that the loop has no
+// branch per element; stops at the first block with a pair out of order.
+template <class InOrder>
+bool allPairsInOrder(const double* x, int32_t n, InOrder inOrderPair) {
+    constexpr int32_t kCheckBlock = 64;
+    int32_t i = 0;
+    for (; i + kCheckBlock < n; i += kCheckBlock) {
+        int32_t ordered = 0;
+        for (int32_t k = i; k < i + kCheckBlock; ++k) ordered += inOrderPair(x[k], x[k + 1]);
+        if (ordered != kCheckBlock) return false;
+    }
+    for (; i + 1 < n; ++i)
+        if (!inOrderPair(x[i], x[i + 1])) return false;
+    return true;
+}
+
 }  // namespace
+
+bool inSortedOrder(const DynArray<double>* x, SortDirection direction) {
+    const int32_t n = numel(x);
+    if (direction == SortDirection::Ascend)
+        return allPairsInOrder(x->data, n, [](double a, double b) { return a <= b; });
+    return allPairsInOrder(x->data, n, [](double a, double b) { return a >= b; });
+}
 
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx) {
     const int32_t n = numel(x);
     checkForLoopBound(ctx, n, QUILLET_SITE("sort"));
-    resizeColumn(ctx, idx, n, QUILLET_SITE("idx"));
-    if (n == 1) idx->data[0] = 1;
-    if (n <= 1) return;
+    resizeColumnForWrite(ctx, idx, n, QUILLET_SITE("idx"));
+    if (n == 1 || inSortedOrder(x, direction)) {
+        for (int32_t i = 0; i < n; ++i) idx->data[i] = i + 1;
+        return;
+    }
 
     qrt_heapStackEnter();
     DynArray<SortEntry>* entries = nullptr;
     dynArrayInit(ctx, &entries, 1, true);
-    resizeColumn(ctx, entries, n, QUILLET_SITE("entries"));
+    resizeColumnForWrite(ctx, entries, n, QUILLET_SITE("entries"));  // the groups and NaNs fill it
     if (direction == SortDirection::Ascend) {
         sortIdx<SortDirection::Ascend>(n, x->data, idx->data, entries->data);
     } else {

@@ -11,8 +11,14 @@ namespace quillet {
 
 enum class SortDirection : uint8_t { Ascend, Descend };
 
+// True when x is already in the order of `direction`, every neighbour pair
+// compared once: ascending x(i) <= x(i + 1), descending x(i) >= x(i + 1).
+// A NaN among two or more values answers false. Sorting such a vector leaves it
+// as it is with idx = 1, 2, ..., n.
+bool inSortedOrder(const DynArray<double>* x, SortDirection direction);
+
 // Sorts the 1-D vector x in place and sets the 1-D idx to the 1-based input
-// position of each sorted value. No recursion and no allocation per element:
+// position of each sorted value. A vector already in order is only checked. No recursion and no allocation per element:
 // one buffer of n merge entries (12 bytes each) and a fixed staging buffer on
 // the stack are the only scratch; the merges also use x and idx themselves.
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx);

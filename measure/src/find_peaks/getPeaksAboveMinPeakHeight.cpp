@@ -1,5 +1,6 @@
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
+#include "kernels/dyn_array_for_write.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {
@@ -31,7 +32,9 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
     // only when a block could overflow it.
     const int32_t most = n >= 3 ? (n - 1) / 2 : 0;
     const int32_t blockRoom = kBlock / 2 + 2;
-    resizeMatrix(ctx, locations, hm::imin(most + 1, n / 4 + blockRoom), 1, QUILLET_SITE("locations"));
+    // The room is written before it is read: it is not cleared.
+    int32_t room = hm::imin(most + 1, n / 4 + blockRoom);
+    reserveForWrite(ctx, locations, room, 0, QUILLET_SITE("locations"));
     const double* y = yWork->data;
     int32_t count = 0;
     // prev, cur and next are samples i - 1, i and i + 1 (0-based).
@@ -39,9 +42,9 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
     double prev = n > 0 ? y[0] : 0.0;
     double cur = n > 1 ? y[1] : 0.0;
     while (i < n - 1) {
-        if (count + blockRoom > locations->size[0]) {
-            const int32_t grown = hm::imin(most + 1, 2 * (count + blockRoom));
-            resizeMatrix(ctx, locations, grown, 1, QUILLET_SITE("locations"));
+        if (count + blockRoom > room) {
+            room = hm::imin(most + 1, 2 * (count + blockRoom));
+            reserveForWrite(ctx, locations, room, count, QUILLET_SITE("locations"));
         }
         double* loc = locations->data;
         const int32_t blockEnd = hm::imin(n - 1, i + kBlock);
@@ -68,6 +71,7 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
         }
     }
     locations->size[0] = count;
+    locations->size[1] = 1;
 }
 
 }  // namespace quillet

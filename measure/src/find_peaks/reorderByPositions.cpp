@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "runtime/runtime_checks.h"
+#include "kernels/dyn_array_for_write.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {
@@ -11,7 +12,7 @@ void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, con
     qrt_heapStackEnter();
     DynArray<double>* before = nullptr;
     dynArrayInit(ctx, &before, 1, true);
-    resizeColumn(ctx, before, count, QUILLET_SITE("before"));
+    resizeColumnForWrite(ctx, before, count, QUILLET_SITE("before"));
     std::memcpy(before->data, companion->data, static_cast<size_t>(count) * sizeof(double));
     for (int32_t i = 0; i < count; ++i)
         companion->data[i] = before->data[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];

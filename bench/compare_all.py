@@ -1,0 +1,301 @@
+#!/usr/bin/python3
+"""One table of quillet against its peers, every ratio from the same run.
+
+    taskset -c 3 /usr/bin/python3 bench/compare_all.py [--build build] [--quick]
+
+The script pins itself to one core (the first it may run on) when it is not
+pinned already; the benchmark programs it starts inherit that.
+
+- FindPeaks / scipy.signal.find_peaks, through the Python module, for white
+  noise and a noisy sine (period 1000 samples, noise 0.3), with no filters,
+  height only (0.5) and height + threshold + distance (0.5, 0.05, SciPy
+  distance 50 = quillet min_distance 49: SciPy keeps peaks at least d apart,
+  quillet removes those at most min_distance apart). Both sides run
+  interleaved, each repetition on its own input arrays (small sizes cycle
+  through many distinct arrays), and a ratio is printed only once both sides
+  found the same peaks.
+- Peak extra memory of one call per input byte, as the growth of the
+  resident set of a fresh process over its input (both sides the same way).
+- Per-call cost on 8 samples: Python find_peaks and statistics against
+  SciPy's find_peaks, and the C++ API from bench_call_overhead.
+- The stable sort with positions against numpy.argsort(kind="stable"): the
+  bench_sort program (one repetition a run, distinct inputs per iteration)
+  alternating with NumPy on distinct arrays.
+"""
+import argparse
+import inspect
+import json
+import math
+import os
+import statistics as stats
+import subprocess
+import sys
+import tempfile
+import time
+
+os.environ.pop("OPENBLAS_CORETYPE", None)
+os.environ.pop("OPENBLAS_L2_SIZE", None)
+
+import numpy as np  # noqa: E402
+import scipy  # noqa: E402
+from scipy.signal import find_peaks as scipy_find_peaks  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPETITIONS = 7
+# Samples timed per repetition at small sizes: many distinct arrays of n.
+SAMPLES_PER_REPETITION = 2_000_000
+
+REGIMES = {
+    # name: (quillet min_height, threshold, min_distance), SciPy keywords
+    "no filters": ((-math.inf, 0.0, 1.0), {}),
+    "height": ((0.5, 0.0, 1.0), {"height": 0.5}),
+    "height+thr+dist": ((0.5, 0.05, 49.0), {"height": 0.5, "threshold": 0.05, "distance": 50}),
+}
+
+
+def pin_to_one_core():
+    cores = os.sched_getaffinity(0)
+    if len(cores) > 1:
+        os.sched_setaffinity(0, {min(cores)})
+    return min(os.sched_getaffinity(0))
+
+
+def signal(kind, n, seed):
+    rng = np.random.default_rng(seed)
+    if kind == "white noise":
+        return rng.standard_normal(n)
+    phase = rng.uniform(0.0, 2.0 * np.pi)
+    x = np.sin(2.0 * np.pi * np.arange(n) / 1000.0 + phase)
+    x += 0.3 * rng.standard_normal(n)
+    return x
+
+
+def quillet_peaks_function(quillet):
+    """find_peaks by meaning, returning 0-based locations whichever
+    convention the module has."""
+    zero_based = "zero_based" in inspect.signature(quillet.find_peaks).parameters
+    extra = {"zero_based": True} if zero_based else {}
+
+    def peaks(x, min_height, threshold, min_distance):
+        return quillet.find_peaks(x, min_height=min_height, threshold=threshold, min_distance=min_distance,
+                                  **extra)
+    return peaks
+
+
+def time_loop(function, arrays):
+    start = time.perf_counter()
+    for x in arrays:
+        function(x)
+    return (time.perf_counter() - start) / len(arrays)
+
+
+def same_peaks(quillet_result, scipy_result, x):
+    values, locations = quillet_result
+    locations = np.asarray(locations).astype(np.int64)
+    return np.array_equal(locations, scipy_result[0]) and np.array_equal(values, x[scipy_result[0]])
+
+
+def find_peaks_rows(quillet, sizes, repetitions):
+    peaks = quillet_peaks_function(quillet)
+    rows = []
+    for kind in ("white noise", "noisy sine"):
+        for n in sizes:
+            per_rep = max(1, min(1000, SAMPLES_PER_REPETITION // n))
+            inputs = [[signal(kind, n, 1000 * r + k) for k in range(per_rep)] for r in range(repetitions)]
+            for regime, (ours_args, theirs_args) in REGIMES.items():
+                def ours(x):
+                    return peaks(x, *ours_args)
+
+                def theirs(x):
+                    return scipy_find_peaks(x, **theirs_args)
+                agree = all(same_peaks(ours(x), theirs(x), x) for x in (inputs[0][0], inputs[-1][-1]))
+                count = len(theirs(inputs[0][0])[0])
+                ours(inputs[0][0])  # warm both up once
+                theirs(inputs[0][0])
+                ours_t, theirs_t = [], []
+                for r, arrays in enumerate(inputs):
+                    if r % 2 == 0:
+                        ours_t.append(time_loop(ours, arrays))
+                        theirs_t.append(time_loop(theirs, arrays))
+                    else:
+                        theirs_t.append(time_loop(theirs, arrays))
+                        ours_t.append(time_loop(ours, arrays))
+                rows.append({"kind": kind, "n": n, "regime": regime, "ours": stats.median(ours_t),
+                             "theirs": stats.median(theirs_t), "agree": agree, "peaks": count})
+            del inputs
+    return rows
+
+
+MEMORY_PROBE = r"""
+import os, sys, numpy as np
+from math import inf
+side, path, regime = sys.argv[1], sys.argv[2], sys.argv[3]
+sys.path[:0] = [sys.argv[4]]
+ARGS = {ARGS}
+x = np.load(path)
+def status(field):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(field):
+                return int(line.split()[1]) * 1024
+if side == "quillet":
+    import quillet
+    ours, _ = ARGS[regime]
+    kw = {{"zero_based": True}} if "zero_based" in quillet.find_peaks.__code__.co_varnames else {{}}
+    run = lambda v: quillet.find_peaks(v, min_height=ours[0], threshold=ours[1], min_distance=ours[2], **kw)
+else:
+    from scipy.signal import find_peaks
+    _, theirs = ARGS[regime]
+    run = lambda v: find_peaks(v, **theirs)
+run(x[:64].copy())
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+before = status("VmRSS:")
+result = run(x)
+print(status("VmHWM:") - before)
+"""
+
+
+def memory_rows(python_path, sizes):
+    rows = []
+    probe = MEMORY_PROBE.replace("{ARGS}", repr(REGIMES)).replace("{{", "{").replace("}}", "}")
+    with tempfile.TemporaryDirectory() as tmp:
+        for kind in ("white noise", "noisy sine"):
+            for n in sizes:
+                path = os.path.join(tmp, "x.npy")
+                np.save(path, signal(kind, n, 7))
+                for regime in REGIMES:
+                    extra = {}
+                    for side in ("quillet", "scipy"):
+                        out = subprocess.run([sys.executable, "-c", probe, side, path, regime, python_path],
+                                             check=True, capture_output=True, text=True).stdout
+                        extra[side] = int(out.split()[-1]) / (8.0 * n)
+                    rows.append({"kind": kind, "n": n, "regime": regime, **extra})
+    return rows
+
+
+def per_call_rows(quillet, build, repetitions):
+    x = np.array([0.0, 2.0, 0.5, 3.0, 0.0, 1.0, 0.2, 0.0])
+    t = np.arange(8.0)
+    cases = {
+        "Python find_peaks": lambda: quillet.find_peaks(x),
+        "Python statistics": lambda: quillet.statistics(t, x),
+        "SciPy find_peaks": lambda: scipy_find_peaks(x),
+    }
+    figures = {name: [] for name in cases}
+    for _ in range(repetitions):
+        for name, run in cases.items():
+            number = 2000
+            start = time.perf_counter()
+            for _ in range(number):
+                run()
+            figures[name].append((time.perf_counter() - start) / number)
+    result = {name: stats.median(v) for name, v in figures.items()}
+    binary = os.path.join(build, "bench", "bench_call_overhead")
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_filter=BM_Api(FindPeaks|Statistics)",
+                          f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
+                          "--benchmark_min_time=0.1"], check=True, capture_output=True, text=True).stdout
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            result["C++ " + b["run_name"].replace("BM_Api", "API ")] = b["real_time"] * scale[b["time_unit"]]
+    return result
+
+
+def sort_rows(build, sizes, repetitions):
+    binary = os.path.join(build, "bench", "bench_sort")
+    rows = []
+    for n in sizes:
+        per_rep = max(1, min(1000, SAMPLES_PER_REPETITION // n))
+        ours_t, theirs_t = [], []
+        for r in range(repetitions):
+            out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_filter=BM_SortAscend/{n}$",
+                                  "--benchmark_min_time=0.1", f"--seed={r}"],
+                                 check=True, capture_output=True, text=True).stdout
+            b = json.loads(out)["benchmarks"][0]
+            ours_t.append(b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[b["time_unit"]])
+            arrays = [np.random.default_rng(100 * r + k).standard_normal(n) for k in range(per_rep)]
+            theirs_t.append(time_loop(lambda v: np.argsort(v, kind="stable"), arrays))
+        rows.append({"n": n, "ours": stats.median(ours_t), "theirs": stats.median(theirs_t)})
+    return rows
+
+
+def mark(ok):
+    return "ok" if ok else "MISSED"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--quick", action="store_true", help="fewer sizes and repetitions")
+    parser.add_argument("--only", choices=["peaks", "memory", "calls", "sort"], help="one table only")
+    args = parser.parse_args()
+    core = pin_to_one_core()
+    python_path = os.path.join(os.path.abspath(args.build), "python")
+    sys.path.insert(0, python_path)
+    import quillet
+
+    repetitions = 3 if args.quick else REPETITIONS
+    sizes = [1000, 10000, 100000, 1000000] + ([] if args.quick else [10000000])
+    print(f"core {core}; SciPy {scipy.__version__}, NumPy {np.__version__}; median of {repetitions} "
+          "repetitions, distinct inputs in each\n")
+
+    want = lambda table: args.only in (None, table)
+    if want("peaks"):
+        print("FindPeaks / scipy.signal.find_peaks (time per call)")
+        header = (f"{'signal':<12} {'regime':<16} {'n':>9} {'peaks':>8} {'quillet':>11} {'scipy':>11} "
+                  f"{'ratio':>6} {'goal':>5} {'':>6} {'ns/sample':>9}")
+        print(header)
+        print("-" * len(header))
+        rows = find_peaks_rows(quillet, sizes, repetitions)
+        for row in rows:
+            goal = 1.0 if row["n"] <= 1000 else (0.25 if row["n"] == 1000000 and row["regime"] == "height+thr+dist"
+                                                  else 0.5)
+            ratio = row["ours"] / row["theirs"]
+            shown = f"{ratio:6.3f}" if row["agree"] else "  DIFF"
+            print(f"{row['kind']:<12} {row['regime']:<16} {row['n']:>9} {row['peaks']:>8} "
+                  f"{row['ours'] * 1e3:>9.4f}ms {row['theirs'] * 1e3:>9.4f}ms {shown} {goal:>5} "
+                  f"{mark(row['agree'] and ratio <= goal):>6} {row['ours'] / row['n'] * 1e9:>9.3f}")
+
+        print("\nquillet cost per sample, largest / smallest from 1e4 to 1e7 (goal <= 1.5)")
+        for kind in ("white noise", "noisy sine"):
+            for regime in REGIMES:
+                per = [r["ours"] / r["n"] for r in rows
+                       if r["kind"] == kind and r["regime"] == regime and r["n"] >= 10000]
+                spread = max(per) / min(per)
+                print(f"{kind:<12} {regime:<16} {spread:6.2f} {mark(spread <= 1.5):>6}")
+
+    if want("memory"):
+        print("\npeak extra memory of one call, bytes per input byte (resident set of a fresh process)")
+        print(f"{'signal':<12} {'regime':<16} {'n':>9} {'quillet':>8} {'scipy':>8} {'':>6}")
+        for row in memory_rows(python_path, [n for n in sizes if n >= 1000000]):
+            few = row["regime"] == "height+thr+dist"
+            ok = row["quillet"] <= row["scipy"] and (not few or row["quillet"] <= 1.0)
+            print(f"{row['kind']:<12} {row['regime']:<16} {row['n']:>9} {row['quillet']:>8.3f} {row['scipy']:>8.3f} "
+                  f"{mark(ok):>6}")
+
+    if want("calls"):
+        print("\nper call on 8 samples")
+        calls = per_call_rows(quillet, args.build, repetitions)
+        peer = calls["SciPy find_peaks"]
+        for name, seconds in calls.items():
+            if name.startswith("Python"):
+                goal, ok = "<= SciPy", seconds <= peer
+            elif name.startswith("C++"):
+                goal, ok = "<= 1 us", seconds <= 1e-6
+            else:
+                goal, ok = "", True
+            print(f"{name:<24} {seconds * 1e6:>8.3f} us  {goal:<9} {mark(ok) if goal else '':>6}")
+
+    if want("sort"):
+        print("\nstable sort with positions / numpy.argsort(kind='stable')")
+        print(f"{'n':>9} {'quillet':>11} {'argsort':>11} {'ratio':>6} {'goal':>5}")
+        for row in sort_rows(args.build, [1000, 100000, 1000000] + ([] if args.quick else [10000000]), repetitions):
+            goal = 0.5 if row["n"] < 100000 else 0.25
+            ratio = row["ours"] / row["theirs"]
+            print(f"{row['n']:>9} {row['ours'] * 1e3:>9.4f}ms {row['theirs'] * 1e3:>9.4f}ms {ratio:6.3f} {goal:>5} "
+                  f"{mark(ratio <= goal):>6}")
+
+
+if __name__ == "__main__":
+    main()
