@@ -221,3 +221,84 @@ TEST_F(SortTest, AlreadySortedAndNanOnlyTailsAroundBlocks) {
 
 }  // namespace
 }  // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+bool inOrder(const std::vector<double>& x, SortDirection direction) {
+    bool result = false;
+    runKernel([&](const CallContext* ctx) {
+        rt::heapStackEnter();
+        DynArray<double>* v = nullptr;
+        dynArrayInit(ctx, &v, 1, true);
+        resizeColumn(ctx, v, static_cast<int32_t>(x.size()), QUILLET_SITE("x"));
+        if (!x.empty()) std::memcpy(v->data, x.data(), x.size() * sizeof(double));
+        result = inSortedOrder(v, direction);
+        dynArrayFree(&v);
+        rt::heapStackLeave();
+    });
+    return result;
+}
+
+TEST_F(SortTest, OrderCheckOfEveryNeighbourPair) {
+    const auto up = SortDirection::Ascend;
+    const auto down = SortDirection::Descend;
+    struct Case {
+        std::vector<double> x;
+        SortDirection direction;
+        bool inOrder;
+    };
+    const Case cases[] = {
+        {{}, up, true},
+        {{NaN}, down, true},
+        {{1, 1, 2, 2}, up, true},
+        {{2, 2, 1, 1}, down, true},
+        {{0.0, -0.0, 0.0}, up, true},
+        {{-0.0, 0.0, -0.0}, down, true},
+        {{-INFINITY, 0, INFINITY}, up, true},
+        {{1, 2, NaN}, up, false},
+        {{NaN, 2, 1}, down, false},
+        {{1, 3, 2}, up, false},
+        {{3, 1, 2}, down, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inOrder(c.x, c.direction), c.inOrder) << ::testing::PrintToString(c.x);
+}
+
+// Inputs in order or nearly so, around the checking blocks of 64 pairs and
+// the merge blocks: the check's answer and the sort's result, against the
+// reference, with one pair swapped, one NaN put in, or the order reversed at
+// every place of interest.
+TEST_F(SortTest, InputsInOrderOrNearlySoMatchTheReference) {
+    for (int32_t n : {2, 3, 63, 64, 65, 66, 129, 257, 1000}) {
+        std::vector<double> ascending;
+        for (int32_t i = 0; i < n; ++i) ascending.push_back(i / 3 + (i % 7 == 0 ? -0.0 : 0.0));
+        std::vector<double> descending(ascending.rbegin(), ascending.rend());
+        std::vector<std::vector<double>> inputs{ascending, descending};
+        for (int32_t at : {0, 1, 62, 63, 64, 65, n - 2}) {
+            if (at < 0 || at + 1 >= n) continue;
+            for (const std::vector<double>* base : {&ascending, &descending}) {
+                std::vector<double> swapped = *base;
+                std::swap(swapped[static_cast<size_t>(at)], swapped[static_cast<size_t>(at) + 1]);
+                swapped[static_cast<size_t>(at)] += 0.5;  // out of order even where the pair was a tie
+                inputs.push_back(swapped);
+                std::vector<double> withNaN = *base;
+                withNaN[static_cast<size_t>(at) + 1] = NaN;
+                inputs.push_back(withNaN);
+            }
+        }
+        for (const std::vector<double>& x : inputs) {
+            for (SortDirection direction : {SortDirection::Ascend, SortDirection::Descend}) {
+                const Sorted got = runSort(x, direction);
+                const Sorted want = referenceSort(x, direction);
+                ASSERT_EQ(bitsOf(got.values), bitsOf(want.values)) << "n " << n;
+                ASSERT_EQ(got.idx, want.idx) << "n " << n;
+                const bool identity = want.idx == range(1, n, 1);
+                const bool hasNaN = std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); });
+                EXPECT_EQ(inOrder(x, direction), identity && !hasNaN) << "n " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test

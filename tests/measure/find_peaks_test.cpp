@@ -319,5 +319,57 @@ TEST_F(FindPeaksTest, MatchesAPlainStatementOfTheRulesOnRandomSignals) {
     }
 }
 
+
+// Signals for the short cuts: no +Inf sample (candidates written straight to
+// the results), candidate heights that rise, fall or tie along the signal
+// (peaks already in order by height, or in reverse), groups of peaks closer
+// than the distance with gaps between them, plateaus, NaNs and -Inf.
+std::vector<double> shortCutSignal(std::mt19937& rng, int n) {
+    std::uniform_int_distribution<int> shape(0, 5), gap(1, 8), level(0, 4);
+    const int kind = shape(rng);
+    std::vector<double> x;
+    double height = 0;
+    while (static_cast<int>(x.size()) < n) {
+        switch (kind) {
+            case 0: height += 1; break;                   // rising peaks
+            case 1: height = n - static_cast<double>(x.size()); break;  // falling peaks
+            case 2: height = 3; break;                    // ties everywhere
+            case 3: height = level(rng) * 0.5; break;     // few levels
+            case 4: height = std::ldexp(1.0 + level(rng), level(rng) - 2); break;
+            default: height = rng() % 3 == 0 ? -Inf : rng() % 7 == 0 ? NaN : level(rng); break;
+        }
+        const int flat = rng() % 4 == 0 ? 1 + static_cast<int>(rng() % 3) : 1;
+        for (int k = 0; k < flat; ++k) x.push_back(height);
+        // Near groups: short gaps mostly, now and then a long one.
+        const int down = rng() % 9 == 0 ? 12 + gap(rng) : gap(rng);
+        for (int k = 0; k < down; ++k) x.push_back(rng() % 11 == 0 ? NaN : -1.0 - k % 2);
+    }
+    x.resize(static_cast<size_t>(n));
+    return x;
+}
+
+TEST_F(FindPeaksTest, ShortCutsMatchThePlainStatementOfTheRules) {
+    std::mt19937 rng(4242);
+    const double heights[] = {-Inf, 0.25, 2.0};
+    const double thresholds[] = {0.0, 0.5, NaN, -Inf};
+    const double distances[] = {1.0, 2.0, 3.0, 4.5, 7.0, 20.0, 0.0, -2.0, NaN, Inf, 1e300};
+    const char* orders[] = {"ascend ", "descend"};
+    for (int trial = 0; trial < 1500; ++trial) {
+        std::uniform_int_distribution<int> length(0, trial < 1400 ? 60 : 5000);
+        const std::vector<double> x = shortCutSignal(rng, length(rng));
+        Options o;
+        o.minPeakHeight = heights[rng() % 3];
+        o.threshold = thresholds[rng() % 4];
+        o.minPeakDistance = distances[rng() % 11];
+        o.nPeaks = rng() % 5 == 0 ? 3.0 : Inf;
+        o.sortOrder = orders[rng() % 2];
+        const Reference want = referenceFindPeaks(x, o);
+        ASSERT_FALSE(want.error) << "trial " << trial;
+        const Peaks got = findPeaks(x, o);
+        ASSERT_TRUE(bitsEqual(want.peaks.values, got.values)) << "trial " << trial;
+        ASSERT_TRUE(bitsEqual(want.peaks.locations, got.locations)) << "trial " << trial;
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test
