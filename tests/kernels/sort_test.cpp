@@ -228,14 +228,14 @@ namespace {
 bool inOrder(const std::vector<double>& x, SortDirection direction) {
     bool result = false;
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* v = nullptr;
         dynArrayInit(ctx, &v, 1, true);
         resizeColumn(ctx, v, static_cast<int32_t>(x.size()), QUILLET_SITE("x"));
         if (!x.empty()) std::memcpy(v->data, x.data(), x.size() * sizeof(double));
         result = inSortedOrder(v, direction);
         dynArrayFree(&v);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
     return result;
 }
