@@ -50,7 +50,7 @@ def test_call_json_gives_class_extents_and_column_major_data():
 
 def test_records_in_json_and_text():
     args = ["call", "BilevelMetrics", "[0;0;1;1;0;0]", "[0;1;2;3;4;5]", "true", "[0,1]", "2",
-            "[10,50,90]", "0", "[0,5]", "true", "true", "true", "3"]
+            "[10,50,90]", "0", "[0,5]", "true", "true", "true", "15"]
     out = run_json(*args)
     levels, lines = out["results"][0], out["results"][4]
     assert levels["class"] == "double" and levels["size"] == [1, 2]

@@ -106,7 +106,7 @@ def test_records_become_lists_of_dicts():
     x = np.array([0.0, 0.0, 1.0, 1.0, 0.0, 0.0])
     results = quillet.call("BilevelMetrics", x, t, True, np.array([[0.0, 1.0]]), 2.0,
                            np.array([[10.0, 50.0, 90.0]]), 0.0, np.array([[0.0, 5.0]]),
-                           True, True, True, 3.0)
+                           True, True, True, 15.0)
     levels, lines = results[0], results[4]
     assert levels.shape == (1, 2)
     assert isinstance(lines, list)
@@ -128,7 +128,7 @@ def calls_of_every_entry_point(a, b):
     return [
         ("FindPeaks", a, "SortStr", "descend", "Threshold", 0.0, "MinPeakHeight", -inf,
          "MinPeakDistance", 2.0, "NPeaks", inf),
-        ("BilevelMetrics", a, b, True, row2, 2.0, row3, 0.0, row2, True, True, True, 3.0),
+        ("BilevelMetrics", a, b, True, row2, 2.0, row3, 0.0, row2, True, True, True, 15.0),
         ("computeChannelPower", a, b, 1.0, 3.0),
         ("OBW", a, b, 0.0, 4.0, 99.0),
         ("ACPR", a, b, 2.0, a, 1.0, 1.0, 0.0, 0.0, 1.0),

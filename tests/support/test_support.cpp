@@ -76,7 +76,7 @@ std::vector<ArrayPtr> bilevelArgs(const std::vector<double>& x, const std::vecto
     args.push_back(logical(true));
     args.push_back(logical(true));
     args.push_back(logical(true));
-    args.push_back(scalar(3.0));
+    args.push_back(scalar(15.0));
     return args;
 }
 
