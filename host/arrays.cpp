@@ -177,12 +177,12 @@ const double* doubleData(const HostArray* array) { return static_cast<const doub
 const bool* logicalData(const HostArray* array) { return static_cast<const bool*>(array->data); }
 
 std::string charText(const HostArray* array) {
-    return std::string(static_cast<const char*>(array->data), static_cast<size_t>(elementCount(array)));
+    return std::string(static_cast<const char*>(array->data), static_cast<size_t>(countOf(array->dims)));
 }
 
 std::vector<double> doubleValues(const HostArray* array) {
     const double* data = doubleData(array);
-    return std::vector<double>(data, data + elementCount(array));
+    return std::vector<double>(data, data + countOf(array->dims));
 }
 
 const std::vector<std::string>& fieldNames(const HostArray* array) { return array->fieldNames; }
@@ -196,23 +196,39 @@ const HostArray* recordField(const HostArray* record, int32_t index, const std::
 extern "C" {
 
 HostArray* qrt_aliasArray(HostArray* array) {
-    host::hostOperation([&] { host::callState().aliases.push_back(array); });
+    host::hostOperation(nullptr, [&] { host::callState().aliases.push_back(array); });
     array->refs += 1;
     return array;
 }
 
+// Drops a temporary reference or, for an array the call created and still
+// owns, the call's own reference, so that the end of the call does not
+// release it again.
 void qrt_destroyArray(HostArray* array) {
-    auto& aliases = host::callState().aliases;
-    const auto found = std::find(aliases.rbegin(), aliases.rend(), array);
-    if (found != aliases.rend()) aliases.erase(std::next(found).base());
+    host::CallState& state = host::callState();
+    const auto alias = std::find(state.aliases.rbegin(), state.aliases.rend(), array);
+    if (alias != state.aliases.rend()) {
+        state.aliases.erase(std::next(alias).base());
+    } else if (array->callOwned) {
+        array->callOwned = false;
+        state.created.erase(std::remove(state.created.begin(), state.created.end(), array), state.created.end());
+    }
     host::releaseArray(array);
 }
 
 HostArray* qrt_assignArray(HostArray* array) { return array; }
 
+// The module counts elements in 32 bits: a larger array is refused before
+// anything is allocated or copied.
 HostArray* qrt_protectArray(HostArray* array) {
-    HostArray* copy = host::hostOperation([&] { return host::makeArray(array->cls, array->dims, array->complex); });
-    const size_t bytes = static_cast<size_t>(host::elementCount(array)) * host::elementBytes(array->cls);
+    const int64_t count = host::countOf(array->dims);
+    if (count > INT32_MAX || count < 0)
+        host::raiseBuilt(nullptr, nullptr, host::id::SizeOverflow, [&]() -> std::vector<host::MessageValue> {
+            const int64_t rows = array->dims.empty() ? 1 : array->dims[0];
+            return {std::to_string(rows), std::to_string(rows == 0 ? 0 : count / rows)};
+        });
+    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArray(array->cls, array->dims, array->complex); });
+    const size_t bytes = static_cast<size_t>(count) * host::elementBytes(array->cls);
     if (bytes > 0) {
         std::memcpy(copy->data, array->data, bytes);
         if (array->complex) std::memcpy(copy->imagData, array->imagData, bytes);
@@ -231,38 +247,39 @@ void qrt_setArrayData(HostArray* array, void* buffer) {
 }
 
 void qrt_setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
-    array->dims = host::hostOperation([&] { return host::atLeastTwoDims(dimCount, dims); });
+    array->dims = host::hostOperation(nullptr, [&] { return host::atLeastTwoDims(dimCount, dims); });
 }
 
 HostArray* qrt_createNumericArray(int32_t dimCount, const int32_t* dims, int32_t cls, bool complex) {
-    return host::hostOperation(
-        [&] { return host::makeArray(static_cast<HostClass>(cls), host::atLeastTwoDims(dimCount, dims), complex); });
+    return host::hostOperation(nullptr, [&] {
+        return host::makeArray(static_cast<HostClass>(cls), host::atLeastTwoDims(dimCount, dims), complex);
+    });
 }
 
 HostArray* qrt_createDoubleScalar(double value) {
-    HostArray* array = host::hostOperation([] { return host::makeArray(HostClass::Double, {1, 1}, false); });
+    HostArray* array = host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Double, {1, 1}, false); });
     *static_cast<double*>(array->data) = value;
     return array;
 }
 
 HostArray* qrt_createLogicalMatrix(int32_t rows, int32_t cols) {
-    return host::hostOperation([&] { return host::makeArray(HostClass::Logical, {rows, cols}, false); });
+    return host::hostOperation(nullptr, [&] { return host::makeArray(HostClass::Logical, {rows, cols}, false); });
 }
 
 HostArray* qrt_createString(const char* text) {
     const size_t length = std::strlen(text);
-    HostArray* array = host::hostOperation(
+    HostArray* array = host::hostOperation(nullptr,
         [&] { return host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false); });
     if (length > 0) std::memcpy(array->data, text, length);
     return array;
 }
 
 HostArray* qrt_createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
-                                 const char* const* fieldNames) {
-    return host::hostOperation([&] {
+                             const char* const* fieldNames) {
+    return host::hostOperation(nullptr, [&] {
         HostArray* array = host::makeArray(HostClass::Record, host::atLeastTwoDims(dimCount, dims), false);
         array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
-        array->fields.assign(static_cast<size_t>(host::elementCount(array)) * static_cast<size_t>(fieldCount),
+        array->fields.assign(static_cast<size_t>(host::countOf(array->dims)) * static_cast<size_t>(fieldCount),
                              nullptr);
         return array;
     });
@@ -271,7 +288,7 @@ HostArray* qrt_createRecordArray(int32_t dimCount, const int32_t* dims, int32_t 
 void qrt_setField(HostArray* record, int32_t index, const char* fieldName, HostArray* value) {
     auto& created = host::callState().created;
     created.erase(std::remove(created.begin(), created.end(), value), created.end());
-    host::hostOperation([&] { host::setRecordField(record, index, fieldName, host::ArrayPtr(value)); });
+    host::hostOperation(nullptr, [&] { host::setRecordField(record, index, fieldName, host::ArrayPtr(value)); });
 }
 
 void qrt_importCharArray(const CallContext*, HostArray* array, char* destination, int32_t count) {
@@ -280,7 +297,7 @@ void qrt_importCharArray(const CallContext*, HostArray* array, char* destination
 
 HostArray* qrt_rebuildSerialized(const char* const*, int32_t, int32_t) {
     // Our host keeps no resolved-function table: the record is empty.
-    return host::hostOperation([] { return host::makeArray(HostClass::Record, {1, 1}, false); });
+    return host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Record, {1, 1}, false); });
 }
 
 const char* qrt_hostVersion() { return "quillet-host 1.0"; }

@@ -23,15 +23,15 @@ void releaseCallResources(CallState& state) {
     for (RootContext* root : state.roots) delete root;
 }
 
-// Success: the returned arrays pass to the caller; everything else the call
-// left behind is released.
-std::vector<ArrayPtr> finishCall(CallState& state, std::vector<HostArray*>& slots) {
+// Success: the returned arrays pass to the caller (the end of the call
+// releases everything else).
+std::vector<ArrayPtr> takeResults(const CallState& state, std::vector<HostArray*>& slots) {
     std::vector<ArrayPtr> results;
+    results.reserve(static_cast<size_t>(state.returnedCount));
     for (int32_t i = 0; i < state.returnedCount; ++i) {
         slots[static_cast<size_t>(i)]->callOwned = false;
         results.emplace_back(slots[static_cast<size_t>(i)]);
     }
-    releaseCallResources(state);
     return results;
 }
 
@@ -46,6 +46,16 @@ CallError::CallError(ErrorReport report) : std::runtime_error(report.message), r
 
 namespace {
 
+// Ends the running call on every path out of runCall, so that the next
+// call can start whatever happened in this one.
+struct CallEnd {
+    CallState& state;
+    ~CallEnd() {
+        releaseCallResources(state);
+        state = CallState{};
+    }
+};
+
 // Runs `body` as one call: the slots receive what the module returns; a raise
 // inside unwinds the call completely and comes back as CallError.
 std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<HostArray*>& slots) {
@@ -56,23 +66,22 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     *qrt_interruptFlagAddress() = 0;
     state.outSlots = slots.data();
     state.outSlotCount = static_cast<int32_t>(slots.size());
-    ErrorReport failure;
+    const CallEnd end{state};
+    // A raise has freed the registered slots before it unwound. Anything
+    // else that unwinds the call has left them in frames that no longer
+    // exist: they are dropped, not freed.
     try {
         body();
-        std::vector<ArrayPtr> results = finishCall(state, slots);
-        state = CallState{};
-        return results;
+        return takeResults(state, slots);
     } catch (RaisedError& error) {
-        failure = std::move(error.report);
+        throw CallError(std::move(error.report));
     } catch (const std::bad_alloc&) {
-        failure = ErrorReport{id::OutOfMemory, {}, messageText(state.entryPoint, id::OutOfMemory, {}), {}};
+        throw CallError(ErrorReport{id::OutOfMemory, {}, messageText(state.entryPoint, id::OutOfMemory, {}), {}});
     } catch (const std::exception& error) {
-        failure = internalError(error.what());
+        throw CallError(internalError(error.what()));
+    } catch (...) {
+        throw CallError(internalError("an exception of unknown type"));
     }
-    // The registered slots were freed when the error was raised.
-    releaseCallResources(state);
-    state = CallState{};
-    throw CallError(std::move(failure));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void unloadModules() {
 extern "C" {
 
 RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
-    return host::hostOperation([&] {
+    return host::hostOperation(nullptr, [&] {
         auto root = std::make_unique<RootContext>(RootContext{record, 0});
         host::callState().roots.push_back(root.get());
         return root.release();
@@ -58,7 +58,8 @@ void qrt_clearAllocCount() {}
 
 void qrt_registerAtExit(void (*routine)()) {
     auto& routines = host::atExitRoutines;
-    if (std::find(routines.begin(), routines.end(), routine) == routines.end()) routines.push_back(routine);
+    if (std::find(routines.begin(), routines.end(), routine) == routines.end())
+        host::hostOperation(nullptr, [&] { routines.push_back(routine); });
 }
 
 volatile uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
@@ -70,21 +71,23 @@ void qrt_pollInterrupt(const CallContext* ctx) {
 }
 
 int32_t qrt_resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray* const* inHandles,
-                              const char* const* names, int32_t nameCount) {
-    if (inCount < 1 || inHandles == nullptr || inHandles[0] == nullptr)
-        host::raiseHostError(ctx, nullptr, host::id::MissingEntryPointName, {});
-    const HostArray* nameArray = inHandles[0];
-    if (nameArray->cls != HostClass::Char || nameArray->complex)
-        host::raiseHostError(ctx, nullptr, host::id::EntryPointNameNotChar,
-                             {std::string(host::className(nameArray->cls))});
-    const std::string name = host::charText(nameArray);
-    for (int32_t i = 0; i < nameCount; ++i) {
-        if (name == names[i]) {
-            host::callState().entryPoint = name;
-            return i;
+                          const char* const* names, int32_t nameCount) {
+    return host::hostOperation(ctx, [&]() -> int32_t {
+        if (inCount < 1 || inHandles == nullptr || inHandles[0] == nullptr)
+            host::raiseHostError(ctx, nullptr, host::id::MissingEntryPointName, {});
+        const HostArray* nameArray = inHandles[0];
+        if (nameArray->cls != HostClass::Char || nameArray->complex)
+            host::raiseHostError(ctx, nullptr, host::id::EntryPointNameNotChar,
+                                 {std::string(host::className(nameArray->cls))});
+        const std::string name = host::charText(nameArray);
+        for (int32_t i = 0; i < nameCount; ++i) {
+            if (name == names[i]) {
+                host::callState().entryPoint = name;
+                return i;
+            }
         }
-    }
-    host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {name});
+        host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {name});
+    });
 }
 
 void qrt_returnArrays(int32_t count, HostArray* const* slots) {
@@ -95,7 +98,7 @@ void qrt_returnArrays(int32_t count, HostArray* const* slots) {
 }
 
 void qrt_heapStackEnter() {
-    host::hostOperation([] { host::callState().frames.push_back(host::callState().heap.size()); });
+    host::hostOperation(nullptr, [] { host::callState().frames.push_back(host::callState().heap.size()); });
 }
 
 void qrt_heapStackLeave() {
@@ -104,12 +107,12 @@ void qrt_heapStackLeave() {
     state.frames.pop_back();
 }
 
-void qrt_heapStackPush(const CallContext*, void* ownerSlot, FreeRoutine routine) {
+void qrt_heapStackPush(const CallContext* ctx, void* ownerSlot, FreeRoutine routine) {
     try {
         host::callState().heap.push_back({ownerSlot, routine});
     } catch (const std::bad_alloc&) {
         routine(ownerSlot);  // not registered yet: free it here
-        host::raiseHostError(nullptr, nullptr, host::id::OutOfMemory, {});
+        host::raiseHostError(ctx, nullptr, host::id::OutOfMemory, {});
     }
 }
 

@@ -54,14 +54,16 @@ extern "C" {
 
 void qrt_raiseError(const CallContext* ctx, const SiteRecord* site, const char* identifier, int32_t argCount,
                 const MessageArg* args) {
-    std::vector<host::MessageValue> arguments;
-    for (int32_t i = 0; i < argCount; ++i) {
-        if (args[i].kind == QRT_ARG_INT32)
-            arguments.emplace_back(args[i].intValue);
-        else
-            arguments.emplace_back(std::string(args[i].chars, static_cast<size_t>(args[i].length)));
-    }
-    host::raiseHostError(ctx, site, identifier, std::move(arguments));
+    host::raiseBuilt(ctx, site, identifier, [&] {
+        std::vector<host::MessageValue> arguments;
+        for (int32_t i = 0; i < argCount; ++i) {
+            if (args[i].kind == QRT_ARG_INT32)
+                arguments.emplace_back(args[i].intValue);
+            else
+                arguments.emplace_back(std::string(args[i].chars, static_cast<size_t>(args[i].length)));
+        }
+        return arguments;
+    });
 }
 
 void qrt_raiseAllocationError(const CallContext* ctx, const SiteRecord* site) {
@@ -73,33 +75,34 @@ void qrt_raiseDivisionByZero(const CallContext* ctx, const SiteRecord* site) {
 }
 
 void qrt_failIndex(const CallContext* ctx, int32_t index, int32_t lo, int32_t hi, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::IndexOutOfRange, {index, lo, hi});
+    host::raiseBuilt(ctx, site, host::id::IndexOutOfRange, [&]() -> std::vector<host::MessageValue> { return {index, lo, hi}; });
 }
 
 void qrt_failInteger(const CallContext* ctx, double value, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::NonInteger, {host::numberText(value)});
+    host::raiseBuilt(ctx, site, host::id::NonInteger, [&]() -> std::vector<host::MessageValue> { return {host::numberText(value)}; });
 }
 
 void qrt_failNonNegative(const CallContext* ctx, double value, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::Negative, {host::numberText(value)});
+    host::raiseBuilt(ctx, site, host::id::Negative, [&]() -> std::vector<host::MessageValue> { return {host::numberText(value)}; });
 }
 
 void qrt_failSizeEqual(const CallContext* ctx, int32_t expected, int32_t actual, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::SizeMismatch, {expected, actual});
+    host::raiseBuilt(ctx, site, host::id::SizeMismatch, [&]() -> std::vector<host::MessageValue> { return {expected, actual}; });
 }
 
 void qrt_failSubAssignSize(const CallContext* ctx, int32_t targetCount, int32_t sourceCount,
-                           const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::SubAssignMismatch, {targetCount, sourceCount});
+                       const SiteRecord* site) {
+    host::raiseBuilt(ctx, site, host::id::SubAssignMismatch, [&]() -> std::vector<host::MessageValue> { return {targetCount, sourceCount}; });
 }
 
 void qrt_failLoopRange(const CallContext* ctx, double first, double step, double last, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::LoopRange,
-                         {host::numberText(first), host::numberText(step), host::numberText(last)});
+    host::raiseBuilt(ctx, site, host::id::LoopRange, [&]() -> std::vector<host::MessageValue> {
+        return {host::numberText(first), host::numberText(step), host::numberText(last)};
+    });
 }
 
 void qrt_failSizeMul(const CallContext* ctx, int64_t a, int64_t b, const SiteRecord* site) {
-    host::raiseHostError(ctx, site, host::id::SizeOverflow, {std::to_string(a), std::to_string(b)});
+    host::raiseBuilt(ctx, site, host::id::SizeOverflow, [&]() -> std::vector<host::MessageValue> { return {std::to_string(a), std::to_string(b)}; });
 }
 
 }  // extern "C"

@@ -75,15 +75,25 @@ void freeRegisteredSlots();
 [[noreturn]] void raiseHostError(const CallContext* ctx, const SiteRecord* site, const char* identifier,
                                  std::vector<MessageValue> arguments);
 
-// Runs a host operation for the module; a host-side allocation failure
-// becomes the host's allocation error.
+// Runs a host operation for the module. A host-side allocation failure
+// (std::bad_alloc from the host's own containers and strings) becomes the
+// host's allocation error, raised here while the frames that hold the
+// registered owner slots still exist.
 template <class Operation>
-auto hostOperation(Operation operation) -> decltype(operation()) {
+auto hostOperation(const CallContext* ctx, Operation operation) -> decltype(operation()) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
-        raiseHostError(nullptr, nullptr, id::OutOfMemory, {});
+        raiseHostError(ctx, nullptr, id::OutOfMemory, {});
     }
+}
+
+// Raises with the arguments `build` returns; when building them runs out of
+// memory, the allocation error is raised instead.
+template <class Build>
+[[noreturn]] void raiseBuilt(const CallContext* ctx, const SiteRecord* site, const char* identifier, Build build) {
+    hostOperation(ctx, [&] { raiseHostError(ctx, site, identifier, build()); });
+    __builtin_unreachable();
 }
 
 std::string describeDims(const std::vector<int32_t>& dims);

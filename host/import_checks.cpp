@@ -26,23 +26,26 @@ void checkClassAndReal(const CallContext* ctx, const HostArray* array, const cha
 extern "C" {
 
 void qrt_checkClassAndSize(const CallContext* ctx, HostArray* array, const char* argName, int32_t cls,
-                           int32_t rows, int32_t cols, const SiteRecord* site) {
-    checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
-    if (array->dims.size() != 2 || array->dims[0] != rows || array->dims[1] != cols)
-        failSize(ctx, array, argName, {rows, cols}, site);
+                       int32_t rows, int32_t cols, const SiteRecord* site) {
+    host::hostOperation(ctx, [&] {
+        checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
+        if (array->dims.size() != 2 || array->dims[0] != rows || array->dims[1] != cols)
+            failSize(ctx, array, argName, {rows, cols}, site);
+    });
 }
 
 void qrt_checkClassAndVarSize(const CallContext* ctx, HostArray* array, const char* argName, int32_t cls,
-                              const int32_t maxDims[2], const bool variable[2], int32_t actualDims[2],
-                              const SiteRecord* site) {
-    checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
-    const std::vector<int32_t> expected{variable[0] ? -1 : maxDims[0], variable[1] ? -1 : maxDims[1]};
-    bool fits = array->dims.size() == 2;
-    for (int d = 0; fits && d < 2; ++d) {
-        const int32_t extent = array->dims[static_cast<size_t>(d)];
-        fits = variable[d] ? (maxDims[d] < 0 || extent <= maxDims[d]) : extent == maxDims[d];
-    }
-    if (!fits) failSize(ctx, array, argName, expected, site);
+                          const int32_t maxDims[2], const bool variable[2], int32_t actualDims[2],
+                          const SiteRecord* site) {
+    host::hostOperation(ctx, [&] {
+        checkClassAndReal(ctx, array, argName, static_cast<HostClass>(cls), site);
+        bool fits = array->dims.size() == 2;
+        for (int d = 0; fits && d < 2; ++d) {
+            const int32_t extent = array->dims[static_cast<size_t>(d)];
+            fits = variable[d] ? (maxDims[d] < 0 || extent <= maxDims[d]) : extent == maxDims[d];
+        }
+        if (!fits) failSize(ctx, array, argName, {variable[0] ? -1 : maxDims[0], variable[1] ? -1 : maxDims[1]}, site);
+    });
     actualDims[0] = array->dims[0];
     actualDims[1] = array->dims[1];
 }

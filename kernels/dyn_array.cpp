@@ -74,15 +74,39 @@ void dynArrayFreeSlot(void* slot) {
     dynArrayFree(static_cast<DynArray<T>**>(slot));
 }
 
+namespace {
+
+// After a failed resize the array must still describe what it holds, so
+// that the free routine of the unwinding error frees exactly the elements
+// that exist: the extents become oldCount x 1 x ...
+template <class T>
+void restoreCount(DynArray<T>* array, int32_t oldCount) {
+    array->size[0] = oldCount < 0 ? 0 : oldCount;
+    for (int32_t d = 1; d < array->dimCount; ++d) array->size[d] = 1;
+}
+
+}  // namespace
+
 template <class T>
 void ensureCapacity(const CallContext* ctx, DynArray<T>* array, int32_t oldCount,
                     const SiteRecord* site) {
-    int32_t needed = 1;
-    for (int32_t d = 0; d < array->dimCount; ++d) needed = sizeMul(ctx, needed, array->size[d], site);
+    int64_t product = 1;
+    for (int32_t d = 0; d < array->dimCount; ++d) {
+        const int64_t extent = array->size[d];
+        if (product * extent > INT32_MAX || product * extent < INT32_MIN) {
+            restoreCount(array, oldCount);
+            qrt_failSizeMul(ctx, product, extent, site);
+        }
+        product *= extent;
+    }
+    const auto needed = static_cast<int32_t>(product);
     if (array->capacity < needed) {
         const int32_t capacity = grownCapacity(array->capacity, needed);
         T* grown = static_cast<T*>(qrt_hostCalloc(static_cast<size_t>(capacity), sizeof(T)));
-        if (grown == nullptr) qrt_raiseAllocationError(ctx, site);
+        if (grown == nullptr) {
+            restoreCount(array, oldCount);
+            qrt_raiseAllocationError(ctx, site);
+        }
         if (array->data != nullptr) {
             if (oldCount > 0) std::memcpy(grown, array->data, static_cast<size_t>(oldCount) * sizeof(T));
             if (array->ownsData) qrt_hostFree(array->data);
@@ -106,6 +130,8 @@ void dynArrayCopy(const CallContext* ctx, DynArray<T>* destination, const DynArr
 
 template <class T>
 void resizeColumn(const CallContext* ctx, DynArray<T>* array, int32_t n, const SiteRecord* site) {
+    // On a 2-D array this would set only the first extent.
+    assertInvariant(ctx, array->dimCount == 1, site);
     const int32_t oldCount = numel(array);
     array->size[0] = n;
     ensureCapacity(ctx, array, oldCount, site);

@@ -58,12 +58,14 @@ double* reserveResult(const CallContext* ctx, int32_t count) {
 
 namespace {
 
+// The steps that can fail come before the hand-over, so that a failure
+// leaves the buffer with its owner.
 HostArray* adoptBuffer(void* buffer, int32_t rows, int32_t cols) {
     const int32_t empty[2] = {0, 0};
     HostArray* array = qrt_createNumericArray(2, empty, QRT_CLASS_DOUBLE, false);
-    qrt_setArrayData(array, buffer);
     const int32_t dims[2] = {rows, cols};
     qrt_setArrayDimensions(array, 2, dims);
+    qrt_setArrayData(array, buffer);
     return qrt_assignArray(array);
 }
 
@@ -72,13 +74,15 @@ HostArray* adoptBuffer(void* buffer, int32_t rows, int32_t cols) {
 HostArray* exportScalar(double value) { return qrt_assignArray(qrt_createDoubleScalar(value)); }
 
 HostArray* exportColumn(DynArray<double>* column) {
+    HostArray* array = adoptBuffer(column->data, column->size[0], 1);
     column->ownsData = false;
-    return adoptBuffer(column->data, column->size[0], 1);
+    return array;
 }
 
 HostArray* exportMatrix(DynArray<double>* matrix) {
+    HostArray* array = adoptBuffer(matrix->data, matrix->size[0], matrix->size[1]);
     matrix->ownsData = false;
-    return adoptBuffer(matrix->data, matrix->size[0], matrix->size[1]);
+    return array;
 }
 
 HostArray* exportFixed(double* buffer, int32_t rows, int32_t cols) { return adoptBuffer(buffer, rows, cols); }

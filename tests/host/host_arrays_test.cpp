@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/host_messages.h"
 #include "support/kernel_harness.h"
 
 namespace quillet::test {
@@ -38,6 +39,61 @@ TEST_F(HostArraysTest, LeftoverTemporaryReferencesAreDropped) {
         qrt_raiseDivisionByZero(ctx, nullptr);
     });
     runKernel([&](const CallContext*) { qrt_aliasArray(input.get()); });
+}
+
+// The call drops its own reference to an array it destroys: the end of the
+// call does not release it a second time.
+TEST_F(HostArraysTest, AnArrayDestroyedInTheCallThatCreatedItIsReleasedOnce) {
+    const int32_t dims[2] = {1, 1};
+    runKernel([&](const CallContext*) {
+        HostArray* scratch = qrt_createNumericArray(2, dims, QRT_CLASS_DOUBLE, false);
+        HostArray* aliased = qrt_aliasArray(qrt_createDoubleScalar(2.0));
+        qrt_destroyArray(aliased);  // the alias
+        qrt_destroyArray(aliased);  // the call's reference
+        qrt_destroyArray(scratch);
+    });
+    // a later call's arrays are unaffected
+    runKernel([&](const CallContext*) { qrt_createNumericArray(2, dims, QRT_CLASS_DOUBLE, false); });
+}
+
+// An element count past 32 bits is the host's size error before anything
+// is allocated or read; the borrowed elements here are far fewer than the
+// extents claim, so a copy would read past them.
+TEST_F(HostArraysTest, ProtectingAnArrayOfMoreThan2To31ElementsIsASizeError) {
+    const double few[4] = {1.0, 2.0, 3.0, 4.0};
+    const ArrayPtr huge = host::borrowDoubleMatrix(2, 1073741825, few);
+    const auto report = kernelError([&](const CallContext*) { qrt_protectArray(huge.get()); });
+    EXPECT_EQ(report.identifier, host::id::SizeOverflow);
+    EXPECT_EQ(report.arguments, (std::vector<host::MessageValue>{std::string("2"), std::string("1073741825")}));
+    struct Case {
+        const char* entry;
+        size_t index;
+    };
+    for (const Case& c : {Case{"HarmonicDistortion", 1}, Case{"ImodDistortion", 1}, Case{"BilevelMetrics", 3}}) {
+        std::vector<ArrayPtr> args = argsFor(c.entry);
+        args[c.index] = host::borrowDoubleMatrix(2, 1073741825, few);
+        EXPECT_EQ(callError(c.entry, args, 1).identifier, host::id::SizeOverflow) << c.entry;
+    }
+}
+
+// Whatever a call throws, it ends: the next call runs.
+TEST_F(HostArraysTest, ACallThatThrowsSomethingElseThanARaiseEnds) {
+    const std::function<void()> throws[] = {
+        [] { throw 42; },
+        [] { throw std::runtime_error("plain"); },
+    };
+    for (const auto& thrower : throws) {
+        try {
+            runKernel([&](const CallContext*) {
+                qrt_createDoubleScalar(1.0);
+                thrower();
+            });
+            ADD_FAILURE() << "the call returned";
+        } catch (const host::CallError& error) {
+            EXPECT_EQ(error.report().identifier, host::id::InternalError);
+        }
+        runKernel([](const CallContext*) { qrt_createDoubleScalar(1.0); });
+    }
 }
 
 TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {

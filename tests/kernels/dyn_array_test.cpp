@@ -149,6 +149,46 @@ TEST_F(DynArrayTest, SizeProductOverflowRaises) {
     EXPECT_EQ(report.identifier, "QHOST:check:sizeOverflow");
 }
 
+// A resize that fails must leave extents that describe the elements the
+// array holds: the unwinding free routine frees exactly those.
+TEST_F(DynArrayTest, FailedMeasureLineGrowthFreesOnlyTheElementsThatExist) {
+    const auto report = kernelError([](const CallContext* ctx) {
+        qrt_heapStackEnter();
+        DynArray<MeasureLine>* lines = nullptr;
+        dynArrayInit(ctx, &lines, 2, true);
+        resizeMatrix(ctx, lines, 1, 3, QUILLET_SITE("lines"));
+        resizeMatrix(ctx, lines->data[1].xData, 2, 2, QUILLET_SITE("xData"));
+        host::failModuleAllocationAt(1);
+        resizeMatrix(ctx, lines, 1, 40, QUILLET_SITE("lines"));  // capacity 16 -> 64 fails
+    });
+    host::failModuleAllocationAt(0);
+    EXPECT_EQ(report.identifier, "QHOST:memory:outOfMemory");
+}
+
+TEST_F(DynArrayTest, ResizeMatrixOverflowRaisesAndLeaksNoElement) {
+    const auto report = kernelError([](const CallContext* ctx) {
+        qrt_heapStackEnter();
+        DynArray<MeasureLine>* lines = nullptr;
+        dynArrayInit(ctx, &lines, 2, true);
+        resizeMatrix(ctx, lines, 1, 20, QUILLET_SITE("lines"));
+        resizeMatrix(ctx, lines, 65536, 65536, QUILLET_SITE("lines"));
+    });
+    EXPECT_EQ(report.identifier, "QHOST:check:sizeOverflow");
+}
+
+TEST_F(DynArrayTest, ResizeColumnRefusesATwoDimensionalArray) {
+    for (const auto& extents : {std::pair<int32_t, int32_t>{0, 0}, {1, 4}}) {
+        const auto report = kernelError([&](const CallContext* ctx) {
+            qrt_heapStackEnter();
+            DynArray<double>* a = nullptr;
+            dynArrayInit(ctx, &a, 2, true);
+            resizeMatrix(ctx, a, extents.first, extents.second, QUILLET_SITE("a"));
+            resizeColumn(ctx, a, 5, QUILLET_SITE("a"));
+        });
+        EXPECT_EQ(report.identifier, "Vantor:builtins:AssertionFailed") << extents.first << "x" << extents.second;
+    }
+}
+
 TEST_F(DynArrayTest, EveryAllocationFailureRaisesAndLeaksNothing) {
     for (int64_t k = 1;; ++k) {
         host::failModuleAllocationAt(k);

@@ -106,5 +106,32 @@ TEST_F(LinterpTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
     EXPECT_EQ(out.n, 1);
 }
 
+// The result may be one of the inputs. A 1-D one is overwritten with the
+// same values an out-of-place call gives; a 1 x n one is refused before any
+// element is read (its resize would set only the first extent).
+TEST_F(LinterpTest, WritesIntoOneOfItsInputs) {
+    runKernel([](const CallContext* ctx) {
+        qrt_heapStackEnter();
+        DynArray<double>* inPlace = nullptr;
+        dynArrayInit(ctx, &inPlace, 1, true);
+        resizeColumn(ctx, inPlace, 2, QUILLET_SITE("inPlace"));
+        inPlace->data[0] = 1.0;
+        inPlace->data[1] = 3.0;
+        Borrowed x1({0.0, 0.0}), x2({1.0, 1.0}), y1({0.0, 0.0}), y2({4.0, 4.0});
+        linterp(ctx, x1.get(), x2.get(), y1.get(), y2.get(), inPlace, inPlace);
+        EXPECT_TRUE(bitsEqual({0.25, 0.75}, std::vector<double>(inPlace->data, inPlace->data + 2)));
+        dynArrayFree(&inPlace);
+        qrt_heapStackLeave();
+    });
+    const host::ErrorReport report = kernelError([](const CallContext* ctx) {
+        qrt_heapStackEnter();
+        DynArray<double>* row = nullptr;
+        dynArrayInit(ctx, &row, 2, true);
+        resizeMatrix(ctx, row, 1, 3, QUILLET_SITE("row"));
+        linterp(ctx, row, row, row, row, row, row);
+    });
+    EXPECT_EQ(report.identifier, msg::AssertionFailed);
+}
+
 }  // namespace
 }  // namespace quillet::test

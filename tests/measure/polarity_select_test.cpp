@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/message_ids.h"
+#include "runtime/runtime_checks.h"
 #include "host/host_messages.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "support/kernel_harness.h"
@@ -110,6 +111,19 @@ TEST_F(PolaritySelectTest, LargestLoopBoundRaisesBeforeTheFirstIteration) {
     };
     for (const auto& body : bodies) expectForLoopOverflow(body);
     EXPECT_EQ(out.n, 1);
+}
+
+// values may be one of the inputs: a 1 x n one is refused before any
+// element is read (its resize would set only the first extent).
+TEST_F(PolaritySelectTest, ARowInputAsTheResultIsRefused) {
+    const host::ErrorReport report = kernelError([](const CallContext* ctx) {
+        qrt_heapStackEnter();
+        DynArray<double>* row = nullptr;
+        dynArrayInit(ctx, &row, 2, true);
+        resizeMatrix(ctx, row, 1, 3, QUILLET_SITE("row"));
+        polaritySelect(ctx, row, row, row, row);
+    });
+    EXPECT_EQ(report.identifier, msg::AssertionFailed);
 }
 
 }  // namespace

@@ -10,10 +10,11 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, co
     checkSizeEqual(ctx, numel(valueIfRising), numel(valueIfFalling), QUILLET_SITE("valueIfFalling"));
     checkSizeEqual(ctx, numel(valueIfRising), n, QUILLET_SITE("polarity"));
     checkForLoopBound(ctx, n, QUILLET_SITE("polarity"));
+    // values may be one of the inputs: their buffers are read after its resize.
+    resizeColumn(ctx, values, n, QUILLET_SITE("values"));
     const double* pol = polarity->data;
     const double* rising = valueIfRising->data;
     const double* falling = valueIfFalling->data;
-    resizeColumn(ctx, values, n, QUILLET_SITE("values"));
     for (int32_t i = 0; i < n; ++i) {
         const double s = rising[i] + falling[i];
         const double d = rising[i] - falling[i];
@@ -25,8 +26,8 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, do
                     double valueIfFalling, DynArray<double>* values) {
     const int32_t n = numel(polarity);
     checkForLoopBound(ctx, n, QUILLET_SITE("polarity"));
-    const double* pol = polarity->data;
     resizeColumn(ctx, values, n, QUILLET_SITE("values"));
+    const double* pol = polarity->data;
     const double s = valueIfRising + valueIfFalling;
     const double d = valueIfRising - valueIfFalling;
     for (int32_t i = 0; i < n; ++i) values->data[i] = (pol[i] * d + s) * 0.5;
