@@ -12,7 +12,7 @@ namespace {
 int32_t offsetCount(const CallContext* ctx, double nOffsets) {
     checkNonNegative(ctx, nOffsets, QUILLET_SITE("nOffsets"));
     checkInteger(ctx, nOffsets, QUILLET_SITE("nOffsets"));
-    if (nOffsets > 2147483647.0) rt::failInteger(ctx, nOffsets, QUILLET_SITE("nOffsets"));
+    if (nOffsets > 2147483647.0) qrt_failInteger(ctx, nOffsets, QUILLET_SITE("nOffsets"));
     return static_cast<int32_t>(nOffsets);
 }
 
@@ -26,7 +26,7 @@ double decibels(const CallContext* ctx, double ratio) {
 void ACPR(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f,
           const DynArray<double>* offsets, const AcprSettings& settings, double* mainPower,
           DynArray<double>* ratios) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     const int32_t rows = offsetCount(ctx, settings.nOffsets);
     // nOffsets x 2 zeros (0 x 2 for none); the growth forms the element
     // count with sizeMul, so a count beyond 32-bit sizes fails the size check.
@@ -54,7 +54,7 @@ void ACPR(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<do
 
     dynArrayFree(&scratch.density);
     dynArrayFree(&scratch.response);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

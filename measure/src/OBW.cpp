@@ -58,7 +58,7 @@ double interpFreq(const CumulativeCurve& curve, double t) {
 
 void OBW(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f, double f1, double f2,
          double pctObw, SizedResult* power, double* fLow, double* fHigh) {
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* R = nullptr;
     dynArrayInit(ctx, &R, 1, true);
     const CallContext powerCtx = childContext(ctx, QUILLET_SITE("computeChannelPower"));
@@ -76,7 +76,7 @@ void OBW(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<dou
         *fHigh = interpFreq(curve, ((100.0 + pctObw) / 200.0) * chanPower);
     }
     dynArrayFree(&R);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

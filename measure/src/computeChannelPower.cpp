@@ -68,10 +68,10 @@ BandEdges bandEdges(const CallContext* ctx, const DynArray<double>* f, double w,
     if (!(f1 <= f2) || n < 1 || hm::isNaN(w) || f1 < v[0] - h || f2 > v[n - 1] + h) return edges;
 
     const int32_t lower = lastLowerEdgeAtOrBelow(v, n, h, f1);
-    if (lower < 0) rt::raiseError(ctx, QUILLET_SITE("idx1"), msg::InnerDim, 0, nullptr);
+    if (lower < 0) qrt_raiseError(ctx, QUILLET_SITE("idx1"), msg::InnerDim, 0, nullptr);
     edges.idx1 = checkIndex(ctx, lower + 1, 1, densityCount, QUILLET_SITE("Pxx"));
     const int32_t upper = firstUpperEdgeAtOrAbove(v, n, h, f2);
-    if (upper == n) rt::raiseError(ctx, QUILLET_SITE("idx2"), msg::InnerDim, 0, nullptr);
+    if (upper == n) qrt_raiseError(ctx, QUILLET_SITE("idx2"), msg::InnerDim, 0, nullptr);
     edges.idx2 = checkIndex(ctx, upper + 1, 1, densityCount, QUILLET_SITE("Pxx"));
     edges.measurable = true;
     return edges;
