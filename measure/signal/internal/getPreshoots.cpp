@@ -1,0 +1,104 @@
+#include "measure/signal/internal/getPreshoots.h"
+
+#include "measure/signal/internal/linterp.h"
+#include "measure/signal/internal/polaritySelect.h"
+#include "measure/signal/internal/samplePositions.h"
+#include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
+
+namespace quillet {
+namespace {
+
+// The largest instant of t(1..through), NaN ignored (-Inf for none), kept
+// across transitions: their limits grow, so t is read once in all. A limit
+// below the last one (positions out of order) starts the scan again.
+struct RunningMax {
+    int32_t through;
+    double value;
+};
+
+double instantsMaxThrough(const DynArray<double>* t, RunningMax* running, int32_t through) {
+    if (through < running->through) *running = RunningMax{0, -hm::infValue()};
+    for (int32_t j = running->through; j < through; ++j) {
+        if (t->data[j] > running->value) running->value = t->data[j];
+    }
+    running->through = through;
+    return running->value;
+}
+
+}  // namespace
+
+void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t, double upperLevel,
+                  double lowerLevel, double upperStateBound, double lowerStateBound,
+                  const DynArray<double>* durations, const DynArray<double>* polarity,
+                  const DynArray<double>* preStateIndex, const DynArray<double>* postStateIndex,
+                  ShootExtremes* preshoots) {
+    const int32_t m = numel(polarity);
+    checkSizeEqual(ctx, m, numel(durations), QUILLET_SITE("durations"));
+    checkSizeEqual(ctx, m, numel(preStateIndex), QUILLET_SITE("preStateIndex"));
+    checkSizeEqual(ctx, m, numel(postStateIndex), QUILLET_SITE("postStateIndex"));
+    checkForLoopBound(ctx, m, QUILLET_SITE("polarity"));
+    shootExtremesResize(ctx, preshoots, m);
+    if (m < 1) return;
+
+    rt::heapStackEnter();
+    DynArray<double>* initialLevel = nullptr;
+    DynArray<double>* initialBound = nullptr;
+    DynArray<double>* tFirst = nullptr;
+    DynArray<double>* tSecond = nullptr;
+    DynArray<double>* xFirst = nullptr;
+    DynArray<double>* xSecond = nullptr;
+    DynArray<double>* leaveTime = nullptr;
+    dynArrayInit(ctx, &initialLevel, 1, true);
+    dynArrayInit(ctx, &initialBound, 1, true);
+    dynArrayInit(ctx, &tFirst, 1, true);
+    dynArrayInit(ctx, &tSecond, 1, true);
+    dynArrayInit(ctx, &xFirst, 1, true);
+    dynArrayInit(ctx, &xSecond, 1, true);
+    dynArrayInit(ctx, &leaveTime, 1, true);
+
+    const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
+    polaritySelect(&selectCtx, polarity, lowerLevel, upperLevel, initialLevel);
+    polaritySelect(&selectCtx, polarity, lowerStateBound, upperStateBound, initialBound);
+    // The instant the waveform leaves the band of its initial state, between
+    // the last state sample p and p + 1.
+    gatherSamplePairs(ctx, x, t, preStateIndex, 0, tFirst, tSecond, xFirst, xSecond);
+    const CallContext linterpCtx = childContext(ctx, QUILLET_SITE("linterp"));
+    linterp(&linterpCtx, tFirst, tSecond, xFirst, xSecond, initialBound, leaveTime);
+
+    const double span = upperLevel - lowerLevel;
+    const int32_t nt = numel(t);
+    RunningMax running{0, -hm::infValue()};
+    for (int32_t i = 0; i < m; ++i) {
+        const double windowStart = leaveTime->data[i] - durations->data[i] * 3.0;
+        const int32_t p = checkPosition(ctx, preStateIndex->data[i], nt, QUILLET_SITE("preStateIndex"));
+        // s: the lowest k in 1..p with t(k) > windowStart, or p when none.
+        int32_t s;
+        if (i < 2) {
+            s = firstInstantAfter(t, 1, p, windowStart);
+        } else {
+            // From the third transition on, a k before the previous
+            // postStateIndex moves s up to it; such a k exists exactly when
+            // the largest instant before it passes the test.
+            const int32_t previousPost =
+                checkPosition(ctx, postStateIndex->data[i - 1], nt, QUILLET_SITE("postStateIndex"));
+            const int32_t before = hm::imin(previousPost - 1, p);
+            s = instantsMaxThrough(t, &running, before) > windowStart
+                    ? previousPost
+                    : firstInstantAfter(t, previousPost, p, windowStart);
+        }
+        if (s == 0) s = p;
+        setRegionExtremes(ctx, preshoots, i, x, t, s, p, initialLevel->data[i], span);
+    }
+
+    dynArrayFree(&leaveTime);
+    dynArrayFree(&xSecond);
+    dynArrayFree(&xFirst);
+    dynArrayFree(&tSecond);
+    dynArrayFree(&tFirst);
+    dynArrayFree(&initialBound);
+    dynArrayFree(&initialLevel);
+    rt::heapStackLeave();
+}
+
+}  // namespace quillet
