@@ -66,7 +66,7 @@ auto withSettling(const Record& r, double seek, Body body) {
     return [r, seek, body](const CallContext* ctx) {
         Borrowed x(r.x), t(r.t), polarity(r.polarity), mid(r.midCrossTimes), pre(r.preStateIndex),
             post(r.postStateIndex);
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         DynArray<double>* times = nullptr;
         DynArray<double>* settled = nullptr;
         DynArray<double>* at = nullptr;
@@ -79,7 +79,7 @@ auto withSettling(const Record& r, double seek, Body body) {
         dynArrayFree(&at);
         dynArrayFree(&settled);
         dynArrayFree(&times);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     };
 }
 

@@ -76,7 +76,7 @@ Fields run(Kind kind, Record& r) {
     Borrowed x(r.x), t(r.t), durations(r.durations), polarity(r.polarity), pre(r.preStateIndex),
         post(r.postStateIndex);
     runKernel([&](const CallContext* ctx) {
-        rt::heapStackEnter();
+        qrt_heapStackEnter();
         ShootExtremes shoots;
         shootExtremesInit(ctx, &shoots, true);
         if (kind == Kind::Pre) {
@@ -96,7 +96,7 @@ Fields run(Kind kind, Record& r) {
         f.rows = shoots.maxPct->size[0];
         f.cols = shoots.maxPct->size[1];
         shootExtremesFree(&shoots);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
     });
     return f;
 }
@@ -264,7 +264,7 @@ TEST_F(ShootsTest, InconsistentPositionsRaiseBeforeReadingOutsideTheRecord) {
         Borrowed x(r.x), t(r.t), durations(r.durations), polarity(r.polarity), pre(r.preStateIndex),
             post(r.postStateIndex);
         const host::ErrorReport report = kernelError([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             ShootExtremes shoots;
             shootExtremesInit(ctx, &shoots, true);
             if (c.kind == Kind::Pre)
@@ -274,7 +274,7 @@ TEST_F(ShootsTest, InconsistentPositionsRaiseBeforeReadingOutsideTheRecord) {
                 getPostshoots(ctx, x.get(), t.get(), 1, 0, 0.98, 0.02, durations.get(), polarity.get(), pre.get(),
                               post.get(), &shoots);
             shootExtremesFree(&shoots);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
         EXPECT_EQ(report.identifier, c.identifier);
     }

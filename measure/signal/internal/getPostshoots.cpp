@@ -21,7 +21,7 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     shootExtremesResize(ctx, postshoots, m);
     if (m < 1) return true;
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* finalLevel = nullptr;
     DynArray<double>* finalBound = nullptr;
     DynArray<double>* tFirst = nullptr;
@@ -75,7 +75,7 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     dynArrayFree(&tFirst);
     dynArrayFree(&finalBound);
     dynArrayFree(&finalLevel);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
     return postWindowComplete;
 }
 

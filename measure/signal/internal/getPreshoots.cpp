@@ -41,7 +41,7 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     shootExtremesResize(ctx, preshoots, m);
     if (m < 1) return;
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* initialLevel = nullptr;
     DynArray<double>* initialBound = nullptr;
     DynArray<double>* tFirst = nullptr;
@@ -98,7 +98,7 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     dynArrayFree(&tFirst);
     dynArrayFree(&initialBound);
     dynArrayFree(&initialLevel);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

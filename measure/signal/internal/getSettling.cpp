@@ -73,7 +73,7 @@ bool getSettling(const CallContext* ctx, const DynArray<double>* x, const DynArr
     resizeMatrix(ctx, settlingInstants, m, cols, QUILLET_SITE("settlingInstants"));
     if (m < 1) return true;
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* finalLevel = nullptr;
     dynArrayInit(ctx, &finalLevel, 1, true);
     const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
@@ -111,7 +111,7 @@ bool getSettling(const CallContext* ctx, const DynArray<double>* x, const DynArr
     }
 
     dynArrayFree(&finalLevel);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
     return settleWindowComplete;
 }
 

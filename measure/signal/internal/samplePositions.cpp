@@ -11,7 +11,7 @@ int32_t checkPosition(const CallContext* ctx, double position, int32_t count, co
         const double reported = position < -2147483648.0 ? -2147483648.0
                                 : position > 2147483647.0 ? 2147483647.0
                                                           : position;
-        rt::failIndex(ctx, static_cast<int32_t>(reported), 1, count, site);
+        qrt_failIndex(ctx, static_cast<int32_t>(reported), 1, count, site);
     }
     return static_cast<int32_t>(position);
 }
