@@ -31,16 +31,15 @@ void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, 
     kind.isTwoSided = importLogical(&ctx, in[5], "isTwoSided");
     const double numHarmonics = importScalar(&ctx, in[6], "numHarmonics");
 
-    double result4 = 0.0, result5 = 0.0, result6 = 0.0;
-    HarmonicDistortion(&ctx, xdata, ydata, rbw, kind, numHarmonics, result1, result2, result3, &result4,
-                       &result5, &result6);
+    HarmonicScalars scalars{};
+    HarmonicDistortion(&ctx, xdata, ydata, rbw, kind, numHarmonics, result1, result2, result3, &scalars);
 
     out[0] = exportColumn(result1);
     out[1] = exportColumn(result2);
     out[2] = exportColumn(result3);
-    out[3] = exportScalar(result4);
-    out[4] = exportScalar(result5);
-    out[5] = exportScalar(result6);
+    out[3] = exportScalar(scalars.totHarmPow);
+    out[4] = exportScalar(scalars.noisePow);
+    out[5] = exportScalar(scalars.maxSpurPow);
     dynArrayFree(&result3);
     dynArrayFree(&result2);
     dynArrayFree(&result1);

@@ -1,14 +1,119 @@
 #include "measure/src/HarmonicDistortion.h"
 
+#include "kernels/median.h"
+#include "kernels/reductions.h"
+#include "measure/src/spectrum/spectrum_helpers.h"
 #include "runtime/host_math.h"
+#include "runtime/runtime_checks.h"
 
 namespace quillet {
+namespace {
 
-// Not yet computed: empty columns and NaN scalars.
-void HarmonicDistortion(const CallContext*, const DynArray<double>*, DynArray<double>*, double,
-                        const SpectrumKind&, double, DynArray<double>*, DynArray<double>*, DynArray<double>*,
-                        double* result4, double* result5, double* result6) {
-    *result4 = *result5 = *result6 = hm::nanValue();
+// A count of orders: non-negative first, then whole and within int32.
+int32_t harmonicCount(const CallContext* ctx, double numHarmonics) {
+    checkNonNegative(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
+    checkInteger(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
+    if (!(numHarmonics <= 2147483647.0)) rt::failInteger(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
+    return static_cast<int32_t>(numHarmonics);
+}
+
+void fillNaN(const CallContext* ctx, DynArray<double>* v, int32_t n) {
+    resizeColumn(ctx, v, n, QUILLET_SITE("result"));
+    for (int32_t i = 0; i < n; ++i) v->data[i] = hm::nanValue();
+}
+
+// The first bin whose frequency lies strictly within half a bin of target;
+// 0 when there is none.
+int32_t firstBinWithin(const DynArray<double>* f, int32_t N, double target, double halfBin) {
+    const double* freq = f->data;
+    for (int32_t i = 0; i < N; ++i)
+        if (hm::abs(freq[i] - target) < halfBin) return i + 1;
+    return 0;
+}
+
+// The largest of first, rest(1), ..., rest(n), NaN skipped (first when all
+// are NaN), as the extremes scan.
+double largestOf(double first, const double* rest, int32_t n) {
+    double best = first;
+    int32_t i = 0;
+    while (hm::isNaN(best) && i < n) best = rest[i++];
+    for (; i < n; ++i)
+        if (rest[i] > best) best = rest[i];
+    return hm::isNaN(best) ? first : best;
+}
+
+// The median of the elements of W greater than 0 (the bins not cleared; NaN
+// and zeros take no part). W is no longer needed: they are gathered at its
+// front, in order.
+double medianOfUncleared(const CallContext* ctx, DynArray<double>* W) {
+    const int32_t n = numel(W);
+    double* w = W->data;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (w[i] > 0.0) w[count++] = w[i];
+    DynArray<double> uncleared{w, &count, count, 1, false};
+    return vmedian(ctx, &uncleared);
+}
+
+}  // namespace
+
+void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, DynArray<double>* ydata,
+                        double rbw, const SpectrumKind& kind, double numHarmonics, DynArray<double>* harmPow,
+                        DynArray<double>* harmSpec, DynArray<double>* harmFreq, HarmonicScalars* scalars) {
+    const int32_t H = harmonicCount(ctx, numHarmonics);
+    fillNaN(ctx, harmFreq, H);
+    fillNaN(ctx, harmPow, H);
+
+    rt::heapStackEnter();
+    DynArray<double>* f = nullptr;
+    dynArrayInit(ctx, &f, 1, true);
+    DynArray<double>* W = ydata;
+    const PreparedSpectrum s = prepareSpectrum(ctx, xdata, W, rbw, kind, f);
+    if (s.N == 0) {
+        fillNaN(ctx, harmSpec, H);
+        scalars->totHarmPow = scalars->noisePow = scalars->maxSpurPow = hm::nanValue();
+        dynArrayFree(&f);
+        rt::heapStackLeave();
+        return;
+    }
+    double J = static_cast<double>(s.dcCleared);
+
+    const CallContext toneCtx = childContext(ctx, QUILLET_SITE("computeMaxFrequency"));
+    const ToneMeasure fundamental = computeMaxFrequency(&toneCtx, f, W, rbw, s.df);
+    checkIndex(ctx, 1, 1, H, QUILLET_SITE("harmFreq"));
+    harmFreq->data[0] = fundamental.peakFrequency;
+    harmPow->data[0] = fundamental.peakPower;
+    const CallContext clearCtx = childContext(ctx, QUILLET_SITE("clearLocalPeak"));
+    J = J + static_cast<double>(clearLocalPeak(&clearCtx, W, fundamental.peakIndex));
+
+    // Each harmonic is looked for at a multiple of the centroid frequency.
+    checkForLoopBound(ctx, H, QUILLET_SITE("numHarmonics"));
+    double T = 0.0;
+    for (int32_t h = 2; h <= H; ++h) {
+        const int32_t i = firstBinWithin(f, s.N, static_cast<double>(h) * fundamental.centroid, s.halfBin);
+        if (i == 0) continue;
+        const BinValue harmonic = largestOfThreeBins(ctx, W, i, s.N);
+        harmFreq->data[h - 1] = f->data[harmonic.index - 1];
+        harmPow->data[h - 1] = harmonic.value * rbw;
+        J = J + static_cast<double>(clearLocalPeak(&clearCtx, W, harmonic.index));
+        T = T + harmPow->data[h - 1];
+    }
+    scalars->totHarmPow = T;
+
+    const double S = sum(W);
+    const CallContext maxCtx = childContext(ctx, QUILLET_SITE("max"));
+    const double m = maxValue(&maxCtx, W);
+    scalars->maxSpurPow = largestOf(m * rbw, harmPow->data + 1, H - 1);
+
+    const CallContext medianCtx = childContext(ctx, QUILLET_SITE("median"));
+    const double nu = medianOfUncleared(&medianCtx, W);
+    const double N = static_cast<double>(s.N);
+    scalars->noisePow = J > 0.7 * N ? hm::nanValue() : S * s.df + (J * s.df) * nu;
+
+    const CallContext specCtx = childContext(ctx, QUILLET_SITE("computeSpectrumFromPSD"));
+    computeSpectrumFromPSD(&specCtx, harmPow, rbw, kind.isPowerSpec, kind.isDecibelUnit, harmSpec);
+    dynArrayFree(&f);
+    rt::heapStackLeave();
 }
 
 }  // namespace quillet
