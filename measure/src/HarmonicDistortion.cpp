@@ -13,7 +13,7 @@ namespace {
 int32_t harmonicCount(const CallContext* ctx, double numHarmonics) {
     checkNonNegative(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
     checkInteger(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
-    if (!(numHarmonics <= 2147483647.0)) rt::failInteger(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
+    if (!(numHarmonics <= 2147483647.0)) qrt_failInteger(ctx, numHarmonics, QUILLET_SITE("numHarmonics"));
     return static_cast<int32_t>(numHarmonics);
 }
 
@@ -64,7 +64,7 @@ void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, D
     fillNaN(ctx, harmFreq, H);
     fillNaN(ctx, harmPow, H);
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* f = nullptr;
     dynArrayInit(ctx, &f, 1, true);
     DynArray<double>* W = ydata;
@@ -73,7 +73,7 @@ void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, D
         fillNaN(ctx, harmSpec, H);
         scalars->totHarmPow = scalars->noisePow = scalars->maxSpurPow = hm::nanValue();
         dynArrayFree(&f);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
         return;
     }
     double J = static_cast<double>(s.dcCleared);
@@ -113,7 +113,7 @@ void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, D
     const CallContext specCtx = childContext(ctx, QUILLET_SITE("computeSpectrumFromPSD"));
     computeSpectrumFromPSD(&specCtx, harmPow, rbw, kind.isPowerSpec, kind.isDecibelUnit, harmSpec);
     dynArrayFree(&f);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

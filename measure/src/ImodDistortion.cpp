@@ -45,7 +45,7 @@ void ImodDistortion(const CallContext* ctx, const DynArray<double>* xdata, DynAr
     double p[kComponents];
     for (int32_t j = 0; j < kComponents; ++j) p[j] = imdPowDb[j] = imdFreq[j] = hm::nanValue();
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<double>* f = nullptr;
     dynArrayInit(ctx, &f, 1, true);
     DynArray<double>* W = ydata;
@@ -54,7 +54,7 @@ void ImodDistortion(const CallContext* ctx, const DynArray<double>* xdata, DynAr
         for (int32_t j = 0; j < kComponents; ++j) imdSpec[j] = hm::nanValue();
         *toiUpper = *toiLower = hm::nanValue();
         dynArrayFree(&f);
-        rt::heapStackLeave();
+        qrt_heapStackLeave();
         return;
     }
 
@@ -95,7 +95,7 @@ void ImodDistortion(const CallContext* ctx, const DynArray<double>* xdata, DynAr
     *toiUpper = (imdPowDb[0] - imdPowDb[3]) * 0.5 + imdPowDb[1];
     *toiLower = (imdPowDb[1] - imdPowDb[2]) * 0.5 + imdPowDb[0];
     dynArrayFree(&f);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -215,13 +215,13 @@ TEST_F(SpectrumHelpersTest, SpectrumFromPSDInDisplayUnits) {
     for (const Case& c : cases) {
         Borrowed values(c.values), y({});
         runKernel([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             DynArray<double>* out = nullptr;
             dynArrayInit(ctx, &out, 1, true);
             computeSpectrumFromPSD(ctx, values.get(), c.rbw, c.isPowerSpec, c.isDecibelUnit, out);
             EXPECT_TRUE(bitsEqual(c.expected, valuesOf(out))) << ::testing::PrintToString(c.values);
             dynArrayFree(&out);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
     }
 }
@@ -263,13 +263,13 @@ TEST_F(SpectrumHelpersTest, PreparationClearsTheDcComponent) {
         PreparedSpectrum s{};
         std::vector<double> f;
         runKernel([&](const CallContext* ctx) {
-            rt::heapStackEnter();
+            qrt_heapStackEnter();
             DynArray<double>* copy = nullptr;
             dynArrayInit(ctx, &copy, 1, true);
             s = prepareSpectrum(ctx, x.get(), W.get(), 1, SpectrumKind{false, false, c.isTwoSided}, copy);
             f = valuesOf(copy);
             dynArrayFree(&copy);
-            rt::heapStackLeave();
+            qrt_heapStackLeave();
         });
         EXPECT_EQ(s.N, c.N) << ::testing::PrintToString(c.f);
         EXPECT_EQ(s.dcCleared, c.dcCleared) << ::testing::PrintToString(c.f);

@@ -20,7 +20,7 @@ void computeOneSidedPSD(const CallContext* ctx, DynArray<double>* f, DynArray<do
     checkIndex(ctx, 1, 1, nf, QUILLET_SITE("f"));
     if (!(f->data[0] < 0.0)) return;
 
-    rt::heapStackEnter();
+    qrt_heapStackEnter();
     DynArray<bool>* negative = nullptr;
     dynArrayInit(ctx, &negative, 1, true);
     resizeColumn(ctx, negative, nf, QUILLET_SITE("negative"));
@@ -30,7 +30,7 @@ void computeOneSidedPSD(const CallContext* ctx, DynArray<double>* f, DynArray<do
     const CallContext deleteF = childContext(ctx, QUILLET_SITE("f"));
     nullAssignment(&deleteF, f, negative);
     dynArrayFree(&negative);
-    rt::heapStackLeave();
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet
