@@ -27,8 +27,9 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
 
 // From the highest peak down, every peak not yet removed removes the others
 // within minPeakDistance samples of it (bounds included). Runs only when
-// there is a peak and the distance is not exactly 1; leaves the peaks in
-// descending order of height.
+// there is a peak and the distance is not exactly 1. The survivors keep
+// their location order, from which orderPeaks gives what it gives from them
+// in height order.
 void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynArray<double>* peakValues,
                                                    DynArray<double>* peakLocations, double minPeakDistance);
 

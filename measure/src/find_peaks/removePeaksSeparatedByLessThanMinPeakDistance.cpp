@@ -1,69 +1,116 @@
 #include "runtime/runtime_checks.h"
-#include "kernels/null_assignment.h"
+#include "kernels/dyn_array_for_write.h"
 #include "kernels/sort.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {
+namespace {
+
+// Groups of at most this many peaks are put in height order by insertion
+// in a local buffer; larger ones by the sort.
+constexpr int32_t kSmallGroup = 32;
+
+// Whether peak i could mark its right neighbour k or k mark i, by the bounds
+// the marking itself computes (loc(k) <= d + loc(i), loc(i) >= loc(k) - d).
+// Rounded sums grow with their terms, so when neither holds no peak at or
+// before i reaches a peak at or after k, nor the other way round.
+bool linked(double left, double right, double minPeakDistance) {
+    return right <= minPeakDistance + left || left >= right - minPeakDistance;
+}
+
+// order[0, m): the 0-based places s + j of the group's peaks, by height
+// descending; of equal heights the one at the smaller location first, as the
+// stable sort puts them.
+void orderSmallGroup(const double* value, int32_t s, int32_t m, int32_t* order) {
+    for (int32_t j = 0; j < m; ++j) {
+        const double v = value[s + j];
+        int32_t at = j;
+        while (at > 0 && value[order[at - 1]] < v) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = s + j;
+    }
+}
+
+}  // namespace
 
 // Peak i (in height order) marks every peak k with
-// loc(i) - d <= loc(k) <= d + loc(i). The peaks arrive in ascending
-// location order, and the sort's permutation gives each peak's place in that
-// order, so the peaks inside those bounds are found by walking outwards from
-// peak i's place there: the same marks as comparing against every peak.
-// When loc(i) itself is outside its bounds (d negative or NaN) they hold no
-// peak at all.
+// loc(i) - d <= loc(k) <= d + loc(i). The peaks arrive in ascending location
+// order, which splits them into groups: a new group starts where two
+// neighbours are too far apart for either to mark the other, and then no mark
+// crosses from one group into another. Each group is therefore taken by
+// itself, its peaks in height order (stable), every unmarked one marking the
+// peaks within its bounds by walking outwards from its place: the same marks
+// as taking all peaks in height order and comparing against every peak. A
+// peak whose own location is outside its bounds (d negative or NaN) marks
+// nothing, and a group of one is left as it is.
 //
-// The locations are put in height order and the marked ones deleted in one
-// gather, which writes only the survivors: the same list as reordering all
-// of them and deleting by the mask.
+// The survivors stay in location order: orderPeaks, which always follows,
+// gives the same result from them as from the survivors in height order,
+// since both of its sorts are stable and locations are distinct.
 void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynArray<double>* peakValues,
                                                    DynArray<double>* peakLocations, double minPeakDistance) {
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
+    checkSizeEqual(ctx, numel(peakValues), count, QUILLET_SITE("peakValues"));
     qrt_heapStackEnter();
-    DynArray<int32_t>* idx = nullptr;
-    DynArray<bool>* markedByLocation = nullptr;
     DynArray<bool>* marked = nullptr;
-    DynArray<double>* survivingLocations = nullptr;
-    dynArrayInit(ctx, &idx, 1, true);
-    dynArrayInit(ctx, &markedByLocation, 1, true);
+    DynArray<double>* groupValues = nullptr;
+    DynArray<int32_t>* groupOrder = nullptr;
     dynArrayInit(ctx, &marked, 1, true);
-    dynArrayInit(ctx, &survivingLocations, 1, true);
+    dynArrayInit(ctx, &groupValues, 1, true);
+    dynArrayInit(ctx, &groupOrder, 1, true);
 
+    resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
+    bool* markedAt = marked->data;
+    const double* loc = peakLocations->data;
+    const double* value = peakValues->data;
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
-    sort(&sortCtx, peakValues, SortDirection::Descend, idx);
-
-    const double* loc = peakLocations->data;  // still ascending
-    resizeColumn(ctx, markedByLocation, count, QUILLET_SITE("markedByLocation"));  // all false when fresh
-    bool* markedAt = markedByLocation->data;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t p = checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1;
-        if (markedAt[p]) continue;
-        const double lo = loc[p] - minPeakDistance;
-        const double hi = minPeakDistance + loc[p];
-        if (!(lo <= loc[p] && loc[p] <= hi)) continue;
-        for (int32_t q = p + 1; q < count && loc[q] <= hi; ++q) markedAt[q] = true;
-        for (int32_t q = p - 1; q >= 0 && loc[q] >= lo; --q) markedAt[q] = true;
+    int32_t small[kSmallGroup];
+    for (int32_t s = 0, e = 0; s < count; s = e + 1) {
+        e = s;
+        while (e + 1 < count && linked(loc[e], loc[e + 1], minPeakDistance)) ++e;
+        const int32_t m = e - s + 1;
+        if (m == 1) continue;
+        const int32_t* order = small;
+        if (m <= kSmallGroup) {
+            orderSmallGroup(value, s, m, small);
+        } else {
+            resizeColumnForWrite(ctx, groupValues, m, QUILLET_SITE("groupValues"));
+            for (int32_t j = 0; j < m; ++j) groupValues->data[j] = value[s + j];
+            sort(&sortCtx, groupValues, SortDirection::Descend, groupOrder);
+            for (int32_t j = 0; j < m; ++j)
+                groupOrder->data[j] = s + checkIndex(ctx, groupOrder->data[j], 1, m, QUILLET_SITE("idx")) - 1;
+            order = groupOrder->data;
+        }
+        for (int32_t i = 0; i < m; ++i) {
+            const int32_t p = order[i];
+            if (markedAt[p]) continue;
+            const double lo = loc[p] - minPeakDistance;
+            const double hi = minPeakDistance + loc[p];
+            if (!(lo <= loc[p] && loc[p] <= hi)) continue;
+            for (int32_t q = p + 1; q <= e && loc[q] <= hi; ++q) markedAt[q] = true;
+            for (int32_t q = p - 1; q >= s && loc[q] >= lo; --q) markedAt[q] = true;
+        }
     }
 
-    resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));
-    int32_t survivors = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        marked->data[i] = markedAt[idx->data[i] - 1];
-        survivors += !marked->data[i];
+    // Every peak is written to the next free place, which advances only for
+    // a survivor.
+    double* keptAt = peakLocations->data;
+    double* keptValue = peakValues->data;
+    int32_t kept = 0;
+    for (int32_t j = 0; j < count; ++j) {
+        keptAt[kept] = keptAt[j];
+        keptValue[kept] = keptValue[j];
+        kept += !markedAt[j];
     }
-    resizeColumn(ctx, survivingLocations, survivors, QUILLET_SITE("survivingLocations"));
-    for (int32_t i = 0, k = 0; i < count; ++i)
-        if (!marked->data[i]) survivingLocations->data[k++] = loc[idx->data[i] - 1];
-    const CallContext valuesCtx = childContext(ctx, QUILLET_SITE("nullAssignment"));
-    nullAssignment(&valuesCtx, peakValues, marked);
-    const CallContext copyCtx = childContext(ctx, QUILLET_SITE("peakLocations"));
-    dynArrayCopy(&copyCtx, peakLocations, survivingLocations, QUILLET_SITE("peakLocations"));
+    peakLocations->size[0] = kept;
+    peakValues->size[0] = kept;
 
-    dynArrayFree(&survivingLocations);
+    dynArrayFree(&groupOrder);
+    dynArrayFree(&groupValues);
     dynArrayFree(&marked);
-    dynArrayFree(&markedByLocation);
-    dynArrayFree(&idx);
     qrt_heapStackLeave();
 }
 
