@@ -35,6 +35,23 @@ std::vector<ArrayPtr> takeResults(const CallState& state, std::vector<HostArray*
     return results;
 }
 
+// A fresh state for the next call whose lists keep the room of the last
+// call's, so that a call of the usual size allocates none of them anew.
+void resetCallState(CallState& state) {
+    CallState next;
+    const auto emptied = [](auto& list) {
+        list.clear();
+        return std::move(list);
+    };
+    next.heap = emptied(state.heap);
+    next.frames = emptied(state.frames);
+    next.pendingOutputs = emptied(state.pendingOutputs);
+    next.created = emptied(state.created);
+    next.aliases = emptied(state.aliases);
+    next.roots = emptied(state.roots);
+    state = std::move(next);
+}
+
 ErrorReport internalError(const std::string& what) {
     std::vector<MessageValue> arguments{what};
     return ErrorReport{id::InternalError, arguments, messageText("", id::InternalError, arguments), {}};
@@ -52,7 +69,7 @@ struct CallEnd {
     CallState& state;
     ~CallEnd() {
         releaseCallResources(state);
-        state = CallState{};
+        resetCallState(state);
     }
 };
 
@@ -61,7 +78,7 @@ struct CallEnd {
 std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<HostArray*>& slots) {
     CallState& state = callState();
     if (state.active) throw std::logic_error("a host call is already running");
-    state = CallState{};
+    resetCallState(state);
     state.active = true;
     *qrt_interruptFlagAddress() = 0;
     state.outSlots = slots.data();
