@@ -32,7 +32,7 @@ BENCHMARK(BM_ApiCall);
 void BM_ApiStatistics(benchmark::State& state) {
     const std::vector<double> t{0, 1, 2, 3, 4, 5, 6, 7};
     const std::vector<double> signal{0.0, 2.0, 0.5, 3.0, 0.0, 1.0, 0.2, 0.0};
-    for (auto _ : state) benchmark::DoNotOptimize(quillet::statistics(t, signal));
+    for (auto _ : state) benchmark::DoNotOptimize(quillet::statistics(signal, t));
 }
 BENCHMARK(BM_ApiStatistics);
 

@@ -27,7 +27,7 @@ def python_figures():
     signal = np.array([0.0, 2.0, 0.0, 3.0, 0.0, 1.0, 0.0])
     cases = {
         "Python quillet.call('Statistics', x, y)": lambda: quillet.call("Statistics", x, y),
-        "Python quillet.statistics(x, y)": lambda: quillet.statistics(x, y),
+        "Python quillet.statistics(y, x)": lambda: quillet.statistics(y, x),
         "Python quillet.find_peaks(signal)": lambda: quillet.find_peaks(signal),
         "NumPy np.max(y)": lambda: np.max(y),
         "NumPy the eight statistics": lambda: (

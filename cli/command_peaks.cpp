@@ -1,52 +1,31 @@
 #include <iostream>
-#include <optional>
 
 #include "cli/commands.h"
 #include "cli/line_columns.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/usage_error.h"
 #include "quillet/measurements.h"
 
 namespace quillet::cli {
-namespace {
-
-double numberOption(const char* option, const std::string& text) {
-    const std::optional<double> value = parseNumber(text);
-    if (!value) throw UsageError(std::string(option) + " " + text + ": not a number");
-    return *value;
-}
-
-}  // namespace
 
 int runPeaks(const PeaksOptions& options) {
-    PeakOptions filters;
-    filters.minHeight = numberOption("--min-height", options.minHeight);
-    filters.threshold = numberOption("--threshold", options.threshold);
-    filters.minDistance = numberOption("--min-distance", options.minDistance);
-    filters.nPeaks = numberOption("--npeaks", options.nPeaks);
-    filters.descend = options.descend;
     const LineColumns line = readLineColumns(options.line);
-    const Peaks peaks = findPeaks(line.y, filters);
+    const Peaks peaks = findPeaks(line.y, options.filters);
 
-    // x at each peak, when the file has an x column that reaches the location.
+    // x at each peak, when the file has an x column.
     std::vector<double> xAtPeak;
-    if (line.hasX) {
-        for (double location : peaks.locations) {
-            const bool inside = location >= 1 && location <= static_cast<double>(line.x.size());
-            xAtPeak.push_back(inside ? line.x[static_cast<size_t>(location) - 1] : NAN);
-        }
-    }
+    if (line.hasX)
+        for (std::int64_t index : peaks.indices) xAtPeak.push_back(line.x[static_cast<size_t>(index)]);
     if (options.line.json) {
-        nlohmann::ordered_json out{{"values", jsonNumbers(peaks.values)}, {"locations", jsonNumbers(peaks.locations)}};
+        nlohmann::ordered_json out{{"values", jsonNumbers(peaks.values)}, {"indices", peaks.indices}};
         if (line.hasX) out["x"] = jsonNumbers(xAtPeak);
-        std::cout << out.dump() << "\n";
+        writeJson(std::cout, out);
         return 0;
     }
-    std::vector<std::string> headings{"location", "value"};
+    std::vector<std::string> headings{"index", "value"};
     std::vector<std::vector<std::string>> columns(2);
     for (size_t i = 0; i < peaks.values.size(); ++i) {
-        columns[0].push_back(formatNumber(peaks.locations[i]));
+        columns[0].push_back(std::to_string(peaks.indices[i]));
         columns[1].push_back(formatNumber(peaks.values[i]));
     }
     if (line.hasX) {

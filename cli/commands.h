@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "quillet/measurements.h"
+
 namespace quillet::cli {
 
 int runList(bool json);
@@ -30,11 +32,7 @@ int runStats(const LineOptions& options);
 
 struct PeaksOptions {
     LineOptions line;
-    std::string minHeight = "-inf";
-    std::string threshold = "0";
-    std::string minDistance = "1";
-    std::string nPeaks = "inf";
-    bool descend = false;
+    PeakOptions filters;
 };
 int runPeaks(const PeaksOptions& options);
 

@@ -1,108 +1,188 @@
 // quillet: the command-line tool. Lists the entry points, calls any of them
-// with inputs from the command line and CSV files, and measures line
-// statistics and peaks of a CSV column.
+// with inputs from the command line and files, and measures line statistics
+// and peaks of a column of a file.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/numbers.h"
+#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/call.h"
+#include "quillet/options.h"
+#include "quillet/version.h"
 
 namespace {
 
-const char* const conventions = R"(
-Inputs of `quillet call` (after the entry-point name):
+const char* const general = R"(
+Run `quillet SUBCOMMAND --help` for the options and an example of each.
+Numbers are written with the fewest digits that read back to the same bits
+(--digits N rounds the text output), nan, inf and -inf as such; --json writes
+JSON, with "NaN", "Infinity" and "-Infinity" as strings.
+Exit status: 0 success, 1 measurement error (identifier and message on
+stderr) or write error, 2 usage error (bad option, argument or input file).)";
+
+const char* const callFooter = R"(
+Inputs (after the entry-point name):
   3.5  -1e-3  nan  inf  -inf   a 1x1 double
   true  false                  a 1x1 logical
   [1,2,3]                      a 1x3 double row
   [1;2;3]                      a 3x1 double column ([a,b;c,d] is a 2x2 matrix)
   []                           an empty 0x1 column
-  @FILE  @FILE:K  @FILE:NAME   a column of a CSV file: K counts from 1, NAME is
-                               a header name; @FILE alone for a one-column file;
+  @FILE  @FILE:K  @FILE:NAME   a column of a file: K counts from 1, NAME is a
+                               header name; @FILE alone for a one-column file;
                                @- (@-:K) reads standard input
   s:TEXT                       the text TEXT as a 1xK char row, exactly as written
   any other word               the word itself as a 1xK char row
-  Example: quillet call Statistics @clock.csv:t @clock.csv:x
+A token that looks like a number but is none (1e999, [1;2;3];) is refused.
+Positions in results are the entry point's own: 1-based doubles.
+A result of --json is {"class", "size", "data"} (column-major) for double and
+logical arrays, {"class", "size", "text"} for char, and {"class", "size",
+"fields", "elements"} for records.
 
-CSV files: comma-separated numbers, one row per line; the first line may be a
-header of column names (a line without any number). Blank lines are skipped,
-cells may be padded with blanks or wrapped in double quotes, NaN/Inf/-Inf are
-numbers. A missing file, an empty file, a non-numeric or empty cell or a row of
-the wrong length is refused with the file and line. FILE - is standard input.
+Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
 
-Output: results as readable text, or with --json as JSON. JSON has no NaN or
-infinity, so they are written as the strings "NaN", "Infinity" and
-"-Infinity"; every finite double is written with the fewest digits that read
-back to the same bits. A result of `call --json` is {"class", "size", "data"}
-(column-major) for double and logical arrays, {"class", "size", "text"} for
-char, and {"class", "size", "fields", "elements"} for records.
+const char* const statsFooter = R"(
+Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
+peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
+index.
 
-Exit status: 0 success, 1 measurement error (identifier and message on
-stderr), 2 usage error (bad option, argument or input file).)";
+Example: quillet stats clock.csv --x t --y x)";
+
+const char* const peaksFooter = R"(
+Peaks are local maxima (a flat top counts once, at its first sample) and every
++inf sample. Rows: index (0-based), value, and x when the file has an x column;
+--json writes {"values", "indices", "x"}.
+
+Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25)";
+
+void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
+    command->add_option("file", options.file, "CSV file, - for standard input")->required();
+    command->add_option("--x", options.x, "x column: number (from 1) or name (default 1 with 2+ columns)");
+    command->add_option("--y", options.y, "y column: number (from 1) or name (default 2, or 1 for one column)");
+    command->add_flag("--json", options.json, "Write JSON");
+}
+
+void addDigits(CLI::App* command) {
+    command
+        ->add_option_function<int>(
+            "--digits", [](int digits) { quillet::cli::setDisplayDigits(digits); },
+            "Round the text output to N significant digits (default: the fewest that read back exactly)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 17));
+}
+
+// Writes the output collected in `text` to standard output; a full disk or a
+// closed pipe is reported.
+bool writeOut(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::cerr << "quillet: write error: " << std::strerror(n < 0 ? errno : EIO) << "\n";
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillet::cli;
+    // A closed pipe is a write error like any other, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"quillet: measurements of oscilloscope and spectrum display lines.", "quillet"};
-    app.footer(conventions);
+    app.footer(general);
+    app.set_version_flag("--version", std::string("quillet ") + quillet::version());
     app.require_subcommand(1);
 
     bool listJson = false;
     CLI::App* list = app.add_subcommand("list", "List the entry points with their input and result counts");
     list->add_flag("--json", listJson, "Write JSON");
+    list->footer("\nExample: quillet list --json");
 
     CallOptions callOptions;
-    CLI::App* callCommand = app.add_subcommand("call", "Call an entry point: quillet call NAME [INPUTS...] (inputs: see below)");
+    CLI::App* callCommand = app.add_subcommand("call", "Call an entry point: quillet call NAME [INPUTS...]");
     callCommand->add_option("name", callOptions.name, "Entry-point name, e.g. Statistics")->required();
     // The inputs are taken as written: unmatched words are the inputs, in
     // order, so that [1;2], -inf or a word that names a command stay inputs.
     callCommand->allow_extras();
-    callCommand->add_option("--nargout", callOptions.nargout, "Number of results (default: all)");
+    callCommand->add_option("--nargout", callOptions.nargout, "Number of results (default: all)")->type_name("COUNT");
     callCommand->add_flag("--json", callOptions.json, "Write JSON");
+    addDigits(callCommand);
+    callCommand->footer(callFooter);
 
     LineOptions statsOptions;
-    CLI::App* stats = app.add_subcommand("stats", "Line statistics of a CSV column");
-    stats->add_option("file", statsOptions.file, "CSV file, - for standard input")->required();
-    stats->add_option("--x", statsOptions.x, "x column (index or name; default 1 when there are 2+ columns, "
-                                            "else the sample positions 1..N)");
-    stats->add_option("--y", statsOptions.y, "y column (index or name; default 2, or 1 for a one-column file)");
-    stats->add_flag("--json", statsOptions.json, "Write JSON");
+    CLI::App* stats = app.add_subcommand("stats", "Line statistics of a column of a file");
+    addLineOptions(stats, statsOptions);
+    addDigits(stats);
+    stats->footer(statsFooter);
 
     PeaksOptions peaksOptions;
-    CLI::App* peaks = app.add_subcommand("peaks", "Peaks of a CSV column, with 1-based locations");
-    peaks->add_option("file", peaksOptions.line.file, "CSV file, - for standard input")->required();
-    peaks->add_option("--x", peaksOptions.line.x, "x column shown beside each peak (default 1 with 2+ columns)");
-    peaks->add_option("--y", peaksOptions.line.y, "signal column (default 2, or 1 for a one-column file)");
-    peaks->add_option("--min-height", peaksOptions.minHeight, "A peak must be strictly higher (default -inf)");
-    peaks->add_option("--threshold", peaksOptions.threshold, "Least rise over both neighbours (default 0)");
-    peaks->add_option("--min-distance", peaksOptions.minDistance, "Least distance in samples (default 1)");
-    peaks->add_option("--npeaks", peaksOptions.nPeaks, "Most peaks kept (default inf)");
-    peaks->add_flag("--descend", peaksOptions.descend, "Order by height instead of by location");
-    peaks->add_flag("--json", peaksOptions.line.json, "Write JSON");
+    quillet::PeakOptions& filters = peaksOptions.filters;
+    CLI::App* peaks = app.add_subcommand("peaks", "Peaks of a column of a file, with 0-based indices");
+    addLineOptions(peaks, peaksOptions.line);
+    addNumberOption(peaks, "--min-height", filters.minHeight, "A peak must be strictly higher (default -inf)");
+    addNumberOption(peaks, "--threshold", filters.threshold,
+                    "A peak must rise at least this much over both neighbours (>= 0, default 0)");
+    addNumberOption(peaks, "--min-distance", filters.minDistance,
+                    "Of peaks at most this many samples apart (inclusive) the highest stays (>= 0, default 0)");
+    addCountOption(peaks, "--n-peaks", filters.nPeaks, "Keep at most this many, the first in --sort order (default all)");
+    std::string sort = "location";
+    peaks->add_option("--sort", sort, "Order: location (by index) or descend (by height, highest first)")
+        ->check(CLI::IsMember({"location", "descend"}));
+    addDigits(peaks);
+    peaks->footer(peaksFooter);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
+    filters.sort = sort == "descend" ? quillet::PeakSort::Descend : quillet::PeakSort::Location;
+    // The results are collected and written at the end, where a failed
+    // write can be told.
+    std::ostringstream collected;
+    std::streambuf* const terminal = std::cout.rdbuf(collected.rdbuf());
+    int status = 0;
     try {
-        if (*list) return runList(listJson);
-        if (*callCommand) {
+        if (*list) {
+            status = runList(listJson);
+        } else if (*callCommand) {
             callOptions.args = callCommand->remaining();
-            return runCall(callOptions);
+            status = runCall(callOptions);
+        } else if (*stats) {
+            status = runStats(statsOptions);
+        } else {
+            status = runPeaks(peaksOptions);
         }
-        if (*stats) return runStats(statsOptions);
-        return runPeaks(peaksOptions);
-    } catch (const quillet::Error& error) {
-        std::cerr << "quillet: " << error.identifier() << ": " << error.what() << "\n";
-        return 1;
-    } catch (const UsageError& error) {
-        std::cerr << "quillet: " << error.what() << "\n";
-        return 2;
-    } catch (const std::exception& error) {
-        std::cerr << "quillet: " << error.what() << "\n";
-        return 1;
+    } catch (...) {
+        std::cout.rdbuf(terminal);
+        try {
+            throw;
+        } catch (const quillet::Error& error) {
+            std::cerr << "quillet: " << error.identifier() << ": " << error.what() << "\n";
+            return 1;
+        } catch (const quillet::OptionError& error) {
+            std::cerr << "quillet: " << error.messageFor(quillet::commandLineOptionOf(error.key())) << "\n";
+            return 2;
+        } catch (const UsageError& error) {
+            std::cerr << "quillet: " << error.what() << "\n";
+            return 2;
+        } catch (const std::exception& error) {
+            std::cerr << "quillet: " << error.what() << "\n";
+            return 1;
+        }
     }
+    std::cout.rdbuf(terminal);
+    return writeOut(collected.str()) ? status : 1;
 }

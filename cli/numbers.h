@@ -1,6 +1,6 @@
-// Reading and writing doubles as text: every finite double is written with the
-// fewest digits that read back to the same bits; NaN and the infinities as
-// NaN, Inf and -Inf, which read back as well.
+// Reading and writing doubles as text. Written with the fewest digits that
+// read back to the same bits, or rounded to N significant digits for display
+// (--digits N); NaN and the infinities as nan, inf and -inf everywhere.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,8 @@ namespace quillet::cli {
 // number beyond the range of a double (then *outOfRange is set, when given).
 std::optional<double> parseNumber(std::string_view text, bool* outOfRange = nullptr);
 
+// 0: shortest round-trip digits (the default); N > 0: N significant digits.
+void setDisplayDigits(int digits);
 std::string formatNumber(double value);
 
 }  // namespace quillet::cli

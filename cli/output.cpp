@@ -105,6 +105,25 @@ void printValue(std::ostream& out, const std::string& heading, const Value& valu
     }
 }
 
+void printRows(std::ostream& out, const std::vector<std::vector<std::string>>& columns, size_t labelColumns);
+
+void printFigures(std::ostream& out, const std::vector<std::pair<std::string, double>>& figures, bool json) {
+    if (json) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : figures) document[name] = jsonNumber(value);
+        writeJson(out, document);
+        return;
+    }
+    std::vector<std::vector<std::string>> columns(2);
+    for (const auto& [name, value] : figures) {
+        columns[0].push_back(name);
+        columns[1].push_back(formatNumber(value));
+    }
+    printRows(out, columns, 1);
+}
+
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document.dump() << "\n"; }
+
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
     std::vector<size_t> widths;
@@ -125,9 +144,14 @@ void printTable(std::ostream& out, const std::vector<std::string>& headings,
         }
         out << "\n";
     };
-    line([&](size_t c) { return headings[c]; });
+    if (std::any_of(headings.begin(), headings.end(), [](const std::string& h) { return !h.empty(); }))
+        line([&](size_t c) { return headings[c]; });
     const size_t rows = columns.empty() ? 0 : columns.front().size();
     for (size_t r = 0; r < rows; ++r) line([&](size_t c) { return columns[c][r]; });
+}
+
+void printRows(std::ostream& out, const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
+    printTable(out, std::vector<std::string>(columns.size()), columns, labelColumns);
 }
 
 }  // namespace quillet::cli

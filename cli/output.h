@@ -1,10 +1,12 @@
 // Results as readable text and as JSON. JSON has no NaN or infinity: they are
 // written as the strings "NaN", "Infinity" and "-Infinity"; every finite double
-// is written with the fewest digits that read back to the same bits.
+// is written with the fewest digits that read back to the same bits (JSON is
+// never rounded by --digits).
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,8 +27,14 @@ nlohmann::ordered_json jsonValue(const Value& value);
 // under it, records element by element.
 void printValue(std::ostream& out, const std::string& heading, const Value& value, int indent = 0);
 
-// Rows of cells under a heading row: the first `labelColumns` columns
-// left-aligned, the others right-aligned.
+// Named results: one "name value" row each, or one JSON object of them.
+void printFigures(std::ostream& out, const std::vector<std::pair<std::string, double>>& figures, bool json);
+
+// One JSON document on its own line.
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document);
+
+// Rows of cells under a heading row (none when every heading is empty): the
+// first `labelColumns` columns left-aligned, the others right-aligned.
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns);
 

@@ -14,14 +14,14 @@ int main() {
         x.push_back(std::sin(2 * M_PI * i / 100.0));
     }
 
-    const quillet::LineStats s = quillet::statistics(t, x);
-    std::printf("max %.6g at t = %.6g, rms %.6g\n", s.yMax, s.xAtMax, s.rmsValue);
+    const quillet::LineStats s = quillet::statistics(x, t);
+    std::printf("max %.6g at t = %.6g, rms %.6g\n", s.yMax, s.xAtMax, s.rms);
 
     quillet::PeakOptions options;
     options.minHeight = 0.5;
     const quillet::Peaks peaks = quillet::findPeaks(x, options);
     for (size_t i = 0; i < peaks.values.size(); ++i)
-        std::printf("peak %.6g at sample %g\n", peaks.values[i], peaks.locations[i]);
+        std::printf("peak %.6g at index %lld\n", peaks.values[i], static_cast<long long>(peaks.indices[i]));
 
     // Any entry point by name: the inputs after the name, the results wanted.
     const std::vector<quillet::Value> r = quillet::call("Statistics", {t, x}, 2);

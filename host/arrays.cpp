@@ -142,6 +142,14 @@ ArrayPtr newCharRow(std::string_view text) {
     return array;
 }
 
+ArrayPtr newCharMatrix(int32_t rows, int32_t cols, std::string_view text) {
+    if (static_cast<int64_t>(text.size()) != int64_t{rows} * cols)
+        throw std::invalid_argument("newCharMatrix: the text does not hold rows * cols characters");
+    ArrayPtr array(makeArray(HostClass::Char, {rows, cols}, false));
+    if (!text.empty()) std::memcpy(array->data, text.data(), text.size());
+    return array;
+}
+
 ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& names) {
     ArrayPtr array(makeArray(HostClass::Record, {rows, cols}, false));
     array->fieldNames = names;
@@ -174,6 +182,7 @@ std::vector<int32_t> arrayDims(const HostArray* array) { return array->dims; }
 int32_t elementCount(const HostArray* array) { return static_cast<int32_t>(countOf(array->dims)); }
 double* doubleData(HostArray* array) { return static_cast<double*>(array->data); }
 const double* doubleData(const HostArray* array) { return static_cast<const double*>(array->data); }
+double* imagData(HostArray* array) { return static_cast<double*>(array->imagData); }
 const bool* logicalData(const HostArray* array) { return static_cast<const bool*>(array->data); }
 
 std::string charText(const HostArray* array) {

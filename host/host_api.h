@@ -50,6 +50,8 @@ ArrayPtr newDoubleScalar(double value);
 ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data);
 ArrayPtr newComplexMatrix(int32_t rows, int32_t cols);
 ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols);
+// A rows x cols char array of the column-major characters `text` (rows * cols of them).
+ArrayPtr newCharMatrix(int32_t rows, int32_t cols, std::string_view text);
 ArrayPtr newLogicalScalar(bool value);
 ArrayPtr newCharRow(std::string_view text);
 ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& fieldNames);
@@ -65,6 +67,7 @@ std::vector<int32_t> arrayDims(const HostArray* array);
 int32_t elementCount(const HostArray* array);
 double* doubleData(HostArray* array);
 const double* doubleData(const HostArray* array);
+double* imagData(HostArray* array);  // the imaginary parts of a complex array
 const bool* logicalData(const HostArray* array);
 std::string charText(const HostArray* array);
 std::vector<double> doubleValues(const HostArray* array);

@@ -23,9 +23,20 @@ std::mutex& hostLock() {
 // so a request that arrives just before that is kept here.
 volatile std::sig_atomic_t interruptRequested = 0;
 
+host::ArrayPtr complexCopy(const Arg& arg) {
+    host::ArrayPtr array = host::newComplexMatrix(arg.rows, arg.cols);
+    const size_t bytes = static_cast<size_t>(arg.rows) * static_cast<size_t>(arg.cols) * sizeof(double);
+    if (bytes > 0) {
+        std::memcpy(host::doubleData(array.get()), arg.lent, bytes);
+        std::memcpy(host::imagData(array.get()), arg.imag, bytes);
+    }
+    return array;
+}
+
 host::ArrayPtr toHostArray(const Arg& arg) {
     switch (arg.cls) {
         case HostClass::Double:
+            if (arg.imag != nullptr) return complexCopy(arg);
             return host::borrowDoubleMatrix(arg.rows, arg.cols, arg.lent != nullptr ? arg.lent : arg.numbers.data());
         case HostClass::Logical: {
             host::ArrayPtr array = host::newLogicalMatrix(arg.rows, arg.cols);
@@ -33,7 +44,7 @@ host::ArrayPtr toHostArray(const Arg& arg) {
             return array;
         }
         case HostClass::Char:
-            return host::newCharRow(arg.text);
+            return host::newCharMatrix(arg.rows, arg.cols, arg.text);
         case HostClass::Record:
             break;
     }

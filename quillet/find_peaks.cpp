@@ -1,18 +1,46 @@
+#include <cmath>
+
 #include "quillet/call.h"
 #include "quillet/measurements.h"
 
 namespace quillet {
+namespace {
 
-Peaks findPeaks(const std::vector<double>& x, const PeakOptions& options) {
-    // The entry point takes its options as name-value pairs in a fixed order;
-    // the names only have to have their exact lengths, and any order other
-    // than exactly "descend" orders by location.
+// The entry point thins peaks only when its distance is not exactly 1, and
+// compares integer locations: below 1 nothing can be removed, so the step is
+// skipped; exactly 1 runs it as the next double above 1, which selects the
+// same integer distances.
+double entryPointDistance(double minDistance) {
+    if (minDistance < 1.0) return 1.0;
+    return minDistance == 1.0 ? std::nextafter(1.0, 2.0) : minDistance;
+}
+
+}  // namespace
+
+Peaks findPeaks(Samples x, const PeakOptions& options) {
+    requireNumber("min_height", options.minHeight);
+    requireNonNegative("threshold", options.threshold);
+    requireNonNegative("min_distance", options.minDistance);
+    if (options.nPeaks && *options.nPeaks < 0)
+        throw OptionError("n_peaks", "be at least 0, not " + std::to_string(*options.nPeaks));
+
+    // Name-value pairs in the entry point's fixed order; the names only need
+    // their exact lengths, and any order but "descend" is by location. A
+    // count of 0 is applied here: the entry point refuses it on one peak.
+    const bool none = options.nPeaks && *options.nPeaks == 0;
+    const double nPeaks = options.nPeaks && !none ? static_cast<double>(*options.nPeaks) : INFINITY;
     std::vector<Value> r = call("FindPeaks",
-                                {x, "SortStr", options.descend ? "descend" : "ascend ", "Threshold",
+                                {column(x.data, x.size), "SortStr",
+                                 options.sort == PeakSort::Descend ? "descend" : "ascend ", "Threshold",
                                  options.threshold, "MinPeakHeight", options.minHeight, "MinPeakDistance",
-                                 options.minDistance, "NPeaks", options.nPeaks},
+                                 entryPointDistance(options.minDistance), "NPeaks", nPeaks},
                                 2);
-    return Peaks{std::move(r[0].numbers), std::move(r[1].numbers)};
+    Peaks peaks;
+    if (none) return peaks;
+    peaks.values = std::move(r[0].numbers);
+    peaks.indices.reserve(r[1].numbers.size());
+    for (double location : r[1].numbers) peaks.indices.push_back(static_cast<std::int64_t>(location) - 1);
+    return peaks;
 }
 
 }  // namespace quillet

@@ -1,46 +1,61 @@
-// Convenience functions over the entry points: the arguments by meaning, the
-// results as plain records.
+// The functions by meaning: the signal first, options in a struct with their
+// defaults, results as named records, positions as 0-based indices. Options
+// are checked before the call; a refused one throws OptionError naming it.
+// A failed call throws Error.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "quillet/values.h"
+#include "quillet/options.h"
+#include "quillet/samples.h"
 
 namespace quillet {
 
-// The eight line statistics of `Statistics`.
+// The line statistics of y. Units: those of y, except xAtMax and xAtMin (x).
 struct LineStats {
-    double yMax;
-    double yMin;
-    double xAtMax;       // x at the first position of yMax
-    double xAtMin;       // x at the first position of yMin
-    double peakToPeak;
-    double meanValue;
-    double medianValue;
-    double rmsValue;
+    double yMax;        // largest y, NaN ignored (NaN when every y is NaN)
+    double yMin;        // smallest y, NaN ignored
+    double xAtMax;      // x at the first position of yMax
+    double xAtMin;      // x at the first position of yMin
+    double peakToPeak;  // yMax - yMin
+    double mean;        // sum of y / n, left to right (NaN when y holds a NaN)
+    double median;      // median of y (NaN when y holds a NaN)
+    double rms;         // sqrt(sum of y*y / n) (NaN when y holds a NaN)
 };
 
-// Statistics of y; x supplies the abscissas of the extremes. Throws Error
-// (for example for an empty y, or an x shorter than the position found).
-LineStats statistics(const std::vector<double>& x, const std::vector<double>& y);
+// Statistics of y with the abscissa x (same length as y; without it, the
+// 0-based sample index). An empty y throws Error
+// "Vantor:toolbox:vek_min_or_max_varDimZero"; an x of another length throws
+// OptionError for "x".
+LineStats statistics(Samples y);
+LineStats statistics(Samples y, Samples x);
 
-// The filters and the order of `FindPeaks`.
+enum class PeakSort { Location, Descend };
+
+// The filters of findPeaks, applied in this order. Each is checked:
+// NaN is refused everywhere, threshold and minDistance must be >= 0.
 struct PeakOptions {
     double minHeight = -INFINITY;  // a peak must be strictly higher
-    double threshold = 0.0;        // least rise over both neighbours
-    double minDistance = 1.0;      // in samples
-    double nPeaks = INFINITY;      // most peaks kept
-    bool descend = false;          // order by height instead of by location
+    double threshold = 0.0;        // a peak must rise at least this much over both neighbours
+    // Peaks at most this many samples apart (inclusive) are thinned: from the
+    // highest down (of equal heights the earlier first), each peak kept
+    // removes every other peak within minDistance of it. 0: none removed.
+    double minDistance = 0.0;
+    std::optional<std::int64_t> nPeaks;  // most peaks kept, the first in `sort` order (>= 0)
+    PeakSort sort = PeakSort::Location;  // by index ascending, or by height descending (stable)
 };
 
-// Peak values and their 1-based locations in x (as doubles, the way the
-// entry point returns them), in the chosen order.
+// The peaks of x: local maxima (a flat top counts once, at its first sample;
+// never the first or last sample) and every +Inf sample, whatever minHeight
+// and threshold.
 struct Peaks {
-    std::vector<double> values;
-    std::vector<double> locations;
+    std::vector<double> values;         // x at each peak
+    std::vector<std::int64_t> indices;  // 0-based positions in x
 };
 
-Peaks findPeaks(const std::vector<double>& x, const PeakOptions& options = {});
+Peaks findPeaks(Samples x, const PeakOptions& options = {});
 
 }  // namespace quillet

@@ -1,5 +1,8 @@
 #include "quillet/options.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace quillet {
 
 OptionError::OptionError(std::string key, std::string rule, bool wrongType)
@@ -10,6 +13,31 @@ OptionError::OptionError(std::string key, std::string rule, bool wrongType)
 
 std::string OptionError::messageFor(const std::string& spelledKey) const {
     return spelledKey + " must " + rule_;
+}
+
+void requireNumber(const std::string& key, double value) {
+    if (std::isnan(value)) throw OptionError(key, "be a number, not nan");
+}
+
+void requireNonNegative(const std::string& key, double value) {
+    requireNumber(key, value);
+    if (value < 0) throw OptionError(key, "be at least 0, not " + numberText(value));
+}
+
+void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
+                       std::size_t otherCount) {
+    if (count != otherCount)
+        throw OptionError(key, "have as many elements as " + otherKey + " (" + key + " has " +
+                                   std::to_string(count) + " elements but " + otherKey + " has " +
+                                   std::to_string(otherCount) + ")");
+}
+
+std::string numberText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string camelCaseOf(const std::string& key) {

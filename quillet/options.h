@@ -3,6 +3,7 @@
 // vocabulary, which each front end spells the way its user typed it.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,18 @@ private:
     std::string rule_;
     bool wrongType_;
 };
+
+// The common checks, each throwing OptionError for `key`:
+// a number, not NaN;
+void requireNumber(const std::string& key, double value);
+// a number >= 0 (distances, widths, durations);
+void requireNonNegative(const std::string& key, double value);
+// as many elements as `otherKey` ("x has 9 elements but y has 10").
+void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
+                       std::size_t otherCount);
+
+// A double in the fewest digits that read back to it (nan, inf, -inf), for messages.
+std::string numberText(double value);
 
 // "min_distance" -> "minDistance" (C++), "--min-distance" (command line).
 std::string camelCaseOf(const std::string& key);

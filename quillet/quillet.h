@@ -4,9 +4,12 @@
 //   #include <quillet/quillet.h>
 //   std::vector<quillet::Value> r = quillet::call("Statistics", {x, y}, 8);
 //   double yMax = quillet::scalarOf(r[0]);
-//   quillet::LineStats s = quillet::statistics(x, y);
+//   quillet::LineStats s = quillet::statistics(y, x);
+//   quillet::Peaks p = quillet::findPeaks(y);   // p.indices are 0-based
 #pragma once
 
 #include "quillet/call.h"
 #include "quillet/measurements.h"
+#include "quillet/options.h"
 #include "quillet/values.h"
+#include "quillet/version.h"

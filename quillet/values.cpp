@@ -65,6 +65,24 @@ Arg row(const std::vector<double>& values) {
     return doubles(1, cols, nullptr, values);
 }
 
+Arg complexMatrix(int32_t rows, int32_t cols, const double* real, const double* imag) {
+    Arg arg = doubles(rows, cols, real, {});
+    arg.imag = imag;
+    return arg;
+}
+
+Arg charMatrix(int32_t rows, int32_t cols, std::string text) {
+    if (rows < 0 || cols < 0 || text.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
+        throw std::invalid_argument("quillet: " + std::to_string(text.size()) + " characters for a " +
+                                    std::to_string(rows) + "x" + std::to_string(cols) + " array");
+    Arg arg;
+    arg.cls = HostClass::Char;
+    arg.rows = rows;
+    arg.cols = cols;
+    arg.text = std::move(text);
+    return arg;
+}
+
 Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values) {
     if (rows < 0 || cols < 0 || values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
         throw std::invalid_argument("quillet: " + std::to_string(values.size()) + " logical elements for a " +

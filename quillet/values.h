@@ -42,6 +42,7 @@ struct Arg {
     int32_t rows = 0;
     int32_t cols = 0;
     const double* lent = nullptr;  // double elements lent by the caller, or null
+    const double* imag = nullptr;  // imaginary parts lent by the caller: a complex array
     std::vector<double> numbers;   // double elements the Arg holds itself
     std::vector<uint8_t> logicals; // logical elements, column-major, 0 or 1
     std::string text;              // char elements
@@ -53,6 +54,11 @@ Arg column(const double* data, std::size_t count);
 Arg matrix(int32_t rows, int32_t cols, const double* data);
 // A 1xN double row (fixed-row inputs), copied.
 Arg row(const std::vector<double>& values);
+// A rows x cols complex array over the caller's column-major real and
+// imaginary parts, lent like matrix().
+Arg complexMatrix(int32_t rows, int32_t cols, const double* real, const double* imag);
+// A rows x cols char array of column-major characters.
+Arg charMatrix(int32_t rows, int32_t cols, std::string text);
 // A rows x cols logical array, column-major, copied.
 Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values);
 

@@ -2,19 +2,25 @@
 panels, called through the module's gateway.
 
     >>> import numpy as np, quillet
-    >>> quillet.statistics(np.array([0.0, 1.0]), np.array([3.0, 4.0])).mean
+    >>> quillet.statistics([3.0, 4.0]).mean
     3.5
+    >>> p = quillet.find_peaks(np.array([0.0, 2.0, 0.0, 3.0, 0.0]))
+    >>> p.indices.tolist(), p.values.tolist()
+    ([1, 3], [2.0, 3.0])
     >>> y_max, y_min = quillet.call("Statistics", [0.0, 1.0], [3.0, 4.0], nargout=2)
 
-``call`` reaches every entry point by name (see ``entry_points()``);
-``statistics`` and ``find_peaks`` take their arguments by meaning. Failed
-calls raise ``QuilletError``; Ctrl-C ends a call with ``KeyboardInterrupt``.
+``statistics`` and ``find_peaks`` take the signal first and their options by
+name, return named results and 0-based indices; ``call`` reaches every entry
+point by name exactly as the gateway takes it (see ``entry_points()``).
+Failed calls raise ``QuilletError``; Ctrl-C ends a call with
+``KeyboardInterrupt``.
 """
 
 from ._errors import QuilletError
-from ._core import call, entry_points, release_kept_memory
-from ._measurements import LineStatistics, find_peaks, statistics
+from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
+from ._results import LineStatistics, Peaks
 
 __all__ = [
-    "QuilletError", "call", "entry_points", "release_kept_memory", "LineStatistics", "statistics", "find_peaks",
+    "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
+    "LineStatistics", "Peaks", "statistics", "find_peaks",
 ]

@@ -1,6 +1,16 @@
-from typing import Any, Dict, List, Optional, Tuple
+from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union
 
-def call(name: str, *args: Any, nargout: Optional[int] = None) -> Tuple[Any, ...]:
+import numpy as np
+import numpy.typing as npt
+
+from ._results import LineStatistics, Peaks
+
+__version__: str
+
+_Samples = Union[npt.ArrayLike, np.ndarray]
+_Number = Union[float, int, np.floating, np.integer]
+
+def call(name: str, *args: Any, nargout: Optional[SupportsIndex] = None) -> Tuple[Any, ...]:
     """Call entry point `name` with `args`; max(nargout, 1) results (all when None)."""
 
 def entry_points() -> List[Dict[str, Any]]:
@@ -8,3 +18,11 @@ def entry_points() -> List[Dict[str, Any]]:
 
 def release_kept_memory() -> None:
     """Give back the freed blocks the host keeps for later calls on data of the same sizes."""
+
+def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
+    """Line statistics of `y`; `x` is its abscissa (default: the 0-based sample index)."""
+
+def find_peaks(x: _Samples, *, min_height: _Number = ..., threshold: _Number = 0.0,
+               min_distance: _Number = 0.0, n_peaks: Optional[SupportsIndex] = None,
+               sort: Literal["location", "descend"] = "location") -> Peaks:
+    """Peaks of `x` as (values, indices), 0-based indices."""

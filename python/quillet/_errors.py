@@ -27,3 +27,8 @@ class QuilletError(ValueError):
         self.arguments = tuple(arguments)
         self.message = message
         self.sites = tuple(sites)
+
+    def __reduce__(self):
+        # Rebuilt from its own fields, so that it crosses process boundaries
+        # (multiprocessing, distributed workers) whole.
+        return (type(self), (self.identifier, self.arguments, self.message, self.sites))

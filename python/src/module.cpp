@@ -1,60 +1,42 @@
 // quillet._core: calls of the module's entry points from Python.
 #include <pybind11/pybind11.h>
 
-#include <optional>
-#include <pythread.h>
-
-#include "python/src/sigint_scope.h"
+#include "python/src/errors.h"
+#include "python/src/measurements.h"
+#include "python/src/options.h"
+#include "python/src/released_call.h"
 #include "python/src/to_arg.h"
 #include "python/src/to_python.h"
 #include "quillet/call.h"
+#include "quillet/version.h"
 
 namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
 
-unsigned long mainThreadId = 0;
-
 const std::vector<EntryPointInfo>& entryTable() {
     static const std::vector<EntryPointInfo> table = entryPoints();
     return table;
 }
 
+// Any integer type (int, NumPy integers), not bool; a value beyond the range
+// is refused like any other count out of range.
 int32_t resultCount(const std::string& name, const py::object& nargout) {
     if (nargout.is_none()) {
         for (const EntryPointInfo& entry : entryTable())
             if (entry.name == name) return entry.outputs;
         return 1;  // the module reports the unknown name
     }
-    if (!PyLong_Check(nargout.ptr()) || PyBool_Check(nargout.ptr()))
-        throw py::type_error("nargout must be an int or None");
-    const long long n = nargout.cast<long long>();
-    if (n < 0 || n > MaxResults) throw py::value_error("nargout must be from 0 to " + std::to_string(MaxResults));
+    if (isBool(nargout) || !PyIndex_Check(nargout.ptr()))
+        throw py::type_error("nargout must be an int or None, not " + std::string(Py_TYPE(nargout.ptr())->tp_name));
+    const py::int_ count = py::reinterpret_steal<py::int_>(PyNumber_Index(nargout.ptr()));
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
+    if (overflow != 0 || n < 0 || n > MaxResults)
+        throw py::value_error("nargout must be from 0 to " + std::to_string(MaxResults) + ", not " +
+                              py::repr(count).cast<std::string>());
     return static_cast<int32_t>(n);
-}
-
-[[noreturn]] void raiseKeyboardInterrupt(const std::string& message) {
-    PyErr_SetString(PyExc_KeyboardInterrupt, message.c_str());
-    throw py::error_already_set();
-}
-
-[[noreturn]] void raiseQuilletError(const Error& error) {
-    if (error.interrupted()) raiseKeyboardInterrupt(error.what());
-    py::tuple arguments(error.arguments().size());
-    for (size_t i = 0; i < error.arguments().size(); ++i) {
-        const host::MessageValue& argument = error.arguments()[i];
-        if (const auto* text = std::get_if<std::string>(&argument))
-            arguments[i] = py::str(*text);
-        else
-            arguments[i] = py::int_(std::get<int32_t>(argument));
-    }
-    py::tuple sites(error.report().sites.size());
-    for (size_t i = 0; i < error.report().sites.size(); ++i) sites[i] = py::str(error.report().sites[i]);
-    py::object type = py::module_::import("quillet._errors").attr("QuilletError");
-    py::object instance = type(error.identifier(), arguments, error.what(), sites);
-    PyErr_SetObject(type.ptr(), instance.ptr());
-    throw py::error_already_set();
 }
 
 py::tuple callEntryPoint(const std::string& name, const py::args& args, const py::object& nargout) {
@@ -63,23 +45,7 @@ py::tuple callEntryPoint(const std::string& name, const py::args& args, const py
     std::vector<Arg> inputs;
     inputs.reserve(args.size());
     for (size_t i = 0; i < args.size(); ++i) inputs.push_back(toArg(args[i], i + 1, keepAlive));
-
-    const bool mainThread = PyThread_get_thread_ident() == mainThreadId;
-    std::vector<Value> results;
-    std::optional<Error> failure;
-    bool interrupted = false;
-    {
-        py::gil_scoped_release release;
-        SigintScope sigint(mainThread);
-        try {
-            results = call(name, inputs, count);
-        } catch (const Error& error) {
-            failure.emplace(error);
-        }
-        interrupted = sigint.received();
-    }
-    if (failure) raiseQuilletError(*failure);
-    if (interrupted) raiseKeyboardInterrupt(name + ": The call was interrupted.");
+    std::vector<Value> results = releasedCall(name, [&] { return call(name, inputs, count); });
     py::tuple out(results.size());
     for (size_t i = 0; i < results.size(); ++i) out[i] = toPython(std::move(results[i]));
     return out;
@@ -105,22 +71,27 @@ py::list entryPointList() {
 
 PYBIND11_MODULE(_core, m) {
     using namespace quillet::python;
-    mainThreadId = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+    rememberMainThread();
+    registerErrorTranslators();
     entryTable();  // read once now, before any call can hold the host
-    m.doc() = "Calls of quillet's entry points through the module's gateway.";
+    m.doc() = "Calls of quillet's entry points through the module's gateway, and the functions by meaning.";
+    m.attr("__version__") = quillet::version();
     m.def("call", &callEntryPoint, py::arg("name"), py::arg("nargout") = py::none(),
           R"(call(name, *args, nargout=None) -> tuple
 
 Call entry point `name` with the inputs `args` (after the name) and return
-max(nargout, 1) results as a tuple; nargout=None asks for every result the
-entry point has.
+max(nargout, 1) results as a tuple; nargout is an integer from 0 to 64 (any
+integer type), None asks for every result the entry point has.
 
 Inputs: bool -> 1x1 logical; int (exactly representable) or float -> 1x1
 double; str -> char row (UTF-8); NumPy arrays and sequences: 1-D as columns
 (Nx1), 2-D as they are, float64 and bool as they are, float16/float32 widened,
-integer arrays converted when every element is within +-2**53. Complex, text,
-object and 3-D arrays are refused (TypeError or ValueError naming the
-argument). Float64 arrays that are 1-D contiguous or Fortran-ordered are read
+integer arrays converted when every element is within +-2**53 (refused
+otherwise), complex arrays as complex doubles and text arrays as char (N
+strings: an NxK matrix padded with blanks), so that the entry point's own
+checks decide. Refused with TypeError or ValueError naming the argument,
+before anything is converted: None, dicts, masked, object and 3-D arrays,
+more than 2**31 - 1 elements. Float64 arrays that are 1-D contiguous or Fortran-ordered are read
 in place, without a copy; no input is ever modified.
 
 Results: double arrays as float64 NumPy arrays with their two extents (a
@@ -142,4 +113,5 @@ The module's entry-point table in order: one dict per entry point with
 "Name" (str), "NumberOfInputs" (int, exact, after the name),
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
+    defineMeasurements(m);
 }

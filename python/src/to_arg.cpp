@@ -3,20 +3,16 @@
 #include <pybind11/numpy.h>
 
 #include <cstring>
-#include <limits>
 #include <string>
+
+#include "python/src/arrays.h"
 
 namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
 
-// Every integer of at most this magnitude is exact in a double.
-constexpr double ExactIntegerLimit = 9007199254740992.0;  // 2**53
-
-std::string named(size_t position, const std::string& what) {
-    return "argument " + std::to_string(position) + " (after the name): " + what;
-}
+std::string named(size_t position) { return "argument " + std::to_string(position) + " (after the name)"; }
 
 double exactInteger(py::handle value, size_t position) {
     int overflow = 0;
@@ -28,66 +24,60 @@ double exactInteger(py::handle value, size_t position) {
     const bool exact = overflow == 0 && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
                        static_cast<long long>(d) == v;
     if (!exact)
-        throw py::value_error(named(position, "the integer " + py::str(value).cast<std::string>() +
-                                                  " has no exact double; pass a float"));
+        throw py::value_error(named(position) + ": the integer " + py::str(value).cast<std::string>() +
+                              " has no exact double; pass a float");
     return d;
 }
 
-int32_t extent(py::ssize_t n, size_t position) {
-    if (n > std::numeric_limits<int32_t>::max())
-        throw py::value_error(named(position, "more than 2147483647 elements along a dimension"));
-    return static_cast<int32_t>(n);
+// Text arrays become char arrays: one string as a 1xK row, N strings as an
+// NxK matrix of the strings' UTF-8 bytes padded with blanks.
+Arg chars(const py::array& a, Extents extents, size_t position) {
+    if (a.ndim() > 1) throw py::type_error(named(position) + ": 2-D text arrays are not supported");
+    std::vector<std::string> strings;
+    for (py::handle item : a.attr("ravel")().attr("tolist")()) {
+        if (PyBytes_Check(item.ptr()))
+            strings.emplace_back(PyBytes_AS_STRING(item.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(item.ptr())));
+        else
+            strings.push_back(item.cast<std::string>());
+    }
+    if (a.ndim() == 0) return Arg(strings.front());
+    size_t width = 0;
+    for (const std::string& s : strings) width = std::max(width, s.size());
+    const size_t rows = static_cast<size_t>(extents.rows);
+    std::string text(rows * width, ' ');
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < strings[r].size(); ++c) text[c * rows + r] = strings[r][c];
+    return charMatrix(extents.rows, static_cast<int32_t>(width), std::move(text));
 }
 
-// Float64 in native byte order, aligned, and column-major (1-D contiguous
-// arrays are column-major too): the host can read the buffer as it is.
-bool lendable(const py::array& a) {
-    return py::isinstance<py::array_t<double>>(a) && (a.flags() & py::array::f_style) != 0 &&
-           (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
-}
-
-void checkNumericKind(const py::array& a, size_t position) {
-    const char kind = a.dtype().kind();
-    if (kind == 'c') throw py::type_error(named(position, "complex values are not supported (inputs are real)"));
-    if (kind == 'f') {
-        if (a.itemsize() > 8)
-            throw py::type_error(named(position, py::str(a.dtype()).cast<std::string>() +
-                                                     " does not fit a double without rounding; convert to float64"));
-        return;
-    }
-    if (kind == 'i' || kind == 'u') {
-        // Converted to float64 for the test: an integer beyond 2**53 never
-        // rounds to 2**53 or below, so the test is exact.
-        py::module_ numpy = py::module_::import("numpy");
-        const bool exact =
-            a.size() == 0 ||
-            numpy.attr("all")(numpy.attr("abs")(a.attr("astype")("float64")).attr("__le__")(ExactIntegerLimit))
-                .cast<bool>();
-        if (!exact)
-            throw py::value_error(named(position, "integers beyond +-2**53 have no exact double; convert to "
-                                                  "float64 yourself if rounding is acceptable"));
-        return;
-    }
-    throw py::type_error(named(position, "values of dtype " + py::str(a.dtype()).cast<std::string>() +
-                                             " are not supported; pass floats, integers or bools"));
+Arg complexValues(const py::array& a, Extents extents, size_t position, std::vector<py::object>& keepAlive) {
+    if (a.itemsize() > 16)
+        throw py::type_error(named(position) + ": " + py::str(a.dtype()).cast<std::string>() +
+                             " does not fit a complex double without rounding");
+    py::module_ numpy = py::module_::import("numpy");
+    const py::array values = numpy.attr("asarray")(a, "complex128");
+    const py::array real = numpy.attr("asfortranarray")(values.attr("real"));
+    const py::array imag = numpy.attr("asfortranarray")(values.attr("imag"));
+    keepAlive.push_back(real);
+    keepAlive.push_back(imag);
+    return complexMatrix(extents.rows, extents.cols, static_cast<const double*>(real.data()),
+                         static_cast<const double*>(imag.data()));
 }
 
 Arg fromArray(const py::array& a, size_t position, std::vector<py::object>& keepAlive) {
-    if (a.ndim() > 2)
-        throw py::value_error(named(position, std::to_string(a.ndim()) + "-D arrays are not supported (at most 2-D)"));
-    const int32_t rows = a.ndim() == 0 ? 1 : extent(a.shape(0), position);
-    const int32_t cols = a.ndim() == 2 ? extent(a.shape(1), position) : 1;
+    const Extents extents = extentsOf(a, named(position));
     if (a.dtype().kind() == 'b') {
         py::array_t<bool, py::array::f_style | py::array::forcecast> flags(a);
-        std::vector<uint8_t> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        std::vector<uint8_t> values(static_cast<size_t>(extents.rows) * static_cast<size_t>(extents.cols));
         if (!values.empty()) std::memcpy(values.data(), flags.data(), values.size());
-        return logicals(rows, cols, std::move(values));
+        return logicals(extents.rows, extents.cols, std::move(values));
     }
-    checkNumericKind(a, position);
-    if (a.ndim() == 0) return Arg(a.attr("item")().cast<double>());
-    py::array data = lendable(a) ? a : py::array_t<double, py::array::f_style | py::array::forcecast>(a);
+    if (isText(a)) return chars(a, extents, position);
+    if (a.dtype().kind() == 'c') return complexValues(a, extents, position, keepAlive);
+    const py::array data = realDoubles(a, named(position));
+    if (a.ndim() == 0) return Arg(*static_cast<const double*>(data.data()));
     keepAlive.push_back(data);
-    return matrix(rows, cols, static_cast<const double*>(data.data()));
+    return matrix(extents.rows, extents.cols, static_cast<const double*>(data.data()));
 }
 
 }  // namespace
@@ -105,15 +95,7 @@ Arg toArg(py::handle value, size_t position, std::vector<py::object>& keepAlive)
     }
     if (PyBytes_Check(object))
         return Arg(std::string(PyBytes_AS_STRING(object), static_cast<size_t>(PyBytes_GET_SIZE(object))));
-    if (value.is_none()) throw py::type_error(named(position, "None is not a value"));
-    if (py::isinstance<py::array>(value)) return fromArray(py::reinterpret_borrow<py::array>(value), position, keepAlive);
-    py::object array;
-    try {
-        array = py::module_::import("numpy").attr("asarray")(value);
-    } catch (py::error_already_set& error) {
-        throw py::type_error(named(position, "cannot be read as an array: " + std::string(error.what())));
-    }
-    return fromArray(py::reinterpret_borrow<py::array>(array), position, keepAlive);
+    return fromArray(arrayOf(value, named(position)), position, keepAlive);
 }
 
 }  // namespace quillet::python

@@ -21,7 +21,7 @@ TEST_F(ApiConcurrencyTest, CallsFromSeveralThreadsAllSucceed) {
             const std::vector<double> x{0, 1, 2};
             const std::vector<double> y{1.0 * t, 5.0 + t, 2.0};
             for (int i = 0; i < 200; ++i) {
-                const LineStats s = statistics(x, y);
+                const LineStats s = statistics(y, x);
                 if (s.yMax != 5.0 + t || s.xAtMax != 1.0) ++wrong;
                 if (i % 50 == 0 && entryPoints().size() != 8) ++wrong;
             }
@@ -62,12 +62,12 @@ TEST_F(ApiConcurrencyTest, AnInterruptDuringACallEndsItWithTheInterruptionError)
         EXPECT_TRUE(bitsEqual(original, x));
     }
     EXPECT_TRUE(interrupted) << "no request landed during a call";
-    EXPECT_EQ(statistics({0, 1}, {3, 4}).yMax, 4.0);
+    EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
 }
 
 TEST_F(ApiConcurrencyTest, ARequestBetweenCallsDoesNotStopTheNextCall) {
     requestInterrupt();
-    EXPECT_EQ(statistics({0, 1}, {3, 4}).yMax, 4.0);
+    EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
 }
 
 }  // namespace

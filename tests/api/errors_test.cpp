@@ -52,7 +52,7 @@ TEST_F(ApiErrorsTest, ErrorsCarryIdentifierArgumentsAndMessage) {
 
 TEST_F(ApiErrorsTest, ConvenienceFunctionsThrowTheSameErrors) {
     try {
-        statistics({1.0}, {});
+        statistics(std::vector<double>{});
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(error.identifier(), "Vantor:toolbox:vek_min_or_max_varDimZero");

@@ -1,6 +1,8 @@
 // statistics() and findPeaks(): every result lands in its field, every
-// option reaches its place in the entry point's argument list.
+// option reaches its place in the entry point's argument list, options are
+// checked by name, positions are 0-based.
 #include <cmath>
+#include <limits>
 
 #include "quillet/quillet.h"
 #include "support/test_support.h"
@@ -10,14 +12,28 @@ namespace {
 
 class ApiMeasurementsTest : public LeakCheckedTest {};
 
+std::vector<double> fields(const LineStats& s) {
+    return {s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms};
+}
+
 TEST_F(ApiMeasurementsTest, StatisticsFillsEachField) {
-    const LineStats a = statistics({10, 20, 30, 40, 50}, {2, NAN, 7, -1, 7});
-    EXPECT_TRUE(bitsEqual({7, -1, 30, 40, 8, NAN, NAN, NAN}, {a.yMax, a.yMin, a.xAtMax, a.xAtMin, a.peakToPeak,
-                                                             a.meanValue, a.medianValue, a.rmsValue}));
-    const LineStats b = statistics({0, 1}, {3, 4});
-    EXPECT_TRUE(bitsEqual({4, 3, 1, 0, 1, 3.5, 3.5, std::sqrt(12.5)},
-                          {b.yMax, b.yMin, b.xAtMax, b.xAtMin, b.peakToPeak, b.meanValue, b.medianValue,
-                           b.rmsValue}));
+    EXPECT_TRUE(bitsEqual({7, -1, 30, 40, 8, NAN, NAN, NAN},
+                          fields(statistics({2, NAN, 7, -1, 7}, {10, 20, 30, 40, 50}))));
+    EXPECT_TRUE(bitsEqual({4, 3, 1, 0, 1, 3.5, 3.5, std::sqrt(12.5)}, fields(statistics({3, 4}, {0, 1}))));
+}
+
+TEST_F(ApiMeasurementsTest, StatisticsWithoutXUsesTheZeroBasedIndex) {
+    EXPECT_TRUE(bitsEqual({7, -1, 2, 3, 8, NAN, NAN, NAN}, fields(statistics({2, NAN, 7, -1, 7}))));
+}
+
+TEST_F(ApiMeasurementsTest, StatisticsRefusesAnXOfAnotherLength) {
+    try {
+        statistics({1, 2, 3}, {0, 1});
+        ADD_FAILURE() << "accepted";
+    } catch (const OptionError& error) {
+        EXPECT_EQ(error.key(), "x");
+        EXPECT_STREQ(error.what(), "x must have as many elements as y (x has 2 elements but y has 3)");
+    }
 }
 
 TEST_F(ApiMeasurementsTest, ReleaseKeptMemoryGivesBackTheBlocksALargeCallLeft) {
@@ -28,39 +44,76 @@ TEST_F(ApiMeasurementsTest, ReleaseKeptMemoryGivesBackTheBlocksALargeCallLeft) {
     EXPECT_EQ(host::allocationStats().keptBytes, 0);
 }
 
+PeakOptions with(void (*set)(PeakOptions&)) {
+    PeakOptions options;
+    set(options);
+    return options;
+}
+
 TEST_F(ApiMeasurementsTest, FindPeaksOptions) {
     const std::vector<double> x{0, 2, 0, 3, 0, 1, 0};
-    const auto with = [](auto set) {
-        PeakOptions options;
-        set(options);
-        return options;
-    };
     const struct {
         const char* what;
         PeakOptions options;
         std::vector<double> values;
-        std::vector<double> locations;
+        std::vector<std::int64_t> indices;
     } cases[] = {
-        {"defaults", PeakOptions{}, {2, 3, 1}, {2, 4, 6}},
-        {"descend", with([](PeakOptions& o) { o.descend = true; }), {3, 2, 1}, {4, 2, 6}},
-        {"minDistance 2", with([](PeakOptions& o) { o.minDistance = 2; }), {3}, {4}},
-        {"minHeight 1", with([](PeakOptions& o) { o.minHeight = 1; }), {2, 3}, {2, 4}},
-        {"threshold 2.5", with([](PeakOptions& o) { o.threshold = 2.5; }), {3}, {4}},
-        {"nPeaks 2 descend", with([](PeakOptions& o) { o.nPeaks = 2, o.descend = true; }), {3, 2}, {4, 2}},
+        {"defaults", PeakOptions{}, {2, 3, 1}, {1, 3, 5}},
+        {"descend", with([](PeakOptions& o) { o.sort = PeakSort::Descend; }), {3, 2, 1}, {3, 1, 5}},
+        {"minDistance 2 (inclusive)", with([](PeakOptions& o) { o.minDistance = 2; }), {3}, {3}},
+        {"minDistance 1.5", with([](PeakOptions& o) { o.minDistance = 1.5; }), {2, 3, 1}, {1, 3, 5}},
+        {"minHeight 1 (strict)", with([](PeakOptions& o) { o.minHeight = 1; }), {2, 3}, {1, 3}},
+        {"threshold 2.5", with([](PeakOptions& o) { o.threshold = 2.5; }), {3}, {3}},
+        {"nPeaks 2 descend", with([](PeakOptions& o) { o.nPeaks = 2, o.sort = PeakSort::Descend; }), {3, 2}, {3, 1}},
         {"nPeaks 0", with([](PeakOptions& o) { o.nPeaks = 0; }), {}, {}},
+        {"nPeaks huge", with([](PeakOptions& o) { o.nPeaks = std::numeric_limits<std::int64_t>::max(); }),
+         {2, 3, 1}, {1, 3, 5}},
     };
     for (const auto& c : cases) {
         const Peaks peaks = findPeaks(x, c.options);
         EXPECT_TRUE(bitsEqual(c.values, peaks.values)) << c.what;
-        EXPECT_TRUE(bitsEqual(c.locations, peaks.locations)) << c.what;
+        EXPECT_EQ(c.indices, peaks.indices) << c.what;
     }
-    PeakOptions fractional;
-    fractional.nPeaks = 1.5;
-    try {
-        findPeaks(x, fractional);
-        ADD_FAILURE() << "nPeaks 1.5 on three peaks was accepted";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.identifier(), "QHOST:check:nonInteger");
+}
+
+// The distance rule holds as written at 1 too: adjacent +Inf samples (the
+// only adjacent peaks there can be) are at most 1 apart, so one goes.
+TEST_F(ApiMeasurementsTest, MinDistanceIsInclusiveAtOne) {
+    const std::vector<double> x{0, INFINITY, INFINITY, 0};
+    EXPECT_EQ(findPeaks(x).indices, (std::vector<std::int64_t>{1, 2}));
+    PeakOptions one;
+    one.minDistance = 1;
+    EXPECT_EQ(findPeaks(x, one).indices, (std::vector<std::int64_t>{1}));
+}
+
+TEST_F(ApiMeasurementsTest, NPeaksZeroOnOnePeakIsEmpty) {
+    PeakOptions none;
+    none.nPeaks = 0;
+    const Peaks peaks = findPeaks({0, 1, 0}, none);
+    EXPECT_TRUE(peaks.values.empty() && peaks.indices.empty());
+}
+
+TEST_F(ApiMeasurementsTest, FindPeaksRefusesOptionsByName) {
+    const struct {
+        PeakOptions options;
+        const char* key;
+        const char* message;
+    } cases[] = {
+        {with([](PeakOptions& o) { o.minHeight = NAN; }), "min_height", "minHeight must be a number, not nan"},
+        {with([](PeakOptions& o) { o.threshold = NAN; }), "threshold", "threshold must be a number, not nan"},
+        {with([](PeakOptions& o) { o.threshold = -0.5; }), "threshold", "threshold must be at least 0, not -0.5"},
+        {with([](PeakOptions& o) { o.minDistance = -1; }), "min_distance", "minDistance must be at least 0, not -1"},
+        {with([](PeakOptions& o) { o.nPeaks = -1; }), "n_peaks", "nPeaks must be at least 0, not -1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            findPeaks({0, 1, 0}, c.options);
+            ADD_FAILURE() << c.key << " accepted";
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.messageFor(commandLineOptionOf(error.key())).rfind("--", 0), 0u);
+        }
     }
 }
 

@@ -23,7 +23,7 @@ TRICKY = [0.1, 1 / 3, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -
 @pytest.mark.parametrize("value", TRICKY, ids=repr)
 def test_doubles_survive_csv_and_json_bit_for_bit(csv, value):
     s = run_json("stats", csv(f"x,y\n{value!r},{value!r}\n"))
-    assert bits(number(s["yMax"])) == bits(value) and bits(number(s["xAtMax"])) == bits(value)
+    assert bits(number(s["y_max"])) == bits(value) and bits(number(s["x_at_max"])) == bits(value)
 
 
 @pytest.mark.parametrize("value", TRICKY, ids=repr)
@@ -77,39 +77,37 @@ def test_list():
 
 def test_stats_text_and_json_agree_with_the_generic_call():
     clock = f"{EXAMPLES}/clock.csv"
-    stats = run_json("stats", clock)
+    stats = run_json("stats", clock, "--x", "t", "--y", "x")
     generic = run_json("call", "Statistics", f"@{clock}:t", f"@{clock}:x")
-    names = ["yMax", "yMin", "xAtMax", "xAtMin", "peakToPeak", "meanValue", "medianValue", "rmsValue"]
+    names = ["y_max", "y_min", "x_at_max", "x_at_min", "peak_to_peak", "mean", "median", "rms"]
     assert list(stats) == names
     assert [bits(number(stats[n])) for n in names] == [bits(number(r["data"][0])) for r in generic["results"]]
     table = run("stats", clock).stdout.splitlines()
-    assert table[0].split() == ["statistic", "value"]
-    assert [(row.split()[0], bits(float(row.split()[1]))) for row in table[1:]] == \
+    assert [(row.split()[0], bits(float(row.split()[1]))) for row in table] == \
         [(n, bits(number(stats[n]))) for n in names]
 
 
 SIGNAL = "t,x\n" + "".join(f"{0.5 * i},{v}\n" for i, v in enumerate([0, 2, 0, 3, 0, 1, 0]))
 
 
-@pytest.mark.parametrize("options, values, locations", [
-    ([], [2, 3, 1], [2, 4, 6]),
-    (["--descend"], [3, 2, 1], [4, 2, 6]),
-    (["--min-distance", "2"], [3], [4]),
-    (["--min-height", "1"], [2, 3], [2, 4]),
-    (["--threshold", "2.5"], [3], [4]),
-    (["--npeaks", "2", "--descend"], [3, 2], [4, 2]),
+@pytest.mark.parametrize("options, values, indices", [
+    ([], [2, 3, 1], [1, 3, 5]),
+    (["--sort", "descend"], [3, 2, 1], [3, 1, 5]),
+    (["--min-distance", "2"], [3], [3]),
+    (["--min-height", "1"], [2, 3], [1, 3]),
+    (["--threshold", "2.5"], [3], [3]),
+    (["--n-peaks", "2", "--sort", "descend"], [3, 2], [3, 1]),
+    (["--n-peaks", "0"], [], []),
 ])
-def test_peaks(csv, options, values, locations):
-    out = run_json("peaks", csv(SIGNAL), *options)
-    assert (out["values"], out["locations"]) == (values, locations)
-    assert out["x"] == [0.5 * (loc - 1) for loc in locations]
+def test_peaks(csv, options, values, indices):
+    done = run("peaks", csv(SIGNAL), *options, "--json")
+    assert done.returncode == 0, done.stderr
+    assert f'"indices":{json.dumps(indices, separators=(",", ":"))}' in done.stdout  # integers, not 1.0
+    out = json.loads(done.stdout)
+    assert (out["values"], out["indices"]) == (values, indices)
+    assert out["x"] == [0.5 * i for i in indices]
 
 
 def test_peaks_text_table(csv):
-    done = run("peaks", csv(SIGNAL), "--npeaks", "2")
-    assert done.stdout.splitlines() == ["location  value    x", "       2      2  0.5", "       4      3  1.5"]
-
-
-def test_peaks_error_is_a_measurement_error(csv):
-    done = run("peaks", csv(SIGNAL), "--npeaks", "1.5")
-    assert done.returncode == 1 and "QHOST:check:nonInteger" in done.stderr
+    done = run("peaks", csv(SIGNAL), "--n-peaks", "2")
+    assert done.stdout.splitlines() == ["index  value    x", "    1      2  0.5", "    3      3  1.5"]

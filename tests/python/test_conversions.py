@@ -67,9 +67,6 @@ def test_scalars_become_1x1_doubles(value, expected):
 
 
 @pytest.mark.parametrize("value, error, words", [
-    (["a", "b"], TypeError, "<U1"),
-    (np.zeros(3, complex), TypeError, "complex"),
-    (1 + 2j, TypeError, "complex"),
     (np.zeros((2, 2, 2)), ValueError, "3-D"),
     (np.array([2**53 + 2], np.int64), ValueError, "2**53"),
     (np.array([2**64 - 1], np.uint64), ValueError, "2**53"),
@@ -77,7 +74,8 @@ def test_scalars_become_1x1_doubles(value, expected):
     (10**30, ValueError, "exact double"),
     (np.zeros(2, np.longdouble), TypeError, "float128"),
     (None, TypeError, "None"),
-    ({"a": 1}, TypeError, "object"),
+    ({"a": 1}, TypeError, "dict"),
+    (np.array([object()]), TypeError, "object"),
     ([[1.0], [2.0, 3.0]], TypeError, "cannot be read"),
     (np.array(["2020-01-01"], "datetime64[D]"), TypeError, "datetime64"),
 ])

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 int main() {
-    const quillet::LineStats s = quillet::statistics({0.0, 1.0}, {3.0, 4.0});
+    const quillet::LineStats s = quillet::statistics({3.0, 4.0}, {0.0, 1.0});
     try {
         quillet::call("Statistics", {1.0}, 1);
     } catch (const quillet::Error& error) {
-        std::printf("mean %g, error %s\n", s.meanValue, error.identifier().c_str());
+        std::printf("mean %g, error %s\n", s.mean, error.identifier().c_str());
         return 0;
     }
     return 1;

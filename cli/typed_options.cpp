@@ -1,0 +1,37 @@
+#include "cli/typed_options.h"
+
+#include <cmath>
+
+#include "cli/numbers.h"
+
+namespace quillet::cli {
+
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                const std::optional<double> value = parseNumber(text);
+                if (!value) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+                target = *value;
+            },
+            help)
+        ->type_name("NUMBER");
+}
+
+CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
+                            const std::string& help) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                const std::optional<double> value = parseNumber(text);
+                if (!value || *value != std::floor(*value) || std::fabs(*value) > 9.2e18)
+                    throw CLI::ValidationError(name, "'" + text + "' is not a whole number");
+                target = static_cast<std::int64_t>(*value);
+            },
+            help)
+        ->type_name("COUNT");
+}
+
+}  // namespace quillet::cli

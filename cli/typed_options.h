@@ -1,0 +1,20 @@
+// Typed options of the subcommands: the text is read as the type says and a
+// bad value is a usage error naming the option as typed. Ranges (NaN, a
+// negative distance) are the C++ API's to refuse, by the same name.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillet::cli {
+
+// --name NUMBER: a decimal number, nan, inf or -inf.
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help);
+// --name COUNT: a whole number (no limit when not given).
+CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
+                            const std::string& help);
+
+}  // namespace quillet::cli

@@ -1,0 +1,107 @@
+// quillet.statistics and quillet.find_peaks: the C++ API's functions by
+// meaning, with Python's types checked here and their values by the C++ API.
+#include "python/src/measurements.h"
+
+#include <pybind11/numpy.h>
+
+#include "python/src/options.h"
+#include "python/src/released_call.h"
+#include "quillet/measurements.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+py::object result(const char* type) { return py::module_::import("quillet._results").attr(type); }
+
+py::object statisticsOf(py::handle y, py::handle x) {
+    std::vector<py::object> keepAlive;
+    const Samples ys = samplesOf(y, "y", keepAlive);
+    std::optional<Samples> xs;
+    if (!x.is_none()) xs.emplace(samplesOf(x, "x", keepAlive));
+    const LineStats s =
+        releasedCall("Statistics", [&] { return xs ? statistics(ys, *xs) : statistics(ys); });
+    return result("LineStatistics")(s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms);
+}
+
+py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py::handle minDistance,
+                   py::handle nPeaks, py::handle sort) {
+    std::vector<py::object> keepAlive;
+    const Samples signal = samplesOf(x, "x", keepAlive);
+    PeakOptions options;
+    options.minHeight = numberOption(minHeight, "min_height");
+    options.threshold = numberOption(threshold, "threshold");
+    options.minDistance = numberOption(minDistance, "min_distance");
+    options.nPeaks = countOption(nPeaks, "n_peaks");
+    options.sort = choiceOption(sort, "sort", {"location", "descend"}) == "descend" ? PeakSort::Descend
+                                                                                      : PeakSort::Location;
+    Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
+    const auto n = static_cast<py::ssize_t>(peaks.values.size());
+    py::array_t<double> values(n);
+    py::array_t<py::ssize_t> indices(n);
+    for (py::ssize_t i = 0; i < n; ++i) {
+        values.mutable_at(i) = peaks.values[static_cast<size_t>(i)];
+        indices.mutable_at(i) = static_cast<py::ssize_t>(peaks.indices[static_cast<size_t>(i)]);
+    }
+    return result("Peaks")(values, indices);
+}
+
+}  // namespace
+
+void defineMeasurements(py::module_& m) {
+    m.def("statistics", &statisticsOf, py::arg("y"), py::arg("x") = py::none(),
+          R"(statistics(y, x=None) -> LineStatistics
+
+Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
+elements as ``y``; None: the 0-based sample index 0, 1, ..., n-1).
+
+Results (a NamedTuple; units of y unless noted):
+  y_max, y_min       largest and smallest y, NaN ignored (NaN when every y is)
+  x_at_max, x_at_min x at the first position of y_max / y_min (units of x;
+                     x[0] when every y is NaN)
+  peak_to_peak       y_max - y_min
+  mean               sum of y, left to right, divided by n
+  median             median of y
+  rms                square root of the sum of y*y divided by n
+mean, median and rms are NaN when y holds a NaN.
+
+Raises ValueError naming x when the lengths differ, TypeError for values
+that are not arrays of real numbers, QuilletError for an empty y
+("Vantor:toolbox:vek_min_or_max_varDimZero").)");
+
+    m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), py::arg("min_height") = -INFINITY,
+          py::arg("threshold") = 0.0, py::arg("min_distance") = 0.0, py::arg("n_peaks") = py::none(),
+          py::arg("sort") = "location",
+          R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location") -> Peaks
+
+Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
+``x[indices] == values``.
+
+A peak is a local maximum: a strict rise followed by a strict fall, a flat
+top counting once at its first sample, never the first or last sample.
+Every +Inf sample is a peak whatever min_height and threshold; -Inf and
+NaN samples never are.
+The filters, in this order:
+  min_height    a peak must be strictly higher than min_height.
+  threshold     a peak must rise at least threshold (>= 0) over both
+                neighbours: a flat top (rise 0) stays only with threshold 0.
+  min_distance  in samples (>= 0): from the highest peak down (of equal
+                heights the earlier first), each peak kept removes every
+                other peak at most min_distance samples from it (inclusive:
+                |i - j| <= min_distance). 0 removes none.
+  n_peaks       keep at most this many (an int >= 0; None: all), the first
+                ones in the chosen order.
+sort="location" orders by index, sort="descend" by height, highest first
+(of equal heights the earlier first).
+
+Results:
+  values   float64 array, x at each peak (units of x)
+  indices  np.intp array, 0-based indices into x
+
+NaN options, negative threshold, min_distance or n_peaks and a fractional
+n_peaks raise ValueError; a value of the wrong type (a str, None, a bool)
+raises TypeError. Both name the option.)");
+}
+
+}  // namespace quillet::python

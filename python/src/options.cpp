@@ -1,0 +1,92 @@
+#include "python/src/options.h"
+
+#include <pybind11/numpy.h>
+
+#include <cmath>
+#include <limits>
+
+#include "python/src/arrays.h"
+#include "quillet/options.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+std::string typeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+
+[[noreturn]] void wrongType(const std::string& name, const std::string& wanted, py::handle value) {
+    throw py::type_error(name + " must be " + wanted + ", not " + typeName(value));
+}
+
+}  // namespace
+
+bool isBool(py::handle value) {
+    static PyObject* numpyBool = py::object(py::module_::import("numpy").attr("bool_")).release().ptr();
+    return PyBool_Check(value.ptr()) || PyObject_IsInstance(value.ptr(), numpyBool) == 1;
+}
+
+Samples samplesOf(py::handle value, const std::string& name, std::vector<py::object>& keepAlive) {
+    if (value.is_none() || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || isBool(value) ||
+        (PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value)))
+        wrongType(name, "a 1-D array of numbers", value);
+    const py::array a = arrayOf(value, name);
+    if (a.ndim() != 1 && !(a.ndim() == 2 && a.shape(1) == 1))
+        throw py::value_error(name + " must be 1-D, not of shape " + py::str(a.attr("shape")).cast<std::string>());
+    const char kind = a.dtype().kind();
+    if (kind == 'b' || kind == 'c' || isText(a))
+        throw py::type_error(name + " must hold real numbers, not " + py::str(a.dtype()).cast<std::string>());
+    const Extents extents = extentsOf(a, name);
+    const py::array data = realDoubles(a, name);
+    keepAlive.push_back(data);
+    return Samples(static_cast<const double*>(data.data()), static_cast<std::size_t>(extents.rows));
+}
+
+double numberOption(py::handle value, const std::string& name) {
+    if (isBool(value) || PyComplex_Check(value.ptr()) || py::isinstance<py::array>(value) ||
+        !PyNumber_Check(value.ptr()))
+        wrongType(name, "a number", value);
+    PyObject* number = PyNumber_Float(value.ptr());
+    if (number == nullptr) {
+        PyErr_Clear();
+        wrongType(name, "a number", value);
+    }
+    const double result = PyFloat_AS_DOUBLE(number);
+    Py_DECREF(number);
+    return result;
+}
+
+std::optional<std::int64_t> countOption(py::handle value, const std::string& name) {
+    if (value.is_none()) return std::nullopt;
+    if (isBool(value) || py::isinstance<py::array>(value)) wrongType(name, "an int or None", value);
+    if (PyIndex_Check(value.ptr())) {
+        const py::int_ count = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
+        if (overflow > 0) return std::numeric_limits<std::int64_t>::max();  // more than any signal holds
+        if (overflow < 0) throw py::value_error(name + " must be at least 0, not " + py::repr(count).cast<std::string>());
+        return static_cast<std::int64_t>(n);
+    }
+    if (PyFloat_Check(value.ptr()) || PyNumber_Check(value.ptr())) {
+        const double v = numberOption(value, name);
+        if (v == INFINITY) return std::nullopt;
+        if (std::isnan(v) || v != std::floor(v))
+            throw py::value_error(name + " must be a whole number, not " + numberText(v));
+        if (v < -9.2e18) throw py::value_error(name + " must be at least 0, not " + numberText(v));
+        return v > 9.2e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(v);
+    }
+    wrongType(name, "an int or None", value);
+}
+
+std::string choiceOption(py::handle value, const std::string& name, std::initializer_list<const char*> choices) {
+    if (!PyUnicode_Check(value.ptr())) wrongType(name, "a str", value);
+    const std::string word = value.cast<std::string>();
+    std::string listed;
+    for (const char* choice : choices) {
+        if (word == choice) return word;
+        listed += std::string(listed.empty() ? "" : ", ") + "'" + choice + "'";
+    }
+    throw py::value_error(name + " must be one of " + listed + ", not '" + word + "'");
+}
+
+}  // namespace quillet::python

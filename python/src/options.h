@@ -1,0 +1,39 @@
+// Python values of the functions by meaning, checked for their type before
+// the C++ API checks their values: a wrong type raises TypeError naming the
+// parameter as the user typed it (snake_case).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillet/samples.h"
+
+namespace quillet::python {
+
+// A 1-D array of real numbers (a list, a NumPy array, an Nx1 column):
+// float64 lent without a copy where it can be, other floats widened,
+// integers within +-2**53. TypeError for None, str, dicts, masked, bool,
+// complex or text arrays; ValueError for another shape. Arrays whose memory
+// the samples use are appended to `keepAlive`.
+Samples samplesOf(pybind11::handle value, const std::string& name, std::vector<pybind11::object>& keepAlive);
+
+// True for bool and numpy.bool_.
+bool isBool(pybind11::handle value);
+
+// A real number (int, float, NumPy scalar); TypeError for bool, str, None,
+// arrays and the like. NaN passes: the C++ API refuses it by name.
+double numberOption(pybind11::handle value, const std::string& name);
+
+// A count: an int (or a float holding a whole number); None and +inf mean no
+// limit. TypeError for other types, ValueError for a fractional or NaN value.
+std::optional<std::int64_t> countOption(pybind11::handle value, const std::string& name);
+
+// One of `choices`; TypeError for a non-str, ValueError for another word.
+std::string choiceOption(pybind11::handle value, const std::string& name, std::initializer_list<const char*> choices);
+
+}  // namespace quillet::python
