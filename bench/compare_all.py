@@ -23,7 +23,6 @@ pinned already; the benchmark programs it starts inherit that.
   alternating with NumPy on distinct arrays.
 """
 import argparse
-import inspect
 import json
 import math
 import os
@@ -71,14 +70,10 @@ def signal(kind, n, seed):
 
 
 def quillet_peaks_function(quillet):
-    """find_peaks by meaning, returning 0-based locations whichever
-    convention the module has."""
-    zero_based = "zero_based" in inspect.signature(quillet.find_peaks).parameters
-    extra = {"zero_based": True} if zero_based else {}
+    """find_peaks by meaning (0-based indices)."""
 
     def peaks(x, min_height, threshold, min_distance):
-        return quillet.find_peaks(x, min_height=min_height, threshold=threshold, min_distance=min_distance,
-                                  **extra)
+        return quillet.find_peaks(x, min_height=min_height, threshold=threshold, min_distance=min_distance)
     return peaks
 
 
@@ -141,8 +136,7 @@ def status(field):
 if side == "quillet":
     import quillet
     ours, _ = ARGS[regime]
-    kw = {{"zero_based": True}} if "zero_based" in quillet.find_peaks.__code__.co_varnames else {{}}
-    run = lambda v: quillet.find_peaks(v, min_height=ours[0], threshold=ours[1], min_distance=ours[2], **kw)
+    run = lambda v: quillet.find_peaks(v, min_height=ours[0], threshold=ours[1], min_distance=ours[2])
 else:
     from scipy.signal import find_peaks
     _, theirs = ARGS[regime]
@@ -179,7 +173,7 @@ def per_call_rows(quillet, build, repetitions):
     t = np.arange(8.0)
     cases = {
         "Python find_peaks": lambda: quillet.find_peaks(x),
-        "Python statistics": lambda: quillet.statistics(t, x),
+        "Python statistics": lambda: quillet.statistics(x, t),
         "SciPy find_peaks": lambda: scipy_find_peaks(x),
     }
     figures = {name: [] for name in cases}
