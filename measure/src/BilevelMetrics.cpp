@@ -2,6 +2,7 @@
 
 #include "measure/signal/internal/getTransitions.h"
 #include "measure/src/bilevel_metrics/bilevel_steps.h"
+#include "measure/src/bilevel_metrics/readout_steps.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
 
@@ -9,8 +10,10 @@ namespace quillet {
 namespace {
 
 // Steps 9 to 14, once getTransitions has found at least one transition.
-void readTransitions(const CallContext* ctx, const double* stateLevels, const BilevelSettings& settings,
-                     const Transitions& tr, double* result2, DynArray<MeasureLine>* measureLines) {
+void readTransitions(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
+                     const double* stateLevels, const DerivedLevels& levels, const BilevelSettings& settings,
+                     const Transitions& tr, double* result2, double* result3, double* result4,
+                     DynArray<MeasureLine>* measureLines) {
     qrt_heapStackEnter();
     DynArray<double>* window = nullptr;
     dynArrayInit(ctx, &window, 1, true);
@@ -18,10 +21,21 @@ void readTransitions(const CallContext* ctx, const double* stateLevels, const Bi
 
     bool lastTransitionComplete = true;
 
-    // Aberrations and settling plug in here: with enableAberrations the
-    // pre-shoots, post-shoots and settling run, lastTransitionComplete
-    // becomes the conjunction of their window flags, output 3 gets its
-    // readouts and, with enableMeasureLines, records 11 to 15 their lines.
+    AberrationResults aberrations;
+    aberrationResultsInit(ctx, &aberrations, true);
+    if (settings.enableAberrations) {
+        const CallContext aberrationsCtx = childContext(ctx, QUILLET_SITE("measureAberrations"));
+        lastTransitionComplete = measureAberrations(&aberrationsCtx, x, t, levels, settings.pctTol,
+                                                    settings.settlingSeekDuration, tr, &aberrations);
+        const CallContext readoutsCtx = childContext(ctx, QUILLET_SITE("getAberrationReadouts"));
+        getAberrationReadouts(&readoutsCtx, aberrations, tr.polarity, settings.xLim, lastTransitionComplete,
+                              result3);
+        if (settings.enableMeasureLines) {
+            const CallContext linesCtx = childContext(ctx, QUILLET_SITE("getAberrations"));
+            getAberrations(&linesCtx, aberrations, lastTransitionComplete, measureLines);
+        }
+    }
+    aberrationResultsFree(&aberrations);
 
     const CallContext readoutCtx = childContext(ctx, QUILLET_SITE("getReadoutTransitions"));
     getReadoutTransitions(&readoutCtx, stateLevels, window, lastTransitionComplete, tr.polarity, tr.durations,
@@ -33,9 +47,10 @@ void readTransitions(const CallContext* ctx, const double* stateLevels, const Bi
                               settings.pctRefLevels, measureLines);
     }
 
-    // The cycle readouts plug in here: with enableCycles, output 4 from the
-    // window list, the polarities and middle crossings, and
-    // lastTransitionComplete.
+    if (settings.enableCycles) {
+        const CallContext cyclesCtx = childContext(ctx, QUILLET_SITE("getReadoutCycles"));
+        getReadoutCycles(&cyclesCtx, window, tr.polarity, tr.midCrossTimes, lastTransitionComplete, result4);
+    }
 
     dynArrayFree(&window);
     qrt_heapStackLeave();
@@ -70,7 +85,8 @@ void BilevelMetrics(const CallContext* ctx, const DynArray<double>* x, const Dyn
     const CallContext transitionsCtx = childContext(ctx, QUILLET_SITE("getTransitions"));
     getTransitions(&transitionsCtx, x, t, levels.upperStateBound, levels.lowerStateBound, levels.upperRef,
                    levels.midRef, levels.lowerRef, &tr);
-    if (numel(tr.preStateIndex) != 0) readTransitions(ctx, stateLevels, settings, tr, result2, measureLines);
+    if (numel(tr.preStateIndex) != 0)
+        readTransitions(ctx, x, t, stateLevels, levels, settings, tr, result2, result3, result4, measureLines);
     transitionsFree(&tr);
     qrt_heapStackLeave();
 }
