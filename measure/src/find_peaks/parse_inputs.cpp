@@ -34,16 +34,18 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
         yWork->ownsData = false;
         return;
     }
-    int32_t posInfCount = 0;
-    for (k = 0; k < n; ++k) posInfCount += x[k] == inf;
-    resizeColumn(ctx, posInfLocations, posInfCount, QUILLET_SITE("isPosInf"));
+    // X may change under the call: from here on only the private copy is
+    // read, so the +Inf count and the positions written agree.
     resizeColumn(ctx, yWork, n, QUILLET_SITE("yWork"));
     double* y = yWork->data;
     std::memcpy(y, x, static_cast<size_t>(n) * sizeof(double));
+    int32_t posInfCount = 0;
+    for (k = 0; k < n; ++k) posInfCount += y[k] == inf;
+    resizeColumn(ctx, posInfLocations, posInfCount, QUILLET_SITE("isPosInf"));
     int32_t found = 0;
     for (k = 0; k < n; ++k) {
         if (!hm::isInf(y[k])) continue;
-        y[k] = hm::sign(x[k]) * 1.7976931348623157e308;
+        y[k] = hm::sign(y[k]) * 1.7976931348623157e308;
         if (y[k] > 0.0) posInfLocations->data[found++] = k + 1;
     }
 }
