@@ -3,20 +3,60 @@
 // borrowed buffer (ownsData false) is never written by growth nor freed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/host_runtime.h"
 
 namespace quillet {
 
+// The element pointer of a DynArray. Read through a const array it gives
+// const elements only, so an input taken as `const DynArray<T>*` (borrowed
+// host buffers among them) cannot be written by mistake; it is not
+// assignable from another array's pointer, so no array can take over a
+// buffer it does not own by copying it (nor is a DynArray record copied).
+template <class T>
+class Elements {
+public:
+    Elements() = default;
+    Elements(T* p) : pointer_(p) {}
+    Elements(const Elements&) = delete;
+    Elements& operator=(const Elements&) = delete;
+    Elements& operator=(T* p) {
+        pointer_ = p;
+        return *this;
+    }
+    T* get() { return pointer_; }
+    const T* get() const { return pointer_; }
+    operator T*() { return pointer_; }
+    operator const T*() const { return pointer_; }
+    T& operator[](std::ptrdiff_t i) { return pointer_[i]; }
+    const T& operator[](std::ptrdiff_t i) const { return pointer_[i]; }
+    friend bool operator==(const Elements& e, std::nullptr_t) { return e.pointer_ == nullptr; }
+    friend bool operator!=(const Elements& e, std::nullptr_t) { return e.pointer_ != nullptr; }
+    friend bool operator==(const Elements& e, const T* p) { return e.pointer_ == p; }
+    friend bool operator!=(const Elements& e, const T* p) { return e.pointer_ != p; }
+
+private:
+    T* pointer_;
+};
+
 template <class T>
 struct DynArray {
-    T* data;
+    Elements<T> data;
     int32_t* size;
     int32_t capacity;
     int32_t dimCount;
     bool ownsData;
 };
+
+// A read-only 1-D view of *count elements from `first` (part of another
+// array's buffer): for passing a stretch of an input to a kernel that takes
+// a const array.
+template <class T>
+inline const DynArray<T> constView(const T* first, int32_t* count) {
+    return DynArray<T>{const_cast<T*>(first), count, *count, 1, false};
+}
 
 // One line of display data: two owned 2-D double arrays.
 struct MeasureLine {

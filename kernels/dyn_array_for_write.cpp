@@ -24,6 +24,8 @@ void reserveForWrite(const CallContext* ctx, DynArray<T>* array, int32_t needed,
 
 template <class T>
 void resizeColumnForWrite(const CallContext* ctx, DynArray<T>* array, int32_t n, const SiteRecord* site) {
+    // On a 2-D array this would set only the first extent.
+    assertInvariant(ctx, array->dimCount == 1, site);
     reserveForWrite(ctx, array, n, 0, site);
     array->size[0] = n;
 }

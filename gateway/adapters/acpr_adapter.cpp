@@ -32,7 +32,7 @@ void acprAdapter(const CallContext* caller, HostArray* const* in, HostArray** ou
     ACPR(&ctx, Pxx, f, offsets, settings, &mainPower, ratios);
 
     out[0] = exportScalar(mainPower);
-    out[1] = exportMatrix(ratios);
+    out[1] = exportMatrix(&ctx, ratios);
     dynArrayFree(&ratios);
     dynArrayFree(&offsets);
     dynArrayFree(&f);

@@ -26,7 +26,7 @@ void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, Host
     importColumn(&ctx, in[0], "x", x);
     importColumn(&ctx, in[1], "t", t);
     settings.enableAutoLevel = importLogical(&ctx, in[2], "enableAutoLevel");
-    double* stateLevels = importFixed(&ctx, stateLevelsArray, "stateLevels", 2);
+    double* stateLevels = importPrivateFixed(&ctx, stateLevelsArray, "stateLevels", 2);
     settings.pctTol = importScalar(&ctx, in[4], "pctTol");
     settings.pctRefLevels = importFixed(&ctx, in[5], "pctRefLevels", 3);
     settings.settlingSeekDuration = importScalar(&ctx, in[6], "settlingSeekDuration");

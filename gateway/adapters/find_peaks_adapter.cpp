@@ -30,8 +30,8 @@ void findPeaksAdapter(const CallContext* caller, HostArray* const* in, HostArray
 
     FindPeaks(&ctx, X, sortOrder, threshold, minPeakHeight, minPeakDistance, nPeaks, peakValues, peakLocations);
 
-    out[0] = exportColumn(peakValues);
-    out[1] = exportColumn(peakLocations);
+    out[0] = exportColumn(&ctx, peakValues);
+    out[1] = exportColumn(&ctx, peakLocations);
     dynArrayFree(&peakLocations);
     dynArrayFree(&peakValues);
     dynArrayFree(&X);

@@ -34,9 +34,9 @@ void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, 
     HarmonicScalars scalars{};
     HarmonicDistortion(&ctx, xdata, ydata, rbw, kind, numHarmonics, result1, result2, result3, &scalars);
 
-    out[0] = exportColumn(result1);
-    out[1] = exportColumn(result2);
-    out[2] = exportColumn(result3);
+    out[0] = exportColumn(&ctx, result1);
+    out[1] = exportColumn(&ctx, result2);
+    out[2] = exportColumn(&ctx, result3);
     out[3] = exportScalar(scalars.totHarmPow);
     out[4] = exportScalar(scalars.noisePow);
     out[5] = exportScalar(scalars.maxSpurPow);

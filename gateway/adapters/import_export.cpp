@@ -35,12 +35,24 @@ bool importLogical(const CallContext* ctx, HostArray* handle, const char* name) 
     return value;
 }
 
-double* importFixed(const CallContext* ctx, HostArray* handle, const char* name, int32_t count) {
+namespace {
+
+double* importFixedElements(const CallContext* ctx, HostArray* handle, const char* name, int32_t count) {
     HostArray* ref = qrt_aliasArray(handle);
     qrt_checkClassAndSize(ctx, ref, name, QRT_CLASS_DOUBLE, 1, count, QUILLET_SITE("input"));
     auto* values = static_cast<double*>(qrt_arrayData(ref));
     qrt_destroyArray(ref);
     return values;
+}
+
+}  // namespace
+
+const double* importFixed(const CallContext* ctx, HostArray* handle, const char* name, int32_t count) {
+    return importFixedElements(ctx, handle, name, count);
+}
+
+double* importPrivateFixed(const CallContext* ctx, HostArray* privateHandle, const char* name, int32_t count) {
+    return importFixedElements(ctx, privateHandle, name, count);
 }
 
 void importChars(const CallContext* ctx, HostArray* handle, const char* name, char* destination, int32_t count) {
@@ -73,13 +85,15 @@ HostArray* adoptBuffer(void* buffer, int32_t rows, int32_t cols) {
 
 HostArray* exportScalar(double value) { return qrt_assignArray(qrt_createDoubleScalar(value)); }
 
-HostArray* exportColumn(DynArray<double>* column) {
+HostArray* exportColumn(const CallContext* ctx, DynArray<double>* column) {
+    assertInvariant(ctx, column->ownsData, QUILLET_SITE("exportColumn"));
     HostArray* array = adoptBuffer(column->data, column->size[0], 1);
     column->ownsData = false;
     return array;
 }
 
-HostArray* exportMatrix(DynArray<double>* matrix) {
+HostArray* exportMatrix(const CallContext* ctx, DynArray<double>* matrix) {
+    assertInvariant(ctx, matrix->ownsData, QUILLET_SITE("exportMatrix"));
     HostArray* array = adoptBuffer(matrix->data, matrix->size[0], matrix->size[1]);
     matrix->ownsData = false;
     return array;

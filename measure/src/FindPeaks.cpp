@@ -17,12 +17,12 @@ void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sor
     dynArrayInit(ctx, &candidateLocations, 2, true);
 
     const CallContext parseCtx = childContext(ctx, QUILLET_SITE("parse_inputs"));
-    parse_inputs(&parseCtx, X, yWork, posInfLocations);
+    const DynArray<double>* y = parse_inputs(&parseCtx, X, yWork, posInfLocations);
     const CallContext heightCtx = childContext(ctx, QUILLET_SITE("getPeaksAboveMinPeakHeight"));
-    getPeaksAboveMinPeakHeight(&heightCtx, yWork, minPeakHeight, candidateLocations);
+    getPeaksAboveMinPeakHeight(&heightCtx, y, minPeakHeight, candidateLocations);
     const CallContext thresholdCtx = childContext(ctx, QUILLET_SITE("removePeaksBelowThreshold"));
-    removePeaksBelowThreshold(&thresholdCtx, yWork, candidateLocations, threshold, posInfLocations, peakLocations,
-                              peakValues);
+    removePeaksBelowThreshold(&thresholdCtx, y, yWork, candidateLocations, threshold, posInfLocations,
+                              peakLocations, peakValues);
     // The signal's working arrays are done with: free them before the
     // peak lists are sorted.
     dynArrayFree(&candidateLocations);

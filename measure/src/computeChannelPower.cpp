@@ -109,7 +109,7 @@ BandPower channelPower(const CallContext* ctx, const DynArray<double>* Pxx, cons
     if (runningSums)
         resizeColumn(ctx, runningSums, filled ? edges->idx2 - edges->idx1 + 1 : 0, QUILLET_SITE("runningSums"));
     if (!edges->measurable) return BandPower{hm::nanValue(), hm::nanValue(), hm::nanValue()};
-    return integrateBand(*edges, Pxx->data, 1, f->data, f1, f2, runningSums ? runningSums->data : nullptr);
+    return integrateBand(*edges, Pxx->data, 1, f->data, f1, f2, runningSums ? static_cast<double*>(runningSums->data) : nullptr);
 }
 
 void computeChannelPower(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f,

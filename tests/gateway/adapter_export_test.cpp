@@ -1,5 +1,8 @@
 // The result forms: fixed extents, the stateLevels array returned as result
 // 1, and the measure-line record array.
+#include <type_traits>
+#include <utility>
+
 #include "gateway/adapters/import_export.h"
 #include "runtime/runtime_checks.h"
 #include "support/kernel_harness.h"
@@ -72,6 +75,42 @@ TEST_F(AdapterExportTest, MeasureLinesAreCopiedColumnMajorWithTheirExtents) {
         EXPECT_TRUE(bitsEqual({-2.0}, host::doubleValues(host::recordField(records, 1, "yData"))));
     });
 }
+
+// A borrowed input's buffer belongs to the caller: handing it to a result
+// would free it twice. Export refuses it; the caller's values stay.
+TEST_F(AdapterExportTest, ABorrowedColumnIsNeverHandedOver) {
+    ArrayPtr input = col({1.0, 2.0});
+    for (const bool matrix : {false, true}) {
+        const auto report = kernelError([&](const CallContext* ctx) {
+            qrt_heapStackEnter();
+            DynArray<double>* column = nullptr;
+            dynArrayInit(ctx, &column, matrix ? 2 : 1, true);
+            if (matrix) {
+                column->data = host::doubleData(input.get());
+                column->size[0] = 2;
+                column->size[1] = 1;
+                column->capacity = 2;
+                column->ownsData = false;
+                exportMatrix(ctx, column);
+            } else {
+                importColumn(ctx, input.get(), "x", column);
+                exportColumn(ctx, column);
+            }
+        });
+        EXPECT_EQ(report.identifier, msg::AssertionFailed) << matrix;
+    }
+    EXPECT_TRUE(bitsEqual({1.0, 2.0}, host::doubleValues(input.get())));
+}
+
+// Borrowed input is read-only in the types: a const array gives const
+// elements, no array takes over another's buffer by copying its pointer or
+// the record, and
+// fixed rows of the caller come as const pointers.
+static_assert(std::is_same_v<decltype(std::declval<const DynArray<double>&>().data[0]), const double&>);
+static_assert(!std::is_convertible_v<const Elements<double>&, double*>);
+static_assert(!std::is_assignable_v<Elements<double>&, const Elements<double>&>);
+static_assert(std::is_same_v<decltype(importFixed(nullptr, nullptr, nullptr, 0)), const double*>);
+static_assert(!std::is_copy_constructible_v<DynArray<double>>);
 
 }  // namespace
 }  // namespace quillet::test

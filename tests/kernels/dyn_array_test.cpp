@@ -2,6 +2,7 @@
 // and registration that frees arrays when an error unwinds the call.
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array.h"
+#include "kernels/dyn_array_for_write.h"
 #include "support/kernel_harness.h"
 
 namespace quillet::test {
@@ -59,7 +60,7 @@ TEST_F(DynArrayTest, GrowingABorrowedBufferCopiesAndLeavesItUntouched) {
         EXPECT_NE(a->data, borrowed);
         EXPECT_TRUE(a->ownsData);
         EXPECT_EQ(a->capacity, 16);
-        EXPECT_TRUE(bitsEqual({1.5, 2.5, 0.0, 0.0, 0.0}, std::vector<double>(a->data, a->data + 5)));
+        EXPECT_TRUE(bitsEqual({1.5, 2.5, 0.0, 0.0, 0.0}, std::vector<double>(a->data.get(), a->data.get() + 5)));
         a->data[0] = 99.0;
         dynArrayFree(&a);
         qrt_heapStackLeave();
@@ -79,8 +80,8 @@ TEST_F(DynArrayTest, CopyTakesExtentsAndElements) {
         dynArrayCopy(ctx, destination, source, QUILLET_SITE("destination"));
         EXPECT_EQ(destination->size[0], 2);
         EXPECT_EQ(destination->size[1], 3);
-        EXPECT_EQ(std::vector<int32_t>(destination->data, destination->data + 6),
-                  std::vector<int32_t>(source->data, source->data + 6));
+        EXPECT_EQ(std::vector<int32_t>(destination->data.get(), destination->data.get() + 6),
+                  std::vector<int32_t>(source->data.get(), source->data.get() + 6));
         dynArrayFree(&destination);
         dynArrayFree(&source);
         qrt_heapStackLeave();
@@ -177,15 +178,23 @@ TEST_F(DynArrayTest, ResizeMatrixOverflowRaisesAndLeaksNoElement) {
 }
 
 TEST_F(DynArrayTest, ResizeColumnRefusesATwoDimensionalArray) {
-    for (const auto& extents : {std::pair<int32_t, int32_t>{0, 0}, {1, 4}}) {
+    struct Case {
+        bool forWrite;
+        int32_t rows, cols;
+    };
+    for (const Case& c : {Case{false, 0, 0}, Case{false, 1, 4}, Case{true, 0, 0}, Case{true, 1, 4}}) {
         const auto report = kernelError([&](const CallContext* ctx) {
             qrt_heapStackEnter();
             DynArray<double>* a = nullptr;
             dynArrayInit(ctx, &a, 2, true);
-            resizeMatrix(ctx, a, extents.first, extents.second, QUILLET_SITE("a"));
-            resizeColumn(ctx, a, 5, QUILLET_SITE("a"));
+            resizeMatrix(ctx, a, c.rows, c.cols, QUILLET_SITE("a"));
+            if (c.forWrite)
+                resizeColumnForWrite(ctx, a, 5, QUILLET_SITE("a"));
+            else
+                resizeColumn(ctx, a, 5, QUILLET_SITE("a"));
         });
-        EXPECT_EQ(report.identifier, "Vantor:builtins:AssertionFailed") << extents.first << "x" << extents.second;
+        EXPECT_EQ(report.identifier, "Vantor:builtins:AssertionFailed")
+            << c.rows << "x" << c.cols << (c.forWrite ? " for write" : "");
     }
 }
 

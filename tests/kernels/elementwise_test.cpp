@@ -29,7 +29,7 @@ struct Mask {
 
 template <class T>
 std::vector<T> contents(const DynArray<T>* a) {
-    return std::vector<T>(a->data, a->data + a->size[0]);
+    return std::vector<T>(a->data.get(), a->data.get() + a->size[0]);
 }
 
 class ElementwiseTest : public LeakCheckedTest {

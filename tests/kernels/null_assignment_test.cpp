@@ -26,7 +26,7 @@ void load(const CallContext* ctx, DynArray<double>* x, const Shaped& in) {
 Shaped read(const DynArray<double>* x) {
     Shaped out;
     out.dims.assign(x->size, x->size + x->dimCount);
-    out.values.assign(x->data, x->data + numel(x));
+    out.values.assign(x->data.get(), x->data.get() + numel(x));
     return out;
 }
 

@@ -74,7 +74,7 @@ TEST_F(ReductionsTest, DiffHasOneElementFewerAndNoneForShortInputs) {
             dynArrayInit(ctx, &y, 1, true);
             resizeColumn(ctx, y, 7, QUILLET_SITE("y"));  // a stale length is replaced
             diff(ctx, x.get(), y);
-            EXPECT_TRUE(bitsEqual(c.expected, std::vector<double>(y->data, y->data + y->size[0])))
+            EXPECT_TRUE(bitsEqual(c.expected, std::vector<double>(y->data.get(), y->data.get() + y->size[0])))
                 << ::testing::PrintToString(c.x);
             dynArrayFree(&y);
             qrt_heapStackLeave();

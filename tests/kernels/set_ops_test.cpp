@@ -46,9 +46,9 @@ void runOp(const CallContext* ctx, Op op, const std::vector<double>& a, const st
     } else {
         setUnion(ctx, av, bv, c, ia, ib);
     }
-    out->c.assign(c->data, c->data + c->size[0]);
-    out->ia.assign(ia->data, ia->data + ia->size[0]);
-    out->ib.assign(ib->data, ib->data + ib->size[0]);
+    out->c.assign(c->data.get(), c->data.get() + c->size[0]);
+    out->ia.assign(ia->data.get(), ia->data.get() + ia->size[0]);
+    out->ib.assign(ib->data.get(), ib->data.get() + ib->size[0]);
     for (auto* slot : {&av, &bv, &c}) dynArrayFree(slot);
     dynArrayFree(&ia);
     dynArrayFree(&ib);

@@ -32,8 +32,8 @@ Sorted runSort(const std::vector<double>& x, SortDirection direction) {
         resizeColumn(ctx, v, static_cast<int32_t>(x.size()), QUILLET_SITE("x"));
         if (!x.empty()) std::memcpy(v->data, x.data(), x.size() * sizeof(double));
         sort(ctx, v, direction, idx);
-        out.values.assign(v->data, v->data + v->size[0]);
-        out.idx.assign(idx->data, idx->data + idx->size[0]);
+        out.values.assign(v->data.get(), v->data.get() + v->size[0]);
+        out.idx.assign(idx->data.get(), idx->data.get() + idx->size[0]);
         dynArrayFree(&idx);
         dynArrayFree(&v);
         qrt_heapStackLeave();

@@ -56,7 +56,7 @@ TEST_F(LinterpTest, EachElementBitForBit) {
         DynArray<double>* x = nullptr;
         dynArrayInit(ctx, &x, 1, true);
         linterp(ctx, a1.get(), a2.get(), b1.get(), b2.get(), level.get(), x);
-        EXPECT_TRUE(bitsEqual(expected, std::vector<double>(x->data, x->data + x->size[0])));
+        EXPECT_TRUE(bitsEqual(expected, std::vector<double>(x->data.get(), x->data.get() + x->size[0])));
         // The result may take the place of an input.
         linterp(ctx, a1.get(), a2.get(), b1.get(), b2.get(), level.get(), level.get());
         EXPECT_TRUE(bitsEqual(expected, level.values));
@@ -119,7 +119,7 @@ TEST_F(LinterpTest, WritesIntoOneOfItsInputs) {
         inPlace->data[1] = 3.0;
         Borrowed x1({0.0, 0.0}), x2({1.0, 1.0}), y1({0.0, 0.0}), y2({4.0, 4.0});
         linterp(ctx, x1.get(), x2.get(), y1.get(), y2.get(), inPlace, inPlace);
-        EXPECT_TRUE(bitsEqual({0.25, 0.75}, std::vector<double>(inPlace->data, inPlace->data + 2)));
+        EXPECT_TRUE(bitsEqual({0.25, 0.75}, std::vector<double>(inPlace->data.get(), inPlace->data.get() + 2)));
         dynArrayFree(&inPlace);
         qrt_heapStackLeave();
     });

@@ -43,7 +43,7 @@ protected:
             DynArray<double>* out = nullptr;
             dynArrayInit(ctx, &out, 1, true);
             body(ctx, out);
-            values.assign(out->data, out->data + out->size[0]);
+            values.assign(out->data.get(), out->data.get() + out->size[0]);
             dynArrayFree(&out);
             qrt_heapStackLeave();
         });

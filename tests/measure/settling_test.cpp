@@ -58,7 +58,7 @@ struct Settling {
     int32_t rows = -1, cols = -1;
 };
 
-std::vector<double> values(const DynArray<double>* a) { return {a->data, a->data + numel(a)}; }
+std::vector<double> values(const DynArray<double>* a) { return {a->data.get(), a->data.get() + numel(a)}; }
 
 template <class Body>
 auto withSettling(const Record& r, double seek, Body body) {

@@ -67,7 +67,7 @@ struct Fields {
     bool complete = false;
 };
 
-std::vector<double> values(const DynArray<double>* a) { return {a->data, a->data + numel(a)}; }
+std::vector<double> values(const DynArray<double>* a) { return {a->data.get(), a->data.get() + numel(a)}; }
 
 enum class Kind { Pre, Post };
 

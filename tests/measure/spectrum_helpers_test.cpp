@@ -17,7 +17,7 @@ constexpr double kInf = INFINITY;
 
 class SpectrumHelpersTest : public LeakCheckedTest {};
 
-std::vector<double> valuesOf(const DynArray<double>* a) { return {a->data, a->data + numel(a)}; }
+std::vector<double> valuesOf(const DynArray<double>* a) { return {a->data.get(), a->data.get() + numel(a)}; }
 
 // The plain left-to-right dot product; the test spectra are dyadic, so every
 // order of the BLAS gives these bits.

@@ -26,7 +26,7 @@ struct Found {
     std::vector<double> durations, polarity, slewRates, mid, lower, upper, pre, post;
 };
 
-std::vector<double> valuesOf(const DynArray<double>* a) { return {a->data, a->data + a->size[0]}; }
+std::vector<double> valuesOf(const DynArray<double>* a) { return {a->data.get(), a->data.get() + a->size[0]}; }
 
 Found transitionsOf(const std::vector<double>& xValues, const std::vector<double>& tValues, Bounds b = {}) {
     Borrowed x(xValues), t(tValues);

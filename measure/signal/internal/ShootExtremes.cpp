@@ -42,7 +42,7 @@ void setRegionExtremes(const CallContext* ctx, ShootExtremes* record, int32_t i,
         checkIndex(ctx, last, 1, numel(x), QUILLET_SITE("x"));
     }
     // The region as a view of x's buffer; the extreme search only reads it.
-    const DynArray<double> region{count > 0 ? x->data + (first - 1) : nullptr, &count, count, 1, false};
+    const DynArray<double> region = constView(count > 0 ? x->data + (first - 1) : nullptr, &count);
     const CallContext maxCtx = childContext(ctx, QUILLET_SITE("max"));
     const Extreme largest = maxWithPosition(&maxCtx, &region);
     const CallContext minCtx = childContext(ctx, QUILLET_SITE("min"));

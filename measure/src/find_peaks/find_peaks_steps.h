@@ -6,24 +6,26 @@
 
 namespace quillet {
 
-// yWork: X with each infinite sample replaced by the largest finite double
-// of its sign; when X holds no infinity it borrows X's buffer, which nothing
-// then writes. posInfLocations: the positions of the +Inf samples of X,
-// ascending (the true entries of isPosInf).
-void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<double>* yWork,
-                  DynArray<double>* posInfLocations);
+// The signal the peaks are found in: X itself, read only, when X holds no
+// infinity; otherwise yWork, X's private copy with each infinite sample
+// replaced by the largest finite double of its sign. posInfLocations: the
+// positions of the +Inf samples, ascending (the true entries of isPosInf).
+const DynArray<double>* parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<double>* yWork,
+                                     DynArray<double>* posInfLocations);
 
-// The local maxima of yWork strictly above minPeakHeight, ascending, as a
-// 2-D column of locations (their values are yWork at them).
-void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* yWork, double minPeakHeight,
+// The local maxima of y strictly above minPeakHeight, ascending, as a 2-D
+// column of locations (their values are y at them).
+void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* y, double minPeakHeight,
                                 DynArray<double>* locations);
 
-// Deletes the candidates whose smaller rise over their two neighbours is
-// below threshold, gives the +Inf samples back to yWork and unites the rest
-// with them. peakLocations ascend; peakValues are yWork at them.
-void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
-                               double threshold, const DynArray<double>* posInfLocations,
-                               DynArray<double>* peakLocations, DynArray<double>* peakValues);
+// Deletes the candidates whose smaller rise over their two neighbours in y
+// is below threshold, gives the +Inf samples back to yWork (then y itself)
+// and unites the rest with them. peakLocations ascend; peakValues are y at
+// them.
+void removePeaksBelowThreshold(const CallContext* ctx, const DynArray<double>* y, DynArray<double>* yWork,
+                               DynArray<double>* locations, double threshold,
+                               const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
+                               DynArray<double>* peakValues);
 
 // From the highest peak down, every peak not yet removed removes the others
 // within minPeakDistance samples of it (bounds included). Runs only when

@@ -6,8 +6,8 @@
 
 namespace quillet {
 
-void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<double>* yWork,
-                  DynArray<double>* posInfLocations) {
+const DynArray<double>* parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<double>* yWork,
+                                     DynArray<double>* posInfLocations) {
     const int32_t n = numel(X);
     checkForLoopBound(ctx, n, QUILLET_SITE("X"));
     const double* x = X->data;
@@ -26,13 +26,9 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
     }
     for (; k < n && !anyInfinite; ++k) anyInfinite = hm::isInf(x[k]);
     if (!anyInfinite) {
-        // Nothing to replace: yWork is X itself, read only.
+        // Nothing to replace: the peaks are found in X itself.
         resizeColumn(ctx, posInfLocations, 0, QUILLET_SITE("isPosInf"));
-        yWork->data = X->data;
-        yWork->size[0] = n;
-        yWork->capacity = n;
-        yWork->ownsData = false;
-        return;
+        return X;
     }
     // X may change under the call: from here on only the private copy is
     // read, so the +Inf count and the positions written agree.
@@ -48,6 +44,7 @@ void parse_inputs(const CallContext* ctx, const DynArray<double>* X, DynArray<do
         y[k] = hm::sign(y[k]) * 1.7976931348623157e308;
         if (y[k] > 0.0) posInfLocations->data[found++] = k + 1;
     }
+    return yWork;
 }
 
 }  // namespace quillet

@@ -11,7 +11,7 @@ namespace {
 
 // Without a +Inf sample the steps come down to one pass: the union with no
 // +Inf location is the remaining list itself (distinct integers are each a
-// run of their own), yWork is X, and the kept candidates and their values
+// run of their own), and the kept candidates and their values
 // are written straight to the results.
 void keepRisingEnoughWithoutPosInf(const CallContext* ctx, const DynArray<double>* yWork,
                                    const DynArray<double>* locations, double threshold,
@@ -46,13 +46,17 @@ void keepRisingEnoughWithoutPosInf(const CallContext* ctx, const DynArray<double
 
 }  // namespace
 
-void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, DynArray<double>* locations,
-                               double threshold, const DynArray<double>* posInfLocations,
-                               DynArray<double>* peakLocations, DynArray<double>* peakValues) {
+void removePeaksBelowThreshold(const CallContext* ctx, const DynArray<double>* y, DynArray<double>* yWork,
+                               DynArray<double>* locations, double threshold,
+                               const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
+                               DynArray<double>* peakValues) {
     if (numel(posInfLocations) == 0) {
-        keepRisingEnoughWithoutPosInf(ctx, yWork, locations, threshold, peakLocations, peakValues);
+        keepRisingEnoughWithoutPosInf(ctx, y, locations, threshold, peakLocations, peakValues);
         return;
     }
+    // A +Inf sample exists only when the signal is the private copy yWork,
+    // which the +Inf samples are given back to below.
+    assertInvariant(ctx, y == yWork && yWork->ownsData, QUILLET_SITE("yWork"));
     qrt_heapStackEnter();
     DynArray<bool>* belowThreshold = nullptr;
     DynArray<int32_t>* deleted = nullptr;
@@ -66,12 +70,12 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
     const int32_t n = numel(yWork);
     const int32_t count = numel(locations);
     resizeColumn(ctx, belowThreshold, count, QUILLET_SITE("belowThreshold"));
-    const double* y = yWork->data;
+    const double* signal = yWork->data;
     for (int32_t j = 0; j < count; ++j) {
         const auto at = static_cast<int32_t>(locations->data[j]);
-        const double before = y[checkIndex(ctx, at - 1, 1, n, QUILLET_SITE("yWork")) - 1];
-        const double after = y[checkIndex(ctx, at + 1, 1, n, QUILLET_SITE("yWork")) - 1];
-        const double value = y[at - 1];
+        const double before = signal[checkIndex(ctx, at - 1, 1, n, QUILLET_SITE("yWork")) - 1];
+        const double after = signal[checkIndex(ctx, at + 1, 1, n, QUILLET_SITE("yWork")) - 1];
+        const double value = signal[at - 1];
         const double rise = hm::fmin(value - before, value - after);
         belowThreshold->data[j] = threshold > rise;
     }
@@ -82,8 +86,6 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
     dynArrayFree(&deleted);
     dynArrayFree(&belowThreshold);
 
-    // yWork borrows X only when X holds no infinity, and then there is no
-    // +Inf sample to give back (nor does this path run).
     const int32_t posInfCount = numel(posInfLocations);
     for (int32_t k = 0; k < posInfCount; ++k) {
         const auto at = static_cast<int32_t>(posInfLocations->data[k]);
@@ -98,7 +100,7 @@ void removePeaksBelowThreshold(const CallContext* ctx, DynArray<double>* yWork, 
     resizeColumn(ctx, peakValues, peakCount, QUILLET_SITE("peakValues"));
     for (int32_t k = 0; k < peakCount; ++k) {
         const auto at = static_cast<int32_t>(peakLocations->data[k]);
-        peakValues->data[k] = y[checkIndex(ctx, at, 1, n, QUILLET_SITE("yWork")) - 1];
+        peakValues->data[k] = signal[checkIndex(ctx, at, 1, n, QUILLET_SITE("yWork")) - 1];
     }
 
     qrt_heapStackLeave();
