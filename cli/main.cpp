@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/numbers.h"
+#include "cli/python_runner.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/call.h"
@@ -143,10 +144,20 @@ int main(int argc, char** argv) {
     addDigits(peaks);
     peaks->footer(peaksFooter);
 
+    CLI::App* batch = app.add_subcommand(
+        "batch", "Measure many files at once, locally or on a cluster: quillet batch MEASUREMENT FILE... "
+                 "(runs Python's quillet.batch; quillet batch --help lists its options)");
+    batch->prefix_command();  // every word after `batch` is the Python part's
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
+    }
+    if (*batch) {
+        std::vector<std::string> args{"batch"};
+        for (const std::string& word : batch->remaining()) args.push_back(word);
+        return runPythonPart(args);
     }
     filters.sort = sort == "descend" ? quillet::PeakSort::Descend : quillet::PeakSort::Location;
     // The results are collected and written at the end, where a failed

@@ -35,10 +35,6 @@ set_target_properties(quillet_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_I
 install(TARGETS quillet_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(TARGET quillet_python)
-  execute_process(COMMAND ${QUILLET_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
-    OUTPUT_VARIABLE quillet_python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(QUILLET_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/python${quillet_python_version}/dist-packages
-    CACHE STRING "Where the Python package goes, relative to the prefix")
   file(RELATIVE_PATH quillet_python_to_lib /${QUILLET_PYTHON_INSTALL_DIR}/quillet /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(quillet_python PROPERTIES INSTALL_RPATH "$ORIGIN/${quillet_python_to_lib}")
   install(TARGETS quillet_python LIBRARY DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)

@@ -1,0 +1,17 @@
+"""``python3 -m quillet batch ...``: the parts of the command-line tool that
+are written in Python (the ``quillet`` program runs them this way)."""
+
+import sys
+
+
+def main(argv) -> int:
+    if not argv or argv[0] != "batch":
+        print("usage: python3 -m quillet batch MEASUREMENT FILE... [options]", file=sys.stderr)
+        return 2
+    from ._batch_cli import main as batch_main
+
+    return batch_main(argv[1:])
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,302 @@
+"""Batch measurements: one measurement over many records, on the cores of this
+machine or on a dask.distributed cluster.
+
+    >>> import numpy as np, quillet.batch
+    >>> table = quillet.batch.run("statistics", np.random.default_rng(1).normal(size=(100, 1000)))
+    >>> table.columns[:3].tolist()
+    ['record', 'y_max', 'y_min']
+
+Every record is measured independently by one of the functions by meaning
+(``quillet.statistics``, ``quillet.find_peaks``, ...), so a batch gives the
+same table, bit for bit and in the same order, as a loop over the records.
+"""
+
+import glob as _glob
+import math
+import os
+import sys
+from dataclasses import dataclass
+from typing import Any, Callable, Dict, List, Optional
+
+import numpy as np
+
+import quillet
+
+# Records per task: enough that a task's own cost (a few hundred
+# microseconds on the scheduler and the worker) is small beside the records'.
+_MIN_CHUNK = 1
+_MAX_CHUNK = 256
+_TASKS_PER_WORKER = 4
+# How long to try reaching a given scheduler before giving up.
+_CONNECT_TIMEOUT = "10s"
+
+
+@dataclass(frozen=True)
+class Measurement:
+    """A measurement a batch can run: how a record's signal (and abscissa,
+    when the record has one) reaches the function by meaning, and the
+    options it takes with their types (for the command line)."""
+
+    measure: Callable[..., Any]   # (signal, abscissa or None, **options) -> named result
+    options: Dict[str, type]
+
+
+def _statistics(signal, abscissa, **options):
+    return quillet.statistics(signal, abscissa, **options)
+
+
+def _find_peaks(signal, abscissa, **options):
+    return quillet.find_peaks(signal, **options)
+
+
+# One entry per function by meaning; each new measurement adds its line.
+MEASUREMENTS: Dict[str, Measurement] = {
+    "statistics": Measurement(_statistics, {}),
+    "find_peaks": Measurement(_find_peaks, {"min_height": float, "threshold": float, "min_distance": float,
+                                            "n_peaks": float, "sort": str}),
+}
+
+
+def measurements() -> List[str]:
+    """The names ``run`` accepts."""
+    return sorted(MEASUREMENTS)
+
+
+def _measurement(name: str) -> Measurement:
+    try:
+        return MEASUREMENTS[name]
+    except (KeyError, TypeError):
+        raise ValueError(f"measurement must be one of {', '.join(measurements())}, not {name!r}") from None
+
+
+@dataclass(frozen=True)
+class _Records:
+    """What the workers need to find the records of one task."""
+
+    names: List[Any]          # the record column: index or file name
+    arrays: Optional[Any]     # 2-D array (rows) or list of 1-D arrays, or None for files
+    paths: Optional[List[str]]
+
+
+def expand_files(pattern) -> List[str]:
+    """The files a glob pattern names, sorted; a name without wildcards is
+    kept as it is (a missing file is then that record's error)."""
+    pattern = os.fspath(pattern)
+    if not _glob.has_magic(pattern):
+        return [pattern]
+    paths = sorted(_glob.glob(pattern))
+    if not paths:
+        raise FileNotFoundError(f"no file matches {pattern!r}")
+    return paths
+
+
+def _records(records) -> _Records:
+    if isinstance(records, (str, os.PathLike)):
+        paths = expand_files(records)
+        return _Records(names=paths, arrays=None, paths=paths)
+    if isinstance(records, np.ndarray):
+        if records.ndim != 2:
+            raise ValueError(f"records must be a 2-D array (one record a row), not {records.ndim}-D")
+        return _Records(names=list(range(records.shape[0])), arrays=records, paths=None)
+    records = list(records)
+    if records and all(isinstance(r, (str, os.PathLike)) for r in records):
+        paths = [os.fspath(r) for r in records]
+        return _Records(names=paths, arrays=None, paths=paths)
+    if any(isinstance(r, (str, os.PathLike)) for r in records):
+        raise TypeError("records must be all arrays or all file paths, not a mix")
+    return _Records(names=list(range(len(records))), arrays=records, paths=None)
+
+
+def _signal_and_abscissa(columns: Dict[str, np.ndarray]):
+    """The record of a file: one column is the signal; with more, the first
+    is its abscissa (time or frequency) and the second the signal."""
+    values = list(columns.values())
+    if len(values) == 1:
+        return values[0], None
+    return values[1], values[0]
+
+
+def _cell(value):
+    if isinstance(value, np.ndarray):
+        return value.tolist()
+    if isinstance(value, np.generic):
+        return value.item()
+    return value
+
+
+def _error_text(error: BaseException) -> str:
+    if isinstance(error, quillet.QuilletError):
+        return f"{error.identifier}: {error.message}"
+    return f"{type(error).__name__}: {error}"
+
+
+def _measure_one(measurement: Measurement, options, record, path):
+    """One row of the table: the named results, or the error of the record.
+    Any failure of one record is that record's error, never the batch's."""
+    try:
+        if path is not None:
+            signal, abscissa = _signal_and_abscissa(quillet.read_columns(path))
+        else:
+            signal, abscissa = record, None
+        result = measurement.measure(signal, abscissa, **options)
+        row = {field: _cell(value) for field, value in result._asdict().items()}
+        row["error"] = None
+    except Exception as error:  # noqa: BLE001 - reported in the record's row
+        row = {"error": _error_text(error)}
+    return row
+
+
+def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
+    """Runs on a worker: the rows of records start .. stop-1."""
+    function = _measurement(measurement)
+    rows = []
+    for i in range(start, stop):
+        if paths is not None:
+            rows.append(_measure_one(function, options, None, paths[i - start]))
+        else:
+            rows.append(_measure_one(function, options, np.asarray(arrays[i - start]), None))
+    return rows
+
+
+def _chunk_size(count: int, workers: int) -> int:
+    return max(_MIN_CHUNK, min(_MAX_CHUNK, math.ceil(count / max(1, workers * _TASKS_PER_WORKER))))
+
+
+def _table(names, rows):
+    import pandas as pd
+
+    table = pd.DataFrame.from_records(rows)
+    columns = [c for c in table.columns if c != "error"] + ["error"]
+    table = table.reindex(columns=columns)
+    table.insert(0, "record", names)
+    return table
+
+
+def run_serial(measurement: str, records, **options):
+    """The same table as ``run``, measured in this process, one record after
+    the other (no cluster)."""
+    function = _measurement(measurement)
+    found = _records(records)
+    if found.paths is not None:
+        rows = [_measure_one(function, options, None, p) for p in found.paths]
+    else:
+        rows = [_measure_one(function, options, np.asarray(r), None) for r in found.arrays]
+    return _table(found.names, rows)
+
+
+def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: Optional[int] = None,
+        progress: bool = True, chunk_size: Optional[int] = None, **options):
+    """Measure every record with the function by meaning ``measurement``.
+
+    Args:
+        measurement: ``"statistics"``, ``"find_peaks"``, ...
+            (``measurements()`` lists them).
+        records: a 2-D array (one record a row), a list of 1-D arrays, a list
+            of file paths, or a glob pattern (``"captures/*.csv"``). Files
+            (CSV, WAV, FLAC, AIFF) are read on the workers with
+            ``quillet.read_columns``; a file with one column is the signal,
+            with more the first column is its abscissa and the second the
+            signal.
+        scheduler: the address of a running dask.distributed scheduler
+            (``"tcp://host:8786"``); ``None`` starts a local cluster of worker
+            processes for this batch and closes it afterwards.
+        workers: the number of local worker processes (default: one per
+            core); ignored with ``scheduler``.
+        progress: show a progress bar (records done, rate, time left) when
+            standard error is a terminal.
+        chunk_size: records per task (default: sized so that each worker gets
+            about four tasks, at most 256 records each).
+        **options: the measurement's own options, as its function takes them
+            (``min_height=0.5``).
+
+    Returns:
+        A pandas DataFrame with one row per record, in record order: the
+        column ``record`` (the index, or the file name), one column per named
+        result (arrays as list cells) and the column ``error``, which holds
+        ``"identifier: message"`` for a record whose measurement failed and
+        None otherwise. A bad record never stops the batch.
+
+    Raises:
+        ValueError: an unknown measurement; ConnectionError: the scheduler
+        cannot be reached. Ctrl-C cancels the batch and shuts a local
+        cluster down.
+    """
+    _measurement(measurement)
+    found = _records(records)
+    count = len(found.names)
+    from distributed import Client, LocalCluster
+
+    cluster = None
+    client = None
+    futures = []
+    try:
+        if scheduler is None:
+            cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
+                                   processes=True, dashboard_address=None, silence_logs=40)
+            client = Client(cluster)
+        else:
+            try:
+                client = Client(scheduler, timeout=_CONNECT_TIMEOUT)
+            except (OSError, TimeoutError) as error:
+                raise ConnectionError(f"cannot reach the scheduler at {scheduler}: {error}") from None
+        size = chunk_size or _chunk_size(count, len(client.scheduler_info()["workers"]) or 1)
+        futures = _submit(client, measurement, options, found, count, size)
+        rows = _gather(futures, count, progress)
+        return _table(found.names, rows)
+    finally:
+        if client is not None:
+            if futures:
+                client.cancel(futures)
+            client.close()
+        if cluster is not None:
+            cluster.close()
+
+
+def _submit(client, measurement, options, found: _Records, count: int, size: int):
+    futures = []
+    if isinstance(found.arrays, np.ndarray):
+        # The array goes to the workers once; each task slices its rows there.
+        whole = client.scatter(found.arrays, broadcast=True)
+        for start in range(0, count, size):
+            stop = min(start + size, count)
+            futures.append(client.submit(_run_rows, measurement, options, whole, start, stop,
+                                         retries=3, pure=False))
+        return futures
+    for start in range(0, count, size):
+        stop = min(start + size, count)
+        if found.paths is not None:
+            chunk = found.paths[start:stop]
+            futures.append(client.submit(_run_chunk, measurement, options, None, chunk, start, stop,
+                                         retries=3, pure=False))
+        else:
+            [chunk] = client.scatter([list(found.arrays[start:stop])])
+            futures.append(client.submit(_run_chunk, measurement, options, chunk, None, start, stop,
+                                         retries=3, pure=False))
+    return futures
+
+
+def _run_rows(measurement, options, whole, start, stop):
+    return _run_chunk(measurement, options, whole[start:stop], None, start, stop)
+
+
+def _gather(futures, count: int, progress: bool):
+    """The rows of all tasks in record order, each fetched once as it ends."""
+    from distributed import as_completed
+
+    bar = None
+    if progress and sys.stderr.isatty():
+        from tqdm import tqdm
+
+        bar = tqdm(total=count, unit="record", file=sys.stderr)
+    order = {future.key: i for i, future in enumerate(futures)}
+    chunks: List[Optional[list]] = [None] * len(futures)
+    try:
+        for future in as_completed(futures):
+            chunk = future.result()
+            chunks[order[future.key]] = chunk
+            if bar is not None:
+                bar.update(len(chunk))
+    finally:
+        if bar is not None:
+            bar.close()
+    return [row for chunk in chunks for row in chunk]

@@ -1,0 +1,130 @@
+"""quillet.batch on a real cluster: a scheduler and two worker processes on
+127.0.0.1, started here with Debian's `dask` command, give the table of a
+serial loop, bit for bit and in order, also when a worker dies mid-batch."""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import quillet
+import quillet.batch as batch
+
+DASK = "/usr/bin/dask"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    """The address of a scheduler with two single-threaded workers."""
+    port = free_port()
+    address = f"tcp://127.0.0.1:{port}"
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    processes = [subprocess.Popen([DASK, "scheduler", "--host", "127.0.0.1", "--port", str(port),
+                                   "--no-dashboard"], **quiet)]
+    for _ in range(2):
+        processes.append(subprocess.Popen([DASK, "worker", address, "--nthreads", "1", "--no-dashboard",
+                                           "--host", "127.0.0.1"], **quiet))
+    from distributed import Client
+
+    try:
+        with Client(address, timeout="20s") as client:
+            client.wait_for_workers(2, timeout=30)
+        yield address
+    finally:
+        for process in processes:
+            os.killpg(process.pid, signal.SIGTERM)
+        for process in processes:
+            process.wait(timeout=30)
+
+
+def records_with_bad_ones():
+    """Valid records of different lengths, and records whose call fails."""
+    rng = np.random.default_rng(7)
+    records = [rng.normal(size=n) for n in (1, 2, 50, 1000, 3)]
+    records.insert(2, np.array([]))             # statistics: empty y
+    records.append(np.array([np.nan, np.inf]))  # extremes with NaN and Inf
+    return records
+
+
+def assert_same_table(a, b):
+    pd.testing.assert_frame_equal(a.reset_index(drop=True), b.reset_index(drop=True), check_exact=True)
+
+
+def test_batch_gives_the_serial_table_and_a_row_per_bad_record(cluster):
+    records = records_with_bad_ones()
+    table = batch.run("statistics", records, scheduler=cluster, progress=False, chunk_size=2)
+    assert_same_table(table, batch.run_serial("statistics", records))
+    assert list(table["record"]) == list(range(len(records)))
+    assert table["error"][2].startswith("Vantor:toolbox:vek_min_or_max_varDimZero: ")
+    assert table["error"].isna().sum() == len(records) - 1
+    expected = quillet.statistics(records[3])
+    assert [table[field][3] for field in expected._fields] == list(expected)
+
+
+def test_rows_of_a_2d_array_and_peak_lists_as_cells(cluster):
+    rows = np.random.default_rng(3).normal(size=(40, 200))
+    table = batch.run("find_peaks", rows, scheduler=cluster, progress=False, min_height=1.0)
+    assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
+    peaks = quillet.find_peaks(rows[5], min_height=1.0)
+    for field, value in peaks._asdict().items():
+        assert table[field][5] == np.asarray(value).tolist()
+
+
+def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
+    table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
+    assert table["error"].str.contains("min_distance").all()
+
+
+def test_a_worker_killed_mid_batch_changes_nothing(cluster):
+    from distributed import Client
+
+    rows = np.random.default_rng(5).normal(size=(400, 20000))
+    result = {}
+    thread = threading.Thread(target=lambda: result.update(
+        table=batch.run("find_peaks", rows, scheduler=cluster, progress=False, chunk_size=4,
+                        min_height=0.5, min_distance=10.0)))
+    with Client(cluster) as client:
+        thread.start()
+        pids = client.run(os.getpid)
+        busy = []
+        while not busy:
+            busy = [worker for worker, tasks in client.processing().items() if tasks]
+            time.sleep(0.005)
+        os.kill(pids[busy[0]], signal.SIGKILL)
+        thread.join(timeout=120)
+        client.wait_for_workers(2, timeout=30)  # the nanny has started a new one
+    assert_same_table(result["table"], batch.run_serial("find_peaks", rows, min_height=0.5, min_distance=10.0))
+
+
+def test_an_unreachable_scheduler_fails_cleanly(monkeypatch):
+    monkeypatch.setattr(batch, "_CONNECT_TIMEOUT", "1s")
+    with pytest.raises(ConnectionError, match="cannot reach the scheduler at tcp://127.0.0.1:"):
+        batch.run("statistics", [np.ones(3)], scheduler=f"tcp://127.0.0.1:{free_port()}")
+
+
+@pytest.mark.parametrize("records, message", [
+    ("no/such/*.csv", "no file matches"),
+    (np.zeros((2, 2, 2)), "2-D"),
+])
+def test_records_that_are_not_records(records, message):
+    with pytest.raises((FileNotFoundError, ValueError), match=message):
+        batch.run("statistics", records, workers=1)
+
+
+def test_unknown_measurement():
+    with pytest.raises(ValueError, match="measurement must be one of"):
+        batch.run("no_such", [np.ones(3)])
