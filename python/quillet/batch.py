@@ -253,25 +253,22 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
 
 
 def _submit(client, measurement, options, found: _Records, count: int, size: int):
+    """One task per chunk of records. A 2-D array goes to every worker once,
+    by scatter, and each task slices its rows there; a list of arrays travels
+    chunk by chunk, each record once, with its task; file names travel with
+    their task and the files are read on the workers. Every task can be run
+    again on another worker when its worker dies."""
+    whole = client.scatter(found.arrays, broadcast=True) if isinstance(found.arrays, np.ndarray) else None
     futures = []
-    if isinstance(found.arrays, np.ndarray):
-        # The array goes to the workers once; each task slices its rows there.
-        whole = client.scatter(found.arrays, broadcast=True)
-        for start in range(0, count, size):
-            stop = min(start + size, count)
-            futures.append(client.submit(_run_rows, measurement, options, whole, start, stop,
-                                         retries=3, pure=False))
-        return futures
     for start in range(0, count, size):
         stop = min(start + size, count)
-        if found.paths is not None:
-            chunk = found.paths[start:stop]
-            futures.append(client.submit(_run_chunk, measurement, options, None, chunk, start, stop,
-                                         retries=3, pure=False))
+        if whole is not None:
+            arguments = (_run_rows, measurement, options, whole, start, stop)
+        elif found.paths is not None:
+            arguments = (_run_chunk, measurement, options, None, found.paths[start:stop], start, stop)
         else:
-            [chunk] = client.scatter([list(found.arrays[start:stop])])
-            futures.append(client.submit(_run_chunk, measurement, options, chunk, None, start, stop,
-                                         retries=3, pure=False))
+            arguments = (_run_chunk, measurement, options, list(found.arrays[start:stop]), None, start, stop)
+        futures.append(client.submit(*arguments, retries=3, pure=False))
     return futures
 
 
