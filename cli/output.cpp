@@ -15,7 +15,7 @@ std::string extents(const Value& value) {
 }
 
 std::string elementText(const Value& value, size_t i) {
-    if (value.cls == HostClass::Logical) return value.logicals[i] ? "true" : "false";
+    if (value.cls == ValueClass::Logical) return value.logicals[i] ? "true" : "false";
     return formatNumber(value.numbers[i]);
 }
 
@@ -35,22 +35,22 @@ nlohmann::ordered_json jsonNumbers(const std::vector<double>& values) {
 
 nlohmann::ordered_json jsonValue(const Value& value) {
     nlohmann::ordered_json out;
-    out["class"] = host::className(value.cls);
+    out["class"] = className(value.cls);
     out["size"] = value.dims;
     switch (value.cls) {
-        case HostClass::Double:
+        case ValueClass::Double:
             out["data"] = jsonNumbers(value.numbers);
             break;
-        case HostClass::Logical: {
+        case ValueClass::Logical: {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (uint8_t v : value.logicals) list.push_back(v != 0);
             out["data"] = list;
             break;
         }
-        case HostClass::Char:
+        case ValueClass::Char:
             out["text"] = value.text;
             break;
-        case HostClass::Record: {
+        case ValueClass::Record: {
             out["fields"] = value.fieldNames;
             nlohmann::ordered_json elements = nlohmann::ordered_json::array();
             const int32_t count = elementCount(value);
@@ -68,13 +68,13 @@ nlohmann::ordered_json jsonValue(const Value& value) {
 
 void printValue(std::ostream& out, const std::string& heading, const Value& value, int indent) {
     const std::string pad(static_cast<size_t>(indent), ' ');
-    out << pad << heading << " (" << extents(value) << " " << host::className(value.cls) << ")";
+    out << pad << heading << " (" << extents(value) << " " << className(value.cls) << ")";
     const int32_t count = elementCount(value);
-    if (value.cls == HostClass::Char) {
+    if (value.cls == ValueClass::Char) {
         out << ": '" << value.text << "'\n";
         return;
     }
-    if (value.cls == HostClass::Record) {
+    if (value.cls == ValueClass::Record) {
         out << "\n";
         for (int32_t i = 0; i < count; ++i)
             for (const std::string& name : value.fieldNames)

@@ -1,7 +1,7 @@
-# Installation: the plug-in, the host run-time and the C++ API with their
-# public headers and a package config (find_package(quillet CONFIG) gives
-# quillet::quillet, quillet::host and quillet::api), the command-line tool,
-# and the Python package. Installed programs find the libraries through
+# Installation: the plug-in, the host run-time and the C++ API with the API's
+# public headers only, a package config (find_package(quillet CONFIG) gives
+# quillet::quillet, quillet::host and quillet::api) and a pkg-config file
+# (quillet.pc), the command-line tool, and the Python package. Installed programs find the libraries through
 # RUNPATHs relative to their own location.
 include(CMakePackageConfigHelpers)
 
@@ -14,14 +14,11 @@ install(TARGETS quillet_host quillet quillet_api EXPORT quilletTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# The C++ API's headers, and the host headers they include, keep their
-# folders: <quillet/quillet.h> needs include/quillet/host/host_api.h, which
-# needs include/quillet/runtime/host_runtime.h (quillet::host adds
-# include/quillet to the search path).
+# The C++ API's public headers, as <quillet/NAME.h>; its *_internal.h headers,
+# which see the host, stay behind.
 file(GLOB quillet_api_headers ${PROJECT_SOURCE_DIR}/quillet/*.h)
+list(FILTER quillet_api_headers EXCLUDE REGEX "_internal\\.h$")
 install(FILES ${quillet_api_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet)
-install(FILES ${PROJECT_SOURCE_DIR}/host/host_api.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/host)
-install(FILES ${PROJECT_SOURCE_DIR}/runtime/host_runtime.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quillet/runtime)
 
 install(EXPORT quilletTargets NAMESPACE quillet:: DESTINATION ${QUILLET_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/quilletConfig.cmake.in
@@ -30,6 +27,12 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/quilletConfigVersio
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quilletConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/quilletConfigVersion.cmake
   DESTINATION ${QUILLET_CMAKE_DIR})
+
+# quillet.pc finds the prefix from its own place, so the tree may be installed anywhere.
+file(RELATIVE_PATH QUILLET_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" QUILLET_PC_TO_PREFIX "${QUILLET_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quillet.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quillet.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillet.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set_target_properties(quillet_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS quillet_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -7,6 +7,7 @@
 
 #include "gateway/exports.h"
 #include "host/host_messages.h"
+#include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
@@ -35,17 +36,17 @@ host::ArrayPtr complexCopy(const Arg& arg) {
 
 host::ArrayPtr toHostArray(const Arg& arg) {
     switch (arg.cls) {
-        case HostClass::Double:
+        case ValueClass::Double:
             if (arg.imag != nullptr) return complexCopy(arg);
             return host::borrowDoubleMatrix(arg.rows, arg.cols, arg.lent != nullptr ? arg.lent : arg.numbers.data());
-        case HostClass::Logical: {
+        case ValueClass::Logical: {
             host::ArrayPtr array = host::newLogicalMatrix(arg.rows, arg.cols);
             if (!arg.logicals.empty()) std::memcpy(qrt_arrayData(array.get()), arg.logicals.data(), arg.logicals.size());
             return array;
         }
-        case HostClass::Char:
+        case ValueClass::Char:
             return host::newCharMatrix(arg.rows, arg.cols, arg.text);
-        case HostClass::Record:
+        case ValueClass::Record:
             break;
     }
     throw std::invalid_argument("quillet: record inputs are not supported");
@@ -78,11 +79,12 @@ std::vector<Value> callLocked(const std::string& name, const std::vector<const A
     for (const host::ArrayPtr& input : inputs) handles.push_back(input.get());
 
     std::vector<host::ArrayPtr> results;
-    std::optional<host::ErrorReport> failure;
+    std::optional<ErrorReport> failure;
     try {
         results = host::callGateway(&xavFunction, handles, nargout);
     } catch (const host::CallError& error) {
-        failure = error.report();
+        const host::ErrorReport& report = error.report();
+        failure = ErrorReport{report.identifier, report.arguments, report.message, report.sites};
     }
     const bool interrupted = takeInterrupt();
     if (failure && failure->identifier == host::id::Interrupted) throw Error(std::move(*failure));
@@ -106,7 +108,7 @@ std::vector<const Arg*> pointers(const List& args) {
 
 }  // namespace
 
-Error::Error(host::ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
+Error::Error(ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
 
 bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
 

@@ -6,27 +6,39 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "host/host_api.h"
 #include "quillet/values.h"
 
 namespace quillet {
 
-// A failed call: the message identifier exactly as raised, its typed
-// arguments in order (32-bit integers or strings), a readable message
-// (what()) and the chain of sites, innermost first.
+// A typed message argument: a 32-bit integer or a string.
+using MessageValue = std::variant<int32_t, std::string>;
+
+// What a failed call reports: the message identifier exactly as raised, its
+// typed arguments in order, a readable message, and the chain of sites,
+// innermost first (each names a function and a file relative to the source
+// tree).
+struct ErrorReport {
+    std::string identifier;
+    std::vector<MessageValue> arguments;
+    std::string message;
+    std::vector<std::string> sites;
+};
+
+// A failed call; what() is the readable message.
 class Error : public std::runtime_error {
 public:
-    explicit Error(host::ErrorReport report);
+    explicit Error(ErrorReport report);
     const std::string& identifier() const { return report_.identifier; }
-    const std::vector<host::MessageValue>& arguments() const { return report_.arguments; }
-    const host::ErrorReport& report() const { return report_; }
+    const std::vector<MessageValue>& arguments() const { return report_.arguments; }
+    const ErrorReport& report() const { return report_; }
     // True when the call ended because an interrupt was requested.
     bool interrupted() const;
 
 private:
-    host::ErrorReport report_;
+    ErrorReport report_;
 };
 
 // The most results a call may ask for (every entry point has fewer).
@@ -46,7 +58,7 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
 void requestInterrupt() noexcept;
 
 // Gives back to the system the freed blocks our host keeps for reuse by
-// later calls (at most 256 MiB; see host::releaseKeptBlocks).
+// later calls (at most 256 MiB).
 void releaseKeptMemory();
 
 // One row of the module's entry-point table.

@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "quillet/values_internal.h"
+
 namespace quillet {
 namespace {
 
@@ -18,7 +20,7 @@ Arg doubles(int32_t rows, int32_t cols, const double* lent, std::vector<double> 
         throw std::invalid_argument("quillet: " + std::to_string(numbers.size()) + " elements for a " +
                                     std::to_string(rows) + "x" + std::to_string(cols) + " array");
     Arg arg;
-    arg.cls = HostClass::Double;
+    arg.cls = ValueClass::Double;
     arg.rows = rows;
     arg.cols = cols;
     arg.lent = lent;
@@ -33,7 +35,7 @@ Arg ownedColumn(std::vector<double> values) {
 
 Arg chars(const std::string& text) {
     Arg arg;
-    arg.cls = HostClass::Char;
+    arg.cls = ValueClass::Char;
     arg.rows = 1;
     arg.cols = extent(text.size());
     arg.text = text;
@@ -76,7 +78,7 @@ Arg charMatrix(int32_t rows, int32_t cols, std::string text) {
         throw std::invalid_argument("quillet: " + std::to_string(text.size()) + " characters for a " +
                                     std::to_string(rows) + "x" + std::to_string(cols) + " array");
     Arg arg;
-    arg.cls = HostClass::Char;
+    arg.cls = ValueClass::Char;
     arg.rows = rows;
     arg.cols = cols;
     arg.text = std::move(text);
@@ -88,7 +90,7 @@ Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values) {
         throw std::invalid_argument("quillet: " + std::to_string(values.size()) + " logical elements for a " +
                                     std::to_string(rows) + "x" + std::to_string(cols) + " array");
     Arg arg;
-    arg.cls = HostClass::Logical;
+    arg.cls = ValueClass::Logical;
     arg.rows = rows;
     arg.cols = cols;
     for (uint8_t& v : values) v = v != 0;
@@ -96,24 +98,26 @@ Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values) {
     return arg;
 }
 
+const char* className(ValueClass cls) { return host::className(static_cast<HostClass>(cls)); }
+
 Value toValue(const HostArray* array) {
     Value value;
-    value.cls = host::arrayClass(array);
+    value.cls = static_cast<ValueClass>(host::arrayClass(array));
     value.dims = host::arrayDims(array);
     const int32_t count = host::elementCount(array);
     switch (value.cls) {
-        case HostClass::Double:
+        case ValueClass::Double:
             value.numbers = host::doubleValues(array);
             break;
-        case HostClass::Logical: {
+        case ValueClass::Logical: {
             const bool* data = host::logicalData(array);
             value.logicals.assign(data, data + count);
             break;
         }
-        case HostClass::Char:
+        case ValueClass::Char:
             value.text = host::charText(array);
             break;
-        case HostClass::Record:
+        case ValueClass::Record:
             value.fieldNames = host::fieldNames(array);
             value.fields.reserve(static_cast<std::size_t>(count) * value.fieldNames.size());
             for (int32_t i = 0; i < count; ++i) {
@@ -141,23 +145,23 @@ int32_t elementCount(const Value& value) {
 
 double scalarOf(const Value& value) {
     if (elementCount(value) == 1 && value.dims.size() == 2) {
-        if (value.cls == HostClass::Double) return value.numbers[0];
-        if (value.cls == HostClass::Logical) return value.logicals[0];
+        if (value.cls == ValueClass::Double) return value.numbers[0];
+        if (value.cls == ValueClass::Logical) return value.logicals[0];
     }
     throw std::invalid_argument(std::string("quillet: not a 1x1 double or logical value but a ") +
-                                host::className(value.cls) + " of " + std::to_string(elementCount(value)) +
+                                className(value.cls) + " of " + std::to_string(elementCount(value)) +
                                 " elements");
 }
 
 Matrix matrixOf(const Value& value) {
-    if (value.cls != HostClass::Double || value.dims.size() != 2)
+    if (value.cls != ValueClass::Double || value.dims.size() != 2)
         throw std::invalid_argument(std::string("quillet: not a 2-D double value but a ") +
-                                    host::className(value.cls));
+                                    className(value.cls));
     return Matrix{value.dims[0], value.dims[1], value.numbers};
 }
 
 const Value& fieldOf(const Value& record, int32_t index, std::string_view name) {
-    if (record.cls != HostClass::Record) throw std::out_of_range("quillet: not a record value");
+    if (record.cls != ValueClass::Record) throw std::out_of_range("quillet: not a record value");
     const std::size_t fieldCount = record.fieldNames.size();
     for (std::size_t f = 0; f < fieldCount; ++f) {
         if (record.fieldNames[f] == name) {

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_api.h"
-
 namespace quillet {
+
+// The class of a value, as the host knows it.
+enum class ValueClass : int32_t { Record = 2, Logical = 3, Char = 4, Double = 6 };
+// Its name: "double", "logical", "char" or "struct".
+const char* className(ValueClass cls);
 
 // A 2-D double array, elements in column-major order (rows * cols of them).
 struct Matrix {
@@ -38,7 +41,7 @@ struct Arg {
     Arg(Matrix&& matrix);
     Arg() = default;
 
-    HostClass cls = HostClass::Double;
+    ValueClass cls = ValueClass::Double;
     int32_t rows = 0;
     int32_t cols = 0;
     const double* lent = nullptr;  // double elements lent by the caller, or null
@@ -65,7 +68,7 @@ Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values);
 // A result read back from the host: its class, its extents (at least two),
 // and the elements of its class.
 struct Value {
-    HostClass cls = HostClass::Double;
+    ValueClass cls = ValueClass::Double;
     std::vector<int32_t> dims;
     std::vector<double> numbers;          // double: column-major
     std::vector<uint8_t> logicals;        // logical: column-major, 0 or 1
@@ -76,8 +79,6 @@ struct Value {
     std::vector<Value> fields;
 };
 
-// Reads a host array into a Value (records recursively).
-Value toValue(const HostArray* array);
 // The number of elements (the product of the extents).
 int32_t elementCount(const Value& value);
 // The element of a 1x1 double or logical value; std::invalid_argument otherwise.

@@ -15,7 +15,7 @@ void setQuilletError(const Error& error) {
     }
     py::tuple arguments(error.arguments().size());
     for (size_t i = 0; i < error.arguments().size(); ++i) {
-        const host::MessageValue& argument = error.arguments()[i];
+        const MessageValue& argument = error.arguments()[i];
         if (const auto* text = std::get_if<std::string>(&argument))
             arguments[i] = py::str(*text);
         else

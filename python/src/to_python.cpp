@@ -54,14 +54,14 @@ py::object records(Value&& value) {
 
 py::object toPython(Value&& value) {
     switch (value.cls) {
-        case HostClass::Double:
+        case ValueClass::Double:
             return doubles(std::move(value));
-        case HostClass::Logical:
+        case ValueClass::Logical:
             return flags(value);
-        case HostClass::Char:
+        case ValueClass::Char:
             return py::reinterpret_steal<py::object>(
                 PyUnicode_DecodeUTF8(value.text.data(), static_cast<Py_ssize_t>(value.text.size()), "replace"));
-        case HostClass::Record:
+        case ValueClass::Record:
             return records(std::move(value));
     }
     return py::none();

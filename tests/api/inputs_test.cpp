@@ -11,7 +11,7 @@ namespace {
 
 class ApiInputsTest : public LeakCheckedTest {};
 
-host::ErrorReport statisticsError(const Arg& lineXData) {
+ErrorReport statisticsError(const Arg& lineXData) {
     const std::vector<double> y{1.0};
     std::vector<Arg> args;
     args.push_back(lineXData);
@@ -44,7 +44,7 @@ TEST_F(ApiInputsTest, EachKindOfInputHasItsClassAndExtents) {
         {"Matrix", Arg(Matrix{3, 2, {1, 2, 3, 4, 5, 6}}), "QHOST:import:wrongSize", {"lineXData", "Nx1", "3x2"}},
     };
     for (const Case& c : cases) {
-        const host::ErrorReport report = statisticsError(c.arg);
+        const ErrorReport report = statisticsError(c.arg);
         EXPECT_EQ(report.identifier, c.identifier) << c.what;
         EXPECT_EQ(report.arguments, c.arguments) << c.what;
     }

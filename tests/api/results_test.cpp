@@ -2,6 +2,7 @@
 // arrays, records with ordered fields (an empty field reads as 0x0 double),
 // and the accessors' refusals.
 #include "quillet/quillet.h"
+#include "quillet/values_internal.h"
 #include "support/expected_entry_points.h"
 #include "support/test_support.h"
 
@@ -24,7 +25,7 @@ TEST_F(ApiResultsTest, HostArraysOfEveryClassBecomeValues) {
     host::setRecordField(record.get(), 1, "inner", std::move(inner));
 
     const Value value = toValue(record.get());
-    EXPECT_EQ(value.cls, HostClass::Record);
+    EXPECT_EQ(value.cls, ValueClass::Record);
     EXPECT_EQ(value.dims, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(value.fieldNames, (std::vector<std::string>{"m", "flags", "name", "inner"}));
     const Matrix read = matrixOf(fieldOf(value, 0, "m"));
@@ -35,7 +36,7 @@ TEST_F(ApiResultsTest, HostArraysOfEveryClassBecomeValues) {
     EXPECT_EQ(fieldOf(value, 1, "name").text, "peak");
     EXPECT_TRUE(sameBits(scalarOf(fieldOf(fieldOf(value, 1, "inner"), 0, "v")), -0.0));
     const Value& empty = fieldOf(value, 1, "m");
-    EXPECT_EQ(empty.cls, HostClass::Double);
+    EXPECT_EQ(empty.cls, ValueClass::Double);
     EXPECT_EQ(empty.dims, (std::vector<int32_t>{0, 0}));
 }
 
