@@ -9,6 +9,7 @@
 #pragma once
 
 #include "quillet/call.h"
+#include "quillet/distortion.h"
 #include "quillet/measurements.h"
 #include "quillet/options.h"
 #include "quillet/values.h"

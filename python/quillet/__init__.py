@@ -19,8 +19,11 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 from ._errors import QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
 from ._results import LineStatistics, Peaks
+from ._core import distortion_figures, harmonic_distortion, imod_distortion
+from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 
 __all__ = [
     "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
+    "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
 ]

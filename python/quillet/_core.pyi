@@ -3,6 +3,7 @@ from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Uni
 import numpy as np
 import numpy.typing as npt
 
+from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._results import LineStatistics, Peaks
 
 __version__: str
@@ -26,3 +27,14 @@ def find_peaks(x: _Samples, *, min_height: _Number = ..., threshold: _Number = 0
                min_distance: _Number = 0.0, n_peaks: Optional[SupportsIndex] = None,
                sort: Literal["location", "descend"] = "location") -> Peaks:
     """Peaks of `x` as (values, indices), 0-based indices."""
+
+def harmonic_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+                        two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:
+    """The fundamental and its harmonics of a one-tone spectrum (linear powers)."""
+
+def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+                    two_sided: bool = False) -> Intermodulation:
+    """The two tones and third-order products of a two-tone spectrum (powers in dB), with the intercepts."""
+
+def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
+    """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""

@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/src/errors.h"
+#include "python/src/distortion.h"
 #include "python/src/measurements.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
@@ -114,4 +115,5 @@ The module's entry-point table in order: one dict per entry point with
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
     defineMeasurements(m);
+    defineDistortion(m);
 }

@@ -20,12 +20,11 @@ def enbw(window, n=N, fs=FS):
 
 
 def harmonic_call(f, pxx, rbw, orders):
-    return [np.ravel(r) for r in quillet.call("HarmonicDistortion", f, pxx, rbw, False, False, False,
-                                              float(orders), nargout=6)]
+    return quillet.harmonic_distortion(f, pxx, rbw, n_harmonics=orders)
 
 
 def imod_call(f, pxx, rbw):
-    return [np.ravel(r) for r in quillet.call("ImodDistortion", f, pxx, rbw, False, False, False, nargout=5)]
+    return quillet.imod_distortion(f, pxx, rbw)
 
 
 def test_sine_with_harmonics_on_bins():
@@ -41,11 +40,11 @@ def test_sine_with_harmonics_on_bins():
     np.testing.assert_allclose(powPow[:4], expected, rtol=2e-3)
     np.testing.assert_array_equal(freq[:4], [f1, 2 * f1, 3 * f1, 4 * f1])
     np.testing.assert_array_equal(powSpec, powPow / enbw("hann"))
-    np.testing.assert_allclose(total[0], expected[1:].sum() + powPow[4:].sum(), rtol=2e-3)
-    assert spur[0] == powPow[1]
+    np.testing.assert_allclose(total, expected[1:].sum() + powPow[4:].sum(), rtol=2e-3)
+    assert spur == powPow[1]
     # White noise of variance s^2 has the one-sided density 2 s^2 / fs: the
     # noise power over 0 ... fs/2 is s^2.
-    assert noise[0] == pytest.approx(1e-10, rel=0.05)
+    assert noise == pytest.approx(1e-10, rel=0.05)
 
 
 def test_flat_top_window_measures_a_tone_between_bins():
@@ -77,10 +76,10 @@ def test_two_tones_through_a_cubic_nonlinearity():
     np.testing.assert_allclose(powDb, [tone, tone, product, product], atol=1e-3)
     np.testing.assert_array_equal(freq, [f1, f2, 2 * f1 - f2, 2 * f2 - f1])
     intercept = tone + (tone - product) / 2
-    assert toiUpper[0] == pytest.approx(intercept, abs=1e-3)
-    assert toiLower[0] == pytest.approx(intercept, abs=1e-3)
+    assert toiUpper == pytest.approx(intercept, abs=1e-3)
+    assert toiLower == pytest.approx(intercept, abs=1e-3)
     # The small-signal intercept: input amplitude sqrt(4 / (3 a3)), gain 1.
-    assert toiUpper[0] == pytest.approx(10 * np.log10(4 / (3 * a3) / 2), abs=0.05)
+    assert toiUpper == pytest.approx(10 * np.log10(4 / (3 * a3) / 2), abs=0.05)
 
 
 def test_either_tone_may_be_stronger():

@@ -1,0 +1,72 @@
+// Harmonic and intermodulation distortion of a displayed spectrum, and the
+// usual figures formed from the measured powers (docs/distortion.md). The
+// spectrum is f (bin frequencies, ascending, uniformly spaced; any unit) and
+// y (one value per bin) with the resolution bandwidth rbw in the unit of f.
+// Options are checked before the call; a refused one throws OptionError
+// naming it. A failed call throws Error.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "quillet/options.h"
+#include "quillet/samples.h"
+
+namespace quillet {
+
+// How y is displayed.
+struct SpectrumForm {
+    bool powerSpectrum = false;  // powers per resolution bandwidth, not densities (power / rbw)
+    bool db = false;             // 10 log10 of the linear values
+    bool twoSided = false;       // f spans negative and positive frequencies (the negative half is dropped)
+};
+
+struct HarmonicOptions {
+    SpectrumForm form;
+    // Orders measured, the fundamental counting as 1: from 1 to 2147483647.
+    std::int64_t nHarmonics = 6;
+};
+
+// Powers are linear: rbw x the density of the component's strongest bin.
+struct Harmonics {
+    std::vector<double> powers;         // [0] fundamental, [h - 1] order h; NaN where not found
+    std::vector<double> displayValues;  // powers in y's units (density or power, dB or linear)
+    std::vector<double> frequencies;    // frequency of each component's strongest bin (unit of f); NaN where not found
+    double totalHarmonicPower;          // sum of the harmonics (orders 2 ...) found; 0 when none was
+    double noisePower;                  // the floor with the tones taken out; NaN when over 70 % of the bins were cleared
+    double maxSpurPower;                // the largest remaining bin (as a power) or harmonic
+};
+
+// The fundamental (strongest component besides DC) and its harmonics. rbw
+// must be a positive finite number; f and y must have the same length. An
+// empty f throws Error (the index error of the entry point).
+Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options = {});
+
+// The usual figures from the powers (docs/distortion.md); dB unless noted.
+struct DistortionFigures {
+    double thd;    // 10 log10(totalHarmonicPower / fundamental) (dBc)
+    double snr;    // 10 log10(fundamental / noisePower)
+    double sinad;  // 10 log10(fundamental / (noisePower + totalHarmonicPower))
+    double sfdr;   // 10 log10(fundamental / maxSpurPower) (dBc)
+    double enob;   // (sinad - 1.76) / 6.02 (bits), for a full-scale sine
+};
+DistortionFigures distortionFigures(const Harmonics& harmonics);
+
+// Components in the order lower tone, upper tone, lower product (at 2 x
+// lower - upper), upper product (at 2 x upper - lower); lower and upper by
+// frequency.
+struct Intermodulation {
+    std::array<double, 4> powersDb;       // 10 log10 of each power (rbw x peak density); NaN where not found
+    std::array<double, 4> displayValues;  // the linear powers in y's units
+    std::array<double, 4> frequencies;    // frequency of each component's strongest bin; NaN where not found
+    double toiUpper;                      // (powersDb[0] - powersDb[3]) / 2 + powersDb[1] (dB)
+    double toiLower;                      // (powersDb[1] - powersDb[2]) / 2 + powersDb[0] (dB)
+};
+
+// The two strongest tones besides DC and their third-order products. rbw
+// and the lengths as for harmonicDistortion; a negative power throws Error
+// "Vantor:toolbox:ElFunDomainError".
+Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form = {});
+
+}  // namespace quillet

@@ -1,0 +1,106 @@
+// harmonicDistortion(), imodDistortion() and distortionFigures(): every
+// result in its field, every option in its place, refused options named.
+#include <cmath>
+
+#include "quillet/quillet.h"
+#include "support/test_support.h"
+
+namespace quillet::test {
+namespace {
+
+class ApiDistortionTest : public LeakCheckedTest {};
+
+// The alternating floor with the given bins set (0-based).
+std::vector<double> floorWith(size_t n, std::initializer_list<std::pair<size_t, double>> bins) {
+    std::vector<double> y(n);
+    for (size_t i = 0; i < n; ++i) y[i] = i % 2 == 0 ? 0.125 : 0.0625;
+    for (const auto& [i, v] : bins) y[i] = v;
+    return y;
+}
+
+std::vector<double> ramp(size_t n) {
+    std::vector<double> f(n);
+    for (size_t i = 0; i < n; ++i) f[i] = static_cast<double>(i);
+    return f;
+}
+
+TEST_F(ApiDistortionTest, HarmonicsFillEachFieldAndPassEachOption) {
+    const std::vector<double> f = ramp(20);
+    const std::vector<double> y = floorWith(20, {{0, 0.25}, {4, 8}, {8, 0.5}, {12, 0.25}});
+    HarmonicOptions options;
+    options.nHarmonics = 5;
+    const Harmonics h = harmonicDistortion(f, y, 1.0, options);
+    EXPECT_TRUE(bitsEqual({8, 0.5, 0.25, 0.125, NAN}, h.powers));
+    EXPECT_TRUE(bitsEqual({8, 0.5, 0.25, 0.125, NAN}, h.displayValues));
+    EXPECT_TRUE(bitsEqual({4, 8, 12, 16, NAN}, h.frequencies));
+    EXPECT_TRUE(bitsEqual({0.875, 2.4375, 0.5}, {h.totalHarmonicPower, h.noisePower, h.maxSpurPower}));
+
+    // Powers per rbw, shown in dB, two-sided (here: nothing negative to drop,
+    // DC not doubled).
+    options.form = SpectrumForm{true, true, true};
+    options.nHarmonics = 2;
+    const Harmonics d = harmonicDistortion(f, y, 2.0, options);
+    const std::vector<Value> raw = quillet::call("HarmonicDistortion", {f, y, 2.0, true, true, true, 2.0}, 6);
+    EXPECT_TRUE(bitsEqual(raw[0].numbers, d.powers));
+    EXPECT_TRUE(bitsEqual(raw[1].numbers, d.displayValues));
+    EXPECT_TRUE(bitsEqual(raw[2].numbers, d.frequencies));
+    EXPECT_TRUE(bitsEqual({scalarOf(raw[3]), scalarOf(raw[4]), scalarOf(raw[5])},
+                          {d.totalHarmonicPower, d.noisePower, d.maxSpurPower}));
+}
+
+TEST_F(ApiDistortionTest, IntermodulationFillsEachField) {
+    const std::vector<double> f = ramp(30);
+    const std::vector<double> y = floorWith(30, {{10, 4}, {14, 8}, {6, 0.25}, {18, 0.5}});
+    const Intermodulation m = imodDistortion(f, y, 1.0);
+    const double db[] = {std::log10(4.0) * 10, std::log10(8.0) * 10, std::log10(0.25) * 10, std::log10(0.5) * 10};
+    EXPECT_TRUE(bitsEqual({db[0], db[1], db[2], db[3]}, {m.powersDb.begin(), m.powersDb.end()}));
+    EXPECT_TRUE(bitsEqual({4, 8, 0.25, 0.5}, {m.displayValues.begin(), m.displayValues.end()}));
+    EXPECT_TRUE(bitsEqual({10, 14, 6, 18}, {m.frequencies.begin(), m.frequencies.end()}));
+    EXPECT_TRUE(bitsEqual({(db[0] - db[3]) * 0.5 + db[1], (db[1] - db[2]) * 0.5 + db[0]}, {m.toiUpper, m.toiLower}));
+}
+
+TEST_F(ApiDistortionTest, FiguresFromThePowers) {
+    Harmonics h{{2.0, 0.02}, {}, {}, 0.03, 0.002, 0.02};
+    const DistortionFigures d = distortionFigures(h);
+    EXPECT_EQ(d.thd, 10 * std::log10(0.03 / 2.0));
+    EXPECT_EQ(d.snr, 10 * std::log10(2.0 / 0.002));
+    EXPECT_EQ(d.sinad, 10 * std::log10(2.0 / (0.002 + 0.03)));
+    EXPECT_EQ(d.sfdr, 10 * std::log10(2.0 / 0.02));
+    EXPECT_EQ(d.enob, (d.sinad - 1.76) / 6.02);
+    EXPECT_TRUE(std::isnan(distortionFigures(Harmonics{}).thd));
+}
+
+TEST_F(ApiDistortionTest, RefusedOptionsAreNamed) {
+    const std::vector<double> f = ramp(8), y = floorWith(8, {{3, 5}});
+    const struct {
+        double rbw;
+        std::int64_t nHarmonics;
+        const char* key;
+        const char* message;
+    } cases[] = {
+        {NAN, 6, "rbw", "rbw must be a number, not NaN"},
+        {0, 6, "rbw", "rbw must be a positive finite number"},
+        {-2, 6, "rbw", "rbw must be a positive finite number"},
+        {INFINITY, 6, "rbw", "rbw must be a positive finite number"},
+        {1, 0, "n_harmonics", "nHarmonics must be from 1 to 2147483647"},
+        {1, 2147483648, "n_harmonics", "nHarmonics must be from 1 to 2147483647"},
+    };
+    for (const auto& c : cases) {
+        HarmonicOptions options;
+        options.nHarmonics = c.nHarmonics;
+        try {
+            harmonicDistortion(f, y, c.rbw, options);
+            ADD_FAILURE() << c.key << " accepted";
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    EXPECT_THROW(imodDistortion(f, y, NAN), OptionError);
+    EXPECT_THROW(harmonicDistortion(f, {1, 2}, 1.0), OptionError);
+    EXPECT_THROW(imodDistortion({1, 2}, y, 1.0), OptionError);
+    EXPECT_THROW(harmonicDistortion(std::vector<double>{}, std::vector<double>{}, 1.0), Error);
+}
+
+}  // namespace
+}  // namespace quillet::test

@@ -1,0 +1,108 @@
+"""quillet.harmonic_distortion, imod_distortion and distortion_figures: the
+entry points' results by name, the options refused by name, the figures'
+formulas."""
+
+import math
+
+import numpy as np
+import pytest
+
+import quillet
+
+
+def one_tone():
+    """20 bins over an alternating floor with DC, a fundamental at f = 4 and
+    harmonics at 8 and 12 (the figures of the entry point's own tests)."""
+    f = np.arange(20.0)
+    y = np.where(np.arange(20) % 2 == 0, 0.125, 0.0625)
+    y[[0, 4, 8, 12]] = [0.25, 8, 0.5, 0.25]
+    return f, y
+
+
+def test_harmonics_are_the_entry_points_results_by_name():
+    f, y = one_tone()
+    for kwargs, flags, orders in [({}, (False, False, False), 6),
+                                  ({"power_spectrum": True, "n_harmonics": 3}, (True, False, False), 3),
+                                  ({"db": True, "two_sided": True, "n_harmonics": 1}, (False, True, True), 1)]:
+        h = quillet.harmonic_distortion(f, y, 2.0, **kwargs)
+        raw = quillet.call("HarmonicDistortion", f, y, 2.0, *flags, float(orders), nargout=6)
+        for got, want in zip(h, raw):
+            np.testing.assert_array_equal(got, np.ravel(want))
+        assert isinstance(h, quillet.Harmonics) and h.powers.dtype == np.float64
+    h = quillet.harmonic_distortion(list(f), list(y), 1, n_harmonics=5)
+    np.testing.assert_array_equal(h.frequencies, [4, 8, 12, 16, np.nan])
+    assert (h.total_harmonic_power, h.noise_power, h.max_spur_power) == (0.875, 2.4375, 0.5)
+
+
+def test_intermodulation_is_the_entry_points_results_by_name():
+    f = np.arange(30.0)
+    y = np.where(np.arange(30) % 2 == 0, 0.125, 0.0625)
+    y[[10, 14, 6, 18]] = [8, 4, 0.25, 0.5]
+    m = quillet.imod_distortion(f, y, 1.0)
+    raw = quillet.call("ImodDistortion", f, y, 1.0, False, False, False, nargout=5)
+    for got, want in zip(m, raw):
+        np.testing.assert_array_equal(got, np.ravel(want))
+    np.testing.assert_array_equal(m.frequencies, [10, 14, 6, 18])
+    assert m.toi_lower == (m.powers_db[1] - m.powers_db[2]) * 0.5 + m.powers_db[0]
+
+
+def test_figures_follow_their_formulas():
+    h = quillet.Harmonics(np.array([2.0, 0.02, 0.01]), np.zeros(3), np.zeros(3), 0.03, 0.002, 0.02)
+    d = quillet.distortion_figures(h)
+    assert d.thd == 10 * math.log10(0.03 / 2.0)
+    assert d.snr == 10 * math.log10(2.0 / 0.002)
+    assert d.sinad == 10 * math.log10(2.0 / (0.002 + 0.03))
+    assert d.sfdr == 10 * math.log10(2.0 / 0.02)
+    assert d.enob == (d.sinad - 1.76) / 6.02
+    nothing = quillet.distortion_figures(h._replace(noise_power=math.nan, total_harmonic_power=0.0))
+    assert nothing.thd == -math.inf and math.isnan(nothing.snr) and math.isnan(nothing.enob)
+
+
+@pytest.mark.parametrize("kwargs, error, text", [
+    ({"rbw": math.nan}, ValueError, "rbw must be a number, not NaN"),
+    ({"rbw": 0.0}, ValueError, "rbw must be a positive finite number"),
+    ({"rbw": -1.0}, ValueError, "rbw must be a positive finite number"),
+    ({"rbw": math.inf}, ValueError, "rbw must be a positive finite number"),
+    ({"rbw": "1"}, TypeError, "rbw"),
+    ({"rbw": True}, TypeError, "rbw"),
+    ({"n_harmonics": 0}, ValueError, "n_harmonics must be from 1"),
+    ({"n_harmonics": 2.5}, ValueError, "n_harmonics"),
+    ({"n_harmonics": math.nan}, ValueError, "n_harmonics"),
+    ({"n_harmonics": None}, TypeError, "n_harmonics"),
+    ({"n_harmonics": True}, TypeError, "n_harmonics"),
+    ({"db": 1}, TypeError, "db must be a bool"),
+    ({"power_spectrum": None}, TypeError, "power_spectrum"),
+    ({"two_sided": "yes"}, TypeError, "two_sided"),
+])
+def test_options_are_refused_by_name(kwargs, error, text):
+    f, y = one_tone()
+    rbw = kwargs.pop("rbw", 1.0)
+    with pytest.raises(error, match=text):
+        quillet.harmonic_distortion(f, y, rbw, **kwargs)
+    if "n_harmonics" not in kwargs:
+        with pytest.raises(error, match=text):
+            quillet.imod_distortion(f, y, rbw, **kwargs)
+
+
+def test_lengths_and_empty_spectra():
+    f, y = one_tone()
+    with pytest.raises(ValueError, match="f has 20 elements but y has 19"):
+        quillet.harmonic_distortion(f, y[:19], 1.0)
+    with pytest.raises(ValueError, match="f has 19 elements but y has 20"):
+        quillet.imod_distortion(f[:19], y, 1.0)
+    with pytest.raises(quillet.QuilletError) as caught:
+        quillet.harmonic_distortion([], [], 1.0)
+    assert caught.value.identifier == "QHOST:check:indexOutOfRange"
+    h = quillet.harmonic_distortion([-2.0, -1.0], [1.0, 2.0], 1.0, two_sided=True, n_harmonics=2)
+    assert np.isnan(h.powers).all() and math.isnan(h.noise_power)
+
+
+def test_options_are_keyword_only_and_inputs_unchanged():
+    f, y = one_tone()
+    with pytest.raises(TypeError):
+        quillet.harmonic_distortion(f, y, 1.0, False)
+    f2, y2 = np.arange(-19.0, 20.0), np.concatenate([y[:0:-1], y])
+    f2c, y2c = f2.copy(), y2.copy()
+    quillet.harmonic_distortion(f2, y2, 1.0, two_sided=True)
+    quillet.imod_distortion(f2, y2, 1.0, two_sided=True)
+    assert f2.tobytes() == f2c.tobytes() and y2.tobytes() == y2c.tobytes()
