@@ -5,9 +5,12 @@
 
 namespace quillet {
 
-void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sortOrder[7], double threshold,
-               double minPeakHeight, double minPeakDistance, double nPeaks, DynArray<double>* peakValues,
-               DynArray<double>* peakLocations) {
+namespace {
+
+// The first three steps as they stand, for a signal with infinite samples.
+void peaksOfSignalWithInfinities(const CallContext* ctx, const DynArray<double>* X, double threshold,
+                                 double minPeakHeight, DynArray<double>* peakValues,
+                                 DynArray<double>* peakLocations) {
     qrt_heapStackEnter();
     DynArray<double>* yWork = nullptr;
     DynArray<double>* posInfLocations = nullptr;
@@ -23,11 +26,22 @@ void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sor
     const CallContext thresholdCtx = childContext(ctx, QUILLET_SITE("removePeaksBelowThreshold"));
     removePeaksBelowThreshold(&thresholdCtx, y, yWork, candidateLocations, threshold, posInfLocations,
                               peakLocations, peakValues);
-    // The signal's working arrays are done with: free them before the
-    // peak lists are sorted.
+
     dynArrayFree(&candidateLocations);
     dynArrayFree(&posInfLocations);
     dynArrayFree(&yWork);
+    qrt_heapStackLeave();
+}
+
+}  // namespace
+
+void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sortOrder[7], double threshold,
+               double minPeakHeight, double minPeakDistance, double nPeaks, DynArray<double>* peakValues,
+               DynArray<double>* peakLocations) {
+    // Most signals hold no infinity; the pass that finds their peaks tells.
+    const CallContext finiteCtx = childContext(ctx, QUILLET_SITE("peaksOfFiniteSignal"));
+    if (!peaksOfFiniteSignal(&finiteCtx, X, minPeakHeight, threshold, peakLocations, peakValues))
+        peaksOfSignalWithInfinities(ctx, X, threshold, minPeakHeight, peakValues, peakLocations);
 
     const CallContext distanceCtx = childContext(ctx, QUILLET_SITE("removePeaksSeparatedByLessThanMinPeakDistance"));
     removePeaksSeparatedByLessThanMinPeakDistance(&distanceCtx, peakValues, peakLocations, minPeakDistance);
@@ -35,7 +49,6 @@ void FindPeaks(const CallContext* ctx, const DynArray<double>* X, const char sor
     orderPeaks(&orderCtx, peakValues, peakLocations, sortOrder);
     const CallContext keepCtx = childContext(ctx, QUILLET_SITE("keepAtMostNpPeaks"));
     keepAtMostNpPeaks(&keepCtx, peakValues, peakLocations, nPeaks);
-    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

@@ -371,5 +371,29 @@ TEST_F(FindPeaksTest, ShortCutsMatchThePlainStatementOfTheRules) {
     }
 }
 
+// The one pass over a finite signal learns of an infinity only when it
+// reads it: one put at either end, after a flat run, in the middle of one,
+// or past the first blocks of the pass gives what the plain rules give.
+TEST_F(FindPeaksTest, InfinityMetLateGivesThePlainResult) {
+    std::mt19937 rng(7);
+    std::vector<double> base;
+    for (int k = 0; k < 9000; ++k) base.push_back(static_cast<double>(rng() % 5) - (k % 2));
+    for (int k = 100; k < 104; ++k) base[static_cast<size_t>(k)] = 9.0;  // a flat run at 100 to 103
+    for (double infinity : {Inf, -Inf}) {
+        for (int at : {0, 1, 2, 103, 102, 104, 4097, 8998, 8999}) {
+            std::vector<double> x = base;
+            x[static_cast<size_t>(at)] = infinity;
+            Options o;
+            o.minPeakHeight = 0.5;
+            o.threshold = 0.5;
+            o.minPeakDistance = 3;
+            const Reference want = referenceFindPeaks(x, o);
+            const Peaks got = findPeaks(x, o);
+            ASSERT_TRUE(bitsEqual(want.peaks.values, got.values)) << infinity << " at " << at;
+            ASSERT_TRUE(bitsEqual(want.peaks.locations, got.locations)) << infinity << " at " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test

@@ -6,6 +6,12 @@
 
 namespace quillet {
 
+// parse_inputs, getPeaksAboveMinPeakHeight and removePeaksBelowThreshold in
+// one pass over X, for an X without an infinite sample: false, with the
+// results holding nothing of use, when X has one after all.
+bool peaksOfFiniteSignal(const CallContext* ctx, const DynArray<double>* X, double minPeakHeight, double threshold,
+                         DynArray<double>* peakLocations, DynArray<double>* peakValues);
+
 // The signal the peaks are found in: X itself, read only, when X holds no
 // infinity; otherwise yWork, X's private copy with each infinite sample
 // replaced by the largest finite double of its sign. posInfLocations: the
