@@ -5,16 +5,14 @@
 #endif
 
 #include "runtime/host_math.h"
+#include "kernels/vector_units.h"
 
 namespace quillet::sorting {
 namespace {
 
-// On x86-64 the groups are made and ranked four lanes at a time with AVX2
-// where the processor has it. Other targets take the portable form of the
-// same steps, and so does the sanitizer build, so that the tests run both.
-#if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
-#define QUILLET_SORT_AVX2 1
-#endif
+// The groups are made and ranked four lanes at a time with AVX2 where it
+// may run (kernels/vector_units.h), else by the portable form of the same
+// steps.
 
 void placeGroupPortable(const Group& group, int32_t count, Entry* out) {
     for (int32_t i = 0; i < count; ++i) {
@@ -35,12 +33,7 @@ bool groupFromInputPortable(const double* x, int32_t position, Group& group) {
     return !anyNaN;
 }
 
-#ifdef QUILLET_SORT_AVX2
-bool hasAvx2() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
-
+#ifdef QUILLET_X86_FORMS
 // A key beyond every key of a value: it fills up a short group and ranks
 // behind the real entries, which it leaves where they are.
 constexpr Key kBeyondEveryKey = INT64_MAX;
@@ -111,7 +104,7 @@ __attribute__((target("avx2"))) bool groupFromInputAvx2(const double* x, int32_t
 
 template <SortDirection D>
 bool groupFromInput(const double* x, int32_t position, Group& group) {
-#ifdef QUILLET_SORT_AVX2
+#ifdef QUILLET_X86_FORMS
     if (hasAvx2()) return groupFromInputAvx2<D>(x, position, group);
 #endif
     return groupFromInputPortable<D>(x, position, group);
@@ -121,7 +114,7 @@ template bool groupFromInput<SortDirection::Ascend>(const double*, int32_t, Grou
 template bool groupFromInput<SortDirection::Descend>(const double*, int32_t, Group&);
 
 void placeGroup(Group& group, int32_t count, Entry* out) {
-#ifdef QUILLET_SORT_AVX2
+#ifdef QUILLET_X86_FORMS
     if (hasAvx2()) {
         for (int32_t i = count; i < kGroup; ++i) group.keys[i] = kBeyondEveryKey;
         placeGroupAvx2(group, count, out);

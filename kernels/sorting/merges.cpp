@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "kernels/vector_units.h"
+
 namespace quillet::sorting {
 namespace {
 
@@ -98,7 +100,7 @@ inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r
     Cursor& first = Front ? l : r;
     Cursor& second = Front ? r : l;
     constexpr ptrdiff_t by = Front ? R::kStep : -R::kStep;
-#if defined(__x86_64__) && !defined(QUILLET_PORTABLE_SORT)
+#ifdef QUILLET_X86_FORMS
     const Key kl = src.key(l);
     Cursor taken = second;
     Cursor moved;
