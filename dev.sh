@@ -2,7 +2,8 @@
 # Set-up, build and run in one step; safe to run again.
 #   ./dev.sh demo   install what is missing, build, run the bundled example
 #   ./dev.sh test   install what is missing, build, run every test (also
-#                   under AddressSanitizer + UndefinedBehaviorSanitizer)
+#                   under AddressSanitizer + UndefinedBehaviorSanitizer),
+#                   and the concurrency tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -40,6 +41,8 @@ case "${1:-}" in
         ctest --preset default -j "$(nproc)"
         build sanitize
         ctest --preset sanitize -j "$(nproc)"
+        build tsan
+        ctest --preset tsan -j "$(nproc)"
         ;;
     *)
         echo "usage: $0 demo|test" >&2

@@ -14,7 +14,7 @@ ModuleContextRecord moduleContextRecord{
 RootContext* rootContext = nullptr;
 // Set again by every moduleInitialize; starts at the host's flag so that kernels
 // run outside a gateway call can poll too.
-volatile uint8_t* interruptFlag = qrt_interruptFlagAddress();
+uint8_t* interruptFlag = qrt_interruptFlagAddress();
 
 void moduleInitialize() {
     rootContext = qrt_createRootContext(&moduleContextRecord, 1);

@@ -80,7 +80,7 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     if (state.active) throw std::logic_error("a host call is already running");
     resetCallState(state);
     state.active = true;
-    *qrt_interruptFlagAddress() = 0;
+    __atomic_store_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED);
     state.outSlots = slots.data();
     state.outSlotCount = static_cast<int32_t>(slots.size());
     const CallEnd end{state};

@@ -10,7 +10,9 @@ namespace quillet {
 namespace host {
 namespace {
 
-volatile uint8_t interruptFlag = 0;
+// Set by requestInterrupt from any thread or a signal handler: accessed
+// only atomically.
+uint8_t interruptFlag = 0;
 std::vector<void (*)()> atExitRoutines;
 
 }  // namespace
@@ -20,7 +22,7 @@ CallState& callState() {
     return state;
 }
 
-void requestInterrupt() { interruptFlag = 1; }
+void requestInterrupt() { __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED); }
 
 void unloadModules() {
     std::vector<void (*)()> routines;
@@ -62,11 +64,10 @@ void qrt_registerAtExit(void (*routine)()) {
         host::hostOperation(nullptr, [&] { routines.push_back(routine); });
 }
 
-volatile uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
+uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
 
 void qrt_pollInterrupt(const CallContext* ctx) {
-    if (host::interruptFlag == 0) return;
-    host::interruptFlag = 0;
+    if (__atomic_exchange_n(&host::interruptFlag, uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
     host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
 }
 

@@ -1,6 +1,6 @@
 #include "quillet/call.h"
 
-#include <csignal>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -22,7 +22,9 @@ std::mutex& hostLock() {
 
 // Set by requestInterrupt. The host clears its own flag when a call starts,
 // so a request that arrives just before that is kept here.
-volatile std::sig_atomic_t interruptRequested = 0;
+// Atomic: requestInterrupt comes from other threads and signal handlers.
+std::atomic<bool> interruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "requestInterrupt must be async-signal-safe");
 
 host::ArrayPtr complexCopy(const Arg& arg) {
     host::ArrayPtr array = host::newComplexMatrix(arg.rows, arg.cols);
@@ -55,11 +57,8 @@ host::ArrayPtr toHostArray(const Arg& arg) {
 // Takes and clears both interrupt flags: true when an interrupt was
 // requested since the call began.
 bool takeInterrupt() {
-    volatile uint8_t* hostFlag = qrt_interruptFlagAddress();
-    const bool requested = interruptRequested != 0 || *hostFlag != 0;
-    interruptRequested = 0;
-    *hostFlag = 0;
-    return requested;
+    const bool hostRequested = __atomic_exchange_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED) != 0;
+    return interruptRequested.exchange(false, std::memory_order_relaxed) || hostRequested;
 }
 
 // Runs one call under the host lock and reads its results into values
@@ -69,7 +68,7 @@ std::vector<Value> callLocked(const std::string& name, const std::vector<const A
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
     std::lock_guard<std::mutex> guard(hostLock());
-    interruptRequested = 0;
+    interruptRequested.store(false, std::memory_order_relaxed);
     std::vector<host::ArrayPtr> inputs;
     inputs.reserve(args.size() + 1);
     inputs.push_back(host::newCharRow(name));
@@ -121,7 +120,7 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
 }
 
 void requestInterrupt() noexcept {
-    interruptRequested = 1;
+    interruptRequested.store(true, std::memory_order_relaxed);
     host::requestInterrupt();
 }
 

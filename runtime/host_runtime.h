@@ -99,8 +99,11 @@ void qrt_clearAllocCount(void);
 void qrt_registerAtExit(void (*routine)(void));
 
 /* Interrupt: callers test the flag and call qrt_pollInterrupt only when it is
- * set; it raises the host's interruption error. */
-volatile uint8_t* qrt_interruptFlagAddress(void);
+ * set; it raises the host's interruption error. The flag is written from
+ * other threads and from signal handlers: every access to it is atomic
+ * (__atomic_load_n / __atomic_store_n, relaxed order, lock-free for one
+ * byte and so safe in a signal handler). */
+uint8_t* qrt_interruptFlagAddress(void);
 void qrt_pollInterrupt(const qrt_CallContext* ctx);
 
 /* Dispatch: the index of the entry point named by inHandles[0] in names, or a

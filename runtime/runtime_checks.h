@@ -96,11 +96,12 @@ inline void checkMatrixSelection(const CallContext* ctx, int32_t firstDim, int32
 }
 
 // The address of the host's interrupt flag, stored by moduleInitialize.
-extern volatile uint8_t* interruptFlag;
+extern uint8_t* interruptFlag;
 
-// Polls the host's interrupt flag; the host raises when the user broke in.
+// Polls the host's interrupt flag (another thread or a signal handler sets
+// it, hence the atomic load); the host raises when the user broke in.
 inline void pollInterruptFlag(const CallContext* ctx) {
-    if (*interruptFlag != 0) qrt_pollInterrupt(ctx);
+    if (__atomic_load_n(interruptFlag, __ATOMIC_RELAXED) != 0) qrt_pollInterrupt(ctx);
 }
 
 }  // namespace quillet
