@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <optional>
 
 #include "gateway/exports.h"
@@ -15,8 +16,16 @@ namespace {
 // Our host runs one call at a time, and creating or releasing host arrays
 // while a call runs would touch that call's state: every use of the host by
 // the front ends happens under this lock.
+//
+// A fork while another thread is inside a call would give the child a lock
+// that no thread of its own will ever release (Python's multiprocessing
+// forks by default): fork takes the lock first, so it waits for the running
+// call to end, and parent and child each release their copy afterwards.
 std::mutex& hostLock() {
     static std::mutex lock;
+    static const int forkHandlers =
+        pthread_atfork([] { lock.lock(); }, [] { lock.unlock(); }, [] { lock.unlock(); });
+    (void)forkHandlers;
     return lock;
 }
 
