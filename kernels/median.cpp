@@ -1,7 +1,9 @@
 #include "kernels/median.h"
 
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
+#include "kernels/dyn_array_for_write.h"
 #include "kernels/quickselect.h"
 
 namespace quillet {
@@ -36,10 +38,11 @@ double medianOfFour(const double* v) {
 
 // The largest of a[0..n-1] (no NaN, n >= 1), with four independent maxima
 // so that the scan is not bound by one chain of comparisons.
-double largest(const double* a, int32_t n) {
+double largest(const CallContext* ctx, const double* a, int32_t n) {
     double m0 = a[0], m1 = a[0], m2 = a[0], m3 = a[0];
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
+        if ((i & (PollBlock - 1)) == 0) pollInterruptFlag(ctx);
         m0 = a[i] > m0 ? a[i] : m0;
         m1 = a[i + 1] > m1 ? a[i + 1] : m1;
         m2 = a[i + 2] > m2 ? a[i + 2] : m2;
@@ -58,21 +61,23 @@ double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n
     qrt_heapStackEnter();
     DynArray<double>* scratch = nullptr;
     dynArrayInit(ctx, &scratch, 1, true);
-    resizeColumn(ctx, scratch, n, QUILLET_SITE("scratch"));
+    resizeColumnForWrite(ctx, scratch, n, QUILLET_SITE("scratch"));  // every element is written next
     const double* v = x->data;
     double* a = scratch->data;
     bool anyNaN = false;
-    for (int32_t i = 0; i < n; ++i) {
-        a[i] = v[i];
-        anyNaN |= v[i] != v[i];
-    }
+    forEachBlock(ctx, 0, n, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            a[i] = v[i];
+            anyNaN |= v[i] != v[i];
+        }
+    });
     double result = hm::nanValue();
     if (!anyNaN) {
         const int32_t h = n / 2;
-        const double t = quickselect(a, n, h);
+        const double t = quickselect(ctx, a, n, h);
         result = t;
         if (n % 2 == 0) {
-            const double b = largest(a, h);
+            const double b = largest(ctx, a, h);
             if (b < t) result = meanOfTwo(t, b);
         }
     }

@@ -1,5 +1,7 @@
 #include "kernels/quickselect.h"
 
+#include "runtime/interrupt_poll.h"
+
 namespace quillet {
 namespace {
 
@@ -68,14 +70,14 @@ void sortFive(double* a, int32_t first) {
 // Moves the median of the medians of the groups of five in a[lo..hi] to
 // a[lo]: each group's median is gathered at the front of the range and the
 // median of those is selected in place.
-void medianOfMediansToFront(double* a, int32_t lo, int32_t hi) {
+void medianOfMediansToFront(const CallContext* ctx, double* a, int32_t lo, int32_t hi) {
     const int32_t groups = (hi - lo + 1) / 5;
     for (int32_t g = 0; g < groups; ++g) {
         const int32_t first = lo + 5 * g;
         sortFive(a, first);
         swapAt(a, lo + g, first + 2);
     }
-    quickselect(a + lo, groups, groups / 2);
+    quickselect(ctx, a + lo, groups, groups / 2);
     swapAt(a, lo, lo + groups / 2);
 }
 
@@ -90,13 +92,14 @@ struct Split {
 // so equal values split evenly. Blocks of elements are first classified
 // without branches on the values (the comparisons only record offsets), then
 // the misplaced pairs are exchanged; the rest is done by two scans.
-Split partition(double* a, int32_t first, int32_t last, int32_t hi, double pivot) {
+Split partition(const CallContext* ctx, double* a, int32_t first, int32_t last, int32_t hi, double pivot) {
     uint8_t offLow[kBlock];
     uint8_t offHigh[kBlock];
     int32_t l = first;
     int32_t r = last;
     int32_t countLow = 0, countHigh = 0, startLow = 0, startHigh = 0;
-    while (r - l + 1 >= 2 * kBlock) {
+    for (uint32_t pass = 1; r - l + 1 >= 2 * kBlock; ++pass) {
+        if (pass % (PollBlock / kBlock) == 0) pollInterruptFlag(ctx);
         if (countLow == 0) {
             startLow = 0;
             for (int32_t t = 0; t < kBlock; ++t) {
@@ -137,7 +140,7 @@ Split partition(double* a, int32_t first, int32_t last, int32_t hi, double pivot
 
 }  // namespace
 
-double quickselect(double* a, int32_t n, int32_t k) {
+double quickselect(const CallContext* ctx, double* a, int32_t n, int32_t k) {
     int32_t lo = 0;
     int32_t hi = n - 1;
     int64_t sizeTwoStepsBefore = n;
@@ -150,12 +153,12 @@ double quickselect(double* a, int32_t n, int32_t k) {
         }
         Split split{};
         if (medianOfMedians) {
-            medianOfMediansToFront(a, lo, hi);
-            split = partition(a, lo + 1, hi, hi, a[lo]);
+            medianOfMediansToFront(ctx, a, lo, hi);
+            split = partition(ctx, a, lo + 1, hi, hi, a[lo]);
         } else {
             // a[lo + 1] and a[hi] are already on their sides.
             medianOfThreeToFront(a, lo, hi);
-            split = partition(a, lo + 2, hi - 1, hi, a[lo]);
+            split = partition(ctx, a, lo + 2, hi - 1, hi, a[lo]);
         }
         const int32_t j = split.lastLow;
         swapAt(a, lo, j);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/host_runtime.h"
+
 namespace quillet {
 
 // Rearranges a[0..n-1] (no NaN) so that a[k] (0-based) holds the k-th
@@ -11,6 +13,7 @@ namespace quillet {
 // middle and last elements of the active range; when the range fails to halve
 // over two partition steps, the pivot becomes the median of the medians of
 // groups of five from then on, which bounds the time linearly. No allocation.
-double quickselect(double* a, int32_t n, int32_t k);
+// Polls the host's interrupt flag as it goes.
+double quickselect(const CallContext* ctx, double* a, int32_t n, int32_t k);
 
 }  // namespace quillet

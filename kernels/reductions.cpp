@@ -1,6 +1,7 @@
 #include "kernels/reductions.h"
 
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -20,12 +21,14 @@ Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x, Better be
     if (start == n) return Extreme{v[0], 1};
     double best = v[start];
     int32_t at = start;
-    for (int32_t i = start + 1; i < n; ++i) {
-        if (better(v[i], best)) {
-            best = v[i];
-            at = i;
+    forEachBlock(ctx, start + 1, n, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            if (better(v[i], best)) {
+                best = v[i];
+                at = i;
+            }
         }
-    }
+    });
     return Extreme{best, at + 1};
 }
 
@@ -48,7 +51,10 @@ void diff(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y
     const int32_t count = n > 1 ? n - 1 : 0;
     resizeColumn(ctx, y, count, QUILLET_SITE("diff"));
     const double* v = x->data;
-    for (int32_t i = 0; i < count; ++i) y->data[i] = v[i + 1] - v[i];
+    double* d = y->data;
+    forEachBlock(ctx, 0, count, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) d[i] = v[i + 1] - v[i];
+    });
 }
 
 Extreme maxWithPosition(const CallContext* ctx, const DynArray<double>* x) {

@@ -1,6 +1,7 @@
 #include "kernels/sort.h"
 
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "kernels/sorting/groups.h"
@@ -46,7 +47,7 @@ void writeSorted(Lane sorted, int32_t m, int32_t start, double* x, int32_t* idx)
 // fixed staging buffer and x and idx themselves, which are read only while
 // the groups are made.
 template <SortDirection D>
-void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a) {
+void sortIdx(const CallContext* ctx, int32_t n, double* x, int32_t* idx, Entry* a) {
     // NaNs go to the tail of a from the back, as their bits; the other
     // values are sorted by their keys in groups of sixteen as they come and
     // written to the front. Sixteen values in a row without a NaN form a
@@ -55,7 +56,11 @@ void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a) {
     int32_t nanCount = 0;
     Group group;
     int32_t grouped = 0;
-    for (int32_t k = 0; k < n;) {
+    for (int32_t k = 0, nextPoll = PollBlock; k < n;) {
+        if (k >= nextPoll) {
+            pollInterruptFlag(ctx);
+            nextPoll = k + PollBlock;
+        }
         if (grouped == 0 && k <= n - kGroup) {
             if (groupFromInput<D>(x + k, k + 1, group)) {
                 placeGroup(group, kGroup, a + front);
@@ -87,7 +92,11 @@ void sortIdx(int32_t n, double* x, int32_t* idx, Entry* a) {
     if (m >= 2) {
         if (n > kBlock - 1) {
             const int32_t blocks = m / kBlock;
-            for (int32_t k = 0; k < blocks; ++k) mergePow2Block(a + k * kBlock, kGroup);
+            for (int32_t k = 0; k < blocks; ++k) {
+                if (k % (PollBlock / kBlock + 1) == 0) pollInterruptFlag(ctx);
+                mergePow2Block(a + k * kBlock, kGroup);
+            }
+            pollInterruptFlag(ctx);
             const int32_t done = blocks * kBlock;
             const Lane tail = mergeBlock(entryLane(a + done), m - done, kGroup, entryLane(stage));
             if (tail.entries != a + done) std::memcpy(a + done, stage, static_cast<size_t>(m - done) * sizeof(Entry));
@@ -147,9 +156,9 @@ void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, 
     dynArrayInit(ctx, &entries, 1, true);
     resizeColumnForWrite(ctx, entries, n, QUILLET_SITE("entries"));  // the groups and NaNs fill it
     if (direction == SortDirection::Ascend) {
-        sortIdx<SortDirection::Ascend>(n, x->data, idx->data, entries->data);
+        sortIdx<SortDirection::Ascend>(ctx, n, x->data, idx->data, entries->data);
     } else {
-        sortIdx<SortDirection::Descend>(n, x->data, idx->data, entries->data);
+        sortIdx<SortDirection::Descend>(ctx, n, x->data, idx->data, entries->data);
     }
     dynArrayFree(&entries);
     qrt_heapStackLeave();

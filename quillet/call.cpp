@@ -21,13 +21,43 @@ namespace {
 // that no thread of its own will ever release (Python's multiprocessing
 // forks by default): fork takes the lock first, so it waits for the running
 // call to end, and parent and child each release their copy afterwards.
-std::mutex& hostLock() {
-    static std::mutex lock;
+std::timed_mutex& hostLock() {
+    static std::timed_mutex lock;
     static const int forkHandlers =
         pthread_atfork([] { lock.lock(); }, [] { lock.unlock(); }, [] { lock.unlock(); });
     (void)forkHandlers;
     return lock;
 }
+
+// The request the calls of this thread listen to, and the request of the
+// call that holds the host lock now (null when that call listens to none).
+thread_local InterruptRequest* threadRequest = nullptr;
+std::atomic<InterruptRequest*> runningRequest{nullptr};
+static_assert(std::atomic<InterruptRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "requests are made from signal handlers");
+
+Error interruptedError(const std::string& name) {
+    return Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
+}
+
+// Takes the host lock; a call that listens to a request gives up waiting as
+// soon as it is made.
+std::unique_lock<std::timed_mutex> lockHost(const std::string& name, const InterruptRequest* request) {
+    std::unique_lock<std::timed_mutex> guard(hostLock(), std::defer_lock);
+    if (request == nullptr) {
+        guard.lock();
+        return guard;
+    }
+    while (!guard.try_lock_for(std::chrono::milliseconds(5)))
+        if (request->requested()) throw interruptedError(name);
+    return guard;
+}
+
+// Marks the call holding the lock as the one `request` ends.
+struct RunningCall {
+    explicit RunningCall(InterruptRequest* request) { runningRequest.store(request); }
+    ~RunningCall() { runningRequest.store(nullptr); }
+};
 
 // Set by requestInterrupt. The host clears its own flag when a call starts,
 // so a request that arrives just before that is kept here.
@@ -76,8 +106,11 @@ std::vector<Value> callLocked(const std::string& name, const std::vector<const A
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
-    std::lock_guard<std::mutex> guard(hostLock());
+    InterruptRequest* const request = threadRequest;
+    const std::unique_lock<std::timed_mutex> guard = lockHost(name, request);
     interruptRequested.store(false, std::memory_order_relaxed);
+    const RunningCall running(request);
+    if (request != nullptr && request->requested()) throw interruptedError(name);
     std::vector<host::ArrayPtr> inputs;
     inputs.reserve(args.size() + 1);
     inputs.push_back(host::newCharRow(name));
@@ -94,10 +127,9 @@ std::vector<Value> callLocked(const std::string& name, const std::vector<const A
         const host::ErrorReport& report = error.report();
         failure = ErrorReport{report.identifier, report.arguments, report.message, report.sites};
     }
-    const bool interrupted = takeInterrupt();
+    const bool interrupted = takeInterrupt() || (request != nullptr && request->requested());
     if (failure && failure->identifier == host::id::Interrupted) throw Error(std::move(*failure));
-    if (interrupted)
-        throw Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
+    if (interrupted) throw interruptedError(name);
     if (failure) throw Error(std::move(*failure));
 
     std::vector<Value> values;
@@ -133,15 +165,28 @@ void requestInterrupt() noexcept {
     host::requestInterrupt();
 }
 
+void InterruptRequest::request() noexcept {
+    state_.store(1);
+    if (runningRequest.load() == this) host::requestInterrupt();
+}
+
+void throwIfInterrupted(const std::string& name) {
+    if (threadRequest != nullptr && threadRequest->requested()) throw interruptedError(name);
+}
+
+InterruptScope::InterruptScope(InterruptRequest& request) : previous_(threadRequest) { threadRequest = &request; }
+
+InterruptScope::~InterruptScope() { threadRequest = previous_; }
+
 void releaseKeptMemory() {
-    std::lock_guard<std::mutex> guard(hostLock());
+    std::lock_guard<std::timed_mutex> guard(hostLock());
     host::releaseKeptBlocks();
 }
 
 std::vector<EntryPointInfo> entryPoints() {
     Value properties;
     {
-        std::lock_guard<std::mutex> guard(hostLock());
+        std::lock_guard<std::timed_mutex> guard(hostLock());
         host::ArrayPtr record(vekrtXavFcnProperties());
         properties = toValue(record.get());
     }

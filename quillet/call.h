@@ -2,6 +2,7 @@
 // failed call throws, interruption, and the table of entry points.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -56,6 +57,39 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
 // host's interruption error (Error::interrupted()), whether or not the
 // module polled the request before it finished; its results are discarded.
 void requestInterrupt() noexcept;
+
+// A request to end the calls of one thread only (Ctrl-C for a program's
+// main thread): it ends that thread's call while it waits for the host lock
+// or runs, and never another thread's call.
+class InterruptRequest {
+public:
+    // Async-signal-safe: a SIGINT handler may call it.
+    void request() noexcept;
+    bool requested() const noexcept { return state_.load() != 0; }
+    void clear() noexcept { state_.store(0); }
+
+private:
+    std::atomic<int> state_{0};
+};
+
+// While a scope lives, the calls its thread makes listen to `request`: a
+// call asked to end stops with the host's interruption error
+// (Error::interrupted()); its results are discarded.
+class InterruptScope {
+public:
+    explicit InterruptScope(InterruptRequest& request);
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    InterruptRequest* previous_;
+};
+
+// Throws the host's interruption error (as a call of `name` would) when the
+// request this thread's calls listen to was made: for long work of the C++
+// API outside a call, polled block by block.
+void throwIfInterrupted(const std::string& name);
 
 // Gives back to the system the freed blocks our host keeps for reuse by
 // later calls (at most 256 MiB).

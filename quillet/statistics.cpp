@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "quillet/call.h"
@@ -15,9 +17,16 @@ LineStats lineStats(const Arg& x, Samples y) {
 }  // namespace
 
 LineStats statistics(Samples y) {
-    std::vector<double> index(y.size);
-    for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<double>(i);
-    return lineStats(Arg(std::move(index)), y);
+    // The abscissa 0, 1, ..., n - 1, written once (no zero fill first) and
+    // block by block, so that an interrupt ends a long one.
+    constexpr std::size_t block = std::size_t{1} << 20;
+    const std::unique_ptr<double[]> index(new double[y.size]);
+    for (std::size_t start = 0; start < y.size; start += block) {
+        throwIfInterrupted("Statistics");
+        const std::size_t end = std::min(y.size, start + block);
+        for (std::size_t i = start; i < end; ++i) index[i] = static_cast<double>(i);
+    }
+    return lineStats(column(index.get(), y.size), y);
 }
 
 LineStats statistics(Samples y, Samples x) {

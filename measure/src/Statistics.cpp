@@ -1,5 +1,6 @@
 #include "measure/src/Statistics.h"
 
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/elementwise.h"
 #include "kernels/median.h"
@@ -15,13 +16,15 @@ struct ValueSums {
     double squares;
 };
 
-ValueSums sumsOfValuesAndSquares(const DynArray<double>* y, int32_t n) {
+ValueSums sumsOfValuesAndSquares(const CallContext* ctx, const DynArray<double>* y, int32_t n) {
     const double* v = y->data;
     ValueSums sums{v[0], v[0] * v[0]};
-    for (int32_t i = 1; i < n; ++i) {
-        sums.values += v[i];
-        sums.squares += v[i] * v[i];
-    }
+    forEachBlock(ctx, 1, n, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            sums.values += v[i];
+            sums.squares += v[i] * v[i];
+        }
+    });
     return sums;
 }
 
@@ -46,7 +49,7 @@ void Statistics(const CallContext* ctx, const DynArray<double>* lineXData, const
     checkIndex(ctx, smallest.position, 1, xCount, QUILLET_SITE("lineXData"));
 
     const int32_t n = numel(lineYData);
-    const ValueSums sums = sumsOfValuesAndSquares(lineYData, n);
+    const ValueSums sums = sumsOfValuesAndSquares(ctx, lineYData, n);
     const CallContext medianCtx = childContext(ctx, QUILLET_SITE("median"));
     const CallContext rmsCtx = childContext(ctx, QUILLET_SITE("rms"));
 

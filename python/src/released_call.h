@@ -22,14 +22,12 @@ template <class Work>
 auto releasedCall(const std::string& name, Work&& work) -> decltype(work()) {
     const bool mainThread = onMainThread();
     std::optional<decltype(work())> result;
-    bool interrupted = false;
+    SigintScope sigint(mainThread);
     {
         pybind11::gil_scoped_release release;
-        SigintScope sigint(mainThread);
         result.emplace(work());
-        interrupted = sigint.received();
     }
-    if (interrupted) raiseKeyboardInterrupt(name + ": The call was interrupted.");
+    if (sigint.received()) raiseKeyboardInterrupt(name + ": The call was interrupted.");
     return std::move(*result);
 }
 

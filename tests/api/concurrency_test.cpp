@@ -1,6 +1,7 @@
 // Calls from several threads run one at a time, and an interrupt requested
 // during a call ends it with the host's interruption error; the next call
 // runs normally.
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -62,6 +63,46 @@ TEST_F(ApiConcurrencyTest, AnInterruptDuringACallEndsItWithTheInterruptionError)
         EXPECT_TRUE(bitsEqual(original, x));
     }
     EXPECT_TRUE(interrupted) << "no request landed during a call";
+    EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
+}
+
+// A request for one thread ends that thread's call, running or waiting for
+// the host lock, and leaves the other thread's call alone.
+TEST_F(ApiConcurrencyTest, AThreadsRequestEndsOnlyThatThreadsCall) {
+    std::vector<double> x(size_t{1} << 23);
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> noise;
+    for (double& v : x) v = noise(random);
+    for (const bool otherFirst : {false, true}) {
+        InterruptRequest request;
+        std::atomic<bool> started{false};
+        std::atomic<bool> interrupted{false};
+        double otherMax = 0;
+        std::thread other;
+        if (otherFirst) {  // this thread then waits for the lock when asked to stop
+            other = std::thread([&] { otherMax = statistics(x, x).yMax; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::thread asker([&] {
+            while (!started) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            request.request();
+        });
+        {
+            InterruptScope scope(request);
+            started = true;
+            try {
+                for (int i = 0; i < 50; ++i) statistics(x, x);
+            } catch (const Error& error) {
+                interrupted = error.interrupted();
+            }
+        }
+        asker.join();
+        if (!otherFirst) other = std::thread([&] { otherMax = statistics(x, x).yMax; });
+        other.join();
+        EXPECT_TRUE(interrupted) << otherFirst;
+        EXPECT_EQ(otherMax, *std::max_element(x.begin(), x.end())) << otherFirst;
+    }
     EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
 }
 

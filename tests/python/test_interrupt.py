@@ -1,51 +1,102 @@
-"""Ctrl-C during a call ends it with KeyboardInterrupt; the next call works."""
+"""Ctrl-C ends the main thread's call, running or waiting for the host lock,
+and never another thread's; a SIGINT handler the user installed stays in
+charge; the next call works."""
 
 import signal
 import threading
+import time
 
 import numpy as np
 import pytest
 
 import quillet
 
+MAIN = threading.main_thread().ident
 
-def test_ctrl_c_during_a_call_raises_keyboard_interrupt():
-    # A thread sends SIGINT to the main thread every half millisecond while
-    # the main thread runs a long call; signals that land between calls go to
-    # a Python handler that only counts them. Should every signal miss the
-    # call (it ended first), the signal grows and the call runs again.
-    main = threading.main_thread().ident
-    missed = []
-    previous = signal.signal(signal.SIGINT, lambda *_: missed.append(1))
+
+def interrupt_soon(delay):
+    """Sends SIGINT to the main thread after `delay` seconds, from a thread."""
+    sender = threading.Timer(delay, lambda: signal.pthread_kill(MAIN, signal.SIGINT))
+    sender.start()
+    return sender
+
+
+@pytest.fixture(scope="module")
+def long_signal():
+    # Long enough that every call below runs far longer than the delay.
+    return np.random.default_rng(5).standard_normal(30_000_000)
+
+
+def test_ctrl_c_ends_a_running_call(long_signal):
+    kept = long_signal[:1000].copy()
+    for call in (lambda: quillet.call("Statistics", long_signal, long_signal),
+                 lambda: quillet.statistics(long_signal),
+                 lambda: quillet.find_peaks(long_signal, sort="descend")):
+        sender = interrupt_soon(0.05)
+        start = time.perf_counter()
+        with pytest.raises(KeyboardInterrupt, match="interrupted") as caught:
+            call()
+        sender.join()
+        assert not isinstance(caught.value, quillet.QuilletError)
+        assert time.perf_counter() - start < 5  # ended early, not at the end of the work
+    assert long_signal[:1000].tobytes() == kept.tobytes()
+    assert quillet.call("Statistics", [0.0, 1.0], [3.0, 4.0], nargout=1)[0][0, 0] == 4.0
+
+
+def long_call_in_a_thread(x):
+    """Starts a call of a second or more in another thread; its result lands in the list."""
+    results = []
+    worker = threading.Thread(target=lambda: results.append(quillet.find_peaks(x, sort="descend")))
+    worker.start()
+    time.sleep(0.3)  # the worker holds the host now
+    return worker, results
+
+
+def test_ctrl_c_ends_the_main_thread_waiting_for_the_lock_and_not_the_other_call(long_signal):
+    worker, results = long_call_in_a_thread(long_signal)
+    sender = interrupt_soon(0.05)
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt):
+        quillet.statistics([1.0, 2.0])
+    waited = time.perf_counter() - start
+    sender.join()
+    worker.join()
+    assert worker_finished(results, long_signal) and waited < time.perf_counter() - start
+
+
+def worker_finished(results, x):
+    return len(results) == 1 and len(results[0].indices) > 0 and results[0].values[0] == x[results[0].indices[0]]
+
+
+def test_ctrl_c_on_the_main_thread_leaves_another_threads_call_alone(long_signal):
+    worker, results = long_call_in_a_thread(long_signal)
+    with pytest.raises(KeyboardInterrupt):
+        signal.raise_signal(signal.SIGINT)  # the main thread runs Python: Python's own handler
+        time.sleep(5)
+    worker.join()
+    assert worker_finished(results, long_signal)
+
+
+def test_a_handler_the_user_installed_stays_in_charge(long_signal):
+    seen = []
+    previous = signal.signal(signal.SIGINT, lambda *_: seen.append(1))
     try:
-        interrupted = None
-        n = 1 << 16
-        while interrupted is None and n <= 1 << 22:
-            x = np.random.default_rng(5).standard_normal(n)
-            kept = x.copy()
-            stop = threading.Event()
-
-            def send():
-                while not stop.wait(0.0005):
-                    signal.pthread_kill(main, signal.SIGINT)
-
-            sender = threading.Thread(target=send)
-            sender.start()
-            try:
-                quillet.call("Statistics", x, x)
-            except KeyboardInterrupt as error:
-                interrupted = error
-            finally:
-                stop.set()
-                sender.join()
-            assert x.tobytes() == kept.tobytes()
-            n *= 4
+        sender = interrupt_soon(0.05)
+        s = quillet.statistics(long_signal)  # runs to its end
+        sender.join()
+        assert s.y_max == long_signal.max()
+        for _ in range(100):
+            if seen:
+                break
+            time.sleep(0.01)
+        assert seen == [1]
     finally:
         signal.signal(signal.SIGINT, previous)
-    assert interrupted is not None, "no SIGINT landed during a call"
-    assert "interrupted" in str(interrupted)
-    assert not isinstance(interrupted, quillet.QuilletError)
-    assert quillet.call("Statistics", [0.0, 1.0], [3.0, 4.0], nargout=1)[0][0, 0] == 4.0
+    # Back to Python's default handler, Ctrl-C ends calls again.
+    sender = interrupt_soon(0.05)
+    with pytest.raises(KeyboardInterrupt):
+        quillet.statistics(long_signal)
+    sender.join()
 
 
 def test_sigint_reaches_python_again_after_the_call():

@@ -1,4 +1,5 @@
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
@@ -42,6 +43,7 @@ void getPeaksAboveMinPeakHeight(const CallContext* ctx, const DynArray<double>* 
     double prev = n > 0 ? y[0] : 0.0;
     double cur = n > 1 ? y[1] : 0.0;
     while (i < n - 1) {
+        pollInterruptFlag(ctx);
         if (count + blockRoom > room) {
             room = hm::imin(most + 1, 2 * (count + blockRoom));
             reserveForWrite(ctx, locations, room, count, QUILLET_SITE("locations"));

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
@@ -17,6 +18,7 @@ const DynArray<double>* parse_inputs(const CallContext* ctx, const DynArray<doub
     bool anyInfinite = false;
     int32_t k = 0;
     for (; k + 8 <= n && !anyInfinite; k += 8) {
+        if ((k & (PollBlock - 1)) == 0) pollInterruptFlag(ctx);
         double largest = 0.0;
         for (int32_t j = 0; j < 8; ++j) {
             const double magnitude = hm::abs(x[k + j]);

@@ -1,4 +1,5 @@
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "kernels/elementwise.h"
@@ -26,6 +27,7 @@ void keepRisingEnoughWithoutPosInf(const CallContext* ctx, const DynArray<double
     double* keptValue = peakValues->data;
     int32_t kept = 0;
     for (int32_t j = 0; j < count; ++j) {
+        if ((j & (PollBlock - 1)) == 0) pollInterruptFlag(ctx);
         const auto at = static_cast<int32_t>(loc[j]);
         const double before = y[checkIndex(ctx, at - 1, 1, n, QUILLET_SITE("yWork")) - 1];
         const double after = y[checkIndex(ctx, at + 1, 1, n, QUILLET_SITE("yWork")) - 1];
@@ -72,6 +74,7 @@ void removePeaksBelowThreshold(const CallContext* ctx, const DynArray<double>* y
     resizeColumn(ctx, belowThreshold, count, QUILLET_SITE("belowThreshold"));
     const double* signal = yWork->data;
     for (int32_t j = 0; j < count; ++j) {
+        if ((j & (PollBlock - 1)) == 0) pollInterruptFlag(ctx);
         const auto at = static_cast<int32_t>(locations->data[j]);
         const double before = signal[checkIndex(ctx, at - 1, 1, n, QUILLET_SITE("yWork")) - 1];
         const double after = signal[checkIndex(ctx, at + 1, 1, n, QUILLET_SITE("yWork")) - 1];
