@@ -38,15 +38,15 @@ void ACPR(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<do
     const ChannelFilter filter{settings.filtShape, settings.filtCoeff, settings.chanWidth};
     const CallContext powerCtx = childContext(ctx, QUILLET_SITE("fchanpower"));
     // The bin width of f, the same for every channel.
-    const double w = binWidth(&powerCtx, f);
-    const double P0 = fchanpower(&powerCtx, Pxx, f, w, settings.chanCtr, settings.chanWidth, filter, scratch);
+    const BinGrid grid = binGrid(&powerCtx, f);
+    const double P0 = fchanpower(&powerCtx, Pxx, f, grid, settings.chanCtr, settings.chanWidth, filter, scratch);
     const int32_t offsetsCount = numel(offsets);
     for (int32_t k = 1; k <= rows; ++k) {
         const double offset = offsets->data[checkIndex(ctx, k, 1, offsetsCount, QUILLET_SITE("offsets")) - 1];
-        const double PL = fchanpower(&powerCtx, Pxx, f, w, settings.chanCtr - offset, settings.adjWidth, filter,
+        const double PL = fchanpower(&powerCtx, Pxx, f, grid, settings.chanCtr - offset, settings.adjWidth, filter,
                                      scratch);
         ratios->data[k - 1] = decibels(ctx, PL / P0);
-        const double PU = fchanpower(&powerCtx, Pxx, f, w, settings.chanCtr + offset, settings.adjWidth, filter,
+        const double PU = fchanpower(&powerCtx, Pxx, f, grid, settings.chanCtr + offset, settings.adjWidth, filter,
                                      scratch);
         ratios->data[rows + k - 1] = decibels(ctx, PU / P0);
     }

@@ -1,6 +1,7 @@
 #include "measure/src/OBW.h"
 
 #include "measure/src/computeChannelPower.h"
+#include "measure/src/lane_scan.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
 
@@ -18,6 +19,7 @@ struct CumulativeCurve {
     double w;
     double h;
     double lowExcess;
+    bool neverDecreases;  // R never decreases and w >= 0, so neither does c
 
     int32_t length() const { return n + 1; }
     // 1-based k.
@@ -28,20 +30,27 @@ struct CumulativeCurve {
 // The smallest 1-based k with c(k) > t (a NaN never qualifies), or 0.
 int32_t firstAbove(const CumulativeCurve& curve, double t) {
     if (curve.c(1) > t) return 1;
-    // c(k) for k >= 2 in blocks tested without a branch per element.
-    constexpr int32_t block = 16;
+    const double w = curve.w;
+    const double lowExcess = curve.lowExcess;
+    // c(k) for k >= 2 is w * R(k - 1) - lowExcess. Where c never decreases
+    // (rounding keeps order), c(k) > t is false up to some k and true from
+    // it on, and halving the range finds that k.
+    const auto above = [=](auto r) { return w * r - lowExcess > t; };
     const double* R = curve.R;
-    const int32_t n = curve.n;
     int32_t i = 0;
-    while (n - i >= block) {
-        bool hit = false;
-        for (int32_t j = i; j < i + block; ++j) hit |= curve.w * R[j] - curve.lowExcess > t;
-        if (hit) break;
-        i += block;
+    if (curve.neverDecreases) {
+        int32_t hi = curve.n;
+        while (i < hi) {
+            const int32_t mid = i + (hi - i) / 2;
+            if (above(R[mid]))
+                hi = mid;
+            else
+                i = mid + 1;
+        }
+    } else {
+        i = firstPassing(R, 0, curve.n, above);
     }
-    for (; i < n; ++i)
-        if (curve.w * R[i] - curve.lowExcess > t) return i + 2;
-    return 0;
+    return i < curve.n ? i + 2 : 0;
 }
 
 // The frequency at which the curve, linear between its points, reaches t:
@@ -71,7 +80,7 @@ void OBW(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<dou
     } else {
         // w and h as the channel-power step formed them (the same bits).
         const CumulativeCurve curve{R->data, f->data + (edges.idx1 - 1), numel(R), edges.w, edges.h,
-                                    band.lowExcess};
+                                    band.lowExcess, band.sumsNeverDecrease && edges.w >= 0.0};
         *fLow = interpFreq(curve, ((100.0 - pctObw) / 200.0) * chanPower);
         *fHigh = interpFreq(curve, ((100.0 + pctObw) / 200.0) * chanPower);
     }

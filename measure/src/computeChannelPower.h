@@ -16,8 +16,13 @@ void computeChannelPower(const CallContext* ctx, const DynArray<double>* Pxx, co
 // entry point, so that all three get the same bits.
 
 // w: the mean of the successive differences of f, summed left to right; NaN
-// (0/0) for fewer than two frequencies.
-double binWidth(const CallContext* ctx, const DynArray<double>* f);
+// (0/0) for fewer than two frequencies. `ascending`: no difference is below
+// zero, so the edge searches may bisect (read only when w is not NaN).
+struct BinGrid {
+    double w;
+    bool ascending;
+};
+BinGrid binGrid(const CallContext* ctx, const DynArray<double>* f);
 
 // The edge bins of [f1, f2] on bins of width w centred on f. `measurable`
 // false: the band is not measurable and the other fields are not set.
@@ -31,13 +36,16 @@ struct BandEdges {
     int32_t idx1;
     int32_t idx2;
 };
-BandEdges bandEdges(const CallContext* ctx, const DynArray<double>* f, double w, double f1, double f2,
+BandEdges bandEdges(const CallContext* ctx, const DynArray<double>* f, const BinGrid& grid, double f1, double f2,
                     int32_t densityCount);
 
 struct BandPower {
     double chanPower;
     double lowExcess;
     double highExcess;
+    // Set where running sums are stored: every density of the band is at
+    // least 0, so the running sums never decrease.
+    bool sumsNeverDecrease;
 };
 
 // The power of a measurable band. The density of bin i (1-based) is

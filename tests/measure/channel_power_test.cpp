@@ -107,18 +107,25 @@ TEST_F(ChannelPowerTest, DensityValuesPassThroughArithmetic) {
     expectResults({4, {1}, {4}, 0, 0}, channelPower({1, 1, 1, 1, 9}, kFourBins, -0.5, 3.5), "longer Pxx, all bins");
 }
 
-// Random uneven spectra and bands against the plain model: the edge searches
-// over blocks and the fused difference sum give the model's bits.
+// Random spectra and bands against the plain model: the edge searches (by
+// halving on ascending f, over blocks otherwise) and the band sum formed in
+// the pass of the bin width on a guessed range (hit or missed) give the
+// model's bits.
 TEST_F(ChannelPowerTest, MatchesThePlainStepsOnRandomSpectra) {
+    enum Grid { nearlyUniform, unevenlySpaced, oneStepBack, repeated };
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (Grid grid : {nearlyUniform, unevenlySpaced, oneStepBack, repeated})
     for (int n : {2, 3, 15, 16, 17, 31, 32, 33, 100, 1000, 4099}) {
         std::vector<double> f(n), Pxx(n);
         const double start = unit(random) * 1e3, step = 0.1 + unit(random);
         for (int i = 0; i < n; ++i) {
             f[i] = start + i * step + (unit(random) - 0.5) * 1e-9;  // not exactly uniform
+            if (grid == unevenlySpaced) f[i] = start + step * i * (1 + 0.3 * unit(random));
             Pxx[i] = std::exp(unit(random) * 10 - 5);
         }
+        if (grid == oneStepBack && n > 2) std::swap(f[n / 2], f[n / 2 + 1]);
+        if (grid == repeated && n > 2) f[n / 3] = f[n / 3 + 1];
         for (int trial = 0; trial < 20; ++trial) {
             double a = f[0] - step + unit(random) * (f[n - 1] - f[0] + 2 * step);
             double b = f[0] - step + unit(random) * (f[n - 1] - f[0] + 2 * step);

@@ -99,11 +99,14 @@ TEST_F(ObwTest, FourBinSpectrumBitForBit) {
 TEST_F(ObwTest, MatchesThePlainStepsOnRandomSpectra) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Negative densities make the cumulative curve fall here and there.
+    for (bool withNegative : {false, true})
     for (int n : {2, 3, 16, 17, 40, 1000, 5003}) {
         std::vector<double> f(n), Pxx(n);
         for (int i = 0; i < n; ++i) {
             f[i] = -3.0 + i * 0.37;
             Pxx[i] = unit(random) < 0.1 ? 0.0 : unit(random);
+            if (withNegative && unit(random) < 0.2) Pxx[i] = -0.5 * unit(random);
         }
         for (int trial = 0; trial < 12; ++trial) {
             double a = f[0] - 0.2 + unit(random) * (f[n - 1] - f[0] + 0.4);

@@ -22,8 +22,8 @@ struct ChannelScratch {
 
 // The power of the channel of centre fc and width bw, the density weighted
 // first by the filter's power response centred on fc. Every call starts from
-// the unweighted Pxx; w is the bin width of f (binWidth).
-double fchanpower(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f, double w,
+// the unweighted Pxx; grid is binGrid of f.
+double fchanpower(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f, const BinGrid& grid,
                   double fc, double bw, const ChannelFilter& filter, const ChannelScratch& scratch);
 
 // Amplitude responses at the frequency offsets x(0 .. n-1), written over x.

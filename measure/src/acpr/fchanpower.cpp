@@ -5,7 +5,7 @@
 
 namespace quillet {
 
-double fchanpower(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f, double w,
+double fchanpower(const CallContext* ctx, const DynArray<double>* Pxx, const DynArray<double>* f, const BinGrid& grid,
                   double fc, double bw, const ChannelFilter& filter, const ChannelScratch& scratch) {
     const double f1 = fc - bw * 0.5;
     const double f2 = bw * 0.5 + fc;
@@ -16,7 +16,7 @@ double fchanpower(const CallContext* ctx, const DynArray<double>* Pxx, const Dyn
     if (weighted) checkSizeEqual(ctx, numel(f), numel(Pxx), QUILLET_SITE("Pxx"));
 
     const CallContext powerCtx = childContext(ctx, QUILLET_SITE("computeChannelPower"));
-    const BandEdges edges = bandEdges(&powerCtx, f, w, f1, f2, numel(Pxx));
+    const BandEdges edges = bandEdges(&powerCtx, f, grid, f1, f2, numel(Pxx));
     if (!edges.measurable) return hm::nanValue();
     if (!weighted) return integrateBand(edges, Pxx->data, 1, f->data, f1, f2, nullptr).chanPower;
 

@@ -1,0 +1,50 @@
+// The one-sided power spectral density and power spectrum of a real record:
+// a window, an optional removal of each segment's mean, and the average of
+// the segments' periodograms (Welch's method; one segment is a periodogram).
+// The scaling is that of scipy.signal.periodogram and scipy.signal.welch.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+struct SpectrumOptions {
+    // "rectangular", "hann", "flattop", "blackmanharris" or "kaiser", in
+    // their periodic forms (the forms of a DFT of the segment length).
+    std::string window = "hann";
+    // The Kaiser window's shape (0 is rectangular); at least 0, used only by
+    // window "kaiser".
+    double beta = 14.0;
+    // "constant": each segment's mean is removed before the window; "none".
+    std::string detrend = "constant";
+    // Samples per segment, a whole number from 1 to the record's length;
+    // none: the whole record, one segment.
+    std::optional<double> segmentLength;
+    // Samples shared by successive segments, a whole number from 0 to
+    // segmentLength - 1; none: segmentLength / 2 rounded down.
+    std::optional<double> overlap;
+};
+
+// Every result has one value per frequency bin, 0 .. fs / 2.
+struct Spectrum {
+    std::vector<double> f;      // bin frequencies k * fs / n (Hz), n the segment length
+    std::vector<double> pxx;    // power spectral density (units^2 / Hz), one-sided
+    std::vector<double> power;  // power spectrum (units^2), one-sided
+    double noiseBandwidth;      // equivalent noise bandwidth of the window (Hz): power = pxx * noiseBandwidth
+    int segments;               // the number of segments averaged
+};
+
+// The spectrum of the samples x taken at rate fs (Hz). Segments start every
+// segmentLength - overlap samples; samples after the last whole segment are
+// unused. Throws OptionError naming the argument for an empty x, a NaN or
+// infinite sample, an fs that is not a positive finite number, an unknown
+// window or detrend, a negative or non-finite beta, or a segment length or
+// overlap that is fractional or out of its range (a segment longer than x).
+Spectrum spectrum(const std::vector<double>& x, double fs, const SpectrumOptions& options = {});
+
+// The window of length n (periodic form); beta is the Kaiser shape.
+std::vector<double> spectrumWindow(const std::string& window, int n, double beta);
+
+}  // namespace quillet

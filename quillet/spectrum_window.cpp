@@ -1,0 +1,71 @@
+#include <cmath>
+
+#include "quillet/options.h"
+#include "quillet/spectrum.h"
+
+namespace quillet {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// sum_k (-1)^k a_k cos(2 pi k i / n): the cosine-sum windows, periodic.
+std::vector<double> cosineSum(int n, const std::vector<double>& a) {
+    std::vector<double> w(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double value = 0.0;
+        double sign = 1.0;
+        for (size_t k = 0; k < a.size(); ++k, sign = -sign)
+            value += sign * a[k] * std::cos(2.0 * pi * static_cast<double>(k) * i / n);
+        w[static_cast<size_t>(i)] = value;
+    }
+    return w;
+}
+
+// The modified Bessel function I0 by its power series, whose terms are all
+// positive: sum_k ((x / 2)^2)^k / (k!)^2.
+double besselI0(double x) {
+    const double q = (x * 0.5) * (x * 0.5);
+    double term = 1.0;
+    double total = 1.0;
+    for (int k = 1; term > total * 1e-17; ++k) {
+        term *= q / (static_cast<double>(k) * k);
+        total += term;
+    }
+    return total;
+}
+
+// I0(beta sqrt(1 - ((i - n/2) / (n/2))^2)) / I0(beta), periodic.
+std::vector<double> kaiser(int n, double beta) {
+    std::vector<double> w(static_cast<size_t>(n));
+    const double alpha = n / 2.0;
+    const double scale = besselI0(beta);
+    for (int i = 0; i < n; ++i) {
+        const double r = (i - alpha) / alpha;
+        w[static_cast<size_t>(i)] = besselI0(beta * std::sqrt(1.0 - r * r)) / scale;
+    }
+    return w;
+}
+
+}  // namespace
+
+std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
+    if (window == "kaiser" && !(beta >= 0.0 && std::isfinite(beta)))
+        throw OptionError("beta", "be a finite number of at least 0");
+    std::vector<double> w;
+    if (window == "rectangular")
+        w.assign(static_cast<size_t>(n), 1.0);
+    else if (window == "hann")
+        w = cosineSum(n, {0.5, 0.5});
+    else if (window == "flattop")
+        w = cosineSum(n, {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368});
+    else if (window == "blackmanharris")
+        w = cosineSum(n, {0.35875, 0.48829, 0.14128, 0.01168});
+    else if (window == "kaiser")
+        w = kaiser(n, beta);
+    else
+        throw OptionError("window", "be one of rectangular, hann, flattop, blackmanharris, kaiser, not '" + window + "'");
+    if (n == 1) w = {1.0};  // a one-sample window is the sample itself
+    return w;
+}
+
+}  // namespace quillet
