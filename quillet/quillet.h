@@ -12,5 +12,7 @@
 #include "quillet/distortion.h"
 #include "quillet/measurements.h"
 #include "quillet/options.h"
+#include "quillet/spectral.h"
+#include "quillet/spectrum.h"
 #include "quillet/values.h"
 #include "quillet/version.h"

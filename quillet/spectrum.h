@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "quillet/samples.h"
+
 namespace quillet {
 
 struct SpectrumOptions {
@@ -42,7 +44,7 @@ struct Spectrum {
 // infinite sample, an fs that is not a positive finite number, an unknown
 // window or detrend, a negative or non-finite beta, or a segment length or
 // overlap that is fractional or out of its range (a segment longer than x).
-Spectrum spectrum(const std::vector<double>& x, double fs, const SpectrumOptions& options = {});
+Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options = {});
 
 // The window of length n (periodic form); beta is the Kaiser shape.
 std::vector<double> spectrumWindow(const std::string& window, int n, double beta);

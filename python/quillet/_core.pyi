@@ -5,6 +5,7 @@ import numpy.typing as npt
 
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._results import LineStatistics, Peaks
+from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
 __version__: str
 
@@ -38,3 +39,20 @@ def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: b
 
 def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
+def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
+    """Power of the density `pxx` at frequencies `f` between f1 and f2."""
+
+def obw(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number, pct: _Number = 99.0) -> OccupiedBandwidth:
+    """Occupied bandwidth of [f1, f2]: the frequencies around pct percent of its power."""
+
+def acpr(pxx: _Samples, f: _Samples, center: _Number, offsets: _Samples, *, adjacent_width: _Number,
+         channel_width: _Number,
+         filter: Optional[Tuple[Literal["gaussian", "rrc"], _Number]] = None) -> Acpr:
+    """Main-channel power and adjacent-to-main power ratios in dB."""
+
+def spectrum(x: _Samples, fs: _Number,
+             window: Literal["rectangular", "hann", "flattop", "blackmanharris", "kaiser"] = "hann", *,
+             beta: _Number = 14.0, detrend: Literal["constant", "none"] = "constant",
+             segment_length: Optional[_Number] = None, overlap: Optional[_Number] = None,
+             scaling: Literal["density", "spectrum"] = "density") -> Spectrum:
+    """One-sided spectrum (f, pxx) of the record `x` sampled at `fs`."""

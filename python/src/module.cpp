@@ -6,6 +6,7 @@
 #include "python/src/measurements.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "python/src/spectral.h"
 #include "python/src/to_arg.h"
 #include "python/src/to_python.h"
 #include "quillet/call.h"
@@ -116,4 +117,5 @@ The module's entry-point table in order: one dict per entry point with
 bool, one per input).)");
     defineMeasurements(m);
     defineDistortion(m);
+    defineSpectral(m);
 }

@@ -1,0 +1,205 @@
+// quillet.channel_power, obw, acpr and spectrum: the C++ API's functions by
+// meaning, with Python's types checked here and their values by the C++ API.
+#include "python/src/spectral.h"
+
+#include <pybind11/numpy.h>
+
+#include "python/src/options.h"
+#include "python/src/released_call.h"
+#include "quillet/spectral.h"
+#include "quillet/spectrum.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+py::object result(const char* type) { return py::module_::import("quillet._spectral").attr(type); }
+
+py::array_t<double> arrayOf(const std::vector<double>& values) {
+    py::array_t<double> out(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), out.mutable_data());
+    return out;
+}
+
+py::object indexOf(const std::optional<std::int64_t>& index) {
+    return index ? py::object(py::int_(*index)) : py::object(py::none());
+}
+
+py::object channelPowerOf(py::handle pxx, py::handle f, py::handle f1, py::handle f2) {
+    std::vector<py::object> keepAlive;
+    const Samples density = samplesOf(pxx, "pxx", keepAlive);
+    const Samples frequencies = samplesOf(f, "f", keepAlive);
+    const double lower = numberOption(f1, "f1");
+    const double upper = numberOption(f2, "f2");
+    const ChannelPower p =
+        releasedCall("computeChannelPower", [&] { return channelPower(density, frequencies, lower, upper); });
+    return result("ChannelPower")(p.power, indexOf(p.lowerIndex), indexOf(p.upperIndex), p.lowExcess,
+                                  p.highExcess);
+}
+
+py::object obwOf(py::handle pxx, py::handle f, py::handle f1, py::handle f2, py::handle pct) {
+    std::vector<py::object> keepAlive;
+    const Samples density = samplesOf(pxx, "pxx", keepAlive);
+    const Samples frequencies = samplesOf(f, "f", keepAlive);
+    const double lower = numberOption(f1, "f1");
+    const double upper = numberOption(f2, "f2");
+    const double percent = numberOption(pct, "pct");
+    const OccupiedBandwidth o =
+        releasedCall("OBW", [&] { return obw(density, frequencies, lower, upper, percent); });
+    return result("OccupiedBandwidth")(o.power, o.fLower, o.fUpper, o.bandwidth);
+}
+
+// None, ("gaussian", bt) or ("rrc", beta).
+AcprFilterOptions filterOf(py::handle filter) {
+    AcprFilterOptions options;
+    if (filter.is_none()) return options;
+    if (!py::isinstance<py::tuple>(filter) || py::len(filter) != 2)
+        throw py::type_error("filter must be None, ('gaussian', bt) or ('rrc', beta), not " +
+                             py::str(py::type::of(filter).attr("__name__")).cast<std::string>());
+    const py::tuple pair = py::reinterpret_borrow<py::tuple>(filter);
+    const std::string shape = choiceOption(pair[0], "filter", {"gaussian", "rrc"});
+    options.shape = shape == "gaussian" ? AcprFilter::Gaussian : AcprFilter::RootRaisedCosine;
+    options.coefficient = numberOption(pair[1], "filter");
+    return options;
+}
+
+py::object acprOf(py::handle pxx, py::handle f, py::handle center, py::handle offsets, py::handle adjacentWidth,
+                  py::handle channelWidth, py::handle filter) {
+    std::vector<py::object> keepAlive;
+    const Samples density = samplesOf(pxx, "pxx", keepAlive);
+    const Samples frequencies = samplesOf(f, "f", keepAlive);
+    const double centre = numberOption(center, "center");
+    const Samples offsetList = samplesOf(offsets, "offsets", keepAlive);
+    const double adjacent = numberOption(adjacentWidth, "adjacent_width");
+    const double channel = numberOption(channelWidth, "channel_width");
+    const AcprFilterOptions options = filterOf(filter);
+    const Acpr a = releasedCall("ACPR", [&] {
+        return acpr(density, frequencies, centre, offsetList, adjacent, channel, options);
+    });
+    return result("Acpr")(a.mainPowerDb, arrayOf(a.lowerDb), arrayOf(a.upperDb));
+}
+
+py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle beta, py::handle detrend,
+                      py::handle segmentLength, py::handle overlap, py::handle scaling) {
+    std::vector<py::object> keepAlive;
+    const Samples samples = samplesOf(x, "x", keepAlive);
+    const double rate = numberOption(fs, "fs");
+    SpectrumOptions options;
+    options.window = choiceOption(window, "window", {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"});
+    options.beta = numberOption(beta, "beta");
+    options.detrend = choiceOption(detrend, "detrend", {"constant", "none"});
+    if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
+    if (!overlap.is_none()) options.overlap = numberOption(overlap, "overlap");
+    const bool density = choiceOption(scaling, "scaling", {"density", "spectrum"}) == "density";
+    const Spectrum s = releasedCall("spectrum", [&] { return spectrum(samples, rate, options); });
+    return result("Spectrum")(arrayOf(s.f), arrayOf(density ? s.pxx : s.power));
+}
+
+}  // namespace
+
+void defineSpectral(py::module_& m) {
+    m.def("channel_power", &channelPowerOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"),
+          R"(channel_power(pxx, f, f1, f2) -> ChannelPower
+
+Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz, ascending, uniformly spaced, as many as pxx)
+between ``f1`` and ``f2``. The bin width w is the mean spacing of f and bin
+i covers f[i] - w/2 to f[i] + w/2: the power is w times the sum of the bins
+from the one holding f1 to the one holding f2, less the parts of those two
+bins outside [f1, f2] (no value of pxx is interpolated).
+
+Results (a NamedTuple):
+  power        units**2; NaN when the band cannot be measured: f1 > f2,
+               f1 below the first bin's lower edge, f2 above the last bin's
+               upper edge, fewer than two bins, or f not ascending
+  lower_index  0-based bin holding f1 (the last bin whose lower edge is at
+               or below f1), None when the band cannot be measured
+  upper_index  0-based bin holding f2 (the first bin whose upper edge is at
+               or above f2), None likewise
+  low_excess   units**2, the power of bin lower_index below f1 (NaN likewise)
+  high_excess  units**2, the power of bin upper_index above f2 (NaN likewise)
+
+Raises ValueError for arrays of different lengths or a NaN limit, TypeError
+for values of the wrong type.)");
+
+    m.def("obw", &obwOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"), py::arg("pct") = 99.0,
+          R"(obw(pxx, f, f1, f2, pct=99) -> OccupiedBandwidth
+
+Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz): the frequencies below which (100 - pct)/2 and
+(100 + pct)/2 percent of the band's power lie, counted from f1. The
+cumulative power is taken at every bin edge (bins as in channel_power) and
+interpolated linearly inside the bin where it first exceeds each target.
+
+Results (a NamedTuple):
+  power      units**2, the power between f1 and f2 (channel_power)
+  f_lower    Hz; NaN when it cannot be placed (the band cannot be measured,
+             or no bin edge exceeds the target, as for an all-zero band)
+  f_upper    Hz; NaN likewise (also for pct=100 with f2 on a bin edge)
+  bandwidth  Hz, f_upper - f_lower
+
+``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)");
+
+    m.def("acpr", &acprOf, py::arg("pxx"), py::arg("f"), py::arg("center"), py::arg("offsets"), py::kw_only(),
+          py::arg("adjacent_width"), py::arg("channel_width"), py::arg("filter") = py::none(),
+          R"(acpr(pxx, f, center, offsets, *, adjacent_width, channel_width, filter=None) -> Acpr
+
+Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz): the main channel centred at ``center`` of width
+``channel_width``, and for each of ``offsets`` (Hz) the channels of width
+``adjacent_width`` centred at center - offset and center + offset.
+
+``filter`` weights each channel's density, before its power is integrated,
+by the power response of a receive filter centred on that channel and
+scaled by channel_width W (also for the adjacent channels):
+  None              a rectangular channel
+  ("gaussian", bt)  exp(-2 (x a / W)**2), a = 0.5887.../bt: half power at
+                    |x| = bt * W (bt > 0)
+  ("rrc", beta)     root raised cosine of roll-off beta (0 to 1): full power
+                    for |x| <= (1 - beta) W/2, none from (1 + beta) W/2
+Each channel's power is that of channel_power on the weighted density.
+
+Results (a NamedTuple):
+  main_power_db  dB of units**2, 10 log10 of the main channel's power
+  lower_db       float64 array, dB: 10 log10(power at center - offsets[k] /
+                 main power)
+  upper_db       float64 array, dB: the same at center + offsets[k]
+A channel that cannot be measured (partly outside the spectrum) gives NaN;
+a main power of 0 gives inf ratios (NaN over a zero channel).
+
+Widths must be >= 0 and nothing NaN (ValueError); a density with negative
+values whose power ratio or main power comes out negative raises
+QuilletError "Vantor:toolbox:ElFunDomainError".)");
+
+    m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), py::arg("window") = "hann", py::kw_only(),
+          py::arg("beta") = 14.0, py::arg("detrend") = "constant", py::arg("segment_length") = py::none(),
+          py::arg("overlap") = py::none(), py::arg("scaling") = "density",
+          R"(spectrum(x, fs, window="hann", *, beta=14.0, detrend="constant", segment_length=None, overlap=None, scaling="density") -> Spectrum
+
+One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
+periodogram of the whole record, or with ``segment_length`` the average of
+the periodograms of segments of that many samples starting every
+segment_length - overlap samples (Welch's method; samples after the last
+whole segment are unused). Scaled as scipy.signal.periodogram and
+scipy.signal.welch scale it.
+
+  window          "rectangular", "hann", "flattop", "blackmanharris" or
+                  "kaiser" (shape ``beta`` >= 0), periodic forms
+  detrend         "constant": each segment's mean is removed first; "none"
+  segment_length  whole number from 1 to len(x); None: the whole record
+  overlap         whole number from 0 to segment_length - 1; None: half a
+                  segment (rounded down)
+  scaling         "density": pxx in units**2/Hz; "spectrum": the power
+                  of each bin in units**2
+
+Results (a NamedTuple):
+  f    float64 array, bin frequencies k * fs / segment_length (Hz), 0 to fs/2
+  pxx  float64 array, one value per bin, as ``scaling`` says
+
+Raises ValueError naming the argument for an empty x, a NaN or infinite
+sample, an fs that is not a positive finite number, a segment longer than
+x and the other values out of range; TypeError for wrong types.)");
+}
+
+}  // namespace quillet::python

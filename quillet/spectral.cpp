@@ -1,0 +1,80 @@
+#include "quillet/spectral.h"
+
+#include <cmath>
+#include <string>
+
+#include "quillet/call.h"
+
+namespace quillet {
+namespace {
+
+// A spectrum's density and frequencies: lengths that agree.
+void checkSpectrum(Samples pxx, Samples f) { requireSameLength("f", f.size, "pxx", pxx.size); }
+
+// A 1x1 or empty index result: the 1-based bin as a 0-based index.
+std::optional<std::int64_t> indexOf(const Value& value) {
+    if (elementCount(value) == 0) return std::nullopt;
+    return static_cast<std::int64_t>(scalarOf(value)) - 1;
+}
+
+}  // namespace
+
+ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
+    checkSpectrum(pxx, f);
+    requireNumber("f1", f1);
+    requireNumber("f2", f2);
+    const std::vector<Value> r =
+        call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
+    return ChannelPower{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+}
+
+OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) {
+    checkSpectrum(pxx, f);
+    requireNumber("f1", f1);
+    requireNumber("f2", f2);
+    requireNumber("pct", pct);
+    if (pct < 0.0 || pct > 100.0) throw OptionError("pct", "be from 0 to 100, not " + numberText(pct));
+    const std::vector<Value> r =
+        call("OBW", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2, pct}, 3);
+    const double fLower = scalarOf(r[1]);
+    const double fUpper = scalarOf(r[2]);
+    return OccupiedBandwidth{scalarOf(r[0]), fLower, fUpper, fUpper - fLower};
+}
+
+Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
+          const AcprFilterOptions& filter) {
+    checkSpectrum(pxx, f);
+    requireNumber("center", center);
+    for (std::size_t k = 0; k < offsets.size; ++k)
+        if (offsets.data[k] != offsets.data[k])
+            throw OptionError("offsets", "hold numbers only (offsets[" + std::to_string(k) + "] is nan)");
+    requireNonNegative("adjacent_width", adjacentWidth);
+    requireNonNegative("channel_width", channelWidth);
+    // The entry point's filter codes: 2 Gaussian, 3 root raised cosine.
+    double code = 0.0;
+    if (filter.shape == AcprFilter::Gaussian) {
+        code = 2.0;
+        if (!(filter.coefficient > 0.0) || filter.coefficient == INFINITY)
+            throw OptionError("filter", "have a Gaussian BT that is a positive finite number, not " +
+                                            numberText(filter.coefficient));
+    } else if (filter.shape == AcprFilter::RootRaisedCosine) {
+        code = 3.0;
+        if (!(filter.coefficient >= 0.0 && filter.coefficient <= 1.0))
+            throw OptionError("filter", "have a root-raised-cosine roll-off from 0 to 1, not " +
+                                            numberText(filter.coefficient));
+    }
+    const double count = static_cast<double>(offsets.size);
+    const std::vector<Value> r = call("ACPR",
+                                      {column(pxx.data, pxx.size), column(f.data, f.size), center,
+                                       column(offsets.data, offsets.size), count, adjacentWidth, code,
+                                       filter.coefficient, channelWidth},
+                                      2);
+    Acpr out{scalarOf(r[0]), {}, {}};
+    const Matrix ratios = matrixOf(r[1]);
+    const auto rows = static_cast<std::size_t>(ratios.rows);
+    out.lowerDb.assign(ratios.values.begin(), ratios.values.begin() + static_cast<std::ptrdiff_t>(rows));
+    out.upperDb.assign(ratios.values.begin() + static_cast<std::ptrdiff_t>(rows), ratios.values.end());
+    return out;
+}
+
+}  // namespace quillet

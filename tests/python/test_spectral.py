@@ -1,0 +1,183 @@
+"""quillet.spectrum against scipy.signal's periodogram and welch, and the
+spectral measurements (channel_power, obw, acpr) on spectra formed from
+samples: named results, checked arguments, the band power against a direct
+rectangle-rule sum."""
+
+import math
+
+import numpy as np
+import pytest
+import scipy.signal
+
+import quillet
+
+RNG = np.random.default_rng(20261231)
+
+
+def assert_close(ours, theirs):
+    # 1e-12 relative, bins at rounding level of the largest one aside (the
+    # mean bin of a detrended record is zero up to rounding).
+    np.testing.assert_allclose(ours, theirs, rtol=1e-12, atol=1e-15 * np.max(np.abs(theirs)))
+
+
+WINDOWS = [("rectangular", 14.0, "boxcar"), ("hann", 14.0, "hann"), ("flattop", 14.0, "flattop"),
+           ("blackmanharris", 14.0, "blackmanharris"), ("kaiser", 0.0, ("kaiser", 0.0)),
+           ("kaiser", 8.6, ("kaiser", 8.6)), ("kaiser", 30.0, ("kaiser", 30.0))]
+
+
+@pytest.mark.parametrize("n", [1000, 1001, 4096])
+@pytest.mark.parametrize("window, beta, peer", WINDOWS)
+@pytest.mark.parametrize("detrend, peer_detrend", [("constant", "constant"), ("none", False)])
+@pytest.mark.parametrize("scaling", ["density", "spectrum"])
+def test_periodogram_as_scipy_scales_it(n, window, beta, peer, detrend, peer_detrend, scaling):
+    x = 3.0 + RNG.standard_normal(n) + np.sin(0.1 * np.arange(n))
+    ours = quillet.spectrum(x, 48000.0, window, beta=beta, detrend=detrend, scaling=scaling)
+    f, pxx = scipy.signal.periodogram(x, 48000.0, window=peer, detrend=peer_detrend, scaling=scaling)
+    np.testing.assert_array_equal(ours.f, f)
+    assert_close(ours.pxx, pxx)
+
+
+@pytest.mark.parametrize("segment_length, overlap", [(256, None), (256, 0), (100, 99), (1000, 250), (4000, None)])
+def test_welch_as_scipy_averages_it(segment_length, overlap):
+    x = RNG.standard_normal(4000)
+    s = quillet.spectrum(x, 10.0, "hann", segment_length=segment_length, overlap=overlap)
+    f, pxx = scipy.signal.welch(x, 10.0, window="hann", nperseg=segment_length, noverlap=overlap)
+    np.testing.assert_array_equal(s.f, f)
+    assert_close(s.pxx, pxx)
+
+
+def test_spectrum_is_a_named_pair():
+    s = quillet.spectrum(np.ones(8), 8.0)
+    assert isinstance(s, quillet.Spectrum)
+    f, pxx = s
+    assert f is s.f and pxx is s.pxx and f.dtype == np.float64 and f.shape == (5,)
+    assert f.tolist() == [0, 1, 2, 3, 4]
+    assert quillet.spectrum([2.0], 1.0, detrend="none") == (pytest.approx([0.0]), pytest.approx([4.0]))
+
+
+@pytest.mark.parametrize("call, name", [
+    (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=101), "segment_length"),
+    (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=10.5), "segment_length"),
+    (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=0), "segment_length"),
+    (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=10, overlap=10), "overlap"),
+    (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=10, overlap=-1), "overlap"),
+    (lambda: quillet.spectrum(np.r_[1.0, np.nan, 2.0], 1.0), "x"),
+    (lambda: quillet.spectrum(np.r_[1.0, np.inf], 1.0), "x"),
+    (lambda: quillet.spectrum(np.array([]), 1.0), "x"),
+    (lambda: quillet.spectrum(np.ones(10), 0.0), "fs"),
+    (lambda: quillet.spectrum(np.ones(10), -5.0), "fs"),
+    (lambda: quillet.spectrum(np.ones(10), math.nan), "fs"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, "hamming"), "window"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, "kaiser", beta=-1.0), "beta"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, detrend="linear"), "detrend"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, scaling="psd"), "scaling"),
+])
+def test_bad_spectrum_input_names_the_argument(call, name):
+    with pytest.raises(ValueError, match=rf"^{name} must "):
+        call()
+
+
+@pytest.mark.parametrize("call, name", [
+    (lambda: quillet.spectrum(np.ones(10), "1000"), "fs"),
+    (lambda: quillet.spectrum(np.ones(10), True), "fs"),
+    (lambda: quillet.spectrum("abc", 1.0), "x"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, 3), "window"),
+    (lambda: quillet.channel_power([1.0, 1.0], [0.0, 1.0], None, 1.0), "f1"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [1.0], adjacent_width=1, channel_width=1, filter="rrc"), "filter"),
+])
+def test_wrong_types_raise_type_error(call, name):
+    with pytest.raises(TypeError, match=rf"^{name} must "):
+        call()
+
+
+def direct_channel_power(pxx, f, f1, f2):
+    """The rectangle rule written out with Python floats, left to right."""
+    d = [f[i + 1] - f[i] for i in range(len(f) - 1)]
+    total = d[0]
+    for v in d[1:]:
+        total += v
+    w = total / len(d)
+    h = w * 0.5
+    i1 = max(i for i in range(len(f)) if f1 >= f[i] - h)
+    i2 = min(i for i in range(len(f)) if f2 <= f[i] + h)
+    s = pxx[i1]
+    for v in pxx[i1 + 1:i2 + 1]:
+        s += v
+    low = (f1 - (f[i1] - h)) * pxx[i1]
+    high = ((f[i2] + h) - f2) * pxx[i2]
+    return (w * s - low) - high, i1, i2, low, high
+
+
+def test_band_power_of_a_sine_in_noise_is_the_rectangle_rule():
+    fs, n, amplitude, tone = 1000.0, 8000, 2.0, 123.4
+    t = np.arange(n) / fs
+    x = amplitude * np.sin(2 * np.pi * tone * t) + 0.01 * RNG.standard_normal(n)
+    f, pxx = quillet.spectrum(x, fs, "flattop")
+    f1, f2 = tone - 7.3, tone + 6.1
+    p = quillet.channel_power(pxx, f, f1, f2)
+    expected = direct_channel_power(pxx.tolist(), f.tolist(), f1, f2)
+    assert tuple(p) == expected
+    assert isinstance(p, quillet.ChannelPower) and type(p.lower_index) is int
+    assert f[p.lower_index] - 0.0625 <= f1 <= f[p.lower_index] + 0.0625
+    # The tone's power, amplitude**2 / 2, within the flat-top window's ripple.
+    assert p.power == pytest.approx(amplitude ** 2 / 2, rel=1e-3)
+
+
+def test_ninety_nine_percent_bandwidth_of_band_limited_noise():
+    fs, n, low, high = 1000.0, 1 << 18, 100.0, 300.0
+    spectrum = np.fft.rfft(RNG.standard_normal(n))
+    freqs = np.fft.rfftfreq(n, 1 / fs)
+    spectrum[(freqs < low) | (freqs > high)] = 0
+    x = np.fft.irfft(spectrum, n)
+    s = quillet.spectrum(x, fs, "hann", segment_length=4096)
+    bin_width = fs / 4096
+    o = quillet.obw(s.pxx, s.f, 0.0, fs / 2, pct=99)
+    # A flat band of width B holds 99 % of its power in its middle 0.99 B.
+    assert isinstance(o, quillet.OccupiedBandwidth)
+    assert abs(o.f_lower - (low + 0.005 * (high - low))) <= bin_width
+    assert abs(o.f_upper - (high - 0.005 * (high - low))) <= bin_width
+    assert o.bandwidth == o.f_upper - o.f_lower
+    assert o.power == pytest.approx(np.var(x), rel=1e-2)
+
+
+def test_channel_power_and_obw_that_cannot_be_measured():
+    p = quillet.channel_power([1.0, 1.0, 1.0], [0.0, 1.0, 2.0], 2.0, 1.0)
+    assert math.isnan(p.power) and p.lower_index is None and p.upper_index is None
+    o = quillet.obw(np.zeros(4), np.arange(4.0), -0.5, 3.5)
+    assert o.power == 0 and math.isnan(o.f_lower) and math.isnan(o.f_upper)
+    assert quillet.obw(np.ones(4), np.arange(4.0), -0.5, 3.5, pct=50)[1:] == (0.5, 2.5, 2.0)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: quillet.channel_power([1.0, 1.0], [0.0, 1.0, 2.0], 0, 1), "f has 3 elements but pxx has 2"),
+    (lambda: quillet.channel_power([1.0, 1.0], [0.0, 1.0], math.nan, 1), "f1 must be"),
+    (lambda: quillet.obw([1.0, 1.0], [0.0, 1.0], 0, 1, pct=101), "pct must be from 0 to 100"),
+    (lambda: quillet.obw([1.0, 1.0], [0.0, 1.0], 0, 1, pct=math.nan), "pct must be"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [1.0], adjacent_width=-1, channel_width=1), "adjacent_width must"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [math.nan], adjacent_width=1, channel_width=1), "offsets must"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [1.0], adjacent_width=1, channel_width=1, filter=("rrc", 1.5)),
+     "filter must"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [1.0], adjacent_width=1, channel_width=1, filter=("gaussian", 0)),
+     "filter must"),
+    (lambda: quillet.acpr([1.0], [0.0], 0.0, [1.0], adjacent_width=1, channel_width=1, filter=("raised", 1)),
+     "filter must"),
+])
+def test_bad_measurement_arguments_raise_value_error(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+def test_acpr_of_a_band_limited_signal():
+    f = np.arange(0.0, 100.0, 0.5)
+    pxx = np.where(np.abs(f - 50) <= 5, 1.0, 1e-4)
+    a = quillet.acpr(pxx, f, 50.0, [15.0, 25.0, 60.0], adjacent_width=10, channel_width=10)
+    assert isinstance(a, quillet.Acpr)
+    assert a.main_power_db == pytest.approx(10 * math.log10(10.0), abs=1e-3)
+    np.testing.assert_allclose(a.lower_db[:2], [-40.0, -40.0], atol=1e-2)
+    assert math.isnan(a.lower_db[2]) and math.isnan(a.upper_db[2])  # outside the spectrum
+    g = quillet.acpr(pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10, filter=("gaussian", 0.5))
+    r = quillet.acpr(pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10, filter=("rrc", 0.35))
+    assert g.main_power_db < a.main_power_db and r.main_power_db < a.main_power_db
+    with pytest.raises(quillet.QuilletError) as error:
+        quillet.acpr(-pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10)
+    assert error.value.identifier == "Vantor:toolbox:ElFunDomainError"
