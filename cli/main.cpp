@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "cli/command_pulse.h"
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/python_runner.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
         "batch", "Measure many files at once, locally or on a cluster: quillet batch MEASUREMENT FILE... "
                  "(runs Python's quillet.batch; quillet batch --help lists its options)");
     batch->prefix_command();  // every word after `batch` is the Python part's
+    PulseOptions pulseOptions;
+    CLI::App* pulse = addPulseCommand(app, pulseOptions);
+    addDigits(pulse);
 
     try {
         app.parse(argc, argv);
@@ -173,6 +177,8 @@ int main(int argc, char** argv) {
             status = runCall(callOptions);
         } else if (*stats) {
             status = runStats(statsOptions);
+        } else if (*pulse) {
+            status = runPulse(pulseOptions);
         } else {
             status = runPeaks(peaksOptions);
         }

@@ -10,6 +10,7 @@
 
 #include "quillet/call.h"
 #include "quillet/distortion.h"
+#include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"
 #include "quillet/options.h"
 #include "quillet/spectral.h"

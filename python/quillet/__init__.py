@@ -23,10 +23,13 @@ from ._core import distortion_figures, harmonic_distortion, imod_distortion
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._core import acpr, channel_power, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
+from ._core import bilevel_metrics
+from ._bilevel import BilevelMetrics, Line, Transitions
 
 __all__ = [
     "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum",
+    "BilevelMetrics", "Transitions", "Line", "bilevel_metrics",
 ]

@@ -4,6 +4,7 @@ import numpy as np
 import numpy.typing as npt
 
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
+from ._bilevel import BilevelMetrics
 from ._results import LineStatistics, Peaks
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
@@ -56,3 +57,11 @@ def spectrum(x: _Samples, fs: _Number,
              segment_length: Optional[_Number] = None, overlap: Optional[_Number] = None,
              scaling: Literal["density", "spectrum"] = "density") -> Spectrum:
     """One-sided spectrum (f, pxx) of the record `x` sampled at `fs`."""
+
+def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
+                    state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+                    ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+                    x_lim: Optional[Tuple[_Number, _Number]] = None, aberrations: bool = False,
+                    cycles: bool = False, lines: bool = False,
+                    seek_duration: Optional[_Number] = None) -> BilevelMetrics:
+    """Levels, rise and fall times and slew rates of `x`; t: instants, a sample interval or None."""

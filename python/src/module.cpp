@@ -1,6 +1,7 @@
 // quillet._core: calls of the module's entry points from Python.
 #include <pybind11/pybind11.h>
 
+#include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
 #include "python/src/distortion.h"
 #include "python/src/measurements.h"
@@ -118,4 +119,5 @@ bool, one per input).)");
     defineMeasurements(m);
     defineDistortion(m);
     defineSpectral(m);
+    bindBilevelMetrics(m);
 }

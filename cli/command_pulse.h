@@ -1,0 +1,28 @@
+// quillet pulse FILE: levels, rise and fall times and slew rates of a
+// two-level waveform.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "cli/pulse_input.h"
+
+namespace quillet::cli {
+
+struct PulseOptions {
+    PulseInputOptions input;
+    std::string dt;           // sample interval of a one-column file
+    std::string stateLevels;  // "LOW,HIGH"; empty: estimated
+    std::string tolerance = "2";
+    std::string refLevels = "10,50,90";
+    std::string xLim;         // "START,END"; empty: the whole record
+    std::string seekDuration;
+    bool transitions = false;
+    bool json = false;
+};
+
+CLI::App* addPulseCommand(CLI::App& app, PulseOptions& options);
+int runPulse(const PulseOptions& options);
+
+}  // namespace quillet::cli

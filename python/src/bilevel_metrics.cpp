@@ -1,0 +1,141 @@
+// quillet.bilevel_metrics: the C++ API's bilevelMetrics, with Python's types
+// checked here and the values by the C++ API.
+#include "python/src/bilevel_metrics.h"
+
+#include <pybind11/numpy.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "python/src/options.h"
+#include "python/src/released_call.h"
+#include "quillet/bilevel_metrics.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+bool flagOption(py::handle value, const std::string& name) {
+    if (!isBool(value)) throw py::type_error(name + " must be True or False");
+    return value.cast<bool>();
+}
+
+// Exactly N numbers: a sequence or a 1-D array.
+template <size_t N>
+std::array<double, N> numbersOption(py::handle value, const std::string& name) {
+    const bool sequence = !PyUnicode_Check(value.ptr()) &&
+                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
+    if (!sequence || py::len(value) != N) throw py::type_error(name + " must be " + std::to_string(N) + " numbers");
+    std::array<double, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = numberOption(value[py::int_(i)], name);
+    return out;
+}
+
+py::array_t<double> arrayOf(const std::vector<double>& v) {
+    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+py::object resultOf(const BilevelResult& r) {
+    const py::module_ types = py::module_::import("quillet._bilevel");
+    py::dict readouts;
+    for (const BilevelReadout& readout : bilevelReadouts(r)) {
+        if (readout.unit[0] == '\0')  // a count
+            readouts[readout.name] = py::int_(static_cast<long long>(readout.value));
+        else
+            readouts[readout.name] = py::float_(readout.value);
+    }
+    const BilevelTransitions& tr = r.transitions;
+    readouts["transitions"] =
+        types.attr("Transitions")(arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes),
+                                  arrayOf(tr.upperCrossTimes), arrayOf(tr.durations), arrayOf(tr.slewRates));
+    py::dict lines;
+    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(arrayOf(line.x), arrayOf(line.y));
+    readouts["lines"] = lines;
+    return types.attr("BilevelMetrics")(**readouts);
+}
+
+py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, py::handle tolerance,
+                            py::handle refLevels, py::handle xLim, py::handle aberrations, py::handle cycles,
+                            py::handle lines, py::handle seekDuration) {
+    std::vector<py::object> keepAlive;
+    const Samples values = samplesOf(x, "x", keepAlive);
+    std::optional<Samples> instants;
+    std::optional<double> interval;
+    if (!t.is_none()) {
+        if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
+            interval = numberOption(t, "t");
+        else
+            instants.emplace(samplesOf(t, "t", keepAlive));
+    }
+    BilevelOptions o;
+    if (!stateLevels.is_none()) o.stateLevels = numbersOption<2>(stateLevels, "state_levels");
+    o.tolerance = numberOption(tolerance, "tolerance");
+    o.refLevels = numbersOption<3>(refLevels, "ref_levels");
+    if (!xLim.is_none()) o.xLim = numbersOption<2>(xLim, "x_lim");
+    o.aberrations = flagOption(aberrations, "aberrations");
+    o.cycles = flagOption(cycles, "cycles");
+    o.lines = flagOption(lines, "lines");
+    if (!seekDuration.is_none()) o.seekDuration = numberOption(seekDuration, "seek_duration");
+    const BilevelResult r = releasedCall("BilevelMetrics", [&] {
+        if (instants) return bilevelMetrics(values, *instants, o);
+        if (interval) return bilevelMetrics(values, *interval, o);
+        return bilevelMetrics(values, o);
+    });
+    return resultOf(r);
+}
+
+}  // namespace
+
+void bindBilevelMetrics(py::module_& m) {
+    m.def("bilevel_metrics", &bilevelMetricsOf, py::arg("x"), py::arg("t") = py::none(), py::kw_only(),
+          py::arg("state_levels") = py::none(), py::arg("tolerance") = 2.0,
+          py::arg("ref_levels") = py::make_tuple(10.0, 50.0, 90.0), py::arg("x_lim") = py::none(),
+          py::arg("aberrations") = false, py::arg("cycles") = false, py::arg("lines") = false,
+          py::arg("seek_duration") = py::none(),
+          R"(bilevel_metrics(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, aberrations=False, cycles=False, lines=False, seek_duration=None) -> BilevelMetrics
+
+State levels, rise and fall times and slew rates of the 1-D waveform ``x``.
+
+``t``: the sample instants (as many as ``x``), a sample interval (a positive
+number: t = 0, dt, 2 dt, ...), or None for t = 0, 1, 2, ...
+
+Percentages are of the amplitude (upper - lower state level), measured up
+from the lower level. ``state_levels``: [lower, upper], or None to estimate
+them by a 100-bin histogram between the extremes (the centres of the
+fullest bin of its lower and of its upper part). ``tolerance``: the state
+bands' half-width, %: a sample is in a state when it lies strictly beyond
+the inner edge (below lower + tolerance, above upper - tolerance).
+``ref_levels``: lower, middle and upper reference levels, %, used in this
+order. A transition runs between two consecutive samples in opposite states;
+each reference crossing instant is interpolated linearly between the two
+samples around the level; its duration runs from the first to the last
+reference crossing.
+
+``x_lim``: [start, end] of the window whose transitions the readouts count,
+by their middle crossing, both ends inclusive; None: the first to the last
+instant. ``seek_duration``: how long after each middle crossing settling is
+sought (units of t; None: 2 % of the record's span).
+
+Results (a NamedTuple): lower_level, upper_level, amplitude (x units;
+amplitude NaN without a transition), rising_count, falling_count (int),
+rise_time, fall_time (mean durations, t units), rise_slew_rate,
+fall_slew_rate (mean slew rates, x/t units; falling negative);
+transitions: per transition in the whole record, in time order, polarity
+(+1 rising, -1 falling), lower_cross_times, mid_cross_times,
+upper_cross_times, durations (t units), slew_rates (x/t units), read from
+the crossing marks; lines (with lines=True): a dict of Line(x, y) arrays,
+"upper_band_top", "upper_band_bottom", "upper_ref", "mid_ref", "lower_ref",
+"lower_band_top", "lower_band_bottom" (two points spanning x_lim) and
+"lower_crossings", "mid_crossings", "upper_crossings" (one per transition).
+
+No transition is no error: counts 0, means NaN, arrays empty. ValueError for
+NaN options, a negative tolerance or seek_duration, or a t of another length;
+TypeError for a value of the wrong type; QuilletError when the measurement
+fails (an empty x with estimated levels, a NaN sample inside a transition,
+reference levels inside a state band or out of order).)");
+}
+
+}  // namespace quillet::python

@@ -1,0 +1,94 @@
+// Pulse and transition measurements of a two-level waveform (BilevelMetrics)
+// by meaning: options in a struct, readouts by name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillet/samples.h"
+
+namespace quillet {
+
+// Percent quantities are percent of the amplitude (upper - lower state
+// level), measured up from the lower state level.
+struct BilevelOptions {
+    // [lower, upper] state levels; none: estimated from x by a 100-bin
+    // histogram (the centres of the fullest bin of its lower and upper part).
+    std::optional<std::array<double, 2>> stateLevels;
+    // Half-width of each state band, % (not NaN, not negative). A sample is
+    // in a state when it lies strictly inside the band's inner edge.
+    double tolerance = 2.0;
+    // Lower, middle and upper reference levels, % (not NaN; used in this
+    // order, neither sorted nor checked against each other).
+    std::array<double, 3> refLevels{10.0, 50.0, 90.0};
+    // [start, end] of the window whose transitions the readouts count, by
+    // each middle-reference crossing, both ends inclusive (not NaN); none:
+    // the first to the last sample instant.
+    std::optional<std::array<double, 2>> xLim;
+    bool aberrations = false;  // pre-shoot, overshoot, undershoot, settling
+    bool cycles = false;       // period, frequency, pulse widths, duty cycles
+    bool lines = false;        // the display lines of BilevelResult::lines
+    // How long after each middle crossing settling is sought, in units of t
+    // (not NaN, not negative); none: 2 % of the record's time span.
+    std::optional<double> seekDuration;
+};
+
+// One element per transition found anywhere in the record, in time order,
+// read from the transition's crossing marks: the instants at which it
+// crosses the lower, middle and upper reference levels.
+struct BilevelTransitions {
+    std::vector<double> polarity;         // +1 rising, -1 falling
+    std::vector<double> lowerCrossTimes;  // t units
+    std::vector<double> midCrossTimes;    // t units
+    std::vector<double> upperCrossTimes;  // t units
+    std::vector<double> durations;        // last minus first reference crossing, t units
+    std::vector<double> slewRates;        // (upper - lower reference) / (upper - lower crossing), x/t units
+};
+
+// A line of the display: horizontal level lines as two points spanning xLim,
+// crossing marks as one point per transition.
+struct BilevelLine {
+    std::string name;
+    std::vector<double> x;  // t units
+    std::vector<double> y;  // x units
+};
+
+struct BilevelResult {
+    double lowerLevel;        // lower state level, x units
+    double upperLevel;        // upper state level, x units
+    double amplitude;         // upperLevel - lowerLevel, x units (NaN without a transition)
+    std::int64_t risingCount;   // rising transitions in the window
+    double riseTime;          // mean lower-to-upper reference crossing time, t units
+    double riseSlewRate;      // mean slew rate of the rising transitions, x/t units
+    std::int64_t fallingCount;  // falling transitions in the window
+    double fallTime;          // mean upper-to-lower reference crossing time, t units
+    double fallSlewRate;      // mean slew rate of the falling transitions (negative), x/t units
+    BilevelTransitions transitions;
+    // With options.lines: "upper_band_top", "upper_band_bottom", "upper_ref",
+    // "mid_ref", "lower_ref", "lower_band_top", "lower_band_bottom" (levels),
+    // then "lower_crossings", "mid_crossings", "upper_crossings" (marks).
+    std::vector<BilevelLine> lines;
+};
+
+// The readouts of a result in order, by their snake_case names, with units
+// ("x", "t", "x/t" or "" for counts): what the command line prints.
+struct BilevelReadout {
+    const char* name;
+    const char* unit;
+    double value;
+};
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& result);
+
+// t: the sample instants, as many as x (OptionError for "t" otherwise);
+// sampleInterval: t = 0, dt, 2 dt, ... (positive, finite); neither:
+// t = 0, 1, 2, ... Throws OptionError for a refused option and Error when
+// the measurement fails (for example an empty x with estimated levels, or a
+// NaN sample inside a transition).
+BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options = {});
+BilevelResult bilevelMetrics(Samples x, double sampleInterval, const BilevelOptions& options = {});
+BilevelResult bilevelMetrics(Samples x, const BilevelOptions& options = {});
+
+}  // namespace quillet
