@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
+#include <ctime>
 #include <optional>
 
 #include "gateway/exports.h"
@@ -40,17 +41,25 @@ Error interruptedError(const std::string& name) {
     return Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
 }
 
+// try_lock_for by the real-time clock: the library's own form locks by the
+// monotonic clock, a call the thread checker does not see, so it would report
+// every later unlock as one of an unlocked mutex.
+bool lockWithin(std::timed_mutex& lock, std::chrono::milliseconds wait) {
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_nsec += static_cast<long>(std::chrono::nanoseconds(wait).count());
+    deadline.tv_sec += deadline.tv_nsec / 1000000000;
+    deadline.tv_nsec %= 1000000000;
+    return pthread_mutex_timedlock(lock.native_handle(), &deadline) == 0;
+}
+
 // Takes the host lock; a call that listens to a request gives up waiting as
 // soon as it is made.
 std::unique_lock<std::timed_mutex> lockHost(const std::string& name, const InterruptRequest* request) {
-    std::unique_lock<std::timed_mutex> guard(hostLock(), std::defer_lock);
-    if (request == nullptr) {
-        guard.lock();
-        return guard;
-    }
-    while (!guard.try_lock_for(std::chrono::milliseconds(5)))
+    if (request == nullptr) return std::unique_lock<std::timed_mutex>(hostLock());
+    while (!lockWithin(hostLock(), std::chrono::milliseconds(5)))
         if (request->requested()) throw interruptedError(name);
-    return guard;
+    return std::unique_lock<std::timed_mutex>(hostLock(), std::adopt_lock);
 }
 
 // Marks the call holding the lock as the one `request` ends.

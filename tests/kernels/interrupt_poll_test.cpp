@@ -55,7 +55,7 @@ TEST_F(InterruptPollTest, ARequestEndsEachLongLoop) {
             dynArrayInit(ctx, &copy, 1, true);
             dynArrayInit(ctx, &idx, 1, true);
             resizeColumn(ctx, copy, x.n, QUILLET_SITE("copy"));
-            std::copy(values.begin(), values.end(), copy->data);
+            std::copy(values.begin(), values.end(), copy->data.get());
             sort(ctx, copy, SortDirection::Descend, idx);
             dynArrayFree(&idx);
             dynArrayFree(&copy);
