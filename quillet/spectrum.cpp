@@ -28,7 +28,26 @@ void checkRecord(Samples x, double fs) {
                                        ")");
 }
 
+struct WindowSums {
+    double values = 0.0;   // left to right
+    double squares = 0.0;  // left to right
+};
+
+WindowSums windowSums(const std::vector<double>& w) {
+    WindowSums sums;
+    for (double value : w) {
+        sums.values += value;
+        sums.squares += value * value;
+    }
+    return sums;
+}
+
 }  // namespace
+
+double noiseBandwidth(const std::vector<double>& w, double fs) {
+    const WindowSums sums = windowSums(w);
+    return fs * sums.squares / (sums.values * sums.values);
+}
 
 Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);
@@ -68,16 +87,13 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
         for (size_t k = 0; k < bins; ++k) sumOfSquares[k] += std::norm(X[k]);
     }
 
-    double windowSum = 0.0;
-    double windowSquares = 0.0;
-    for (double value : w) {
-        windowSum += value;
-        windowSquares += value * value;
-    }
+    const WindowSums sums = windowSums(w);
+    const double windowSum = sums.values;
+    const double windowSquares = sums.squares;
     const double densityScale = 1.0 / (fs * windowSquares) / static_cast<double>(segments);
     const double powerScale = 1.0 / (windowSum * windowSum) / static_cast<double>(segments);
     Spectrum out{std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins),
-                 fs * windowSquares / (windowSum * windowSum), static_cast<int>(segments)};
+                 noiseBandwidth(w, fs), static_cast<int>(segments)};
     // Every bin but 0 and, for an even length, the last (fs / 2) holds the
     // power of its negative-frequency twin as well.
     const size_t lastDoubled = n % 2 == 0 ? bins - 1 : bins;

@@ -49,4 +49,8 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options = {});
 // The window of length n (periodic form); beta is the Kaiser shape.
 std::vector<double> spectrumWindow(const std::string& window, int n, double beta);
 
+// The equivalent noise bandwidth (Hz) of window w at rate fs: a bin's power
+// is its density times it, so it is the rbw of a spectrum made with w.
+double noiseBandwidth(const std::vector<double>& w, double fs);
+
 }  // namespace quillet

@@ -21,7 +21,7 @@ from ._core import __version__, call, entry_points, release_kept_memory, find_pe
 from ._results import LineStatistics, Peaks
 from ._core import distortion_figures, harmonic_distortion, imod_distortion
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
-from ._core import acpr, channel_power, obw, spectrum
+from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
 from ._bilevel import BilevelMetrics, Line, Transitions
@@ -30,6 +30,6 @@ __all__ = [
     "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
-    "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum",
+    "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics",
 ]

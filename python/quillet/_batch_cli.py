@@ -32,8 +32,19 @@ def _parser() -> argparse.ArgumentParser:
         for name, kind in entry.options.items():
             if name not in seen:
                 seen.add(name)
-                group.add_argument("--" + name.replace("_", "-"), dest=name, type=kind, metavar=kind.__name__.upper())
+                _add_option(group, name, kind)
     return parser
+
+
+def _add_option(group, name: str, kind) -> None:
+    """--name-with-dashes: a flag for a bool, several numbers for a tuple."""
+    flag = "--" + name.replace("_", "-")
+    if kind is bool:
+        group.add_argument(flag, dest=name, action="store_true", default=None)
+    elif isinstance(kind, tuple):
+        group.add_argument(flag, dest=name, type=kind[0], nargs=len(kind), metavar=kind[0].__name__.upper())
+    else:
+        group.add_argument(flag, dest=name, type=kind, metavar=kind.__name__.upper())
 
 
 def _json_value(value):
@@ -61,8 +72,9 @@ def _write(table, out):
 def main(argv) -> int:
     parser = _parser()
     args = parser.parse_args(argv)
-    options = {name: getattr(args, name) for name in batch.MEASUREMENTS[args.measurement].options
-               if getattr(args, name, None) is not None}
+    options = {name: tuple(value) if isinstance(value, list) else value
+               for name in batch.MEASUREMENTS[args.measurement].options
+               if (value := getattr(args, name, None)) is not None}
     unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
                                                             "no_progress")
               and name not in options and getattr(args, name) is not None]

@@ -58,6 +58,10 @@ def spectrum(x: _Samples, fs: _Number,
              scaling: Literal["density", "spectrum"] = "density") -> Spectrum:
     """One-sided spectrum (f, pxx) of the record `x` sampled at `fs`."""
 
+def noise_bandwidth(window: Literal["rectangular", "hann", "flattop", "blackmanharris", "kaiser"],
+                    n: SupportsIndex, fs: _Number, *, beta: _Number = 14.0) -> float:
+    """Equivalent noise bandwidth (Hz) of `window` over n samples at fs: the rbw of its spectrum."""
+
 def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
                     ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),

@@ -34,11 +34,12 @@ _CONNECT_TIMEOUT = "10s"
 @dataclass(frozen=True)
 class Measurement:
     """A measurement a batch can run: how a record's signal (and abscissa,
-    when the record has one) reaches the function by meaning, and the
-    options it takes with their types (for the command line)."""
+    when the record has one) reaches the functions by meaning, and the
+    options it takes with their kinds (for the command line: a type, or a
+    tuple of types for an option of several numbers)."""
 
-    measure: Callable[..., Any]   # (signal, abscissa or None, **options) -> named result
-    options: Dict[str, type]
+    measure: Callable[..., Any]   # (signal, abscissa or None, **options) -> named result(s)
+    options: Dict[str, Any]
 
 
 def _statistics(signal, abscissa, **options):
@@ -49,11 +50,47 @@ def _find_peaks(signal, abscissa, **options):
     return quillet.find_peaks(signal, **options)
 
 
+def _pulse(signal, abscissa, *, dt=None, **options):
+    return quillet.bilevel_metrics(signal, abscissa if dt is None else dt, **options)
+
+
+def _sample_rate(abscissa, rate):
+    """The rate given, or the one of the record's instants (seconds)."""
+    if rate is not None:
+        return rate
+    if abscissa is None or len(abscissa) < 2:
+        raise ValueError("rate is needed for a record without instants")
+    return (len(abscissa) - 1) / (abscissa[-1] - abscissa[0])
+
+
+def _record_spectrum(signal, abscissa, rate, window):
+    """The density of the record and its rbw (the window's noise bandwidth)."""
+    fs = _sample_rate(abscissa, rate)
+    f, pxx = quillet.spectrum(signal, fs, window)
+    return f, pxx, quillet.noise_bandwidth(window, len(signal), fs)
+
+
+def _thd(signal, abscissa, *, rate=None, window="flattop", n_harmonics=6):
+    harmonics = quillet.harmonic_distortion(*_record_spectrum(signal, abscissa, rate, window), n_harmonics=n_harmonics)
+    return harmonics, quillet.distortion_figures(harmonics)
+
+
+def _imd(signal, abscissa, *, rate=None, window="flattop"):
+    return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, window)),)
+
+
+_RECORDED_SPECTRUM = {"rate": float, "window": str}
+
 # One entry per function by meaning; each new measurement adds its line.
 MEASUREMENTS: Dict[str, Measurement] = {
     "statistics": Measurement(_statistics, {}),
     "find_peaks": Measurement(_find_peaks, {"min_height": float, "threshold": float, "min_distance": float,
                                             "n_peaks": float, "sort": str}),
+    "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
+                                  "ref_levels": (float, float, float), "x_lim": (float, float),
+                                  "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float}),
+    "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}),
+    "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM)),
 }
 
 
@@ -117,11 +154,31 @@ def _signal_and_abscissa(columns: Dict[str, np.ndarray]):
 
 
 def _cell(value):
+    """A value as a table cell: arrays as lists, records as dicts."""
     if isinstance(value, np.ndarray):
         return value.tolist()
     if isinstance(value, np.generic):
         return value.item()
+    if isinstance(value, tuple) and hasattr(value, "_asdict"):
+        return {k: _cell(v) for k, v in value._asdict().items()}
+    if isinstance(value, dict):
+        return {k: _cell(v) for k, v in value.items()}
     return value
+
+
+def _row(results) -> Dict[str, Any]:
+    """The columns of a record's named results: one per field, and one per
+    field of a nested named result (``transitions_polarity``)."""
+    if hasattr(results, "_asdict"):
+        results = (results,)
+    row: Dict[str, Any] = {}
+    for result in results:
+        for field, value in result._asdict().items():
+            if isinstance(value, tuple) and hasattr(value, "_asdict"):
+                row.update({f"{field}_{k}": _cell(v) for k, v in value._asdict().items()})
+            else:
+                row[field] = _cell(value)
+    return row
 
 
 def _error_text(error: BaseException) -> str:
@@ -138,8 +195,7 @@ def _measure_one(measurement: Measurement, options, record, path):
             signal, abscissa = _signal_and_abscissa(quillet.read_columns(path))
         else:
             signal, abscissa = record, None
-        result = measurement.measure(signal, abscissa, **options)
-        row = {field: _cell(value) for field, value in result._asdict().items()}
+        row = _row(measurement.measure(signal, abscissa, **options))
         row["error"] = None
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         row = {"error": _error_text(error)}
@@ -189,8 +245,11 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
-        measurement: ``"statistics"``, ``"find_peaks"``, ...
-            (``measurements()`` lists them).
+        measurement: ``"statistics"``, ``"find_peaks"``, ``"pulse"``
+            (``bilevel_metrics``), ``"thd"`` or ``"imd"`` (the distortion
+            of the record's spectrum, formed with ``window`` at ``rate``,
+            by default the rate of the record's instants, with the window's
+            noise bandwidth as rbw); ``measurements()`` lists them.
         records: a 2-D array (one record a row), a list of 1-D arrays, a list
             of file paths, or a glob pattern (``"captures/*.csv"``). Files
             (CSV, WAV, FLAC, AIFF) are read on the workers with

@@ -2,10 +2,14 @@
 // meaning, with Python's types checked here and their values by the C++ API.
 #include "python/src/spectral.h"
 
+#include <cmath>
+#include <string>
+
 #include <pybind11/numpy.h>
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "quillet/options.h"
 #include "quillet/spectral.h"
 #include "quillet/spectrum.h"
 
@@ -96,6 +100,17 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     return result("Spectrum")(arrayOf(s.f), arrayOf(density ? s.pxx : s.power));
 }
 
+py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::handle beta) {
+    const std::string name =
+        choiceOption(window, "window", {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"});
+    const double length = numberOption(n, "n");
+    if (!(length >= 1.0) || std::floor(length) != length || length > 2147483647.0)
+        throw OptionError("n", "be a whole number from 1 to 2147483647, not " + numberText(length));
+    const double rate = numberOption(fs, "fs");
+    if (!(rate > 0.0) || !std::isfinite(rate)) throw OptionError("fs", "be a positive finite number, not " + numberText(rate));
+    return py::float_(noiseBandwidth(spectrumWindow(name, static_cast<int>(length), numberOption(beta, "beta")), rate));
+}
+
 }  // namespace
 
 void defineSpectral(py::module_& m) {
@@ -171,6 +186,20 @@ a main power of 0 gives inf ratios (NaN over a zero channel).
 Widths must be >= 0 and nothing NaN (ValueError); a density with negative
 values whose power ratio or main power comes out negative raises
 QuilletError "Vantor:toolbox:ElFunDomainError".)");
+
+    m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
+          py::arg("beta") = 14.0,
+          R"(noise_bandwidth(window, n, fs, *, beta=14.0) -> float
+
+The equivalent noise bandwidth (Hz) of ``window`` (as ``spectrum`` takes
+it) over segments of ``n`` samples at ``fs``: fs * sum(w**2) / sum(w)**2.
+A bin's power is its density times this bandwidth, so it is the ``rbw`` to
+give harmonic_distortion and imod_distortion for a density from
+``spectrum`` with the same window and segment length.
+
+Raises ValueError naming the argument for an unknown window, an n that is
+not a whole number of at least 1, an fs that is not a positive finite
+number, or a negative beta for "kaiser".)");
 
     m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), py::arg("window") = "hann", py::kw_only(),
           py::arg("beta") = 14.0, py::arg("detrend") = "constant", py::arg("segment_length") = py::none(),

@@ -84,6 +84,41 @@ def test_rows_of_a_2d_array_and_peak_lists_as_cells(cluster):
         assert table[field][5] == np.asarray(value).tolist()
 
 
+def tone_records():
+    t = np.arange(4000) / 8000.0
+    rng = np.random.default_rng(11)
+    return [np.sin(2 * np.pi * 500 * t) + a * np.sin(2 * np.pi * 1000 * t) + b * np.sin(2 * np.pi * 700 * t)
+            + 1e-4 * rng.normal(size=t.size) for a, b in ((0.01, 0.0), (0.001, 1.0), (0.1, 0.5))]
+
+
+def clock_records():
+    rng = np.random.default_rng(12)
+    return [(np.arange(2000) % period < period // 2) + 0.01 * rng.normal(size=2000) for period in (100, 250, 400)]
+
+
+@pytest.mark.parametrize("measurement, records, options, nested", [
+    ("pulse", clock_records(), dict(dt=1e-6, aberrations=True, cycles=True), "transitions_durations"),
+    ("thd", tone_records(), dict(rate=8000.0, n_harmonics=4), "powers"),
+    ("imd", tone_records(), dict(rate=8000.0, window="hann"), "powers_db"),
+])
+def test_every_measurement_gives_the_serial_table(cluster, measurement, records, options, nested):
+    table = batch.run(measurement, records, scheduler=cluster, progress=False, chunk_size=1, **options)
+    assert_same_table(table, batch.run_serial(measurement, records, **options))
+    assert table["error"].isna().all()
+    assert isinstance(table[nested][0], list)
+
+
+def test_thd_columns_are_the_powers_and_their_figures():
+    records = tone_records()[:1]
+    row = batch.run_serial("thd", records, rate=8000.0).iloc[0]
+    f, pxx = quillet.spectrum(records[0], 8000.0, "flattop")
+    harmonics = quillet.harmonic_distortion(f, pxx, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0))
+    figures = quillet.distortion_figures(harmonics)
+    assert row["powers"] == harmonics.powers.tolist()
+    assert [row[field] for field in figures._fields] == list(figures)
+    assert row["thd"] == pytest.approx(-40.0, abs=0.1)
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
@@ -128,3 +163,69 @@ def test_records_that_are_not_records(records, message):
 def test_unknown_measurement():
     with pytest.raises(ValueError, match="measurement must be one of"):
         batch.run("no_such", [np.ones(3)])
+
+
+def descendants(pid):
+    """The processes below `pid` now, from /proc."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                pass
+    found, frontier = set(), {pid}
+    while frontier:
+        frontier = {child for child, parent in parents.items() if parent in frontier} - found
+        found |= frontier
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def workers(pids):
+    """The worker processes among `pids`: those started by multiprocessing."""
+    found = set()
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"spawn_main" in f.read():
+                    found.add(pid)
+        except OSError:
+            pass
+    return found
+
+
+def test_ctrl_c_cancels_the_batch_and_shuts_the_local_cluster_down():
+    script = ("import numpy as np, quillet.batch as b\n"
+              "rows = np.random.default_rng(1).normal(size=(5000, 1000))\n"
+              "b.run('find_peaks', rows, workers=2, progress=False, chunk_size=1)\n")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    process = subprocess.Popen([sys.executable, "-c", script], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 60
+        seen = set()
+        while len(workers(seen)) < 2 and time.monotonic() < deadline:
+            seen |= descendants(process.pid)
+            time.sleep(0.05)
+        assert len(workers(seen)) == 2, "the local cluster did not start"
+        time.sleep(0.5)  # into the batch
+        seen |= descendants(process.pid)
+        process.send_signal(signal.SIGINT)
+        _, stderr = process.communicate(timeout=60)
+    finally:
+        process.kill()
+    assert process.returncode != 0
+    assert b"KeyboardInterrupt" in stderr
+    deadline = time.monotonic() + 20
+    while any(alive(pid) for pid in seen) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    assert not [pid for pid in seen if alive(pid)]

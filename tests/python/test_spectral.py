@@ -46,6 +46,24 @@ def test_welch_as_scipy_averages_it(segment_length, overlap):
     assert_close(s.pxx, pxx)
 
 
+@pytest.mark.parametrize("window, bins", [("rectangular", 1.0), ("hann", 1.5)])
+def test_noise_bandwidth_turns_the_density_into_the_power_spectrum(window, bins):
+    x = RNG.standard_normal(64)
+    assert quillet.noise_bandwidth(window, 64, 32.0) == pytest.approx(bins * 32.0 / 64, rel=1e-12)
+    density = quillet.spectrum(x, 32.0, window).pxx
+    power = quillet.spectrum(x, 32.0, window, scaling="spectrum").pxx
+    np.testing.assert_allclose(density * quillet.noise_bandwidth(window, 64, 32.0), power, rtol=1e-12)
+
+
+@pytest.mark.parametrize("window, n, fs, beta, key", [
+    ("hann", 0, 1.0, 14.0, "n"), ("hann", 2.5, 1.0, 14.0, "n"), ("hann", 8, 0.0, 14.0, "fs"),
+    ("hamming", 8, 1.0, 14.0, "window"), ("kaiser", 8, 1.0, -1.0, "beta"),
+])
+def test_noise_bandwidth_refuses_bad_arguments_by_name(window, n, fs, beta, key):
+    with pytest.raises(ValueError, match=key):
+        quillet.noise_bandwidth(window, n, fs, beta=beta)
+
+
 def test_spectrum_is_a_named_pair():
     s = quillet.spectrum(np.ones(8), 8.0)
     assert isinstance(s, quillet.Spectrum)
