@@ -11,6 +11,23 @@ namespace quillet {
 
 enum class SortDirection : uint8_t { Ascend, Descend };
 
+// The forms the sort's steps take, all with the same results: the merge
+// steps in x86-64 assembly with the groups ranked by AVX2, the same merges
+// with the portable ranking (an x86-64 processor without AVX2), or the
+// portable forms of both (other targets and the sanitizer build). A sort
+// runs in the first form that the build and the processor allow unless
+// another is selected.
+enum class SortForms : uint8_t { AssemblyAvx2, Assembly, Portable };
+
+// Whether this build on this processor can run `forms`.
+bool sortFormsAvailable(SortForms forms);
+
+// The forms the sorts run in from now on (the default when `forms` is not
+// available): for tests that take each in turn. Not while a sort runs.
+void selectSortForms(SortForms forms);
+SortForms selectedSortForms();
+SortForms defaultSortForms();
+
 // True when x is already in the order of `direction`, every neighbour pair
 // compared once: ascending x(i) <= x(i + 1), descending x(i) >= x(i + 1).
 // A NaN among two or more values answers false. Sorting such a vector leaves it

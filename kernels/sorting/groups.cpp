@@ -5,14 +5,15 @@
 #endif
 
 #include "runtime/host_math.h"
+#include "kernels/sorting/forms.h"
 #include "kernels/vector_units.h"
 
 namespace quillet::sorting {
 namespace {
 
-// The groups are made and ranked four lanes at a time with AVX2 where it
-// may run (kernels/vector_units.h), else by the portable form of the same
-// steps.
+// The groups are made and ranked four lanes at a time with AVX2 in the
+// forms that use it (kernels/sorting/forms.h), else by the portable form of
+// the same steps.
 
 void placeGroupPortable(const Group& group, int32_t count, Entry* out) {
     for (int32_t i = 0; i < count; ++i) {
@@ -105,7 +106,7 @@ __attribute__((target("avx2"))) bool groupFromInputAvx2(const double* x, int32_t
 template <SortDirection D>
 bool groupFromInput(const double* x, int32_t position, Group& group) {
 #ifdef QUILLET_X86_FORMS
-    if (hasAvx2()) return groupFromInputAvx2<D>(x, position, group);
+    if (avx2Groups()) return groupFromInputAvx2<D>(x, position, group);
 #endif
     return groupFromInputPortable<D>(x, position, group);
 }
@@ -115,7 +116,7 @@ template bool groupFromInput<SortDirection::Descend>(const double*, int32_t, Gro
 
 void placeGroup(Group& group, int32_t count, Entry* out) {
 #ifdef QUILLET_X86_FORMS
-    if (hasAvx2()) {
+    if (avx2Groups()) {
         for (int32_t i = count; i < kGroup; ++i) group.keys[i] = kBeyondEveryKey;
         placeGroupAvx2(group, count, out);
         return;

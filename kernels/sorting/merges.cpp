@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "kernels/sorting/forms.h"
 #include "kernels/vector_units.h"
 
 namespace quillet::sorting {
@@ -21,10 +22,12 @@ using UnalignedKey = int64_t __attribute__((__may_alias__, __aligned__(1)));
 // Reading a lane through cursors that a merge step moves one element at a
 // time: for entries, addresses held as integers (so that an end may step
 // before the first entry without a pointer outside the buffer), for columns,
-// indices.
+// indices. Assembly: whether the merge steps take their x86-64 form.
+template <bool Assembly>
 struct EntryReader {
     using Cursor = uintptr_t;
     static constexpr ptrdiff_t kStep = sizeof(Entry);
+    static constexpr bool kAssembly = Assembly;
     const Entry* base;
 
     EntryReader from(ptrdiff_t by) const { return {base + by}; }
@@ -34,9 +37,11 @@ struct EntryReader {
     int32_t position(Cursor c) const { return reinterpret_cast<const Entry*>(c)->position; }
 };
 
+template <bool Assembly>
 struct ColumnReader {
     using Cursor = ptrdiff_t;
     static constexpr ptrdiff_t kStep = 1;
+    static constexpr bool kAssembly = Assembly;
     const KeyCell* keys;
     const int32_t* positions;
 
@@ -78,7 +83,7 @@ inline void copyElement(const R& src, ptrdiff_t i, const W& dst, ptrdiff_t o) {
 
 template <class R, class W>
 void copyElements(const R& src, ptrdiff_t count, const W& dst) {
-    if constexpr (std::is_same_v<R, EntryReader> && std::is_same_v<W, EntryWriter>) {
+    if constexpr (std::is_same_v<R, EntryReader<R::kAssembly>> && std::is_same_v<W, EntryWriter>) {
         std::memcpy(dst.base, src.base, static_cast<size_t>(count) * sizeof(Entry));
     } else {
         for (ptrdiff_t i = 0; i < count; ++i) copyElement(src, i, dst, i);
@@ -91,8 +96,8 @@ void copyElements(const R& src, ptrdiff_t count, const W& dst) {
 // the front takes the left one and the back the right one. The compiler
 // turns selections like these into branches, which random data mispredicts
 // half the time, so on x86-64 the comparison and its conditional moves are
-// written out; other targets, and the sanitizer build, take the portable
-// form.
+// written out (readers of the assembly form); other targets, and the
+// sanitizer build, take the portable form.
 template <bool Front, class R, class W>
 inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r, const W& dst, ptrdiff_t o) {
     using Cursor = typename R::Cursor;
@@ -101,24 +106,27 @@ inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r
     Cursor& second = Front ? r : l;
     constexpr ptrdiff_t by = Front ? R::kStep : -R::kStep;
 #ifdef QUILLET_X86_FORMS
-    const Key kl = src.key(l);
-    Cursor taken = second;
-    Cursor moved;
-    asm("cmp %[kr], %[kl]\n\t"
-        "cmovle %[first], %[taken]\n\t"
-        "lea %c[by](%[first]), %[moved]\n\t"
-        "cmovle %[moved], %[first]\n\t"
-        "lea %c[by](%[second]), %[moved]\n\t"
-        "cmovg %[moved], %[second]"
-        : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
-        : [kl] "r"(kl), [kr] "m"(src.key(r)), [by] "i"(by)
-        : "cc");
-#else
+    if constexpr (R::kAssembly) {
+        const Key kl = src.key(l);
+        Cursor taken = second;
+        Cursor moved;
+        asm("cmp %[kr], %[kl]\n\t"
+            "cmovle %[first], %[taken]\n\t"
+            "lea %c[by](%[first]), %[moved]\n\t"
+            "cmovle %[moved], %[first]\n\t"
+            "lea %c[by](%[second]), %[moved]\n\t"
+            "cmovg %[moved], %[second]"
+            : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
+            : [kl] "r"(kl), [kr] "m"(src.key(r)), [by] "i"(by)
+            : "cc");
+        dst.put(o, src.key(taken), src.position(taken));
+        return;
+    }
+#endif
     const bool ordered = inOrder(src.key(l), src.key(r));
     const Cursor taken = ordered ? first : second;
     first += static_cast<Cursor>(ordered ? by : 0);
     second += static_cast<Cursor>(ordered ? 0 : by);
-#endif
     dst.put(o, src.key(taken), src.position(taken));
 }
 
@@ -262,17 +270,26 @@ Lane offset(Lane lane, int32_t by) {
     return columnLane(lane.keys + by, lane.positions + by);
 }
 
-// Calls f with the reader of src and the writer of dst for their layouts.
-template <class F>
-void withLayouts(Lane src, Lane dst, F&& f) {
+template <bool Assembly, class F>
+void withLayoutsIn(Lane src, Lane dst, F&& f) {
     if (src.entries != nullptr) {
-        const EntryReader reader{src.entries};
+        const EntryReader<Assembly> reader{src.entries};
         if (dst.entries != nullptr) return f(reader, EntryWriter{dst.entries});
         return f(reader, ColumnWriter{dst.keys, dst.positions});
     }
-    const ColumnReader reader{src.keys, src.positions};
+    const ColumnReader<Assembly> reader{src.keys, src.positions};
     if (dst.entries != nullptr) return f(reader, EntryWriter{dst.entries});
     f(reader, ColumnWriter{dst.keys, dst.positions});
+}
+
+// Calls f with the reader of src and the writer of dst for their layouts
+// and the forms in use.
+template <class F>
+void withLayouts(Lane src, Lane dst, F&& f) {
+#ifdef QUILLET_X86_FORMS
+    if (assemblyMerges()) return withLayoutsIn<true>(src, dst, f);
+#endif
+    withLayoutsIn<false>(src, dst, f);
 }
 
 void pairsPass(Lane src, int32_t count, int32_t run, Lane dst) {

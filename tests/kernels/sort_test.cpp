@@ -1,11 +1,14 @@
 // Stable sort with positions: NaN placement, stability of ties (-0 and +0
-// among them) across the groups of four, the blocks of 256 and the merges
-// behind them, checked bit for bit against an insertion sort.
+// among them) across the groups, the blocks of 256 and the merges behind
+// them, checked bit for bit against an insertion sort, in every form of the
+// sort that this build and processor can run.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "runtime/runtime_checks.h"
 #include "kernels/sort.h"
@@ -81,9 +84,57 @@ std::vector<int32_t> range(int32_t from, int32_t to, int32_t step) {
     return r;
 }
 
-class SortTest : public LeakCheckedTest {};
+// Each test runs once in each form of the sort that can run here.
+class SortTest : public LeakCheckedTest, public ::testing::WithParamInterface<SortForms> {
+protected:
+    void SetUp() override {
+        LeakCheckedTest::SetUp();
+        selectSortForms(GetParam());
+    }
+    void TearDown() override {
+        selectSortForms(defaultSortForms());
+        LeakCheckedTest::TearDown();
+    }
+};
 
-TEST_F(SortTest, TableOfCases) {
+std::vector<SortForms> availableForms() {
+    std::vector<SortForms> forms;
+    for (SortForms f : {SortForms::AssemblyAvx2, SortForms::Assembly, SortForms::Portable})
+        if (sortFormsAvailable(f)) forms.push_back(f);
+    return forms;
+}
+
+std::string formsName(const ::testing::TestParamInfo<SortForms>& info) {
+    switch (info.param) {
+        case SortForms::AssemblyAvx2: return "AssemblyAvx2";
+        case SortForms::Assembly: return "Assembly";
+        case SortForms::Portable: return "Portable";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SortTest, ::testing::ValuesIn(availableForms()), formsName);
+
+TEST(SortFormsTest, EveryFormThisBuildHasCanBeSelected) {
+    // x86-64 builds other than the sanitizer build have the assembly merges;
+    // AVX2 depends on the processor. The default is the first available.
+#if defined(__x86_64__) && !defined(QUILLET_PORTABLE)
+    EXPECT_TRUE(sortFormsAvailable(SortForms::Assembly));
+#else
+    EXPECT_FALSE(sortFormsAvailable(SortForms::Assembly));
+    EXPECT_FALSE(sortFormsAvailable(SortForms::AssemblyAvx2));
+#endif
+    EXPECT_TRUE(sortFormsAvailable(SortForms::Portable));
+    EXPECT_EQ(defaultSortForms(), availableForms().front());
+    EXPECT_EQ(selectedSortForms(), defaultSortForms());
+    for (SortForms f : availableForms()) {
+        selectSortForms(f);
+        EXPECT_EQ(selectedSortForms(), f);
+    }
+    selectSortForms(defaultSortForms());
+}
+
+TEST_P(SortTest, TableOfCases) {
     struct Case {
         const char* name;
         std::vector<double> x;
@@ -114,7 +165,7 @@ TEST_F(SortTest, TableOfCases) {
     }
 }
 
-TEST_F(SortTest, SignedZerosCompareEqualAndKeepTheirOrderAndSign) {
+TEST_P(SortTest, SignedZerosCompareEqualAndKeepTheirOrderAndSign) {
     const std::vector<double> x{0.0, -0.0, 1.0, -0.0, 0.0, -1.0};
     const Sorted up = runSort(x, SortDirection::Ascend);
     EXPECT_EQ(bitsOf(up.values), bitsOf({-1.0, 0.0, -0.0, -0.0, 0.0, 1.0}));
@@ -135,7 +186,7 @@ TEST_F(SortTest, SignedZerosCompareEqualAndKeepTheirOrderAndSign) {
     }
 }
 
-TEST_F(SortTest, LongRunsOfEqualValuesKeepInputOrder) {
+TEST_P(SortTest, LongRunsOfEqualValuesKeepInputOrder) {
     for (int32_t n : {255, 256, 257, 300, 1027}) {
         const std::vector<double> equal(static_cast<size_t>(n), 4.5);
         EXPECT_EQ(runSort(equal, SortDirection::Ascend).idx, range(1, n, 1)) << n;
@@ -143,7 +194,7 @@ TEST_F(SortTest, LongRunsOfEqualValuesKeepInputOrder) {
     }
 }
 
-TEST_F(SortTest, ReversedInputAroundOneBlock) {
+TEST_P(SortTest, ReversedInputAroundOneBlock) {
     for (int32_t n : {255, 256, 257, 300}) {
         std::vector<double> reversed;
         for (int32_t i = n; i >= 1; --i) reversed.push_back(i);
@@ -168,7 +219,7 @@ std::vector<double> randomVector(std::mt19937& rng, int32_t n, int32_t distinct)
     return x;
 }
 
-TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
+TEST_P(SortTest, MatchesAStableReferenceOnRandomVectors) {
     std::mt19937 rng(20240611);
     // Past 2 x 16384 values the merges above runs of 256 go span by span.
     const int32_t sizes[] = {2,   3,   4,   5,   7,    8,    9,    255,   256,   257,
@@ -188,7 +239,7 @@ TEST_F(SortTest, MatchesAStableReferenceOnRandomVectors) {
     }
 }
 
-TEST_F(SortTest, ExtremeValuesKeepTheirOrderAndBits) {
+TEST_P(SortTest, ExtremeValuesKeepTheirOrderAndBits) {
     // Both sides of every sign and exponent boundary, subnormals among them.
     const double corners[] = {-INFINITY, -DBL_MAX, -1.0, -DBL_MIN, -DBL_TRUE_MIN, -0.0, 0.0, DBL_TRUE_MIN,
                               DBL_MIN,   1.0,      DBL_MAX, INFINITY, NaN,       -NaN};
@@ -206,7 +257,7 @@ TEST_F(SortTest, ExtremeValuesKeepTheirOrderAndBits) {
     }
 }
 
-TEST_F(SortTest, AlreadySortedAndNanOnlyTailsAroundBlocks) {
+TEST_P(SortTest, AlreadySortedAndNanOnlyTailsAroundBlocks) {
     // 600 sorted values then NaNs: the block path runs on fewer values than n.
     std::vector<double> x;
     for (int32_t i = 0; i < 600; ++i) x.push_back(i / 3);
@@ -240,7 +291,9 @@ bool inOrder(const std::vector<double>& x, SortDirection direction) {
     return result;
 }
 
-TEST_F(SortTest, OrderCheckOfEveryNeighbourPair) {
+class SortOrderCheckTest : public LeakCheckedTest {};
+
+TEST_F(SortOrderCheckTest, OrderCheckOfEveryNeighbourPair) {
     const auto up = SortDirection::Ascend;
     const auto down = SortDirection::Descend;
     struct Case {
@@ -268,7 +321,7 @@ TEST_F(SortTest, OrderCheckOfEveryNeighbourPair) {
 // the merge blocks: the check's answer and the sort's result, against the
 // reference, with one pair swapped, one NaN put in, or the order reversed at
 // every place of interest.
-TEST_F(SortTest, InputsInOrderOrNearlySoMatchTheReference) {
+TEST_P(SortTest, InputsInOrderOrNearlySoMatchTheReference) {
     for (int32_t n : {2, 3, 63, 64, 65, 66, 129, 257, 1000}) {
         std::vector<double> ascending;
         for (int32_t i = 0; i < n; ++i) ascending.push_back(i / 3 + (i % 7 == 0 ? -0.0 : 0.0));
