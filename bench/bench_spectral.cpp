@@ -28,7 +28,7 @@ struct TestSpectrum {
 TestSpectrum testSpectrum(int64_t n) {
     TestSpectrum s;
     for (int64_t i = 0; i < n; ++i) {
-        const double x = (static_cast<double>(i) - n / 2.0) / (n / 20.0);
+        const double x = (static_cast<double>(i) - static_cast<double>(n) / 2.0) / (static_cast<double>(n) / 20.0);
         s.f.push_back(static_cast<double>(i));
         s.Pxx.push_back(std::exp(-x * x) + 1e-6 * (1.5 + std::sin(static_cast<double>(i) * 0.37)));
     }

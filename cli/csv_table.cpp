@@ -79,9 +79,9 @@ CsvTable parse(std::istream& in, const std::string& source) {
             const std::optional<double> value = parseNumber(cells[c], &outOfRange);
             if (outOfRange) throw UsageError(where() + column + ": " + shown(cells[c]) + " is beyond the range of a double");
             if (!value) {
-                std::string text = where() + column + ": " + shown(cells[c]) + " is not a number";
-                if (rows == 0 && table.names.empty()) text += " (a header line holds no number at all)";
-                throw UsageError(text);
+                std::string message = where() + column + ": " + shown(cells[c]) + " is not a number";
+                if (rows == 0 && table.names.empty()) message += " (a header line holds no number at all)";
+                throw UsageError(message);
             }
             table.columns[c].push_back(*value);
         }

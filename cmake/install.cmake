@@ -44,11 +44,14 @@ if(TARGET quillet_python)
   install(FILES ${QUILLET_PYTHON_PACKAGE_FILES} DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)
 endif()
 
-# A consumer project built against an installed tree in a temporary prefix.
+# A consumer project built against an installed tree in a temporary prefix,
+# with the warnings our own code builds clean with: the installed headers
+# must not give a user's strict build a warning.
 if(PROJECT_IS_TOP_LEVEL AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
+  list(JOIN QUILLET_WARNING_FLAGS " " quillet_consumer_flags)
   add_test(NAME install_consumer COMMAND ${CMAKE_COMMAND}
     -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${PROJECT_BINARY_DIR}/install_consumer
     -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/api/consumer -DCXX=${CMAKE_CXX_COMPILER} -DPYTHON=${QUILLET_PYTHON}
-    "-DCXX_FLAGS=$<$<BOOL:${QUILLET_SANITIZE}>:-fsanitize=address,undefined>"
+    "-DCXX_FLAGS=${quillet_consumer_flags}$<$<BOOL:${QUILLET_SANITIZE}>: -fsanitize=address,undefined>"
     -P ${PROJECT_SOURCE_DIR}/tests/api/consumer/run_consumer.cmake)
 endif()

@@ -47,8 +47,8 @@ Arg chars(const std::string& text) {
 Arg::Arg(double value) : Arg(doubles(1, 1, nullptr, {value})) {}
 Arg::Arg(int value) : Arg(static_cast<double>(value)) {}
 Arg::Arg(bool value) : Arg(quillet::logicals(1, 1, {static_cast<uint8_t>(value)})) {}
-Arg::Arg(const char* text) : Arg(chars(text)) {}
-Arg::Arg(const std::string& text) : Arg(chars(text)) {}
+Arg::Arg(const char* characters) : Arg(chars(characters)) {}
+Arg::Arg(const std::string& characters) : Arg(chars(characters)) {}
 Arg::Arg(const std::vector<double>& column) : Arg(quillet::column(column.data(), column.size())) {}
 Arg::Arg(std::vector<double>&& column) : Arg(ownedColumn(std::move(column))) {}
 Arg::Arg(const Matrix& m) : Arg(quillet::matrix(m.rows, m.cols, m.values.data())) {

@@ -33,8 +33,8 @@ struct Arg {
     Arg(double value);
     Arg(int value);
     Arg(bool value);
-    Arg(const char* text);
-    Arg(const std::string& text);
+    Arg(const char* characters);
+    Arg(const std::string& characters);
     Arg(const std::vector<double>& column);
     Arg(std::vector<double>&& column);
     Arg(const Matrix& matrix);
