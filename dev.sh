@@ -4,13 +4,18 @@
 #   ./dev.sh test   install what is missing, build, run every test (also
 #                   under AddressSanitizer + UndefinedBehaviorSanitizer),
 #                   and the concurrency tests under ThreadSanitizer
+#   ./dev.sh fuzz S install what is missing, build the fuzz targets (clang,
+#                   AddressSanitizer + UndefinedBehaviorSanitizer) and run
+#                   each for S seconds from its seed corpus in fuzz/corpus;
+#                   any crash, sanitizer report, leak or call over one
+#                   second fails (inputs kept in build-fuzz/findings)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
           zlib1g-dev python3 python3-numpy python3-pytest python3-scipy pybind11-dev
           libcli11-dev nlohmann-json3-dev libeigen3-dev libsndfile1-dev libfast-float-dev
-          python3-pandas python3-distributed python3-tqdm)
+          python3-pandas python3-distributed python3-tqdm clang-14 libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -45,8 +50,21 @@ case "${1:-}" in
         build tsan
         ctest --preset tsan -j "$(nproc)"
         ;;
+    fuzz)
+        seconds="${2:?usage: $0 fuzz SECONDS}"
+        install_missing
+        build fuzz
+        mkdir -p build-fuzz/findings
+        for target in gateway; do
+            # New inputs go to the first folder, outside the source tree.
+            mkdir -p "build-fuzz/corpus/$target"
+            "./build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=1 -max_len=65536 \
+                -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
+                "build-fuzz/corpus/$target" "fuzz/corpus/$target"
+        done
+        ;;
     *)
-        echo "usage: $0 demo|test" >&2
+        echo "usage: $0 demo|test|fuzz SECONDS" >&2
         exit 2
         ;;
 esac
