@@ -55,7 +55,7 @@ case "${1:-}" in
         install_missing
         build fuzz
         mkdir -p build-fuzz/findings
-        for target in gateway; do
+        for target in gateway readers; do
             # New inputs go to the first folder, outside the source tree.
             mkdir -p "build-fuzz/corpus/$target"
             "./build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=1 -max_len=65536 \
