@@ -1,5 +1,6 @@
 #include "fuzz/call_decoder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -38,9 +39,10 @@ double specialValue(uint8_t byte) {
 }
 
 int32_t extentOf(uint8_t byte) {
-    static const int32_t longer[] = {200, 255, 256, 257, 511, 512, 1000, 1023, 1024, 4096, 8191, 10000, 16384, 65536};
-    if (byte < 200) return byte;
-    return longer[static_cast<size_t>(byte - 200) % std::size(longer)];
+    static const int32_t longer[] = {256,  257,   511,   512,   1000,  1023,  1024,  2048,
+                                     4096, 8191, 10000, 16384, 32768, 65535, 65536, 100000};
+    static_assert(std::size(longer) == 16);
+    return byte < 240 ? byte : longer[byte - 240];
 }
 
 namespace {
@@ -111,8 +113,8 @@ host::ArrayPtr decodeInput(ByteCursor& in) {
             for (char& c : text) c = static_cast<char>(in.byte());
             return host::newCharMatrix(rows, cols, text);
         }
-        case 6:
-            return host::newRecordArray(rows, cols, {"xData", "yData"});
+        case 6:  // never accepted: a few elements show it
+            return host::newRecordArray(std::min(rows, 3), std::min(cols, 3), {"xData", "yData"});
         default: {
             host::ArrayPtr array = host::newDoubleMatrix(rows, cols);
             fillValues(in, form, host::doubleData(array.get()), count);

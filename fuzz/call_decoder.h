@@ -58,7 +58,7 @@ enum class ValueForm : uint8_t {
 // integer (byte - 148).
 double specialValue(uint8_t byte);
 
-// One extent byte: 0-199 as it is, 200-255 a longer extent from a table.
+// One extent byte: 0-239 as it is, 240-255 a longer extent from a table.
 int32_t extentOf(uint8_t byte);
 
 // The most elements of one input, so that every call stays short.

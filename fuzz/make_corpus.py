@@ -14,7 +14,7 @@ RAW, REAL, LOGICAL, CHAR = 0, 0, 4, 5
 
 
 def matrix(rows, cols, values, kind=REAL):
-    assert rows < 200 and cols < 200 and len(values) == rows * cols
+    assert rows < 240 and cols < 240 and len(values) == rows * cols
     return bytes([kind | RAW << 3, rows, cols]) + b"".join(struct.pack("<d", v) for v in values)
 
 
