@@ -99,32 +99,47 @@ TEST_F(ApiInputsTest, MismatchedArgumentsAreRefusedBeforeAnyCall) {
     EXPECT_THROW(quillet::call("Statistics", {1.0, 2.0}, -1), std::invalid_argument);
 }
 
-// Every entry point, with lent columns, leaves the caller's vectors as they
-// were, also those the module works on in private copies (ydata of the
-// distortion measurements) and the signal FindPeaks replaces infinities in.
+// Every entry point, with lent columns and rows on which it succeeds, leaves
+// the caller's values as they were, also those the module works on in
+// private copies: the signal FindPeaks replaces infinities in, stateLevels
+// that BilevelMetrics returns as its first result, and ydata that the
+// distortion measurements turn into a one-sided spectrum and clear peaks in.
 TEST_F(ApiInputsTest, LentInputsNeverChange) {
-    const std::vector<double> original{INFINITY, 1.0, -INFINITY, 4.0, NAN, 2.0, 3.0, 0.5};
-    std::vector<double> a = original, b = original;
-    const auto unchanged = [&](const char* entry) {
-        EXPECT_TRUE(bitsEqual(original, a)) << entry;
-        EXPECT_TRUE(bitsEqual(original, b)) << entry;
+    const std::vector<double> peaks{0.0, INFINITY, 1.0, -INFINITY, 4.0, NAN, 2.0, 3.0, 0.5, 0.0};
+    const std::vector<double> pulse{0, 0, 1, 1, 0, 0};
+    const std::vector<double> times{0, 1, 2, 3, 4, 5};
+    const double levels[2] = {0.0, 1.0};
+    std::vector<double> spectrum(16, 1e-6), freqs(16);
+    for (size_t k = 0; k < freqs.size(); ++k) freqs[k] = static_cast<double>(k);
+    spectrum[0] = 0.5;
+    spectrum[2] = 1.0;
+    spectrum[4] = 0.01;
+    spectrum[5] = 0.02;
+    spectrum[6] = 0.001;
+    struct Case {
+        const char* entry;
+        std::vector<Arg> args;
+        int32_t nargout;
     };
-    const auto attempt = [&](const char* entry, std::initializer_list<Arg> args, int32_t nargout) {
-        try {
-            quillet::call(entry, args, nargout);
-        } catch (const Error&) {
-            // Whether these inputs make sense to the measurement is not the point.
-        }
-        unchanged(entry);
+    const Case cases[] = {
+        {"FindPeaks", {peaks, "SortStr", "descend", "Threshold", 0.0, "MinPeakHeight", -INFINITY,
+                       "MinPeakDistance", 2.0, "NPeaks", INFINITY}, 2},
+        {"BilevelMetrics", {pulse, times, true, quillet::matrix(1, 2, levels), 2.0, quillet::row({10, 50, 90}), 0.0,
+                            quillet::row({0, 5}), true, true, true, 15.0}, 5},
+        {"Statistics", {freqs, spectrum}, 8},
+        {"HarmonicDistortion", {freqs, spectrum, 1.0, true, false, false, 3.0}, 6},
+        {"ImodDistortion", {freqs, spectrum, 1.0, true, false, false}, 5},
+        {"computeChannelPower", {spectrum, freqs, 1.0, 3.0}, 5},
+        {"OBW", {spectrum, freqs, 0.0, 15.0, 99.0}, 3},
+        {"ACPR", {spectrum, freqs, 2.0, std::vector<double>{4.0}, 1.0, 1.0, 0.0, 0.0, 1.0}, 2},
     };
-    attempt("FindPeaks", {a, "SortStr", "descend", "Threshold", 0.0, "MinPeakHeight", -INFINITY,
-                          "MinPeakDistance", 2.0, "NPeaks", INFINITY}, 2);
-    attempt("Statistics", {a, b}, 8);
-    attempt("HarmonicDistortion", {a, b, 1.0, true, false, false, 3.0}, 6);
-    attempt("ImodDistortion", {a, b, 1.0, true, false, false}, 5);
-    attempt("computeChannelPower", {a, b, 1.0, 3.0}, 5);
-    attempt("OBW", {a, b, 0.0, 4.0, 99.0}, 3);
-    attempt("ACPR", {a, b, 2.0, a, 1.0, 1.0, 0.0, 0.0, 1.0}, 2);
+    const std::vector<std::vector<double>> lent{peaks, pulse, times, {levels[0], levels[1]}, spectrum, freqs};
+    for (const Case& c : cases) {
+        quillet::call(c.entry, c.args, c.nargout);
+        const std::vector<std::vector<double>> after{peaks, pulse, times, {levels[0], levels[1]}, spectrum, freqs};
+        for (size_t i = 0; i < lent.size(); ++i) EXPECT_TRUE(bitsEqual(lent[i], after[i])) << c.entry << " input " << i;
+        if (HasFailure()) break;  // the entries after it would see the same change
+    }
 }
 
 }  // namespace

@@ -49,17 +49,29 @@ def test_call_json_gives_class_extents_and_column_major_data():
 
 
 def test_records_in_json_and_text():
+    # A pulse from 0 to 1 and back: 15 measure lines, the reference levels
+    # as 1x2 rows across xLim, the reference crossings as 2x1 columns.
     args = ["call", "BilevelMetrics", "[0;0;1;1;0;0]", "[0;1;2;3;4;5]", "true", "[0,1]", "2",
             "[10,50,90]", "0", "[0,5]", "true", "true", "true", "15"]
     out = run_json(*args)
     levels, lines = out["results"][0], out["results"][4]
     assert levels["class"] == "double" and levels["size"] == [1, 2]
-    assert lines["class"] == "struct" and lines["fields"] == ["xData", "yData"]
-    assert len(lines["elements"]) == lines["size"][0] * lines["size"][1]
+    assert lines["class"] == "struct" and lines["fields"] == ["xData", "yData"] and lines["size"] == [1, 15]
+    assert len(lines["elements"]) == 15
     for element in lines["elements"]:
         assert list(element) == ["xData", "yData"]
+        for field in element.values():
+            assert field["class"] == "double" and len(field["data"]) == field["size"][0] * field["size"][1]
+    mid_level, mid_crossings = lines["elements"][3], lines["elements"][8]
+    assert mid_level["xData"] == {"class": "double", "size": [1, 2], "data": [0.0, 5.0]}
+    assert mid_crossings["xData"] == {"class": "double", "size": [2, 1], "data": [1.5, 3.5]}
+    assert mid_crossings["yData"]["data"] == mid_level["yData"]["data"]
+
     text = run(*args)
-    assert text.returncode == 0 and "result 5 (" in text.stdout and "struct)" in text.stdout
+    assert text.returncode == 0 and "result 5 (1x15 struct)\n" in text.stdout
+    level = number(mid_level["yData"]["data"][0])
+    assert f"  (9).xData (2x1 double)\n    1.5\n    3.5\n  (9).yData (2x1 double)\n    {level!r}\n    {level!r}\n" \
+        in text.stdout
 
 
 def test_text_table_of_call():

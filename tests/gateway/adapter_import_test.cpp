@@ -133,18 +133,28 @@ TEST_F(AdapterImportTest, EmptyAndOneElementColumnsAreAccepted) {
             try {
                 call(input.entry, args, 1);
             } catch (const host::CallError& error) {
-                // a computation may refuse an empty vector; the import never does
-                EXPECT_EQ(error.report().identifier.rfind("QHOST:import", 0), std::string::npos)
+                // A computation may refuse an empty vector, or a length the
+                // other inputs do not have; the import never does: a refusal
+                // is raised past the adapter, in the computation.
+                const host::ErrorReport& report = error.report();
+                EXPECT_EQ(report.identifier.rfind("QHOST:import", 0), std::string::npos)
                     << input.entry << " " << input.name << " " << rows << "x1: " << error.what();
+                ASSERT_FALSE(report.sites.empty());
+                EXPECT_EQ(report.sites.front().find(" at gateway/"), std::string::npos)
+                    << input.entry << " " << input.name << " " << rows << "x1: " << report.sites.front();
             }
         }
     }
 }
 
+// Each call succeeds and writes into its private copies: stateLevels of
+// BilevelMetrics, ydata of the distortion measurements, FindPeaks' signal
+// once it holds an infinity.
 TEST_F(AdapterImportTest, CallersArraysNeverChange) {
     for (const ExpectedEntryPoint& expected : expectedEntryPoints) {
         const char* entry = expected.name;
-        auto args = argsFor(entry);
+        auto args = std::string(entry) == "FindPeaks" ? findPeaksArgs({0, INFINITY, 0, 3, -INFINITY, 1, 0})
+                                                      : argsFor(entry);
         std::vector<std::vector<double>> before;
         for (const ArrayPtr& arg : args)
             before.push_back(host::arrayClass(arg.get()) == HostClass::Double ? host::doubleValues(arg.get())

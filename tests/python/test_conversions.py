@@ -100,6 +100,8 @@ def test_double_results_are_column_major_arrays_with_their_extents():
 
 
 def test_records_become_lists_of_dicts():
+    # A pulse from 0 to 1 and back: 15 measure lines, the reference levels
+    # as 1x2 rows across xLim, the reference crossings as 2x1 columns.
     t = np.arange(6.0)
     x = np.array([0.0, 0.0, 1.0, 1.0, 0.0, 0.0])
     results = quillet.call("BilevelMetrics", x, t, True, np.array([[0.0, 1.0]]), 2.0,
@@ -107,10 +109,17 @@ def test_records_become_lists_of_dicts():
                            True, True, True, 15.0)
     levels, lines = results[0], results[4]
     assert levels.shape == (1, 2)
-    assert isinstance(lines, list)
+    assert isinstance(lines, list) and len(lines) == 15
     for line in lines:
         assert list(line) == ["xData", "yData"]
-        assert all(isinstance(v, np.ndarray) and v.ndim == 2 for v in line.values())
+        for v in line.values():
+            assert isinstance(v, np.ndarray) and v.dtype == np.float64 and v.ndim == 2
+            assert v.flags.f_contiguous and v.shape == line["xData"].shape
+    mid_level, mid_crossings = lines[3], lines[8]
+    assert np.array_equal(mid_level["xData"], [[0.0, 5.0]])
+    assert mid_level["yData"][0, 0] == mid_level["yData"][0, 1]
+    assert np.array_equal(mid_crossings["xData"], [[1.5], [3.5]])
+    assert np.array_equal(mid_crossings["yData"], mid_level["yData"].T)
 
 
 def test_entry_points_lists_the_table():
@@ -137,11 +146,10 @@ def calls_of_every_entry_point(a, b):
 
 
 def run_all(a, b):
+    # Each call must succeed: one refused before it read its inputs would
+    # prove nothing about them.
     for name, *args in calls_of_every_entry_point(a, b):
-        try:
-            quillet.call(name, *args)
-        except quillet.QuilletError:
-            pass  # whether these inputs make sense to the measurement is not the point
+        quillet.call(name, *args)
 
 
 def test_inputs_never_change():
@@ -151,6 +159,7 @@ def test_inputs_never_change():
     strided = np.repeat(values, 2)[::2]                 # copied before the call
     kept = (lent.copy(), strided.copy())
     run_all(lent, strided)
+    run_all(strided, lent)
     assert lent.tobytes() == kept[0].tobytes() and strided.tobytes() == kept[1].tobytes()
 
 
