@@ -31,11 +31,81 @@ void trackIfInCall(HostArray* array) {
     array->callOwned = true;
 }
 
-// The extents a module passes, with trailing 1s up to two dimensions.
-std::vector<int32_t> atLeastTwoDims(int32_t dimCount, const int32_t* dims) {
-    std::vector<int32_t> extents(dims, dims + dimCount);
-    while (extents.size() < 2) extents.push_back(1);
-    return extents;
+// Freed array records kept for the next arrays, each with the room of its
+// extents: a call makes and frees a dozen arrays, and a record is two
+// allocations. The address sanitizer build keeps none, so that it sees every
+// use after a free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSpareRecords = 0;
+#else
+constexpr size_t kSpareRecords = 64;
+#endif
+
+struct SpareRecords {
+    std::vector<HostArray*> records;
+    SpareRecords() { records.reserve(kSpareRecords); }
+    ~SpareRecords() {
+        for (HostArray* record : records) delete record;
+    }
+};
+
+SpareRecords& spareRecords() {
+    static SpareRecords spare;
+    return spare;
+}
+
+HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
+    std::vector<HostArray*>& spare = spareRecords().records;
+    if (spare.empty())
+        return new HostArray{cls, complex, std::vector<int32_t>(dims, dims + dimCount), nullptr, nullptr, {}, {}, 1,
+                             false};
+    HostArray* array = spare.back();
+    array->dims.assign(dims, dims + dimCount);  // may throw: the record is still spare
+    spare.pop_back();
+    array->cls = cls;
+    array->complex = complex;
+    array->data = nullptr;
+    array->imagData = nullptr;
+    array->refs = 1;
+    array->callOwned = false;
+    array->borrowed = false;
+    return array;
+}
+
+void retireRecord(HostArray* array) {
+    std::vector<HostArray*>& spare = spareRecords().records;
+    if (spare.size() == kSpareRecords) {
+        delete array;
+        return;
+    }
+    array->fieldNames.clear();
+    array->fields.clear();
+    spare.push_back(array);  // within the reserved room: no allocation
+}
+
+// Calls f(dims, count) with the extents a module passes, with trailing 1s
+// up to two dimensions.
+template <class F>
+auto withAtLeastTwoDims(int32_t dimCount, const int32_t* dims, F f) {
+    if (dimCount >= 2) return f(dims, static_cast<size_t>(dimCount));
+    int32_t padded[2] = {1, 1};
+    for (int32_t d = 0; d < dimCount; ++d) padded[d] = dims[d];
+    return f(padded, size_t{2});
+}
+
+HostArray* makeArrayOf(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
+    HostArray* array = newRecord(cls, dims, dimCount, complex);
+    const size_t bytes = static_cast<size_t>(countOf(array->dims)) * elementBytes(cls);
+    if (bytes > 0) {
+        array->data = countedAlloc(bytes, true);
+        if (complex) array->imagData = countedAlloc(bytes, true);
+        if (array->data == nullptr || (complex && array->imagData == nullptr)) {
+            freeArray(array);
+            throw std::bad_alloc();
+        }
+    }
+    trackIfInCall(array);
+    return array;
 }
 
 }  // namespace
@@ -70,18 +140,12 @@ std::string describeDims(const std::vector<int32_t>& dims) {
 }
 
 HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex) {
-    auto* array = new HostArray{cls, complex, dims, nullptr, nullptr, {}, {}, 1, false};
-    const size_t bytes = static_cast<size_t>(countOf(dims)) * elementBytes(cls);
-    if (bytes > 0) {
-        array->data = countedAlloc(bytes, true);
-        if (complex) array->imagData = countedAlloc(bytes, true);
-        if (array->data == nullptr || (complex && array->imagData == nullptr)) {
-            freeArray(array);
-            throw std::bad_alloc();
-        }
-    }
-    trackIfInCall(array);
-    return array;
+    return makeArrayOf(cls, dims.data(), dims.size(), complex);
+}
+
+HostArray* makeArray(HostClass cls, int32_t rows, int32_t cols, bool complex) {
+    const int32_t dims[2] = {rows, cols};
+    return makeArrayOf(cls, dims, 2, complex);
 }
 
 void freeArray(HostArray* array) {
@@ -89,7 +153,7 @@ void freeArray(HostArray* array) {
         if (field != nullptr) freeArray(field);
     if (!array->borrowed) countedFree(array->data);
     countedFree(array->imagData);
-    delete array;
+    retireRecord(array);
 }
 
 void releaseArray(HostArray* array) {
@@ -97,7 +161,7 @@ void releaseArray(HostArray* array) {
 }
 
 ArrayPtr newDoubleMatrix(int32_t rows, int32_t cols) {
-    return ArrayPtr(makeArray(HostClass::Double, {rows, cols}, false));
+    return ArrayPtr(makeArray(HostClass::Double, rows, cols, false));
 }
 
 ArrayPtr newDoubleColumn(const std::vector<double>& values) {
@@ -123,11 +187,11 @@ ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data) {
 }
 
 ArrayPtr newComplexMatrix(int32_t rows, int32_t cols) {
-    return ArrayPtr(makeArray(HostClass::Double, {rows, cols}, true));
+    return ArrayPtr(makeArray(HostClass::Double, rows, cols, true));
 }
 
 ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols) {
-    return ArrayPtr(makeArray(HostClass::Logical, {rows, cols}, false));
+    return ArrayPtr(makeArray(HostClass::Logical, rows, cols, false));
 }
 
 ArrayPtr newLogicalScalar(bool value) {
@@ -137,7 +201,7 @@ ArrayPtr newLogicalScalar(bool value) {
 }
 
 ArrayPtr newCharRow(std::string_view text) {
-    ArrayPtr array(makeArray(HostClass::Char, {1, static_cast<int32_t>(text.size())}, false));
+    ArrayPtr array(makeArray(HostClass::Char, 1, static_cast<int32_t>(text.size()), false));
     if (!text.empty()) std::memcpy(array->data, text.data(), text.size());
     return array;
 }
@@ -145,13 +209,13 @@ ArrayPtr newCharRow(std::string_view text) {
 ArrayPtr newCharMatrix(int32_t rows, int32_t cols, std::string_view text) {
     if (static_cast<int64_t>(text.size()) != int64_t{rows} * cols)
         throw std::invalid_argument("newCharMatrix: the text does not hold rows * cols characters");
-    ArrayPtr array(makeArray(HostClass::Char, {rows, cols}, false));
+    ArrayPtr array(makeArray(HostClass::Char, rows, cols, false));
     if (!text.empty()) std::memcpy(array->data, text.data(), text.size());
     return array;
 }
 
 ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& names) {
-    ArrayPtr array(makeArray(HostClass::Record, {rows, cols}, false));
+    ArrayPtr array(makeArray(HostClass::Record, rows, cols, false));
     array->fieldNames = names;
     array->fields.assign(static_cast<size_t>(countOf(array->dims)) * names.size(), nullptr);
     return array;
@@ -256,29 +320,33 @@ void qrt_setArrayData(HostArray* array, void* buffer) {
 }
 
 void qrt_setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
-    array->dims = host::hostOperation(nullptr, [&] { return host::atLeastTwoDims(dimCount, dims); });
+    host::hostOperation(nullptr, [&] {
+        host::withAtLeastTwoDims(dimCount, dims, [&](const int32_t* d, size_t count) { array->dims.assign(d, d + count); });
+    });
 }
 
 HostArray* qrt_createNumericArray(int32_t dimCount, const int32_t* dims, int32_t cls, bool complex) {
     return host::hostOperation(nullptr, [&] {
-        return host::makeArray(static_cast<HostClass>(cls), host::atLeastTwoDims(dimCount, dims), complex);
+        return host::withAtLeastTwoDims(dimCount, dims, [&](const int32_t* d, size_t count) {
+            return host::makeArrayOf(static_cast<HostClass>(cls), d, count, complex);
+        });
     });
 }
 
 HostArray* qrt_createDoubleScalar(double value) {
-    HostArray* array = host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Double, {1, 1}, false); });
+    HostArray* array = host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Double, 1, 1, false); });
     *static_cast<double*>(array->data) = value;
     return array;
 }
 
 HostArray* qrt_createLogicalMatrix(int32_t rows, int32_t cols) {
-    return host::hostOperation(nullptr, [&] { return host::makeArray(HostClass::Logical, {rows, cols}, false); });
+    return host::hostOperation(nullptr, [&] { return host::makeArray(HostClass::Logical, rows, cols, false); });
 }
 
 HostArray* qrt_createString(const char* text) {
     const size_t length = std::strlen(text);
     HostArray* array = host::hostOperation(nullptr,
-        [&] { return host::makeArray(HostClass::Char, {1, static_cast<int32_t>(length)}, false); });
+        [&] { return host::makeArray(HostClass::Char, 1, static_cast<int32_t>(length), false); });
     if (length > 0) std::memcpy(array->data, text, length);
     return array;
 }
@@ -286,7 +354,9 @@ HostArray* qrt_createString(const char* text) {
 HostArray* qrt_createRecordArray(int32_t dimCount, const int32_t* dims, int32_t fieldCount,
                              const char* const* fieldNames) {
     return host::hostOperation(nullptr, [&] {
-        HostArray* array = host::makeArray(HostClass::Record, host::atLeastTwoDims(dimCount, dims), false);
+        HostArray* array = host::withAtLeastTwoDims(dimCount, dims, [&](const int32_t* d, size_t count) {
+            return host::makeArrayOf(HostClass::Record, d, count, false);
+        });
         array->fieldNames.assign(fieldNames, fieldNames + fieldCount);
         array->fields.assign(static_cast<size_t>(host::countOf(array->dims)) * static_cast<size_t>(fieldCount),
                              nullptr);
@@ -306,7 +376,7 @@ void qrt_importCharArray(const CallContext*, HostArray* array, char* destination
 
 HostArray* qrt_rebuildSerialized(const char* const*, int32_t, int32_t) {
     // Our host keeps no resolved-function table: the record is empty.
-    return host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Record, {1, 1}, false); });
+    return host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Record, 1, 1, false); });
 }
 
 const char* qrt_hostVersion() { return "quillet-host 1.0"; }

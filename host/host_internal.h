@@ -39,6 +39,7 @@ void countedFree(void* block);
 
 size_t elementBytes(HostClass cls);
 HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex);
+HostArray* makeArray(HostClass cls, int32_t rows, int32_t cols, bool complex);
 void freeArray(HostArray* array);
 
 struct HeapEntry {

@@ -11,6 +11,11 @@
 // sizes call after call. At most kKeptBlocks blocks and kKeptTotalBytes
 // bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
 // all back. Kept blocks are free as far as the counters go.
+//
+// Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
+// class of 16 bytes: every call makes a dozen small host arrays, and the
+// system allocator costs more than the rest of a small call. The address
+// sanitizer build keeps none, so that it sees every use after a free.
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +43,47 @@ int keptCount = 0;
 size_t keptTotal = 0;
 
 bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSmallPerClass = 0;
+#else
+constexpr int kSmallPerClass = 32;
+#endif
+constexpr size_t kSmallClassBytes = 16;
+constexpr size_t kSmallMaxBytes = 256;
+constexpr size_t kSmallClasses = kSmallMaxBytes / kSmallClassBytes + 1;
+
+// Spare small blocks by class: class c holds blocks of c * 16 bytes after
+// the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes.
+struct SmallBlocks {
+    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1];
+    int count[kSmallClasses];
+};
+SmallBlocks small{};
+
+bool isSmall(size_t bytes) { return kSmallPerClass > 0 && bytes <= kSmallMaxBytes; }
+size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmallClassBytes; }
+
+// A spare block of the class of `bytes`, or a new one; not cleared.
+void* takeSmall(size_t bytes) {
+    const size_t c = smallClass(bytes);
+    if (small.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
+    return small.spare[c][--small.count[c]];
+}
+
+void keepSmall(void* raw, size_t bytes) {
+    const size_t c = smallClass(bytes);
+    if (small.count[c] == kSmallPerClass) {
+        std::free(raw);
+        return;
+    }
+    small.spare[c][small.count[c]++] = raw;
+}
+
+void releaseSmall() {
+    for (size_t c = 0; c < kSmallClasses; ++c)
+        while (small.count[c] > 0) std::free(small.spare[c][--small.count[c]]);
+}
 
 void dropKept(int index) {
     keptTotal -= kept[index].bytes;
@@ -68,6 +114,11 @@ void keep(void* raw, size_t bytes) {
 }
 
 void* systemAlloc(size_t bytes, bool zero) {
+    if (isSmall(bytes)) {
+        void* raw = takeSmall(bytes);
+        if (raw != nullptr && zero) std::memset(static_cast<char*>(raw) + kHeader, 0, bytes);
+        return raw;
+    }
     if (keepable(bytes)) {
         if (void* raw = takeKept(bytes)) {
             if (zero) std::memset(static_cast<char*>(raw) + kHeader, 0, bytes);
@@ -109,7 +160,9 @@ void countedFree(void* block) {
     std::memcpy(&bytes, raw, sizeof bytes);
     stats.liveBlocks -= 1;
     stats.liveBytes -= static_cast<int64_t>(bytes);
-    if (keepable(bytes)) {
+    if (isSmall(bytes)) {
+        keepSmall(raw, bytes);
+    } else if (keepable(bytes)) {
         keep(raw, bytes);
     } else {
         std::free(raw);
@@ -118,6 +171,7 @@ void countedFree(void* block) {
 
 void releaseKeptBlocks() {
     while (keptCount > 0) freeOldestKept();
+    releaseSmall();
 }
 
 AllocationStats allocationStats() {

@@ -4,6 +4,10 @@
 
 #include <pybind11/numpy.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "python/src/options.h"
 #include "python/src/released_call.h"
 #include "quillet/measurements.h"
@@ -13,7 +17,29 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-py::object result(const char* type) { return py::module_::import("quillet._results").attr(type); }
+// A NamedTuple type of quillet._results, looked up once per call site and
+// kept for the life of the process.
+PyObject* resultType(const char* name) {
+    return py::object(py::module_::import("quillet._results").attr(name)).release().ptr();
+}
+
+// The named result `type` of the fields, made as its own __new__ makes it
+// (tuple.__new__(type, fields)) without running Python code.
+py::object namedResult(PyObject* type, const py::tuple& fields) {
+    const py::tuple args = py::make_tuple(fields);
+    PyObject* made = PyTuple_Type.tp_new(reinterpret_cast<PyTypeObject*>(type), args.ptr(), nullptr);
+    if (made == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(made);
+}
+
+// A 1-D NumPy array over the elements of `values`, which it takes over.
+template <class T>
+py::array_t<T> adopted(std::vector<T>&& values) {
+    auto owned = std::make_unique<std::vector<T>>(std::move(values));
+    const py::capsule release(owned.get(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    std::vector<T>* elements = owned.release();
+    return py::array_t<T>(static_cast<py::ssize_t>(elements->size()), elements->data(), release);
+}
 
 py::object statisticsOf(py::handle y, py::handle x) {
     std::vector<py::object> keepAlive;
@@ -22,7 +48,8 @@ py::object statisticsOf(py::handle y, py::handle x) {
     if (!x.is_none()) xs.emplace(samplesOf(x, "x", keepAlive));
     const LineStats s =
         releasedCall("Statistics", [&] { return xs ? statistics(ys, *xs) : statistics(ys); });
-    return result("LineStatistics")(s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms);
+    static PyObject* const type = resultType("LineStatistics");
+    return namedResult(type, py::make_tuple(s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms));
 }
 
 py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py::handle minDistance,
@@ -37,14 +64,9 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
     options.sort = choiceOption(sort, "sort", {"location", "descend"}) == "descend" ? PeakSort::Descend
                                                                                       : PeakSort::Location;
     Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
-    const auto n = static_cast<py::ssize_t>(peaks.values.size());
-    py::array_t<double> values(n);
-    py::array_t<py::ssize_t> indices(n);
-    for (py::ssize_t i = 0; i < n; ++i) {
-        values.mutable_at(i) = peaks.values[static_cast<size_t>(i)];
-        indices.mutable_at(i) = static_cast<py::ssize_t>(peaks.indices[static_cast<size_t>(i)]);
-    }
-    return result("Peaks")(values, indices);
+    static_assert(sizeof(py::ssize_t) == sizeof(std::int64_t), "indices are np.intp");
+    static PyObject* const type = resultType("Peaks");
+    return namedResult(type, py::make_tuple(adopted(std::move(peaks.values)), adopted(std::move(peaks.indices))));
 }
 
 }  // namespace

@@ -46,10 +46,13 @@ void installInFront() {
 }
 
 bool pythonHandlerIsTheDefault() {
-    // Kept for the life of the process (no release at exit, after the interpreter).
-    static PyObject* getsignal = py::object(py::module_::import("signal").attr("getsignal")).release().ptr();
+    // Kept for the life of the process (no release at exit, after the
+    // interpreter). The C module's getsignal: signal.getsignal wraps it in
+    // Python code that raises and catches an exception for every handler
+    // that is not a number, several microseconds a call.
+    static PyObject* getsignal = py::object(py::module_::import("_signal").attr("getsignal")).release().ptr();
     static PyObject* defaultHandler =
-        py::object(py::module_::import("signal").attr("default_int_handler")).release().ptr();
+        py::object(py::module_::import("_signal").attr("default_int_handler")).release().ptr();
     return py::reinterpret_borrow<py::object>(getsignal)(static_cast<int>(SIGINT)).ptr() == defaultHandler;
 }
 

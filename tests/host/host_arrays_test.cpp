@@ -127,6 +127,27 @@ TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
     EXPECT_EQ(host::allocationStats().keptBytes, 0);
 }
 
+// Small blocks are kept by size class of 16 bytes (none in the address
+// sanitizer build, which must see every use after a free).
+TEST(HostAllocator, AFreedSmallBlockComesBackClearedForItsSizeClass) {
+    auto* first = static_cast<unsigned char*>(qrt_hostCalloc(3, 8));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xAB, 24);
+    qrt_hostFree(first);
+    const int64_t liveBlocks = host::allocationStats().liveBlocks;
+    auto* again = static_cast<unsigned char*>(qrt_hostCalloc(20, 1));
+    ASSERT_NE(again, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(again, first);
+#endif
+    EXPECT_EQ(std::count(again, again + 20, 0), 20);
+    EXPECT_EQ(host::allocationStats().liveBlocks, liveBlocks + 1);
+    qrt_hostFree(again);
+    auto* larger = qrt_hostMalloc(40);  // another class
+    EXPECT_NE(larger, static_cast<void*>(again));
+    qrt_hostFree(larger);
+}
+
 TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
