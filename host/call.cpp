@@ -81,6 +81,7 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     resetCallState(state);
     state.active = true;
     __atomic_store_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED);
+    raiseFlagOfInjectedInterrupt();
     state.outSlots = slots.data();
     state.outSlotCount = static_cast<int32_t>(slots.size());
     const CallEnd end{state};

@@ -15,7 +15,30 @@ namespace {
 uint8_t interruptFlag = 0;
 std::vector<void (*)()> atExitRoutines;
 
+int64_t pollCountdown = 0;
+bool pollFired = false;
+
+// True for a poll that interruptAtPoll lets pass.
+bool passInjectedPoll() {
+    if (pollCountdown == 0) return false;
+    if (--pollCountdown != 0) return true;
+    pollFired = true;
+    return false;
+}
+
 }  // namespace
+
+void interruptAtPoll(int64_t k) {
+    pollCountdown = k;
+    pollFired = false;
+    __atomic_store_n(&interruptFlag, uint8_t{0}, __ATOMIC_RELAXED);
+}
+
+bool injectedInterruptFired() { return pollFired; }
+
+void raiseFlagOfInjectedInterrupt() {
+    if (pollCountdown != 0) __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED);
+}
 
 CallState& callState() {
     static CallState state;
@@ -67,6 +90,7 @@ void qrt_registerAtExit(void (*routine)()) {
 uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
 
 void qrt_pollInterrupt(const CallContext* ctx) {
+    if (host::passInjectedPoll()) return;
     if (__atomic_exchange_n(&host::interruptFlag, uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
     host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
 }

@@ -133,5 +133,16 @@ void releaseKeptBlocks();
 // qrt_outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
 void failModuleAllocationAt(int64_t k);
 bool injectedFailureFired();
+// Makes the k-th block the host allocator hands out during calls from now
+// fail: the module's blocks and the buffers of the host arrays a call
+// creates alike; 0 disarms. injectedHostFailureFired() tells whether it fired.
+void failHostAllocationAt(int64_t k);
+bool injectedHostFailureFired();
+// Makes the k-th interrupt poll of the module from now find a user's break:
+// the flag stands raised from the start of every call, the first k - 1 polls
+// that see it go on, the k-th raises the interruption error; 0 disarms.
+// injectedInterruptFired() tells whether it fired.
+void interruptAtPoll(int64_t k);
+bool injectedInterruptFired();
 
 }  // namespace quillet::host

@@ -63,6 +63,10 @@ struct CallState {
 };
 CallState& callState();
 
+// Raises the interrupt flag at the start of a call while interruptAtPoll is
+// armed.
+void raiseFlagOfInjectedInterrupt();
+
 // Thrown by every raise; caught only by callGateway.
 struct RaisedError {
     ErrorReport report;

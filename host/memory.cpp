@@ -1,7 +1,7 @@
 // The host allocator: every block carries its size so that the host can
-// count live bytes and their high-water mark; the k-th module allocation can
-// be made to fail so that every allocation point can be driven into its
-// failure path.
+// count live bytes and their high-water mark; the k-th module allocation, or
+// the k-th block of any kind a call takes, can be made to fail so that every
+// allocation point can be driven into its failure path.
 //
 // Freed blocks of kKeptMinBytes to kKeptMaxBytes are kept for the next
 // allocation of the same size instead of going back to the system: a fresh
@@ -132,6 +132,17 @@ AllocationStats stats{};
 int64_t failCountdown = 0;
 bool failureFired = false;
 
+int64_t hostFailCountdown = 0;
+bool hostFailureFired = false;
+
+// Counts the blocks of running calls only.
+bool injectHostFailure() {
+    if (hostFailCountdown == 0 || !callState().active) return false;
+    if (--hostFailCountdown != 0) return false;
+    hostFailureFired = true;
+    return true;
+}
+
 bool injectFailure() {
     if (failCountdown == 0) return false;
     if (--failCountdown != 0) return false;
@@ -142,7 +153,7 @@ bool injectFailure() {
 }  // namespace
 
 void* countedAlloc(size_t bytes, bool zero) {
-    if (bytes > SIZE_MAX - kHeader) return nullptr;
+    if (bytes > SIZE_MAX - kHeader || injectHostFailure()) return nullptr;
     void* raw = systemAlloc(bytes, zero);
     if (raw == nullptr) return nullptr;
     std::memcpy(raw, &bytes, sizeof bytes);
@@ -186,6 +197,12 @@ void failModuleAllocationAt(int64_t k) {
     failureFired = false;
 }
 bool injectedFailureFired() { return failureFired; }
+
+void failHostAllocationAt(int64_t k) {
+    hostFailCountdown = k;
+    hostFailureFired = false;
+}
+bool injectedHostFailureFired() { return hostFailureFired; }
 
 }  // namespace host
 

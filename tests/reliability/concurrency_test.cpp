@@ -1,0 +1,179 @@
+// Concurrent use of the C++ API: many threads calling every entry point at
+// once, by name and by meaning, get the results of single-threaded calls;
+// a thread writing into an input that another thread's call is reading may
+// make that call's results meaningless but never makes it read or write
+// outside a buffer (run under ASan and TSan), and later calls are right.
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "quillet/quillet.h"
+#include "reliability/entry_point_cases.h"
+#include "support/test_support.h"
+
+namespace quillet::test {
+namespace {
+
+class EntryPointConcurrencyTest : public LeakCheckedTest {};
+
+// The results of a by-meaning call, every field in order.
+class Flat {
+public:
+    Flat& operator<<(double v) {
+        values_.push_back(v);
+        return *this;
+    }
+    Flat& operator<<(const std::vector<double>& v) {
+        values_.push_back(static_cast<double>(v.size()));
+        values_.insert(values_.end(), v.begin(), v.end());
+        return *this;
+    }
+    template <size_t N>
+    Flat& operator<<(const std::array<double, N>& v) {
+        return *this << std::vector<double>(v.begin(), v.end());
+    }
+    Flat& operator<<(const std::vector<std::int64_t>& v) {
+        for (std::int64_t i : v) values_.push_back(static_cast<double>(i));
+        return *this;
+    }
+    Flat& operator<<(const std::optional<std::int64_t>& v) { return *this << (v ? static_cast<double>(*v) : -1.0); }
+    std::string bytes() const {
+        return std::string(reinterpret_cast<const char*>(values_.data()), values_.size() * sizeof(double));
+    }
+
+private:
+    std::vector<double> values_;
+};
+
+std::string byMeaning(const EntryCase& c) {
+    const std::vector<Input>& in = c.inputs;
+    const auto& v = [&](size_t i) -> const std::vector<double>& { return in[i].numbers; };
+    const auto& s = [&](size_t i) { return in[i].numbers[0]; };
+    Flat flat;
+    if (c.entry == "FindPeaks") {
+        PeakOptions o;
+        o.sort = in[2].text == "descend" ? PeakSort::Descend : PeakSort::Location;
+        o.threshold = s(4);
+        o.minHeight = s(6);
+        o.minDistance = s(8);
+        if (std::isfinite(s(10))) o.nPeaks = static_cast<std::int64_t>(s(10));
+        const Peaks p = findPeaks(v(0), o);
+        flat << p.values << p.indices;
+    } else if (c.entry == "BilevelMetrics") {
+        BilevelOptions o;
+        if (!in[2].flag) o.stateLevels = std::array<double, 2>{v(3)[0], v(3)[1]};
+        o.tolerance = s(4);
+        o.refLevels = {v(5)[0], v(5)[1], v(5)[2]};
+        o.seekDuration = s(6);
+        o.xLim = std::array<double, 2>{v(7)[0], v(7)[1]};
+        o.aberrations = in[8].flag;
+        o.cycles = in[9].flag;
+        o.lines = in[10].flag;
+        const BilevelResult r = bilevelMetrics(v(0), v(1), o);
+        for (const BilevelReadout& readout : bilevelReadouts(r)) flat << readout.value;
+        flat << r.transitions.polarity << r.transitions.lowerCrossTimes << r.transitions.midCrossTimes
+             << r.transitions.upperCrossTimes << r.transitions.durations << r.transitions.slewRates;
+        for (const BilevelLine& line : r.lines) flat << line.x << line.y;
+    } else if (c.entry == "computeChannelPower") {
+        const ChannelPower p = channelPower(v(0), v(1), s(2), s(3));
+        flat << p.power << p.lowerIndex << p.upperIndex << p.lowExcess << p.highExcess;
+    } else if (c.entry == "OBW") {
+        const OccupiedBandwidth o = obw(v(0), v(1), s(2), s(3), s(4));
+        flat << o.power << o.fLower << o.fUpper << o.bandwidth;
+    } else if (c.entry == "ACPR") {
+        AcprFilterOptions filter;
+        filter.shape = s(6) == 2 ? AcprFilter::Gaussian : s(6) == 3 ? AcprFilter::RootRaisedCosine : AcprFilter::None;
+        filter.coefficient = s(7);
+        const Acpr a = acpr(v(0), v(1), s(2), v(3), s(5), s(8), filter);
+        flat << a.mainPowerDb << a.lowerDb << a.upperDb;
+    } else if (c.entry == "HarmonicDistortion" || c.entry == "ImodDistortion") {
+        const SpectrumForm form{in[3].flag, in[4].flag, in[5].flag};
+        if (c.entry == "HarmonicDistortion") {
+            const Harmonics h = harmonicDistortion(v(0), v(1), s(2), {form, static_cast<std::int64_t>(s(6))});
+            flat << h.powers << h.displayValues << h.frequencies << h.totalHarmonicPower << h.noisePower
+                 << h.maxSpurPower;
+        } else {
+            const Intermodulation m = imodDistortion(v(0), v(1), s(2), form);
+            flat << m.powersDb << m.displayValues << m.frequencies << m.toiUpper << m.toiLower;
+        }
+    } else if (c.entry == "Statistics") {
+        const LineStats l = statistics(v(1), v(0));
+        flat << l.yMax << l.yMin << l.xAtMax << l.xAtMin << l.peakToPeak << l.mean << l.median << l.rms;
+    }
+    return flat.bytes();
+}
+
+std::string byName(const EntryCase& c) { return valueBytes(call(c.entry, apiArgs(c), c.outCount)); }
+
+TEST_F(EntryPointConcurrencyTest, ManyThreadsCallingEveryEntryPointGetTheSingleThreadedResults) {
+    const std::vector<EntryCase> cases = representativeCases(3000);
+    std::vector<std::string> expectedByName, expectedByMeaning;
+    for (const EntryCase& c : cases) {
+        expectedByName.push_back(byName(c));
+        expectedByMeaning.push_back(byMeaning(c));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    const int threadCount = 8;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts at another case and goes through all of them.
+            for (int round = 0; round < 3; ++round) {
+                for (size_t i = 0; i < cases.size(); ++i) {
+                    const size_t k = (i + static_cast<size_t>(t) * 5) % cases.size();
+                    if (byName(cases[k]) != expectedByName[k]) ++wrong;
+                    if (byMeaning(cases[k]) != expectedByMeaning[k]) ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// The writes are meant to race with the calls that read the same elements:
+// the thread checker is kept from reporting them and looks for any other race.
+__attribute__((no_sanitize("thread"))) void scramble(std::vector<double>& values, unsigned step) {
+    const double specials[] = {NAN, INFINITY, -INFINITY, -0.0, 1e308, 5e-324, -1.0};
+    const size_t n = values.size();
+    for (size_t i = 0; i < n; ++i) {
+        switch ((step + i) % 5) {
+            case 0: values[i] = specials[(step + i) % 7]; break;
+            case 1: values[i] = values[n - 1 - i]; break;
+            case 2: values[i] = -values[i]; break;
+            default: values[i] = static_cast<double>((step * 31 + i) % 17); break;
+        }
+    }
+}
+
+TEST_F(EntryPointConcurrencyTest, AnInputWrittenDuringACallNeverMakesItReadOutsideABuffer) {
+    for (EntryCase& c : representativeCases(2000)) {
+        const std::string expected = byName(c);
+        const EntryCase original = c;
+        std::atomic<bool> stop{false};
+        std::atomic<unsigned> steps{0};
+        std::thread writer([&] {
+            for (unsigned step = 0; !stop.load(); steps = ++step) {
+                for (Input& in : c.inputs)
+                    if (in.kind == Input::Kind::Column) scramble(in.numbers, step);
+            }
+        });
+        int failed = 0;
+        for (int i = 0; i < 40 || steps.load() < 40; ++i) {
+            try {
+                call(c.entry, apiArgs(c), c.outCount);  // the results may mean nothing
+            } catch (const Error&) {
+                ++failed;  // so may an error: the values changed between two passes
+            }
+        }
+        stop = true;
+        writer.join();
+        c = original;
+        EXPECT_EQ(byName(c), expected) << c.entry << " (" << c.label << "), " << failed << " calls failed";
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test
