@@ -3,19 +3,30 @@
 // whether the host owns the inputs or lends the caller's own elements. The
 // cases that fail late (after the computation has written into its private
 // copies of stateLevels and ydata) matter most. The allocation and
-// interrupt sweeps check the same for their failures.
+// interrupt sweeps check the same for their failures, and are run on these
+// failing calls too: a fault met before the error is reached.
 #include <cmath>
 #include <functional>
 
 #include "host/host_messages.h"
 #include "reliability/entry_point_cases.h"
+#include "reliability/failing_operator_new.h"
+#include "reliability/fault_sweep.h"
 #include "runtime/message_ids.h"
 #include "support/test_support.h"
 
 namespace quillet::test {
 namespace {
 
-class CallerDataTest : public LeakCheckedTest {};
+class CallerDataTest : public LeakCheckedTest {
+protected:
+    void TearDown() override {
+        host::failHostAllocationAt(0);
+        failOperatorNewAt(0);
+        host::interruptAtPoll(0);
+        LeakCheckedTest::TearDown();
+    }
+};
 
 struct ErrorCase {
     const char* entry;
@@ -147,6 +158,16 @@ TEST_F(CallerDataTest, EveryFailedCallLeavesEveryInputAsItWas) {
             }
             EXPECT_EQ(arrayBytes(inputs), bytes) << where;
         }
+    }
+}
+
+TEST_F(CallerDataTest, AFaultBeforeTheErrorEndsTheCallCleanly) {
+    const std::vector<EntryCase> representative = representativeCases(300);
+    for (const ErrorCase& e : errorCases()) {
+        EntryCase c = caseOf(representative, e.entry, e.base);
+        e.change(c);
+        c.label += std::string(", ") + e.what;
+        for (const Fault* fault : {&hostAllocationFault, &operatorNewFault, &interruptFault}) sweepFault(c, *fault);
     }
 }
 
