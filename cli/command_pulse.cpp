@@ -1,10 +1,20 @@
 #include "cli/command_pulse.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
+#include "cli/python_runner.h"
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
@@ -39,76 +49,181 @@ BilevelOptions optionsOf(const PulseOptions& o) {
     b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
     if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
     if (!o.seekDuration.empty()) b.seekDuration = numberOption("--seek-duration", o.seekDuration);
+    b.aberrations = o.aberrations;
+    b.cycles = o.cycles;
     return b;
 }
 
-BilevelResult measure(const PulseOptions& o, const BilevelOptions& b) {
+// The samples as measured: the file's, held at each change with --steps.
+PulseSamples samplesOf(const PulseOptions& o) {
     PulseSamples samples = readPulseSamples(o.input);
     if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
     if (o.input.steps) {
         if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
         holdValues(samples);
     }
+    return samples;
+}
+
+// The sample interval of a file without instants: --dt, a WAV file's rate,
+// or none (0).
+double intervalOf(const PulseOptions& o, const PulseSamples& samples) {
+    return o.dt.empty() ? samples.sampleInterval : numberOption("--dt", o.dt);
+}
+
+BilevelResult measure(const PulseOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
     if (!samples.t.empty()) return bilevelMetrics(samples.x, samples.t, b);
-    if (!o.dt.empty()) return bilevelMetrics(samples.x, numberOption("--dt", o.dt), b);
-    if (samples.sampleInterval > 0) return bilevelMetrics(samples.x, samples.sampleInterval, b);
+    if (!o.dt.empty() || samples.sampleInterval > 0) return bilevelMetrics(samples.x, intervalOf(o, samples), b);
     return bilevelMetrics(samples.x, b);
+}
+
+// The instants the measurement used: the file's, or k dt (dt = 1 without
+// one), formed as the C++ API forms them.
+std::vector<double> instantsOf(const PulseOptions& o, const PulseSamples& samples) {
+    if (!samples.t.empty()) return samples.t;
+    const double interval = intervalOf(o, samples);
+    const double dt = interval > 0 ? interval : 1.0;
+    std::vector<double> t(samples.x.size());
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * dt;
+    return t;
+}
+
+std::string listOf(const double* values, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + numberText(values[i]);
+    return text;
+}
+
+// Draws the record with quillet.plot.bilevel in a Python child process,
+// which measures the same samples with the same options again.
+void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& samples) {
+    std::string path = (std::filesystem::temp_directory_path() / "quillet-pulse-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error(std::string("--plot: cannot make a temporary file: ") + std::strerror(errno));
+    std::vector<double> data = instantsOf(o, samples);
+    data.insert(data.end(), samples.x.begin(), samples.x.end());
+    const auto* bytes = reinterpret_cast<const char*>(data.data());
+    size_t left = data.size() * sizeof(double);
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, bytes, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        bytes += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+    // Values joined to their options and the files after "--", so that none
+    // starting with '-' reads as an option.
+    std::vector<std::string> args{"plot-pulse", "--tolerance=" + numberText(b.tolerance),
+                                  "--ref-levels=" + listOf(b.refLevels.data(), 3),
+                                  "--title=" + std::filesystem::path(o.input.file).filename().string()};
+    if (b.stateLevels) args.push_back("--state-levels=" + listOf(b.stateLevels->data(), 2));
+    if (b.xLim) args.push_back("--x-lim=" + listOf(b.xLim->data(), 2));
+    if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
+    if (b.aberrations) args.emplace_back("--aberrations");
+    if (b.cycles) args.emplace_back("--cycles");
+    args.insert(args.end(), {"--", path, o.plot});
+    const int status = written ? runPythonPartAndWait(args) : -1;
+    std::remove(path.c_str());
+    if (!written) throw std::runtime_error("--plot: cannot write a temporary file");
+    if (status != 0) throw std::runtime_error("--plot " + o.plot + ": the drawing failed");
 }
 
 const char* directionOf(double polarity) { return polarity > 0 ? "rising" : polarity < 0 ? "falling" : "unknown"; }
 
-void printJson(const BilevelResult& r, bool transitions) {
+// The per-transition columns after index and direction, with --aberrations
+// those of the aberrations too.
+std::vector<std::pair<const char*, const std::vector<double>*>> transitionColumns(const BilevelTransitions& tr,
+                                                                                  bool aberrations) {
+    std::vector<std::pair<const char*, const std::vector<double>*>> columns{
+        {"lower_cross_time", &tr.lowerCrossTimes}, {"mid_cross_time", &tr.midCrossTimes},
+        {"upper_cross_time", &tr.upperCrossTimes}, {"duration", &tr.durations},
+        {"slew_rate", &tr.slewRates}};
+    if (aberrations)
+        columns.insert(columns.end(), {{"preshoot", &tr.preshoots},
+                                       {"overshoot", &tr.overshoots},
+                                       {"undershoot", &tr.undershoots},
+                                       {"settling_time", &tr.settlingTimes}});
+    return columns;
+}
+
+void printJson(const BilevelResult& r, const PulseOptions& o) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const BilevelReadout& readout : bilevelReadouts(r)) {
+    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles)) {
         if (readout.unit[0] == '\0')
             out[readout.name] = static_cast<long long>(readout.value);
         else
             out[readout.name] = jsonNumber(readout.value);
     }
-    if (transitions) {
+    if (o.transitions) {
         nlohmann::ordered_json rows = nlohmann::ordered_json::array();
         const BilevelTransitions& tr = r.transitions;
-        for (size_t k = 0; k < tr.midCrossTimes.size(); ++k)
-            rows.push_back({{"index", k},
-                            {"direction", directionOf(tr.polarity[k])},
-                            {"lower_cross_time", jsonNumber(tr.lowerCrossTimes[k])},
-                            {"mid_cross_time", jsonNumber(tr.midCrossTimes[k])},
-                            {"upper_cross_time", jsonNumber(tr.upperCrossTimes[k])},
-                            {"duration", jsonNumber(tr.durations[k])},
-                            {"slew_rate", jsonNumber(tr.slewRates[k])}});
+        const auto columns = transitionColumns(tr, o.aberrations);
+        for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
+            nlohmann::ordered_json row{{"index", k}, {"direction", directionOf(tr.polarity[k])}};
+            for (const auto& [name, values] : columns) row[name] = jsonNumber((*values)[k]);
+            rows.push_back(row);
+        }
         out["transitions"] = rows;
     }
     std::cout << out.dump() << "\n";
 }
 
-void printText(const BilevelResult& r, bool transitions) {
+void printText(const BilevelResult& r, const PulseOptions& o) {
     std::vector<std::vector<std::string>> columns(3);
-    for (const BilevelReadout& readout : bilevelReadouts(r)) {
+    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles)) {
         columns[0].push_back(readout.name);
         columns[1].push_back(formatNumber(readout.value));
         columns[2].push_back(readout.unit);
     }
     printTable(std::cout, {"readout", "value", "unit"}, columns, 1);
-    if (!transitions) return;
+    if (!o.transitions) return;
     const BilevelTransitions& tr = r.transitions;
-    std::vector<std::vector<std::string>> rows(7);
+    const auto values = transitionColumns(tr, o.aberrations);
+    std::vector<std::string> headings{"index", "direction"};
+    std::vector<std::vector<std::string>> rows(2 + values.size());
+    for (const auto& column : values) headings.push_back(column.first);
     for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
         rows[0].push_back(std::to_string(k));
         rows[1].push_back(directionOf(tr.polarity[k]));
-        const double values[5] = {tr.lowerCrossTimes[k], tr.midCrossTimes[k], tr.upperCrossTimes[k], tr.durations[k],
-                                  tr.slewRates[k]};
-        for (size_t c = 0; c < 5; ++c) rows[2 + c].push_back(formatNumber(values[c]));
+        for (size_t c = 0; c < values.size(); ++c) rows[2 + c].push_back(formatNumber((*values[c].second)[k]));
     }
     std::cout << "\n";
-    printTable(std::cout,
-               {"index", "direction", "lower_cross_time", "mid_cross_time", "upper_cross_time", "duration", "slew_rate"},
-               rows, 2);
+    printTable(std::cout, headings, rows, 2);
 }
 
 }  // namespace
 
+const char* const kPulseFooter = R"(
+Readouts, one row each with its unit (JSON keys alike): lower_level,
+upper_level, amplitude (x), rising_count, rise_time (t), rise_slew_rate
+(x/t), falling_count, fall_time, fall_slew_rate. With --aberrations (in % of
+the amplitude): rise_preshoot (dip below the lower level before a rise),
+rise_overshoot (above the upper level after it), rise_undershoot (back below
+the upper level), rise_settling_time (t, middle crossing to the last entry
+into the upper band), fall_preshoot, fall_overshoot (below the lower level
+after a fall), fall_undershoot, fall_settling_time. With --cycles: period
+(t), frequency (1/t), positive_pulse_count, positive_pulse_width (t),
+positive_duty_cycle (%), and the same for negative pulses. A readout that
+cannot be made is nan (a count 0). --transitions adds one row per transition
+(index from 0, direction, crossing instants, duration, slew rate, and with
+--aberrations its preshoot, overshoot, undershoot and settling_time).
+--plot FILE.png draws the waveform with its state and reference levels,
+crossings, extremes and settling points (.svg and .pdf work as well); the
+drawing is made by this tool's Python part (python3 with matplotlib).
+
+Units: x is the unit of the samples, t the unit of the instants (seconds with
+--dt in seconds or a WAV file).
+
+Example: quillet pulse examples/pulse.csv --aberrations --cycles --transitions --plot pulse.png)";
+
 CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
-    CLI::App* pulse = app.add_subcommand("pulse", "Levels, rise and fall times and slew rates of a two-level waveform");
+    CLI::App* pulse = app.add_subcommand(
+        "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
     pulse->add_option("file", o.input.file,
                       "CSV file (one column x, or columns t,x; a scope's or logic analyser's export), a WAV "
                       "file, or - for CSV on standard input")
@@ -124,24 +239,32 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     pulse->add_option("--ref-levels", o.refLevels, "LOWER,MIDDLE,UPPER reference levels, % (default 10,50,90)");
     pulse->add_option("--x-lim", o.xLim, "START,END of the window the readouts count (default: the whole record)");
     pulse->add_option("--seek-duration", o.seekDuration, "Settling search after each middle crossing (default 2 % of the record)");
+    pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
+    pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
     pulse->add_flag("--transitions", o.transitions, "Also one row per transition");
+    pulse->add_option("--plot", o.plot, "Draw the measurement into FILE.png (runs Python with matplotlib)")
+        ->type_name("FILE");
     pulse->add_flag("--json", o.json, "Write JSON");
-    pulse->footer("Example: quillet pulse examples/clock.csv --transitions\n"
-                  "Units: x is the unit of the samples, t the unit of the instants (seconds with --dt in seconds or a WAV file).");
+    pulse->footer(kPulseFooter);
     return pulse;
 }
 
 int runPulse(const PulseOptions& o) {
     BilevelResult result;
+    PulseSamples samples;
+    BilevelOptions b;
     try {
-        result = measure(o, optionsOf(o));
+        b = optionsOf(o);
+        samples = samplesOf(o);
+        result = measure(o, samples, b);
     } catch (const OptionError& error) {
         throw UsageError(error.messageFor(commandLineOptionOf(error.key() == "sample_interval" ? "dt" : error.key())));
     }
+    if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)
-        printJson(result, o.transitions);
+        printJson(result, o);
     else
-        printText(result, o.transitions);
+        printText(result, o);
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// quillet pulse FILE: levels, rise and fall times and slew rates of a
-// two-level waveform.
+// quillet pulse FILE: levels, rise and fall times, slew rates, aberrations,
+// settling and cycles of a two-level waveform; --plot draws it.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -18,6 +18,9 @@ struct PulseOptions {
     std::string refLevels = "10,50,90";
     std::string xLim;         // "START,END"; empty: the whole record
     std::string seekDuration;
+    bool aberrations = false;
+    bool cycles = false;
+    std::string plot;         // image file; empty: no drawing
     bool transitions = false;
     bool json = false;
 };

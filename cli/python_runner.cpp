@@ -1,5 +1,6 @@
 #include "cli/python_runner.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,21 @@ int runPythonPart(const std::vector<std::string>& args) {
     execv(argv[0], argv.data());
     std::cerr << "quillet: cannot run " << QUILLET_PYTHON_INTERPRETER << ": " << std::strerror(errno) << "\n";
     return 1;
+}
+
+int runPythonPartAndWait(const std::vector<std::string>& args) {
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::cerr << "quillet: cannot run " << QUILLET_PYTHON_INTERPRETER << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (child == 0) _exit(runPythonPart(args));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace quillet::cli

@@ -12,4 +12,8 @@ namespace quillet::cli {
 // ARGS...`; returns only when that fails, with exit status 1 and a message.
 int runPythonPart(const std::vector<std::string>& args);
 
+// Runs `python3 -m quillet ARGS...` as a child process and waits for it;
+// returns its exit status (1 when it could not be run or was killed).
+int runPythonPartAndWait(const std::vector<std::string>& args);
+
 }  // namespace quillet::cli

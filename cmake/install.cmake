@@ -42,6 +42,7 @@ if(TARGET quillet_python)
   set_target_properties(quillet_python PROPERTIES INSTALL_RPATH "$ORIGIN/${quillet_python_to_lib}")
   install(TARGETS quillet_python LIBRARY DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)
   install(FILES ${QUILLET_PYTHON_PACKAGE_FILES} DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet)
+  install(FILES ${QUILLET_PYTHON_PLOT_FILES} DESTINATION ${QUILLET_PYTHON_INSTALL_DIR}/quillet/plot)
 endif()
 
 # A consumer project built against an installed tree in a temporary prefix,

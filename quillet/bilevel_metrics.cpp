@@ -1,5 +1,6 @@
 #include "quillet/bilevel_metrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "quillet/call.h"
@@ -11,18 +12,10 @@ namespace {
 // Enough records for every line the entry point can store (1 to 15).
 constexpr double kLineRecords = 15.0;
 
-const char* const kLineNames[] = {"upper_band_top",  "upper_band_bottom", "upper_ref",       "mid_ref",
-                                  "lower_ref",       "lower_band_top",    "lower_band_bottom", "lower_crossings",
-                                  "mid_crossings",   "upper_crossings"};
-
-void requireNumber(double value, const char* key) {
-    if (std::isnan(value)) throw OptionError(key, "be a number, not NaN");
-}
-
-void requireNonNegative(double value, const char* key) {
-    requireNumber(value, key);
-    if (value < 0) throw OptionError(key, "not be negative");
-}
+const char* const kLineNames[] = {
+    "upper_band_top",  "upper_band_bottom", "upper_ref",        "mid_ref",          "lower_ref",
+    "lower_band_top",  "lower_band_bottom", "lower_crossings",  "mid_crossings",    "upper_crossings",
+    "preshoot_minima", "preshoot_maxima",   "postshoot_minima", "postshoot_maxima", "settling_points"};
 
 template <size_t N>
 void requireNumbers(const std::array<double, N>& values, const char* key) {
@@ -32,10 +25,10 @@ void requireNumbers(const std::array<double, N>& values, const char* key) {
 
 void checkOptions(const BilevelOptions& o) {
     if (o.stateLevels) requireNumbers(*o.stateLevels, "state_levels");
-    requireNonNegative(o.tolerance, "tolerance");
+    requireNonNegative("tolerance", o.tolerance);
     requireNumbers(o.refLevels, "ref_levels");
     if (o.xLim) requireNumbers(*o.xLim, "x_lim");
-    if (o.seekDuration) requireNonNegative(*o.seekDuration, "seek_duration");
+    if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
 }
 
 std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<std::int64_t>(value); }
@@ -71,13 +64,50 @@ BilevelTransitions transitionsOf(const Value& lines, double polarity) {
         tr.durations.push_back(polarity > 0 ? span : -span);
         tr.slewRates.push_back((upperRef[k] - lowerRef[k]) / span);
     }
+    const size_t m = tr.midCrossTimes.size();
+    tr.preshoots.assign(m, NAN);
+    tr.overshoots.assign(m, NAN);
+    tr.undershoots.assign(m, NAN);
+    tr.settlingTimes.assign(m, NAN);
     return tr;
+}
+
+// The polarity formula the computation chooses a level by: a when rising,
+// b when falling, up to its rounding.
+double polaritySelect(double polarity, double a, double b) { return (polarity * (a - b) + (a + b)) * 0.5; }
+
+// The per-transition aberrations from the extremes and settling points of
+// records 11 to 15, with the percentages formed as the computation forms
+// them. These records leave out a last transition whose windows run past
+// the record's end; its elements stay NaN.
+void addAberrations(const Value& lines, double lower, double upper, BilevelTransitions& tr) {
+    const std::vector<double>& preMin = fieldOf(lines, 10, "yData").numbers;
+    const std::vector<double>& preMax = fieldOf(lines, 11, "yData").numbers;
+    const std::vector<double>& postMin = fieldOf(lines, 12, "yData").numbers;
+    const std::vector<double>& postMax = fieldOf(lines, 13, "yData").numbers;
+    const std::vector<double>& settled = fieldOf(lines, 14, "xData").numbers;
+    const double span = upper - lower;
+    const auto pct = [span](double difference) { return (difference / span) * 100.0; };
+    const size_t count = std::min(settled.size(), tr.polarity.size());
+    for (size_t k = 0; k < count; ++k) {
+        const double p = tr.polarity[k];
+        const double initial = polaritySelect(p, lower, upper);
+        const double final = polaritySelect(p, upper, lower);
+        const double preshootBelow = pct(initial - preMin[k]);
+        const double preshootAbove = pct(preMax[k] - initial);
+        const double postAbove = pct(postMax[k] - final);
+        const double postBelow = pct(final - postMin[k]);
+        tr.preshoots[k] = p > 0 ? preshootBelow : preshootAbove;
+        tr.overshoots[k] = p > 0 ? postAbove : postBelow;
+        tr.undershoots[k] = p > 0 ? postBelow : postAbove;
+        tr.settlingTimes[k] = settled[k] - tr.midCrossTimes[k];
+    }
 }
 
 }  // namespace
 
-std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r) {
-    return {
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
+    std::vector<BilevelReadout> readouts{
         {"lower_level", "x", r.lowerLevel},
         {"upper_level", "x", r.upperLevel},
         {"amplitude", "x", r.amplitude},
@@ -88,6 +118,29 @@ std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r) {
         {"fall_time", "t", r.fallTime},
         {"fall_slew_rate", "x/t", r.fallSlewRate},
     };
+    if (aberrations)
+        readouts.insert(readouts.end(), {
+                                            {"rise_preshoot", "%", r.risePreshoot},
+                                            {"rise_overshoot", "%", r.riseOvershoot},
+                                            {"rise_undershoot", "%", r.riseUndershoot},
+                                            {"rise_settling_time", "t", r.riseSettlingTime},
+                                            {"fall_preshoot", "%", r.fallPreshoot},
+                                            {"fall_overshoot", "%", r.fallOvershoot},
+                                            {"fall_undershoot", "%", r.fallUndershoot},
+                                            {"fall_settling_time", "t", r.fallSettlingTime},
+                                        });
+    if (cycles)
+        readouts.insert(readouts.end(), {
+                                            {"period", "t", r.period},
+                                            {"frequency", "1/t", r.frequency},
+                                            {"positive_pulse_count", "", static_cast<double>(r.positivePulseCount)},
+                                            {"positive_pulse_width", "t", r.positivePulseWidth},
+                                            {"positive_duty_cycle", "%", r.positiveDutyCycle},
+                                            {"negative_pulse_count", "", static_cast<double>(r.negativePulseCount)},
+                                            {"negative_pulse_width", "t", r.negativePulseWidth},
+                                            {"negative_duty_cycle", "%", r.negativeDutyCycle},
+                                        });
+    return readouts;
 }
 
 BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options) {
@@ -105,16 +158,44 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
               row({options.refLevels[0], options.refLevels[1], options.refLevels[2]}), seek, row({xLim[0], xLim[1]}),
               options.aberrations, options.cycles, true, kLineRecords},
              5);
-    const std::vector<double>& out2 = r[1].numbers;
     const double lower = r[0].numbers[0];
     const double upper = r[0].numbers[1];
-    BilevelResult result{lower,   upper,   out2[2],
-                         countOf(out2[3]), out2[4], out2[5],
-                         countOf(out2[6]), out2[7], out2[8],
-                         transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance)), {}};
-    // Outputs 3 (aberrations and settling) and 4 (cycles) are read here.
+    const std::vector<double>& out2 = r[1].numbers;
+    const std::vector<double>& out3 = r[2].numbers;
+    const std::vector<double>& out4 = r[3].numbers;
+    BilevelResult result{};
+    result.lowerLevel = lower;
+    result.upperLevel = upper;
+    result.amplitude = out2[2];
+    result.risingCount = countOf(out2[3]);
+    result.riseTime = out2[4];
+    result.riseSlewRate = out2[5];
+    result.fallingCount = countOf(out2[6]);
+    result.fallTime = out2[7];
+    result.fallSlewRate = out2[8];
+    // Output 3 in its order; elements 6 and 7 are the falling transitions'
+    // excursions above and below the lower level.
+    result.risePreshoot = out3[0];
+    result.riseOvershoot = out3[1];
+    result.riseUndershoot = out3[2];
+    result.riseSettlingTime = out3[3];
+    result.fallPreshoot = out3[4];
+    result.fallUndershoot = out3[5];
+    result.fallOvershoot = out3[6];
+    result.fallSettlingTime = out3[7];
+    result.period = out4[0];
+    result.frequency = out4[1];
+    result.positivePulseCount = countOf(out4[2]);
+    result.positivePulseWidth = out4[3];
+    result.positiveDutyCycle = out4[4];
+    result.negativePulseCount = countOf(out4[5]);
+    result.negativePulseWidth = out4[6];
+    result.negativeDutyCycle = out4[7];
+    result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
+    if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
     if (options.lines) {
-        for (int32_t k = 0; k < 10; ++k)
+        const int32_t count = options.aberrations ? 15 : 10;
+        for (int32_t k = 0; k < count; ++k)
             result.lines.push_back(
                 {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});
     }

@@ -46,16 +46,27 @@ struct BilevelTransitions {
     std::vector<double> upperCrossTimes;  // t units
     std::vector<double> durations;        // last minus first reference crossing, t units
     std::vector<double> slewRates;        // (upper - lower reference) / (upper - lower crossing), x/t units
+    // With options.aberrations (NaN otherwise, and for a last transition
+    // whose pre-shoot, post-shoot or settling window runs past the record's
+    // end), % of the amplitude:
+    std::vector<double> preshoots;     // before the transition, beyond the state it leaves
+    std::vector<double> overshoots;    // after it, beyond the state it reaches (the first swing)
+    std::vector<double> undershoots;   // after it, back short of the state it reaches
+    std::vector<double> settlingTimes; // middle crossing to the last entry into the final band, t units
 };
 
 // A line of the display: horizontal level lines as two points spanning xLim,
-// crossing marks as one point per transition.
+// crossing marks, extremes and settling points as one point per transition.
 struct BilevelLine {
     std::string name;
     std::vector<double> x;  // t units
     std::vector<double> y;  // x units
 };
 
+// Counts and means are over the transitions whose middle crossing lies in
+// options.xLim (aberrations and settling: whose measured point lies there),
+// without the last transition when its aberration or settling window runs
+// past the record's end. A mean over no transition is NaN.
 struct BilevelResult {
     double lowerLevel;        // lower state level, x units
     double upperLevel;        // upper state level, x units
@@ -66,21 +77,50 @@ struct BilevelResult {
     std::int64_t fallingCount;  // falling transitions in the window
     double fallTime;          // mean upper-to-lower reference crossing time, t units
     double fallSlewRate;      // mean slew rate of the falling transitions (negative), x/t units
+
+    // With options.aberrations (NaN otherwise), % of the amplitude:
+    double risePreshoot;      // dip below the lower level before a rise
+    double riseOvershoot;     // excursion above the upper level after a rise
+    double riseUndershoot;    // dip back below the upper level after a rise
+    double riseSettlingTime;  // middle crossing to the last entry into the upper band, t units
+    double fallPreshoot;      // bump above the upper level before a fall
+    double fallOvershoot;     // excursion below the lower level after a fall
+    double fallUndershoot;    // rise back above the lower level after a fall
+    double fallSettlingTime;  // middle crossing to the last entry into the lower band, t units
+
+    // With options.cycles (NaN and counts 0 otherwise), from the middle
+    // crossings of the window's transitions:
+    double period;                     // mean time between every second crossing, t units
+    double frequency;                  // 1 / period, 1/t units
+    std::int64_t positivePulseCount;   // rising crossings followed by a crossing
+    double positivePulseWidth;         // mean rising-to-next-crossing time, t units
+    double positiveDutyCycle;          // mean positive width over its cycle, %
+    std::int64_t negativePulseCount;   // falling crossings followed by a crossing
+    double negativePulseWidth;         // mean falling-to-next-crossing time, t units
+    double negativeDutyCycle;          // mean negative width over its cycle, %
+
     BilevelTransitions transitions;
     // With options.lines: "upper_band_top", "upper_band_bottom", "upper_ref",
     // "mid_ref", "lower_ref", "lower_band_top", "lower_band_bottom" (levels),
-    // then "lower_crossings", "mid_crossings", "upper_crossings" (marks).
+    // "lower_crossings", "mid_crossings", "upper_crossings" (marks), and with
+    // options.aberrations too "preshoot_minima", "preshoot_maxima",
+    // "postshoot_minima", "postshoot_maxima", "settling_points" (the extremes
+    // of each transition's regions and its settling point, without a last
+    // transition whose window runs past the record's end).
     std::vector<BilevelLine> lines;
 };
 
 // The readouts of a result in order, by their snake_case names, with units
-// ("x", "t", "x/t" or "" for counts): what the command line prints.
+// ("x", "t", "x/t", "1/t", "%" or "" for counts): the transition readouts,
+// then those of aberrations and of cycles when asked for. What the command
+// line prints.
 struct BilevelReadout {
     const char* name;
     const char* unit;
     double value;
 };
-std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& result);
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& result, bool aberrations = true,
+                                            bool cycles = true);
 
 // t: the sample instants, as many as x (OptionError for "t" otherwise);
 // sampleInterval: t = 0, dt, 2 dt, ... (positive, finite); neither:

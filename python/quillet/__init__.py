@@ -25,11 +25,12 @@ from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
 from ._bilevel import BilevelMetrics, Line, Transitions
+from . import plot
 
 __all__ = [
     "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
-    "BilevelMetrics", "Transitions", "Line", "bilevel_metrics",
+    "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
 ]

@@ -1,10 +1,14 @@
-"""``python3 -m quillet batch ...``: the parts of the command-line tool that
+"""``python3 -m quillet batch ...`` and ``plot-pulse ...``: the parts of the command-line tool that
 are written in Python (the ``quillet`` program runs them this way)."""
 
 import sys
 
 
 def main(argv) -> int:
+    if argv and argv[0] == "plot-pulse":
+        from .plot._command import main as plot_main
+
+        return plot_main(argv[1:])
     if not argv or argv[0] != "batch":
         print("usage: python3 -m quillet batch MEASUREMENT FILE... [options]", file=sys.stderr)
         return 2

@@ -68,4 +68,4 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     x_lim: Optional[Tuple[_Number, _Number]] = None, aberrations: bool = False,
                     cycles: bool = False, lines: bool = False,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
-    """Levels, rise and fall times and slew rates of `x`; t: instants, a sample interval or None."""
+    """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""

@@ -48,9 +48,10 @@ py::object resultOf(const BilevelResult& r) {
             readouts[readout.name] = py::float_(readout.value);
     }
     const BilevelTransitions& tr = r.transitions;
-    readouts["transitions"] =
-        types.attr("Transitions")(arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes),
-                                  arrayOf(tr.upperCrossTimes), arrayOf(tr.durations), arrayOf(tr.slewRates));
+    readouts["transitions"] = types.attr("Transitions")(
+        arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes), arrayOf(tr.upperCrossTimes),
+        arrayOf(tr.durations), arrayOf(tr.slewRates), arrayOf(tr.preshoots), arrayOf(tr.overshoots),
+        arrayOf(tr.undershoots), arrayOf(tr.settlingTimes));
     py::dict lines;
     for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(arrayOf(line.x), arrayOf(line.y));
     readouts["lines"] = lines;
@@ -97,7 +98,8 @@ void bindBilevelMetrics(py::module_& m) {
           py::arg("seek_duration") = py::none(),
           R"(bilevel_metrics(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, aberrations=False, cycles=False, lines=False, seek_duration=None) -> BilevelMetrics
 
-State levels, rise and fall times and slew rates of the 1-D waveform ``x``.
+State levels, rise and fall times, slew rates, aberrations, settling and
+cycles of the 1-D two-level waveform ``x``.
 
 ``t``: the sample instants (as many as ``x``), a sample interval (a positive
 number: t = 0, dt, 2 dt, ...), or None for t = 0, 1, 2, ...
@@ -115,27 +117,57 @@ samples around the level; its duration runs from the first to the last
 reference crossing.
 
 ``x_lim``: [start, end] of the window whose transitions the readouts count,
-by their middle crossing, both ends inclusive; None: the first to the last
-instant. ``seek_duration``: how long after each middle crossing settling is
-sought (units of t; None: 2 % of the record's span).
+by their middle crossing, both ends inclusive (aberrations and settling: by
+the instant of the extreme or settling point); None: the first to the last
+instant. ``aberrations``: measure pre-shoot (the extremes from three
+durations before the transition leaves its band up to its last state
+sample), overshoot and undershoot (from its first state sample to three
+durations after it enters the final band) and settling (the last entry into
+the final state's band of +-tolerance within ``seek_duration`` after the
+middle crossing; units of t; None: 2 % of the record's span). When the last
+transition's windows run past the record's end it is left out of every
+count and mean. ``cycles``: measure the period and the pulses from the
+window's middle crossings. ``lines``: return the display lines.
 
-Results (a NamedTuple): lower_level, upper_level, amplitude (x units;
-amplitude NaN without a transition), rising_count, falling_count (int),
-rise_time, fall_time (mean durations, t units), rise_slew_rate,
-fall_slew_rate (mean slew rates, x/t units; falling negative);
-transitions: per transition in the whole record, in time order, polarity
+Results (a NamedTuple; counts int, the rest float):
+  lower_level, upper_level, amplitude     x units (amplitude NaN without a transition)
+  rising_count, falling_count             transitions in the window
+  rise_time, fall_time                    mean durations, t units
+  rise_slew_rate, fall_slew_rate          mean slew rates, x/t units (falling negative)
+With aberrations=True (NaN otherwise):
+  rise_preshoot                           dip below the lower level before a rise, %
+  rise_overshoot                          excursion above the upper level after a rise, %
+  rise_undershoot                         dip back below the upper level after a rise, %
+  rise_settling_time                      middle crossing to settled, t units
+  fall_preshoot                           bump above the upper level before a fall, %
+  fall_overshoot                          excursion below the lower level after a fall, %
+  fall_undershoot                         rise back above the lower level after a fall, %
+  fall_settling_time                      middle crossing to settled, t units
+With cycles=True (NaN and counts 0 otherwise):
+  period                                  mean time between every second crossing, t units
+  frequency                               1 / period, 1/t units
+  positive_pulse_count, negative_pulse_count   pulses followed by a crossing
+  positive_pulse_width, negative_pulse_width   mean widths, t units
+  positive_duty_cycle, negative_duty_cycle     mean width over its cycle, %
+transitions: per transition in the whole record, in time order: polarity
 (+1 rising, -1 falling), lower_cross_times, mid_cross_times,
-upper_cross_times, durations (t units), slew_rates (x/t units), read from
-the crossing marks; lines (with lines=True): a dict of Line(x, y) arrays,
-"upper_band_top", "upper_band_bottom", "upper_ref", "mid_ref", "lower_ref",
-"lower_band_top", "lower_band_bottom" (two points spanning x_lim) and
-"lower_crossings", "mid_crossings", "upper_crossings" (one per transition).
+upper_cross_times, durations (t units), slew_rates (x/t units), and with
+aberrations=True preshoots, overshoots, undershoots (%) and settling_times
+(t units), NaN for a last transition cut off by the record's end.
+lines (with lines=True): a dict of Line(x, y) arrays, "upper_band_top",
+"upper_band_bottom", "upper_ref", "mid_ref", "lower_ref", "lower_band_top",
+"lower_band_bottom" (two points spanning x_lim), "lower_crossings",
+"mid_crossings", "upper_crossings" (one per transition), and with
+aberrations=True "preshoot_minima", "preshoot_maxima", "postshoot_minima",
+"postshoot_maxima", "settling_points". quillet.plot.bilevel draws them.
 
 No transition is no error: counts 0, means NaN, arrays empty. ValueError for
 NaN options, a negative tolerance or seek_duration, or a t of another length;
 TypeError for a value of the wrong type; QuilletError when the measurement
 fails (an empty x with estimated levels, a NaN sample inside a transition,
-reference levels inside a state band or out of order).)");
+reference levels inside a state band or out of order, with aberrations=True
+a tolerance so wide that no sample before a transition lies outside its
+final band).)");
 }
 
 }  // namespace quillet::python

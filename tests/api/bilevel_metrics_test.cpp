@@ -41,7 +41,7 @@ TEST_F(ApiBilevelMetricsTest, ReadoutsAndTransitions) {
     EXPECT_TRUE(bitsEqual({0.5, 0.5}, r.lines[3].y));
     EXPECT_EQ(r.lines[8].name, "mid_crossings");
     EXPECT_TRUE(bitsEqual({1.5, 4.5}, r.lines[8].x));
-    const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
+    const std::vector<BilevelReadout> readouts = bilevelReadouts(r, false, false);
     ASSERT_EQ(readouts.size(), 9u);
     EXPECT_EQ(std::string(readouts[4].name), "rise_time");
     EXPECT_EQ(std::string(readouts[4].unit), "t");
@@ -72,6 +72,90 @@ TEST_F(ApiBilevelMetricsTest, OptionsReachTheEntryPoint) {
     EXPECT_EQ(flat.risingCount, 0);
     EXPECT_EQ(flat.fallingCount, 0);
     EXPECT_TRUE(flat.transitions.midCrossTimes.empty());
+}
+
+// The ten-sample overshoot record (levels 0 and 1, seek 2) and its mirror:
+// the readouts of output 3 under their names, and the per-transition
+// percentages, formed from the extremes, equal to them bit for bit.
+TEST_F(ApiBilevelMetricsTest, AberrationReadoutsByNameAndPerTransition) {
+    BilevelOptions o = knownLevels();
+    o.aberrations = true;
+    o.lines = true;
+    o.seekDuration = 2;
+    const std::vector<double> rising{0, -0.1, 0, 1.2, 0.95, 1, 1, 1, 1, 1};
+    const BilevelResult r = bilevelMetrics(rising, o);
+    EXPECT_TRUE(bitsEqual({10, 19.999999999999996, 5.000000000000004, 2.183333333333334},
+                          {r.risePreshoot, r.riseOvershoot, r.riseUndershoot, r.riseSettlingTime}));
+    EXPECT_TRUE(bitsEqual({10}, r.transitions.preshoots));
+    EXPECT_TRUE(bitsEqual({19.999999999999996}, r.transitions.overshoots));
+    EXPECT_TRUE(bitsEqual({5.000000000000004}, r.transitions.undershoots));
+    EXPECT_TRUE(bitsEqual({2.183333333333334}, r.transitions.settlingTimes));
+    EXPECT_TRUE(std::isnan(r.fallOvershoot) && std::isnan(r.fallSettlingTime));
+    ASSERT_EQ(r.lines.size(), 15u);
+    EXPECT_EQ(r.lines[11].name, "preshoot_maxima");
+    EXPECT_TRUE(bitsEqual({1}, r.lines[10].x));     // pre-shoot minimum at t = 1
+    EXPECT_TRUE(bitsEqual({-0.1}, r.lines[10].y));
+    EXPECT_EQ(r.lines[14].name, "settling_points");
+    EXPECT_TRUE(bitsEqual({4.6000000000000005}, r.lines[14].x));
+    EXPECT_TRUE(bitsEqual({0.98}, r.lines[14].y));
+
+    // Falling: the bump above the upper level before it, the excursion below
+    // the lower level after it (output 3 element 7) and the rise back above
+    // it (element 6).
+    std::vector<double> falling;
+    for (double v : rising) falling.push_back(1 - v);
+    const BilevelResult f = bilevelMetrics(falling, o);
+    EXPECT_NEAR(f.fallPreshoot, 10, 1e-12);
+    EXPECT_NEAR(f.fallOvershoot, 20, 1e-12);
+    EXPECT_NEAR(f.fallUndershoot, 5, 1e-12);
+    EXPECT_TRUE(bitsEqual({f.fallPreshoot}, f.transitions.preshoots));
+    EXPECT_TRUE(bitsEqual({f.fallOvershoot}, f.transitions.overshoots));
+    EXPECT_TRUE(bitsEqual({f.fallUndershoot}, f.transitions.undershoots));
+    EXPECT_TRUE(bitsEqual({f.fallSettlingTime}, f.transitions.settlingTimes));
+    EXPECT_TRUE(std::isnan(f.riseOvershoot));
+
+    // Cut after five samples: the window runs past the end, the transition
+    // is left out of the readouts and has no per-transition aberrations.
+    const BilevelResult cut = bilevelMetrics(std::vector<double>(rising.begin(), rising.begin() + 5), o);
+    EXPECT_EQ(cut.risingCount, 0);
+    EXPECT_TRUE(std::isnan(cut.riseOvershoot));
+    ASSERT_EQ(cut.transitions.overshoots.size(), 1u);
+    EXPECT_TRUE(std::isnan(cut.transitions.overshoots[0]));
+    EXPECT_TRUE(cut.lines[12].x.empty());
+
+    // Without aberrations: NaN readouts and rows, and only ten lines.
+    o.aberrations = false;
+    const BilevelResult off = bilevelMetrics(rising, o);
+    EXPECT_TRUE(std::isnan(off.riseOvershoot));
+    EXPECT_TRUE(std::isnan(off.transitions.overshoots[0]));
+    EXPECT_EQ(off.lines.size(), 10u);
+    EXPECT_EQ(bilevelReadouts(off, false, false).size(), 9u);
+}
+
+// The 24-sample clock: output 4 under its names; counts 0 when not asked for.
+TEST_F(ApiBilevelMetricsTest, CycleReadoutsByName) {
+    std::vector<double> clock;
+    for (int k = 0; k < 3; ++k) clock.insert(clock.end(), {0, 0, 0, 0, 1, 1, 1, 1});
+    BilevelOptions o = knownLevels();
+    o.cycles = true;
+    const BilevelResult r = bilevelMetrics(clock, o);
+    EXPECT_TRUE(bitsEqual({8, 0.125, 2, 4, 50, 2, 4, 50},
+                          {r.period, r.frequency, static_cast<double>(r.positivePulseCount), r.positivePulseWidth,
+                           r.positiveDutyCycle, static_cast<double>(r.negativePulseCount), r.negativePulseWidth,
+                           r.negativeDutyCycle}));
+    const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
+    ASSERT_EQ(readouts.size(), 25u);
+    EXPECT_EQ(std::string(readouts[9].name), "rise_preshoot");
+    EXPECT_EQ(std::string(readouts[9].unit), "%");
+    EXPECT_EQ(std::string(readouts[18].name), "frequency");
+    EXPECT_EQ(std::string(readouts[18].unit), "1/t");
+    EXPECT_EQ(std::string(readouts[19].unit), "");  // a count
+    EXPECT_EQ(bilevelReadouts(r, false, true).size(), 17u);
+
+    o.cycles = false;
+    const BilevelResult off = bilevelMetrics(clock, o);
+    EXPECT_EQ(off.positivePulseCount, 0);
+    EXPECT_TRUE(std::isnan(off.period));
 }
 
 TEST_F(ApiBilevelMetricsTest, RefusedOptionsNameThemselves) {

@@ -2,10 +2,13 @@
 logic-analyser exports) and WAV files, one row per transition."""
 
 import math
+import pathlib
 import struct
 import wave
 
-from conftest import number, run, run_json
+import pytest
+
+from conftest import CLI, EXAMPLES, number, run, run_json
 
 PULSE = "0\n0\n1\n1\n1\n0\n0\n"
 READOUTS = ["lower_level", "upper_level", "amplitude", "rising_count", "rise_time", "rise_slew_rate",
@@ -82,3 +85,65 @@ def test_usage_and_measurement_errors(csv):
     done = run("pulse", csv("0\n0\nnan\n1\n1\n"), "--state-levels", "0,1")
     assert done.returncode == 1 and "subAssignMismatch" in done.stderr
     assert run("pulse", csv("t,x\n0,0\n"), "--dt", "1").returncode == 2
+
+
+RING = "0\n-0.1\n0\n1.2\n0.95\n1\n1\n1\n1\n1\n"
+ABERRATIONS = ["rise_preshoot", "rise_overshoot", "rise_undershoot", "rise_settling_time", "fall_preshoot",
+               "fall_overshoot", "fall_undershoot", "fall_settling_time"]
+CYCLES = ["period", "frequency", "positive_pulse_count", "positive_pulse_width", "positive_duty_cycle",
+          "negative_pulse_count", "negative_pulse_width", "negative_duty_cycle"]
+
+
+def test_aberrations_and_cycles_by_name_with_units(csv):
+    ring = csv(RING)
+    out = run_json("pulse", ring, "--state-levels", "0,1", "--seek-duration", "2", "--aberrations",
+                   "--transitions")
+    assert list(out) == READOUTS + ABERRATIONS + ["transitions"]
+    assert out["rise_overshoot"] == 19.999999999999996 and out["rise_settling_time"] == 2.183333333333334
+    assert number(out["fall_overshoot"]) != number(out["fall_overshoot"])
+    row = out["transitions"][0]
+    assert (row["preshoot"], row["overshoot"], row["undershoot"], row["settling_time"]) == \
+        (10, 19.999999999999996, 5.000000000000004, 2.183333333333334)
+    clock = csv("0\n0\n0\n0\n1\n1\n1\n1\n" * 3)
+    cycles = run_json("pulse", clock, "--state-levels", "0,1", "--cycles", "--x-lim", "5,17")
+    assert list(cycles) == READOUTS + CYCLES
+    assert [cycles[k] for k in ("period", "frequency", "positive_pulse_count", "negative_pulse_count",
+                                "negative_pulse_width", "negative_duty_cycle")] == [8, 0.125, 0, 1, 4, 50]
+    done = run("pulse", ring, "--state-levels", "0,1", "--seek-duration", "2", "--aberrations", "--cycles",
+               "--transitions")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    units = {line.split()[0]: line.split()[2:] for line in lines[1:26]}
+    assert units["rise_overshoot"] == ["%"] and units["fall_settling_time"] == ["t"]
+    assert units["frequency"] == ["1/t"] and units["positive_pulse_count"] == []
+    assert lines[27].split()[-4:] == ["preshoot", "overshoot", "undershoot", "settling_time"]
+
+
+def test_help_names_the_readouts_and_the_python_drawing():
+    done = run("pulse", "--help")
+    assert done.returncode == 0
+    for word in ["--aberrations", "--cycles", "--plot", "rise_overshoot", "positive_duty_cycle", "Python",
+                 "matplotlib"]:
+        assert word in done.stdout, word
+
+
+# The tool's Python part: the build tree's package beside the tool, absent
+# from builds without the Python module.
+PYTHON_PART = any((pathlib.Path(CLI).resolve().parent.parent / "python" / "quillet").glob("_core*"))
+
+
+@pytest.mark.skipif(not PYTHON_PART, reason="built without the Python module")
+def test_plot_draws_the_measured_record(tmp_path):
+    picture = tmp_path / "pulse.png"
+    example = f"{EXAMPLES}/pulse.csv"
+    text = run("pulse", example, "--aberrations", "--cycles", "--seek-duration", "60e-9", "--plot", picture)
+    assert text.returncode == 0, text.stderr
+    assert picture.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n" and picture.stat().st_size > 10000
+    # The drawing leaves the readouts as they are without it.
+    assert text.stdout == run("pulse", example, "--aberrations", "--cycles", "--seek-duration", "60e-9").stdout
+    # Options and names that begin with '-' reach the drawing as they are.
+    dashed = tmp_path / "-dashed.png"
+    done = run("pulse", example, "--x-lim=-inf,3e-7", "--plot=-dashed.png", cwd=tmp_path)
+    assert done.returncode == 0 and dashed.stat().st_size > 10000, done.stderr
+    done = run("pulse", example, "--plot", tmp_path / "missing" / "pulse.png")
+    assert done.returncode == 1 and "--plot" in done.stderr

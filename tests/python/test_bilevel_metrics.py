@@ -144,3 +144,43 @@ def test_window_of_the_clock_counts_its_own_edges():
     t, x, ideal = clock(0, 1, 100e-9, 5e-9, 0, 0, 20, 1e-9, seed=1)
     r = quillet.bilevel_metrics(x, t, state_levels=(0, 1), x_lim=(ideal[4], ideal[9]))
     assert (r.rising_count, r.falling_count) == (3, 3)
+
+
+def test_aberrations_by_name_and_per_transition():
+    # One rising transition with a pre-shoot of 10 %, an overshoot of 20 %
+    # and an undershoot of 5 %; its mirror falls.
+    rising = np.array([0, -0.1, 0, 1.2, 0.95, 1, 1, 1, 1, 1])
+    r = quillet.bilevel_metrics(rising, state_levels=(0, 1), seek_duration=2, aberrations=True)
+    assert (r.rise_preshoot, r.rise_overshoot, r.rise_undershoot, r.rise_settling_time) == \
+        (10.0, 19.999999999999996, 5.000000000000004, 2.183333333333334)
+    assert math.isnan(r.fall_overshoot) and math.isnan(r.period)
+    tr = r.transitions
+    assert (tr.preshoots[0], tr.overshoots[0], tr.undershoots[0], tr.settling_times[0]) == r[9:13]
+    f = quillet.bilevel_metrics(1 - rising, state_levels=(0, 1), seek_duration=2, aberrations=True, lines=True)
+    assert f.fall_preshoot == pytest.approx(10) and f.fall_overshoot == pytest.approx(20)
+    assert f.fall_undershoot == pytest.approx(5)
+    assert f.transitions.overshoots[0] == f.fall_overshoot
+    assert list(f.lines)[10:] == ["preshoot_minima", "preshoot_maxima", "postshoot_minima", "postshoot_maxima",
+                                  "settling_points"]
+    np.testing.assert_array_equal(f.lines["postshoot_minima"].y, [-0.19999999999999996])
+    # Without aberrations the per-transition arrays hold NaN, one per transition.
+    off = quillet.bilevel_metrics(rising, state_levels=(0, 1))
+    assert off.transitions.overshoots.shape == (1,) and np.isnan(off.transitions.overshoots).all()
+
+
+def test_cycles_by_name_in_windows():
+    clock24 = np.tile([0.0, 0, 0, 0, 1, 1, 1, 1], 3)
+    cycle_names = ["period", "frequency", "positive_pulse_count", "positive_pulse_width", "positive_duty_cycle",
+                   "negative_pulse_count", "negative_pulse_width", "negative_duty_cycle"]
+    whole = quillet.bilevel_metrics(clock24, state_levels=(0, 1), cycles=True)
+    assert [getattr(whole, n) for n in cycle_names] == [8.0, 0.125, 2, 4.0, 50.0, 2, 4.0, 50.0]
+    assert type(whole.positive_pulse_count) is int
+    window = quillet.bilevel_metrics(clock24, state_levels=(0, 1), cycles=True, x_lim=(5, 17))
+    values = [getattr(window, n) for n in cycle_names]
+    assert values[:3] == [8.0, 0.125, 0] and math.isnan(values[3]) and values[5:] == [1, 4.0, 50.0]
+    # Cut after 22 samples with aberrations: the last rise is left out.
+    cut = quillet.bilevel_metrics(clock24[:22], state_levels=(0, 1), cycles=True, aberrations=True,
+                                  seek_duration=1)
+    assert cut.rising_count == 2
+    assert [getattr(cut, n) for n in cycle_names] == [8.0, 0.125, 2, 4.0, 50.0, 1, 4.0, 50.0]
+    assert math.isnan(cut.transitions.overshoots[-1])

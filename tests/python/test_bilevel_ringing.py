@@ -50,20 +50,21 @@ def test_overshoot_and_settling_time_of_a_ringing_step():
     t = np.arange(0.0, 40.0, DT)
     x = response(t)
     seek = 25.0
-    levels, transitions, aberrations, cycles, lines = quillet.call(
-        "BilevelMetrics", x, t, False, np.array([[0.0, 1.0]]), TOL_PCT, np.array([[10.0, 50.0, 90.0]]), seek,
-        np.array([[0.0, 40.0]]), True, True, True, 15.0, nargout=5)
-    transitions, aberrations = transitions.ravel(), aberrations.ravel()
-    assert transitions[3] == 1          # one rising transition
+    r = quillet.bilevel_metrics(x, t, state_levels=(0, 1), tolerance=TOL_PCT, seek_duration=seek,
+                                aberrations=True, cycles=True, lines=True)
+    assert r.rising_count == 1
     # Overshoot: 100 * exp(-pi zeta / sqrt(1 - zeta^2)) above the upper level.
     overshoot = 100 * math.exp(-math.pi * ZETA / math.sqrt(1 - ZETA * ZETA))
-    assert abs(aberrations[1] - overshoot) < 1e-4
+    assert abs(r.rise_overshoot - overshoot) < 1e-4
+    assert r.transitions.overshoots[0] == r.rise_overshoot
     # Settling time: from the 50 % crossing to the last entry into the band.
     t50 = bisect(lambda s: float(response(s)) - 0.5, STEP_AT, STEP_AT + 2)
     settling = closed_form_settling_instant() - t50
-    assert abs(aberrations[3] - settling) < 1e-5
+    assert abs(r.rise_settling_time - settling) < 1e-5
     # The settling point is drawn on the band edge.
-    settle_line = lines[14]
-    assert abs(abs(settle_line["yData"].ravel()[0] - 1) - TOL_PCT / 100) < 1e-6
-    # No falling transition: the falling readouts stay NaN.
-    assert all(math.isnan(v) for v in aberrations[4:])
+    assert abs(abs(r.lines["settling_points"].y[0] - 1) - TOL_PCT / 100) < 1e-6
+    # No falling transition: the falling readouts stay NaN, and one edge is
+    # no cycle.
+    assert all(math.isnan(v) for v in (r.fall_preshoot, r.fall_overshoot, r.fall_undershoot,
+                                       r.fall_settling_time, r.period))
+    assert r.positive_pulse_count == 0

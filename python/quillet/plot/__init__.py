@@ -1,0 +1,6 @@
+"""quillet.plot: drawings of measurement results with matplotlib (Debian's
+python3-matplotlib), imported only when a drawing is made."""
+
+from ._bilevel import bilevel
+
+__all__ = ["bilevel"]

@@ -1,0 +1,52 @@
+"""``python3 -m quillet plot-pulse``: the drawing of ``quillet pulse --plot``.
+The tool hands over the samples it read (a file of float64 instants, then as
+many values) and its options; the record is measured again here with the
+same computation and drawn."""
+
+import argparse
+import sys
+
+import numpy as np
+
+
+def _numbers(count):
+    def parse(text):
+        values = [float(v) for v in text.split(",")]
+        if len(values) != count:
+            raise argparse.ArgumentTypeError(f"{count} numbers are needed")
+        return values
+    return parse
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="quillet pulse --plot")
+    parser.add_argument("samples", help="float64 instants followed by as many values")
+    parser.add_argument("out", help="the image file (its suffix gives the format)")
+    parser.add_argument("--state-levels", type=_numbers(2))
+    parser.add_argument("--tolerance", type=float, default=2.0)
+    parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
+    parser.add_argument("--x-lim", type=_numbers(2))
+    parser.add_argument("--seek-duration", type=float)
+    parser.add_argument("--aberrations", action="store_true")
+    parser.add_argument("--cycles", action="store_true")
+    parser.add_argument("--title")
+    return parser
+
+
+def main(argv) -> int:
+    args = _parser().parse_args(argv)
+    import quillet
+
+    data = np.fromfile(args.samples, dtype=np.float64)
+    n = data.size // 2
+    t, x = data[:n], data[n:2 * n]
+    result = quillet.bilevel_metrics(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
+                                     ref_levels=args.ref_levels, x_lim=args.x_lim,
+                                     seek_duration=args.seek_duration, aberrations=args.aberrations,
+                                     cycles=args.cycles, lines=True)
+    try:
+        quillet.plot.bilevel(result, x, t, file=args.out, title=args.title)
+    except (ImportError, OSError, ValueError) as error:
+        print(f"quillet: --plot {args.out}: {error}", file=sys.stderr)
+        return 1
+    return 0
