@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""One table of quillet against its peers, every ratio from the same run.
+"""One table of quillet against its peers, every ratio from the same run,
+each with its goal and whether it is met.
 
     taskset -c 3 /usr/bin/python3 bench/compare_all.py [--build build] [--quick]
 
@@ -218,11 +219,99 @@ def mark(ok):
     return "ok" if ok else "MISSED"
 
 
+def seconds_text(seconds):
+    if seconds >= 1e-3:
+        return f"{seconds * 1e3:.3f} ms"
+    return f"{seconds * 1e6:.3f} us"
+
+
+def sizes_text(n):
+    return f"1e{round(math.log10(n))}"
+
+
+class Table:
+    """The one table of every figure: what is measured, quillet's figure, the
+    peer's, their ratio (or the figure itself when it has no peer), the goal
+    and whether it is met."""
+
+    def __init__(self):
+        self.rows = []
+
+    def add(self, measure, case, ours, theirs, value, goal_text, ok):
+        self.rows.append((measure, case, ours, theirs, value, goal_text, mark(ok)))
+        print(f"  {measure}, {case}: {value} ({mark(ok)})", file=sys.stderr, flush=True)
+
+    def print(self):
+        header = ("measure", "case", "quillet", "peer", "ratio", "goal", "")
+        widths = [max(len(str(row[i])) for row in self.rows + [header]) for i in range(len(header))]
+        line = lambda row: "  ".join(str(v).ljust(w) if i < 2 else str(v).rjust(w)
+                                     for i, (v, w) in enumerate(zip(row, widths)))
+        print(line(header))
+        print("-" * len(line(header)))
+        last = None
+        for row in self.rows:
+            if last is not None and row[0] != last:
+                print()
+            last = row[0]
+            print(line(row))
+        missed = sum(row[-1] == "MISSED" for row in self.rows)
+        print(f"\n{len(self.rows) - missed} of {len(self.rows)} goals met")
+
+
+def find_peaks_table(table, quillet, sizes, repetitions):
+    rows = find_peaks_rows(quillet, sizes, repetitions)
+    for row in rows:
+        n = row["n"]
+        goal = 1.0 if n <= 1000 else (0.25 if n == 1000000 and row["regime"] == "height+thr+dist" else 0.5)
+        ratio = row["ours"] / row["theirs"]
+        case = f"{row['kind']}, {row['regime']}, {sizes_text(n)} ({row['peaks']} peaks)"
+        table.add("FindPeaks time / SciPy", case, seconds_text(row["ours"]), seconds_text(row["theirs"]),
+                  f"{ratio:.3f}" if row["agree"] else "DIFF", f"<= {goal}", row["agree"] and ratio <= goal)
+    for kind in ("white noise", "noisy sine"):
+        for regime in REGIMES:
+            per = [r["ours"] / r["n"] for r in rows if r["kind"] == kind and r["regime"] == regime and r["n"] >= 10000]
+            spread = max(per) / min(per)
+            table.add("FindPeaks time per sample, largest / smallest from 1e4 up", f"{kind}, {regime}",
+                      f"{max(per) * 1e9:.2f} ns", f"{min(per) * 1e9:.2f} ns", f"{spread:.2f}", "<= 1.5",
+                      spread <= 1.5)
+
+
+def memory_table(table, python_path, sizes):
+    for row in memory_rows(python_path, sizes):
+        few = row["regime"] == "height+thr+dist"
+        ratio = row["quillet"] / row["scipy"]
+        ok = ratio <= 1.0 and (not few or row["quillet"] <= 1.0)
+        table.add("FindPeaks peak extra memory / SciPy (bytes per input byte)",
+                  f"{row['kind']}, {row['regime']}, {sizes_text(row['n'])}", f"{row['quillet']:.3f}",
+                  f"{row['scipy']:.3f}", f"{ratio:.3f}", "<= 1, and quillet <= 1" if few else "<= 1", ok)
+
+
+def calls_table(table, quillet, build, repetitions):
+    calls = per_call_rows(quillet, build, repetitions)
+    peer = calls["SciPy find_peaks"]
+    for name, seconds in calls.items():
+        if name.startswith("Python"):
+            table.add("per call on 8 samples / SciPy find_peaks", name, seconds_text(seconds), seconds_text(peer),
+                      f"{seconds / peer:.3f}", "<= 1", seconds <= peer)
+        elif name.startswith("C++"):
+            table.add("per call on 8 samples / 1 us", name, seconds_text(seconds), "", f"{seconds / 1e-6:.3f}",
+                      "<= 1", seconds <= 1e-6)
+
+
+def sort_table(table, build, sizes, repetitions):
+    for row in sort_rows(build, sizes, repetitions):
+        goal = 0.5 if row["n"] < 100000 else 0.25
+        ratio = row["ours"] / row["theirs"]
+        table.add("stable sort with positions / numpy.argsort(kind='stable')", sizes_text(row["n"]),
+                  seconds_text(row["ours"]), seconds_text(row["theirs"]), f"{ratio:.3f}", f"<= {goal}",
+                  ratio <= goal)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     parser.add_argument("--quick", action="store_true", help="fewer sizes and repetitions")
-    parser.add_argument("--only", choices=["peaks", "memory", "calls", "sort"], help="one table only")
+    parser.add_argument("--only", choices=["peaks", "memory", "calls", "sort"], help="one part only")
     args = parser.parse_args()
     core = pin_to_one_core()
     python_path = os.path.join(os.path.abspath(args.build), "python")
@@ -231,64 +320,19 @@ def main():
 
     repetitions = 3 if args.quick else REPETITIONS
     sizes = [1000, 10000, 100000, 1000000] + ([] if args.quick else [10000000])
+    want = lambda part: args.only in (None, part)
+    table = Table()
+    if want("peaks"):
+        find_peaks_table(table, quillet, sizes, repetitions)
+    if want("memory"):
+        memory_table(table, python_path, [n for n in sizes if n >= 1000000])
+    if want("calls"):
+        calls_table(table, quillet, args.build, repetitions)
+    if want("sort"):
+        sort_table(table, args.build, [1000, 100000, 1000000] + ([] if args.quick else [10000000]), repetitions)
     print(f"core {core}; SciPy {scipy.__version__}, NumPy {np.__version__}; median of {repetitions} "
           "repetitions, distinct inputs in each\n")
-
-    want = lambda table: args.only in (None, table)
-    if want("peaks"):
-        print("FindPeaks / scipy.signal.find_peaks (time per call)")
-        header = (f"{'signal':<12} {'regime':<16} {'n':>9} {'peaks':>8} {'quillet':>11} {'scipy':>11} "
-                  f"{'ratio':>6} {'goal':>5} {'':>6} {'ns/sample':>9}")
-        print(header)
-        print("-" * len(header))
-        rows = find_peaks_rows(quillet, sizes, repetitions)
-        for row in rows:
-            goal = 1.0 if row["n"] <= 1000 else (0.25 if row["n"] == 1000000 and row["regime"] == "height+thr+dist"
-                                                  else 0.5)
-            ratio = row["ours"] / row["theirs"]
-            shown = f"{ratio:6.3f}" if row["agree"] else "  DIFF"
-            print(f"{row['kind']:<12} {row['regime']:<16} {row['n']:>9} {row['peaks']:>8} "
-                  f"{row['ours'] * 1e3:>9.4f}ms {row['theirs'] * 1e3:>9.4f}ms {shown} {goal:>5} "
-                  f"{mark(row['agree'] and ratio <= goal):>6} {row['ours'] / row['n'] * 1e9:>9.3f}")
-
-        print("\nquillet cost per sample, largest / smallest from 1e4 to 1e7 (goal <= 1.5)")
-        for kind in ("white noise", "noisy sine"):
-            for regime in REGIMES:
-                per = [r["ours"] / r["n"] for r in rows
-                       if r["kind"] == kind and r["regime"] == regime and r["n"] >= 10000]
-                spread = max(per) / min(per)
-                print(f"{kind:<12} {regime:<16} {spread:6.2f} {mark(spread <= 1.5):>6}")
-
-    if want("memory"):
-        print("\npeak extra memory of one call, bytes per input byte (resident set of a fresh process)")
-        print(f"{'signal':<12} {'regime':<16} {'n':>9} {'quillet':>8} {'scipy':>8} {'':>6}")
-        for row in memory_rows(python_path, [n for n in sizes if n >= 1000000]):
-            few = row["regime"] == "height+thr+dist"
-            ok = row["quillet"] <= row["scipy"] and (not few or row["quillet"] <= 1.0)
-            print(f"{row['kind']:<12} {row['regime']:<16} {row['n']:>9} {row['quillet']:>8.3f} {row['scipy']:>8.3f} "
-                  f"{mark(ok):>6}")
-
-    if want("calls"):
-        print("\nper call on 8 samples")
-        calls = per_call_rows(quillet, args.build, repetitions)
-        peer = calls["SciPy find_peaks"]
-        for name, seconds in calls.items():
-            if name.startswith("Python"):
-                goal, ok = "<= SciPy", seconds <= peer
-            elif name.startswith("C++"):
-                goal, ok = "<= 1 us", seconds <= 1e-6
-            else:
-                goal, ok = "", True
-            print(f"{name:<24} {seconds * 1e6:>8.3f} us  {goal:<9} {mark(ok) if goal else '':>6}")
-
-    if want("sort"):
-        print("\nstable sort with positions / numpy.argsort(kind='stable')")
-        print(f"{'n':>9} {'quillet':>11} {'argsort':>11} {'ratio':>6} {'goal':>5}")
-        for row in sort_rows(args.build, [1000, 100000, 1000000] + ([] if args.quick else [10000000]), repetitions):
-            goal = 0.5 if row["n"] < 100000 else 0.25
-            ratio = row["ours"] / row["theirs"]
-            print(f"{row['n']:>9} {row['ours'] * 1e3:>9.4f}ms {row['theirs'] * 1e3:>9.4f}ms {ratio:6.3f} {goal:>5} "
-                  f"{mark(ratio <= goal):>6}")
+    table.print()
 
 
 if __name__ == "__main__":
