@@ -109,9 +109,10 @@ bool takeInterrupt() {
     return interruptRequested.exchange(false, std::memory_order_relaxed) || hostRequested;
 }
 
-// Runs one call under the host lock and reads its results into values
+// Runs one call under the host lock and hands its results to `read`
 // before the host arrays are released, still under the lock.
-std::vector<Value> callLocked(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout) {
+void callLocked(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout,
+                const ResultReader& read) {
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
@@ -141,9 +142,15 @@ std::vector<Value> callLocked(const std::string& name, const std::vector<const A
     if (interrupted) throw interruptedError(name);
     if (failure) throw Error(std::move(*failure));
 
+    read(results);
+}
+
+std::vector<Value> callForValues(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout) {
     std::vector<Value> values;
-    values.reserve(results.size());
-    for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
+    callLocked(name, args, nargout, [&](std::vector<host::ArrayPtr>& results) {
+        values.reserve(results.size());
+        for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
+    });
     return values;
 }
 
@@ -162,11 +169,15 @@ Error::Error(ErrorReport report) : std::runtime_error(report.message), report_(s
 bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
 
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
-    return callLocked(name, pointers(args), nargout);
+    return callForValues(name, pointers(args), nargout);
 }
 
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
-    return callLocked(name, pointers(args), nargout);
+    return callForValues(name, pointers(args), nargout);
+}
+
+void callAndRead(const std::string& name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {
+    callLocked(name, pointers(args), nargout, read);
 }
 
 void requestInterrupt() noexcept {

@@ -2,6 +2,7 @@
 
 #include "quillet/call.h"
 #include "quillet/measurements.h"
+#include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
@@ -29,17 +30,24 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     // count of 0 is applied here: the entry point refuses it on one peak.
     const bool none = options.nPeaks && *options.nPeaks == 0;
     const double nPeaks = options.nPeaks && !none ? static_cast<double>(*options.nPeaks) : INFINITY;
-    std::vector<Value> r = call("FindPeaks",
-                                {column(x.data, x.size), "SortStr",
-                                 options.sort == PeakSort::Descend ? "descend" : "ascend ", "Threshold",
-                                 options.threshold, "MinPeakHeight", options.minHeight, "MinPeakDistance",
-                                 entryPointDistance(options.minDistance), "NPeaks", nPeaks},
-                                2);
+    // The results are read straight from the host arrays, each released as
+    // soon as it is read: many peaks make them large.
     Peaks peaks;
-    if (none) return peaks;
-    peaks.values = std::move(r[0].numbers);
-    peaks.indices.reserve(r[1].numbers.size());
-    for (double location : r[1].numbers) peaks.indices.push_back(static_cast<std::int64_t>(location) - 1);
+    callAndRead("FindPeaks",
+                {column(x.data, x.size), "SortStr", options.sort == PeakSort::Descend ? "descend" : "ascend ",
+                 "Threshold", options.threshold, "MinPeakHeight", options.minHeight, "MinPeakDistance",
+                 entryPointDistance(options.minDistance), "NPeaks", nPeaks},
+                2, [&](std::vector<host::ArrayPtr>& r) {
+                    if (none) return;
+                    const double* values = host::doubleData(r[0].get());
+                    peaks.values.resize(static_cast<std::size_t>(host::elementCount(r[0].get())));
+                    for (std::size_t i = 0; i < peaks.values.size(); ++i) peaks.values[i] = values[i];
+                    r[0].reset();
+                    const double* locations = host::doubleData(r[1].get());
+                    peaks.indices.resize(static_cast<std::size_t>(host::elementCount(r[1].get())));
+                    for (std::size_t i = 0; i < peaks.indices.size(); ++i)
+                        peaks.indices[i] = static_cast<std::int64_t>(locations[i]) - 1;
+                });
     return peaks;
 }
 

@@ -1,6 +1,12 @@
-// The C++ API's side of our host: reading a host array into a Value. Used by
-// the API's implementation and tests; not installed.
+// The C++ API's side of our host: reading a host array into a Value, and
+// calls whose results are read straight from the host arrays. Used by the
+// API's implementation and tests; not installed.
 #pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "host/host_api.h"
 #include "quillet/values.h"
@@ -15,5 +21,12 @@ static_assert(static_cast<int32_t>(ValueClass::Double) == static_cast<int32_t>(H
 
 // Reads a host array into a Value (records recursively).
 Value toValue(const HostArray* array);
+
+// Calls entry point `name` as call() does, but hands the result arrays to
+// `read` (under the host lock, before they are released; it may release
+// them one by one) instead of copying them into values: for the functions by
+// meaning that read large results straight into their own records.
+using ResultReader = std::function<void(std::vector<host::ArrayPtr>& results)>;
+void callAndRead(const std::string& name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read);
 
 }  // namespace quillet

@@ -294,7 +294,8 @@ TEST_F(FindPeaksTest, MatchesAPlainStatementOfTheRulesOnRandomSignals) {
     std::mt19937 rng(99);
     const double heights[] = {-Inf, 0.25, 1.0, NaN};
     const double thresholds[] = {0.0, -1.0, 0.5, 1.0, NaN, Inf};
-    const double distances[] = {1.0, 2.0, 3.0, 2.5, 0.0, -1.0, NaN, Inf, 10.0};
+    // The next double above 1 removes only neighbouring +Inf peaks.
+    const double distances[] = {1.0, 2.0, 3.0, 2.5, 0.0, -1.0, NaN, Inf, 10.0, std::nextafter(1.0, 2.0)};
     const double counts[] = {Inf, 0.0, 1.0, 2.0, 3.0, NaN, 1.5};
     const char* orders[] = {"ascend ", "descend"};
     for (int trial = 0; trial < 3000; ++trial) {
@@ -305,7 +306,7 @@ TEST_F(FindPeaksTest, MatchesAPlainStatementOfTheRulesOnRandomSignals) {
         Options o;
         o.minPeakHeight = heights[rng() % 4];
         o.threshold = thresholds[rng() % 6];
-        o.minPeakDistance = distances[rng() % 9];
+        o.minPeakDistance = distances[rng() % 10];
         o.nPeaks = counts[rng() % 7];
         o.sortOrder = orders[rng() % 2];
         const Reference want = referenceFindPeaks(x, o);
@@ -368,6 +369,30 @@ TEST_F(FindPeaksTest, ShortCutsMatchThePlainStatementOfTheRules) {
         const Peaks got = findPeaks(x, o);
         ASSERT_TRUE(bitsEqual(want.peaks.values, got.values)) << "trial " << trial;
         ASSERT_TRUE(bitsEqual(want.peaks.locations, got.locations)) << "trial " << trial;
+    }
+}
+
+// Peaks three samples apart, which no distance below 2 links, and one pair
+// of neighbouring +Inf samples put at every place around the four pairs
+// the link check takes at a time and its tail: a distance just above 1
+// removes the later of the two, a distance of 0 neither.
+TEST_F(FindPeaksTest, OneLinkedPairAnywhereAmongThePeaks) {
+    for (int peaks : {2, 5, 9, 14}) {
+        std::vector<double> base;
+        for (int k = 0; k < peaks; ++k) base.insert(base.end(), {0.0, 1.0 + k % 3, 0.0});
+        for (size_t at = 0; at + 1 < base.size(); ++at) {
+            std::vector<double> x = base;
+            x[at] = Inf;
+            x[at + 1] = Inf;
+            for (double distance : {std::nextafter(1.0, 2.0), 0.0}) {
+                Options o;
+                o.minPeakDistance = distance;
+                const Reference want = referenceFindPeaks(x, o);
+                const Peaks got = findPeaks(x, o);
+                ASSERT_TRUE(bitsEqual(want.peaks.values, got.values)) << peaks << " peaks, +Inf at " << at;
+                ASSERT_TRUE(bitsEqual(want.peaks.locations, got.locations)) << peaks << " peaks, +Inf at " << at;
+            }
+        }
     }
 }
 

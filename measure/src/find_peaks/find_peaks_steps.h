@@ -42,7 +42,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
                                                    DynArray<double>* peakLocations, double minPeakDistance);
 
 // By height, descending, when sortOrder is exactly "descend"; by location
-// otherwise. Ties keep their order.
+// otherwise, which is the order the peaks arrive in. Ties keep their order.
 void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
                 const char sortOrder[7]);
 

@@ -8,24 +8,17 @@ namespace quillet {
 
 void orderPeaks(const CallContext* ctx, DynArray<double>* peakValues, DynArray<double>* peakLocations,
                 const char sortOrder[7]) {
-    if (numel(peakLocations) == 0) return;
-    // Peaks already in the chosen order stay as they are: a stable sort of
-    // them gives the identity permutation.
-    const bool byHeight = std::memcmp(sortOrder, "descend", 7) == 0;
-    if (byHeight ? inSortedOrder(peakValues, SortDirection::Descend)
-                 : inSortedOrder(peakLocations, SortDirection::Ascend))
-        return;
+    // The steps before keep the peaks in ascending location order (the
+    // scans and the union ascend, the distance step keeps their order), so
+    // the stable sort by location gives the identity permutation; so does
+    // the sort by height of peaks already in height order.
+    if (std::memcmp(sortOrder, "descend", 7) != 0 || inSortedOrder(peakValues, SortDirection::Descend)) return;
     qrt_heapStackEnter();
     DynArray<int32_t>* idx = nullptr;
     dynArrayInit(ctx, &idx, 1, true);
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
-    if (byHeight) {
-        sort(&sortCtx, peakValues, SortDirection::Descend, idx);
-        reorderByPositions(ctx, peakLocations, idx);
-    } else {
-        sort(&sortCtx, peakLocations, SortDirection::Ascend, idx);
-        reorderByPositions(ctx, peakValues, idx);
-    }
+    sort(&sortCtx, peakValues, SortDirection::Descend, idx);
+    reorderByPositions(ctx, peakLocations, idx);
     dynArrayFree(&idx);
     qrt_heapStackLeave();
 }

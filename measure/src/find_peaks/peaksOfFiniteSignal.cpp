@@ -170,25 +170,17 @@ bool peaksOfFiniteSignal(const CallContext* ctx, const DynArray<double>* X, doub
                          DynArray<double>* peakLocations, DynArray<double>* peakValues) {
     const int32_t n = numel(X);
     checkForLoopBound(ctx, n, QUILLET_SITE("X"));
-    // Maxima are never neighbours and never at an end: at most (n - 1) / 2.
-    // A block keeps at most half its steps plus one and writes at most four
-    // entries past what it keeps. Room for an eighth of the samples is made
-    // first and grown block by block only when a block could overflow it.
+    // Maxima are never neighbours and never at an end: at most (n - 1) / 2,
+    // and the scan writes at most four entries past what it keeps. The room
+    // for all of them is taken at once and written only as far as the peaks
+    // go: pages never written cost no memory, and nothing is copied to grow.
     const int32_t most = n >= 3 ? (n - 1) / 2 : 0;
-    const int32_t blockRoom = kBlock / 2 + 5;
-    int32_t room = hm::imin(most + 5, n / 8 + blockRoom);
-    reserveForWrite(ctx, peakLocations, room, 0, QUILLET_SITE("peakLocations"));
-    reserveForWrite(ctx, peakValues, room, 0, QUILLET_SITE("peakValues"));
-    Scan s{X->data, n, minPeakHeight, threshold, nullptr, nullptr, 1, 0, false};
+    reserveForWrite(ctx, peakLocations, most + 5, 0, QUILLET_SITE("peakLocations"));
+    reserveForWrite(ctx, peakValues, most + 5, 0, QUILLET_SITE("peakValues"));
+    Scan s{X->data, n, minPeakHeight, threshold, peakLocations->data, peakValues->data, 1, 0, false};
     if (n > 0) s.infinite = isInfinite(X->data[0]) || (n > 1 && isInfinite(X->data[1]));
     while (s.i < n - 1 && !s.infinite) {
-        if (s.count + blockRoom > room) {
-            room = hm::imin(most + 5, 2 * (s.count + blockRoom));
-            reserveForWrite(ctx, peakLocations, room, s.count, QUILLET_SITE("peakLocations"));
-            reserveForWrite(ctx, peakValues, room, s.count, QUILLET_SITE("peakValues"));
-        }
-        s.loc = peakLocations->data;
-        s.value = peakValues->data;
+        pollInterruptFlag(ctx);
         blockTo(s, hm::imin(n - 1, s.i + kBlock));
     }
     peakLocations->size[0] = s.count;

@@ -1,6 +1,11 @@
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "kernels/sort.h"
+#include "kernels/vector_units.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
 
 namespace quillet {
@@ -16,6 +21,39 @@ constexpr int32_t kSmallGroup = 32;
 // before i reaches a peak at or after k, nor the other way round.
 bool linked(double left, double right, double minPeakDistance) {
     return right <= minPeakDistance + left || left >= right - minPeakDistance;
+}
+
+#ifdef QUILLET_X86_FORMS
+// linked() for the pairs (k, k + 1) from k = i, four at a time while k + 4
+// < count: the same sums, differences and comparisons in each lane. Returns
+// the first k not tested, or -1 when a pair is linked.
+__attribute__((target("avx2"))) int32_t anyLinkedAvx2(const double* loc, int32_t count, double minPeakDistance) {
+    const __m256d d = _mm256_set1_pd(minPeakDistance);
+    int32_t k = 0;
+    for (; k + 4 < count; k += 4) {
+        const __m256d left = _mm256_loadu_pd(loc + k);
+        const __m256d right = _mm256_loadu_pd(loc + k + 1);
+        const __m256d reaches = _mm256_cmp_pd(right, _mm256_add_pd(d, left), _CMP_LE_OQ);
+        const __m256d reached = _mm256_cmp_pd(left, _mm256_sub_pd(right, d), _CMP_GE_OQ);
+        if (_mm256_movemask_pd(_mm256_or_pd(reaches, reached)) != 0) return -1;
+    }
+    return k;
+}
+#endif
+
+// Whether any two neighbours are linked (most distances link none, a
+// distance just above 1 among them).
+bool anyLinked(const double* loc, int32_t count, double minPeakDistance) {
+    int32_t k = 0;
+#ifdef QUILLET_X86_FORMS
+    if (hasAvx2()) {
+        k = anyLinkedAvx2(loc, count, minPeakDistance);
+        if (k < 0) return true;
+    }
+#endif
+    for (; k + 1 < count; ++k)
+        if (linked(loc[k], loc[k + 1], minPeakDistance)) return true;
+    return false;
 }
 
 // order[0, m): the 0-based places s + j of the group's peaks, by height
@@ -54,6 +92,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
     checkSizeEqual(ctx, numel(peakValues), count, QUILLET_SITE("peakValues"));
+    if (!anyLinked(peakLocations->data, count, minPeakDistance)) return;
     qrt_heapStackEnter();
     DynArray<bool>* marked = nullptr;
     DynArray<double>* groupValues = nullptr;
@@ -62,8 +101,10 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     dynArrayInit(ctx, &groupValues, 1, true);
     dynArrayInit(ctx, &groupOrder, 1, true);
 
-    resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
-    bool* markedAt = marked->data;
+    // No mark is made before the first group of more than one peak: the
+    // marks are made room for there, and when there is none, every peak
+    // stays where it is.
+    bool* markedAt = nullptr;
     const double* loc = peakLocations->data;
     const double* value = peakValues->data;
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
@@ -73,6 +114,10 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
         while (e + 1 < count && linked(loc[e], loc[e + 1], minPeakDistance)) ++e;
         const int32_t m = e - s + 1;
         if (m == 1) continue;
+        if (markedAt == nullptr) {
+            resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
+            markedAt = marked->data;
+        }
         const int32_t* order = small;
         if (m <= kSmallGroup) {
             orderSmallGroup(value, s, m, small);
@@ -95,18 +140,20 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
         }
     }
 
-    // Every peak is written to the next free place, which advances only for
-    // a survivor.
-    double* keptAt = peakLocations->data;
-    double* keptValue = peakValues->data;
-    int32_t kept = 0;
-    for (int32_t j = 0; j < count; ++j) {
-        keptAt[kept] = keptAt[j];
-        keptValue[kept] = keptValue[j];
-        kept += !markedAt[j];
+    if (markedAt != nullptr) {
+        // Every peak is written to the next free place, which advances only
+        // for a survivor.
+        double* keptAt = peakLocations->data;
+        double* keptValue = peakValues->data;
+        int32_t kept = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            keptAt[kept] = keptAt[j];
+            keptValue[kept] = keptValue[j];
+            kept += !markedAt[j];
+        }
+        peakLocations->size[0] = kept;
+        peakValues->size[0] = kept;
     }
-    peakLocations->size[0] = kept;
-    peakValues->size[0] = kept;
 
     dynArrayFree(&groupOrder);
     dynArrayFree(&groupValues);
