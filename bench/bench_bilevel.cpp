@@ -1,7 +1,10 @@
-// BilevelMetrics through the gateway with every switch on (aberrations,
-// settling, cycles, measure lines) on a pulse train of n samples with one
+// BilevelMetrics through the gateway on a pulse train of n samples with one
 // transition every `spacing` samples (1,000 transitions in 1e6 samples at
-// spacing 1000): each edge a damped ring from the old level to the new one.
+// spacing 1000), each edge a damped ring from the old level to the new one:
+//   BM_BilevelLevelsTransitionsLines: levels by histogram, transitions and
+//     their readouts, measure lines;
+//   BM_BilevelEverySwitch: given levels, aberrations, settling, cycles and
+//     measure lines.
 // ns_per_sample is the time of one call over n; peak_heap_per_input_byte is
 // the host's peak extra heap of one call over the bytes of x and t.
 #include <benchmark/benchmark.h>
@@ -16,8 +19,8 @@
 namespace quillet {
 namespace {
 
-// Half a period is `spacing` samples; the ring decays with a time constant
-// of a tenth of it and oscillates eight times per half period.
+// Half a period is `half` samples; the ring decays with a time constant of
+// a tenth of it and oscillates eight times per half period.
 std::vector<double> pulseTrain(int64_t n, double half) {
     const double tau = half / 10.0;
     const double ringPeriod = half / 8.0;
@@ -33,7 +36,7 @@ std::vector<double> pulseTrain(int64_t n, double half) {
     return x;
 }
 
-void BM_BilevelMetricsEverySwitch(benchmark::State& state) {
+void runBilevel(benchmark::State& state, bool everySwitch) {
     const int64_t n = state.range(0);
     const auto half = static_cast<double>(state.range(1));
     std::vector<double> t(static_cast<size_t>(n));
@@ -49,9 +52,11 @@ void BM_BilevelMetricsEverySwitch(benchmark::State& state) {
     const host::ArrayPtr seek = host::newDoubleScalar(half / 2);
     const host::ArrayPtr xLim = host::newDoubleRow({0, static_cast<double>(n - 1)});
     const host::ArrayPtr lines = host::newDoubleScalar(15);
-    const std::vector<HostArray*> inputs{entry.get(), x.get(),    instants.get(), no.get(),  levels.get(),
-                                         pctTol.get(), refs.get(), seek.get(),     xLim.get(), yes.get(),
-                                         yes.get(),   yes.get(),  lines.get()};
+    HostArray* const autoLevel = everySwitch ? no.get() : yes.get();
+    HostArray* const switches = everySwitch ? yes.get() : no.get();
+    const std::vector<HostArray*> inputs{entry.get(), x.get(),    instants.get(), autoLevel,  levels.get(),
+                                         pctTol.get(), refs.get(), seek.get(),     xLim.get(), switches,
+                                         switches,    yes.get(),  lines.get()};
 
     double rising = 0.0;
     const int64_t liveBefore = host::allocationStats().liveBytes;
@@ -68,15 +73,21 @@ void BM_BilevelMetricsEverySwitch(benchmark::State& state) {
     state.counters["rising_transitions"] = rising;
 }
 
+void BM_BilevelLevelsTransitionsLines(benchmark::State& state) { runBilevel(state, false); }
+void BM_BilevelEverySwitch(benchmark::State& state) { runBilevel(state, true); }
+
 // One transition per 1000 samples from 1e4 to 1e7 samples, then 1,000
 // transitions in 1e4 samples, where the work per transition dominates.
-BENCHMARK(BM_BilevelMetricsEverySwitch)
-    ->Args({10000, 1000})
-    ->Args({100000, 1000})
-    ->Args({1000000, 1000})
-    ->Args({10000000, 1000})
-    ->Args({10000, 10})
-    ->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({10000, 1000})
+        ->Args({100000, 1000})
+        ->Args({1000000, 1000})
+        ->Args({10000000, 1000})
+        ->Args({10000, 10})
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_BilevelLevelsTransitionsLines)->Apply(sizes);
+BENCHMARK(BM_BilevelEverySwitch)->Apply(sizes);
 
 }  // namespace
 }  // namespace quillet
