@@ -1,15 +1,21 @@
 #include "quillet/spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <unsupported/Eigen/FFT>
 
+#include "quillet/call.h"
 #include "quillet/options.h"
 
 namespace quillet {
 namespace {
+
+constexpr double pi = 3.141592653589793;
 
 // A whole-number option from lo to hi.
 int wholeOption(const char* key, double value, double lo, double hi, const std::string& range) {
@@ -42,6 +48,74 @@ WindowSums windowSums(const std::vector<double>& w) {
     return sums;
 }
 
+// The sum of the prime factors of n above 5, with their multiplicity: what
+// Eigen's general butterflies cost per element, against about 5 for each
+// factor 2 to 5.
+int generalButterflyCost(int n) {
+    int cost = 0;
+    for (int p = 2; p <= n / p; ++p)
+        for (; n % p == 0; n /= p)
+            if (p > 5) cost += p;
+    return n > 5 ? cost + n : cost;
+}
+
+// Bins 0 .. n / 2 of the DFT of real segments of length n. Eigen's FFT runs
+// the transform of the segment's length; its butterflies for a prime factor
+// above 5 cost that factor per element, so a length with large ones (a prime
+// length makes the transform quadratic) is transformed by
+// Bluestein's chirp: X(k) = conj(b(k)) sum_j x(j) conj(b(j)) b(k - j) with
+// b(m) = exp(i pi m^2 / n), the convolution by Eigen's FFT of a power-of-two
+// length.
+class HalfSpectrumTransform {
+public:
+    explicit HalfSpectrumTransform(int n) : n_(n) {
+        fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+        const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
+        if (n < 2 || generalButterflyCost(transformed) <= kLargestDirectCost) return;
+        size_t m = 1;
+        while (m < 2 * static_cast<size_t>(n) - 1) m *= 2;
+        const int64_t twiceN = 2 * static_cast<int64_t>(n);
+        chirp_.resize(static_cast<size_t>(n));
+        for (int64_t j = 0; j < n; ++j) {
+            // pi j^2 / n with j^2 reduced modulo 2n: the angle stays below 2 pi.
+            const double angle = pi * static_cast<double>((j * j) % twiceN) / n;
+            chirp_[static_cast<size_t>(j)] = std::complex<double>(std::cos(angle), std::sin(angle));
+        }
+        std::vector<std::complex<double>> kernel(m, 0.0);
+        kernel[0] = chirp_[0];
+        for (size_t j = 1; j < static_cast<size_t>(n); ++j) kernel[j] = kernel[m - j] = chirp_[j];
+        kernelSpectrum_.resize(m);
+        fft_.fwd(kernelSpectrum_.data(), kernel.data(), static_cast<int>(m));
+        work_.resize(m);
+        product_.resize(m);
+    }
+
+    void operator()(const double* segment, std::complex<double>* X) {
+        if (n_ == 1) {
+            X[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
+        } else if (chirp_.empty()) {
+            fft_.fwd(X, segment, n_);
+        } else {
+            const size_t m = work_.size();
+            for (size_t j = 0; j < chirp_.size(); ++j) work_[j] = segment[j] * std::conj(chirp_[j]);
+            std::fill(work_.begin() + static_cast<std::ptrdiff_t>(chirp_.size()), work_.end(), 0.0);
+            fft_.fwd(product_.data(), work_.data(), static_cast<int>(m));
+            for (size_t k = 0; k < m; ++k) product_[k] *= kernelSpectrum_[k];
+            fft_.inv(work_.data(), product_.data(), static_cast<int>(m));  // scaled by 1 / m
+            for (size_t k = 0; k <= static_cast<size_t>(n_ / 2); ++k) X[k] = std::conj(chirp_[k]) * work_[k];
+        }
+    }
+
+private:
+    // Lengths of no larger cost are left to Eigen: the chirp's three
+    // transforms of at least twice the length cost about as much as one of
+    // a length with a prime factor of 300.
+    static constexpr int kLargestDirectCost = 300;
+    int n_;
+    Eigen::FFT<double> fft_;
+    std::vector<std::complex<double>> chirp_, kernelSpectrum_, work_, product_;
+};
+
 }  // namespace
 
 double noiseBandwidth(const std::vector<double>& w, double fs) {
@@ -67,23 +141,24 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
-    std::vector<double> sumOfSquares(bins, 0.0);
+    Spectrum out{std::vector<double>(bins), std::vector<double>(bins, 0.0), std::vector<double>(bins), 0.0,
+                 static_cast<int>(segments)};
+    // The sums of squares of the segments' transforms, bin by bin, in pxx.
+    double* sumOfSquares = out.pxx.data();
     std::vector<double> segment(static_cast<size_t>(n));
     std::vector<std::complex<double>> X(bins);
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    HalfSpectrumTransform transform(n);
+    const bool removeMean = options.detrend == "constant";
     for (size_t s = 0; s < segments; ++s) {
+        throwIfInterrupted("spectrum");
         const double* v = x.data + s * step;
         double mean = 0.0;
-        if (options.detrend == "constant") {
+        if (removeMean) {
             for (int i = 0; i < n; ++i) mean += v[i];
             mean /= n;
         }
         for (int i = 0; i < n; ++i) segment[static_cast<size_t>(i)] = (v[i] - mean) * w[static_cast<size_t>(i)];
-        if (n == 1)
-            X[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
-        else
-            fft.fwd(X.data(), segment.data(), n);
+        transform(segment.data(), X.data());
         for (size_t k = 0; k < bins; ++k) sumOfSquares[k] += std::norm(X[k]);
     }
 
@@ -92,8 +167,7 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     const double windowSquares = sums.squares;
     const double densityScale = 1.0 / (fs * windowSquares) / static_cast<double>(segments);
     const double powerScale = 1.0 / (windowSum * windowSum) / static_cast<double>(segments);
-    Spectrum out{std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins),
-                 noiseBandwidth(w, fs), static_cast<int>(segments)};
+    out.noiseBandwidth = noiseBandwidth(w, fs);
     // Every bin but 0 and, for an even length, the last (fs / 2) holds the
     // power of its negative-frequency twin as well.
     const size_t lastDoubled = n % 2 == 0 ? bins - 1 : bins;
@@ -101,8 +175,9 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     for (size_t k = 0; k < bins; ++k) {
         const double twice = k > 0 && k < lastDoubled ? 2.0 : 1.0;
         out.f[k] = static_cast<double>(k) * binWidth;
-        out.pxx[k] = sumOfSquares[k] * densityScale * twice;
-        out.power[k] = sumOfSquares[k] * powerScale * twice;
+        const double squares = sumOfSquares[k];
+        out.pxx[k] = squares * densityScale * twice;
+        out.power[k] = squares * powerScale * twice;
     }
     return out;
 }

@@ -8,15 +8,34 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// sum_k (-1)^k a_k cos(2 pi k i / n): the cosine-sum windows, periodic.
+// cos(2 pi j / n) for j = 0 .. n / 2; the other half mirrors it, since
+// cos(2 pi (n - j) / n) = cos(2 pi j / n), and for an even n the second
+// quarter mirrors the first with the sign changed.
+std::vector<double> cosineTable(int n) {
+    const int half = n / 2;
+    std::vector<double> c(static_cast<size_t>(half) + 1);
+    const int direct = n % 2 == 0 ? half / 2 : half;
+    for (int j = 0; j <= direct; ++j) c[static_cast<size_t>(j)] = std::cos(2.0 * pi * j / n);
+    for (int j = direct + 1; j <= half; ++j) c[static_cast<size_t>(j)] = -c[static_cast<size_t>(half - j)];
+    return c;
+}
+
+// sum_k (-1)^k a_k cos(2 pi k i / n): the cosine-sum windows, periodic. The
+// angle of term k is reduced to 2 pi ((k i) mod n) / n and read from the
+// table; the terms are added in the order of k.
 std::vector<double> cosineSum(int n, const std::vector<double>& a) {
-    std::vector<double> w(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double value = 0.0;
-        double sign = 1.0;
-        for (size_t k = 0; k < a.size(); ++k, sign = -sign)
-            value += sign * a[k] * std::cos(2.0 * pi * static_cast<double>(k) * i / n);
-        w[static_cast<size_t>(i)] = value;
+    const std::vector<double> c = cosineTable(n);
+    std::vector<double> w(static_cast<size_t>(n), 0.0);
+    double sign = 1.0;
+    for (size_t k = 0; k < a.size(); ++k, sign = -sign) {
+        const double factor = sign * a[k];
+        const int step = static_cast<int>(k % static_cast<size_t>(n));
+        int j = 0;  // (k i) mod n
+        for (size_t i = 0; i < w.size(); ++i) {
+            w[i] += factor * c[static_cast<size_t>(j <= n / 2 ? j : n - j)];
+            j += step;
+            if (j >= n) j -= n;
+        }
     }
     return w;
 }
@@ -39,10 +58,12 @@ std::vector<double> kaiser(int n, double beta) {
     std::vector<double> w(static_cast<size_t>(n));
     const double alpha = n / 2.0;
     const double scale = besselI0(beta);
-    for (int i = 0; i < n; ++i) {
+    // i and n - i lie as far from n / 2, exactly: the second half mirrors the first.
+    for (int i = 0; i <= n / 2; ++i) {
         const double r = (i - alpha) / alpha;
         w[static_cast<size_t>(i)] = besselI0(beta * std::sqrt(1.0 - r * r)) / scale;
     }
+    for (int i = n / 2 + 1; i < n; ++i) w[static_cast<size_t>(i)] = w[static_cast<size_t>(n - i)];
     return w;
 }
 

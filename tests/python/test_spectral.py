@@ -25,7 +25,8 @@ WINDOWS = [("rectangular", 14.0, "boxcar"), ("hann", 14.0, "hann"), ("flattop", 
            ("kaiser", 8.6, ("kaiser", 8.6)), ("kaiser", 30.0, ("kaiser", 30.0))]
 
 
-@pytest.mark.parametrize("n", [1000, 1001, 4096])
+# 1009 (a prime) and 1324 (4 x 331) take the chirp transform.
+@pytest.mark.parametrize("n", [1000, 1001, 1009, 1324, 4096])
 @pytest.mark.parametrize("window, beta, peer", WINDOWS)
 @pytest.mark.parametrize("detrend, peer_detrend", [("constant", "constant"), ("none", False)])
 @pytest.mark.parametrize("scaling", ["density", "spectrum"])
