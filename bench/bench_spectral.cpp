@@ -46,7 +46,7 @@ void runEntry(benchmark::State& state, const char* name, const std::vector<host:
     double first = 0.0;
     for (auto _ : state) {
         std::vector<host::ArrayPtr> results = host::callGateway(&xavFunction, inputs, outs);
-        first = host::doubleData(results[0].get())[0];
+        first = host::doubleValues(results[0].get())[0];
         benchmark::DoNotOptimize(first);
     }
     state.counters["peak_heap_bytes"] = static_cast<double>(host::allocationStats().peakBytes - liveBefore);

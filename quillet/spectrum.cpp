@@ -48,6 +48,8 @@ WindowSums windowSums(const std::vector<double>& w) {
     return sums;
 }
 
+double noiseBandwidthOf(const WindowSums& sums, double fs) { return fs * sums.squares / (sums.values * sums.values); }
+
 // The sum of the prime factors of n above 5, with their multiplicity: what
 // Eigen's general butterflies cost per element, against about 5 for each
 // factor 2 to 5.
@@ -118,10 +120,7 @@ private:
 
 }  // namespace
 
-double noiseBandwidth(const std::vector<double>& w, double fs) {
-    const WindowSums sums = windowSums(w);
-    return fs * sums.squares / (sums.values * sums.values);
-}
+double noiseBandwidth(const std::vector<double>& w, double fs) { return noiseBandwidthOf(windowSums(w), fs); }
 
 Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);
@@ -136,16 +135,21 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
                             ? wholeOption("overlap", *options.overlap, 0, n - 1.0,
                                           "from 0 to segment_length - 1 (" + numberText(n - 1.0) + ")")
                             : n / 2;
-    const std::vector<double> w = spectrumWindow(options.window, n, options.beta);
+    std::vector<double> w = spectrumWindow(options.window, n, options.beta);
+    const WindowSums sums = windowSums(w);
+    const double windowSum = sums.values;
+    const double windowSquares = sums.squares;
 
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
-    Spectrum out{std::vector<double>(bins), std::vector<double>(bins, 0.0), std::vector<double>(bins), 0.0,
-                 static_cast<int>(segments)};
+    Spectrum out{std::vector<double>(bins), std::vector<double>(bins, 0.0), std::vector<double>(bins),
+                 noiseBandwidthOf(sums, fs), static_cast<int>(segments)};
     // The sums of squares of the segments' transforms, bin by bin, in pxx.
     double* sumOfSquares = out.pxx.data();
-    std::vector<double> segment(static_cast<size_t>(n));
+    // One segment is windowed in the window's own storage.
+    std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));
+    const std::vector<double>& window = segments == 1 ? segment : w;
     std::vector<std::complex<double>> X(bins);
     HalfSpectrumTransform transform(n);
     const bool removeMean = options.detrend == "constant";
@@ -157,17 +161,13 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
             for (int i = 0; i < n; ++i) mean += v[i];
             mean /= n;
         }
-        for (int i = 0; i < n; ++i) segment[static_cast<size_t>(i)] = (v[i] - mean) * w[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) segment[static_cast<size_t>(i)] = (v[i] - mean) * window[static_cast<size_t>(i)];
         transform(segment.data(), X.data());
         for (size_t k = 0; k < bins; ++k) sumOfSquares[k] += std::norm(X[k]);
     }
 
-    const WindowSums sums = windowSums(w);
-    const double windowSum = sums.values;
-    const double windowSquares = sums.squares;
     const double densityScale = 1.0 / (fs * windowSquares) / static_cast<double>(segments);
     const double powerScale = 1.0 / (windowSum * windowSum) / static_cast<double>(segments);
-    out.noiseBandwidth = noiseBandwidth(w, fs);
     // Every bin but 0 and, for an even length, the last (fs / 2) holds the
     // power of its negative-frequency twin as well.
     const size_t lastDoubled = n % 2 == 0 ? bins - 1 : bins;

@@ -22,21 +22,24 @@ std::vector<double> cosineTable(int n) {
 
 // sum_k (-1)^k a_k cos(2 pi k i / n): the cosine-sum windows, periodic. The
 // angle of term k is reduced to 2 pi ((k i) mod n) / n and read from the
-// table; the terms are added in the order of k.
+// table; the terms are added in the order of k. Samples i and n - i read
+// the same table entries, so the second half mirrors the first.
 std::vector<double> cosineSum(int n, const std::vector<double>& a) {
     const std::vector<double> c = cosineTable(n);
+    const int half = n / 2;
     std::vector<double> w(static_cast<size_t>(n), 0.0);
     double sign = 1.0;
     for (size_t k = 0; k < a.size(); ++k, sign = -sign) {
         const double factor = sign * a[k];
         const int step = static_cast<int>(k % static_cast<size_t>(n));
         int j = 0;  // (k i) mod n
-        for (size_t i = 0; i < w.size(); ++i) {
-            w[i] += factor * c[static_cast<size_t>(j <= n / 2 ? j : n - j)];
+        for (int i = 0; i <= half; ++i) {
+            w[static_cast<size_t>(i)] += factor * c[static_cast<size_t>(j <= half ? j : n - j)];
             j += step;
             if (j >= n) j -= n;
         }
     }
+    for (int i = half + 1; i < n; ++i) w[static_cast<size_t>(i)] = w[static_cast<size_t>(n - i)];
     return w;
 }
 
