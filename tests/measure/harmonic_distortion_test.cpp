@@ -236,6 +236,20 @@ TEST_F(HarmonicDistortionTest, MismatchedLengthsStopCleanly) {
     }
 }
 
+// With ydata longer than xdata, N is the length of f: the three bins of a
+// harmonic at the last bin of f end there, though W goes on (its extra bin,
+// 3, is not taken for order 3), while the remaining maximum and the
+// clearing walks see all of W.
+TEST_F(HarmonicDistortionTest, YdataLongerThanXdataSearchesTheBinsOfF) {
+    SpectrumInput in;
+    in.f = evenlySpaced(10);
+    in.y = {0.125, 0.0625, 0.125, 8, 0.125, 0.0625, 0.25, 0.0625, 0.125, 0.5, 3};
+    const Harmonics r = harmonicDistortion(in, 3);
+    EXPECT_TRUE(bitsEqual({8, 0.25, 0.5}, r.harmPow));
+    EXPECT_TRUE(bitsEqual({3, 6, 9}, r.harmFreq));
+    EXPECT_TRUE(bitsEqual({0.75, 3}, {r.totHarmPow, r.maxSpurPow}));
+}
+
 // Negative linear values are measured as they are: the harmonic of order 3
 // in a negative stretch has a negative power, shown as it is.
 TEST_F(HarmonicDistortionTest, NegativeLinearValuesAreMeasuredAsTheyAre) {

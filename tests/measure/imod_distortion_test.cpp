@@ -174,6 +174,18 @@ TEST_F(ImodDistortionTest, InputErrorsOfTheSpectrum) {
     }
 }
 
+// With ydata longer than xdata, N is the length of f: the upper product
+// found at the last bin of f (2 x 7.03 - 5) takes the larger of f = 8 and 9,
+// not W's extra bin beyond f.
+TEST_F(ImodDistortionTest, YdataLongerThanXdataSearchesTheBinsOfF) {
+    SpectrumInput in;
+    in.f = evenlySpaced(10);
+    in.y = {0.125, 0.0625, 0.125, 0.0625, 0.125, 8, 0.125, 4, 0.125, 0.5, 3};
+    const Intermod r = imodDistortion(in);
+    EXPECT_TRUE(bitsEqual({5, 7, 2, 9}, r.imdFreq));
+    EXPECT_TRUE(bitsEqual(expectedFrom({8, 4, 0.125, 0.5}, {}, {}).imdPowDb, r.imdPowDb));
+}
+
 TEST_F(ImodDistortionTest, EveryAllocationFailsCleanly) {
     SpectrumInput in;
     in.isTwoSided = true;
