@@ -2,9 +2,13 @@
 // leaves as quillet::Error, a mistake in the call or its files as UsageError.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "cli/spectrum_input.h"
 #include "quillet/measurements.h"
 
 namespace quillet::cli {
@@ -35,5 +39,37 @@ struct PeaksOptions {
     PeakOptions filters;
 };
 int runPeaks(const PeaksOptions& options);
+
+// The spectral and distortion subcommands (cli/command_<name>.cpp), on a
+// spectrum file or a record of samples (cli/spectrum_input.h).
+struct ChanpowerOptions {
+    SpectrumInputOptions input;
+    BandOptions band;
+};
+struct ObwOptions {
+    SpectrumInputOptions input;
+    BandOptions band;
+    double pct = 99.0;
+};
+struct AcprOptions {
+    SpectrumInputOptions input;
+    double center = NAN, adjacentWidth = NAN, channelWidth = NAN;
+    std::string offsets;  // "A,B,..."
+    std::string filter;   // "gaussian,BT" or "rrc,ROLLOFF"; empty: none
+};
+struct ThdOptions {
+    DistortionInputOptions input;
+    std::optional<std::int64_t> nHarmonics;  // default 6
+};
+CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& options);
+CLI::App* addObwCommand(CLI::App& app, ObwOptions& options);
+CLI::App* addAcprCommand(CLI::App& app, AcprOptions& options);
+CLI::App* addThdCommand(CLI::App& app, ThdOptions& options);
+CLI::App* addImdCommand(CLI::App& app, DistortionInputOptions& options);
+int runChanpower(const ChanpowerOptions& options);
+int runObw(const ObwOptions& options);
+int runAcpr(const AcprOptions& options);
+int runThd(const ThdOptions& options);
+int runImd(const DistortionInputOptions& options);
 
 }  // namespace quillet::cli

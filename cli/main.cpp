@@ -153,6 +153,18 @@ int main(int argc, char** argv) {
     CLI::App* pulse = addPulseCommand(app, pulseOptions);
     addDigits(pulse);
 
+    ChanpowerOptions chanpowerOptions;
+    CLI::App* chanpower = addChanpowerCommand(app, chanpowerOptions);
+    ObwOptions obwOptions;
+    CLI::App* obw = addObwCommand(app, obwOptions);
+    AcprOptions acprOptions;
+    CLI::App* acpr = addAcprCommand(app, acprOptions);
+    ThdOptions thdOptions;
+    CLI::App* thd = addThdCommand(app, thdOptions);
+    DistortionInputOptions imdOptions;
+    CLI::App* imd = addImdCommand(app, imdOptions);
+    for (CLI::App* command : {chanpower, obw, acpr, thd, imd}) addDigits(command);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -179,6 +191,16 @@ int main(int argc, char** argv) {
             status = runStats(statsOptions);
         } else if (*pulse) {
             status = runPulse(pulseOptions);
+        } else if (*chanpower) {
+            status = runChanpower(chanpowerOptions);
+        } else if (*obw) {
+            status = runObw(obwOptions);
+        } else if (*acpr) {
+            status = runAcpr(acprOptions);
+        } else if (*thd) {
+            status = runThd(thdOptions);
+        } else if (*imd) {
+            status = runImd(imdOptions);
         } else {
             status = runPeaks(peaksOptions);
         }

@@ -1,5 +1,6 @@
-"""``python3 -m quillet batch ...`` and ``plot-pulse ...``: the parts of the command-line tool that
-are written in Python (the ``quillet`` program runs them this way)."""
+"""``python3 -m quillet batch ...``, ``plot-pulse ...`` and ``plot-spectrum ...``:
+the parts of the command-line tool that are written in Python (the ``quillet``
+program runs them this way)."""
 
 import sys
 
@@ -9,6 +10,10 @@ def main(argv) -> int:
         from .plot._command import main as plot_main
 
         return plot_main(argv[1:])
+    if argv and argv[0] == "plot-spectrum":
+        from .plot._spectrum_command import main as plot_spectrum_main
+
+        return plot_spectrum_main(argv[1:])
     if not argv or argv[0] != "batch":
         print("usage: python3 -m quillet batch MEASUREMENT FILE... [options]", file=sys.stderr)
         return 2

@@ -2,5 +2,6 @@
 python3-matplotlib), imported only when a drawing is made."""
 
 from ._bilevel import bilevel
+from ._spectrum import spectrum
 
-__all__ = ["bilevel"]
+__all__ = ["bilevel", "spectrum"]

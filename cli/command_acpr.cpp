@@ -1,0 +1,104 @@
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/numbers.h"
+#include "cli/output.h"
+#include "cli/spectrum_plot.h"
+#include "cli/typed_options.h"
+#include "cli/usage_error.h"
+#include "quillet/spectral.h"
+
+namespace quillet::cli {
+namespace {
+
+const char* const footer = R"(
+The main channel (centre --center, width --channel-width) and, for each
+offset, the channels of width --adjacent-width at center - offset and
+center + offset, each weighted by the receive --filter (gaussian,BT: half
+power at BT x the channel width from the centre; rrc,ROLLOFF: root raised
+cosine, roll-off 0 to 1). Rows: main_power_db (dB of units^2), then one row
+per offset: offset, lower_db and upper_db (dB relative to the main channel;
+nan for a channel that cannot be measured). --json writes {"main_power_db",
+"offsets", "lower_db", "upper_db"}.
+The spectrum: a CSV file of f and the density pxx (units^2/Hz), or samples
+(--samples with --rate, or a WAV file) whose density is formed with --window.
+--plot runs the Python package (python3 -m quillet, with matplotlib).
+
+Example: quillet acpr spectrum.csv --center 0 --channel-width 3.84e6 --adjacent-width 3.84e6 --offsets 5e6,10e6 --filter rrc,0.22)";
+
+std::vector<double> numbersOf(const std::string& option, const std::string& text) {
+    std::vector<double> values;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        const std::optional<double> value =
+            parseNumber(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (!value) throw UsageError(option + " " + text + ": numbers separated by commas are needed");
+        values.push_back(*value);
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
+}
+
+AcprFilterOptions filterOf(const std::string& text) {
+    if (text.empty() || text == "none") return {};
+    const size_t comma = text.find(',');
+    const std::string shape = text.substr(0, comma);
+    const std::optional<double> coefficient =
+        comma == std::string::npos ? std::nullopt : parseNumber(text.substr(comma + 1));
+    if ((shape != "gaussian" && shape != "rrc") || !coefficient)
+        throw UsageError("--filter " + text + ": none, gaussian,BT or rrc,ROLLOFF is needed");
+    return {shape == "gaussian" ? AcprFilter::Gaussian : AcprFilter::RootRaisedCosine, *coefficient};
+}
+
+}  // namespace
+
+CLI::App* addAcprCommand(CLI::App& app, AcprOptions& o) {
+    CLI::App* command =
+        app.add_subcommand("acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)");
+    addSpectrumInputOptions(command, o.input, "the main and adjacent channels shaded");
+    addNumberOption(command, "--center", o.center, "Centre of the main channel, in the unit of f")->required();
+    addNumberOption(command, "--channel-width", o.channelWidth, "Width of the main channel (>= 0)")->required();
+    addNumberOption(command, "--adjacent-width", o.adjacentWidth, "Width of each adjacent channel (>= 0)")
+        ->required();
+    command->add_option("--offsets", o.offsets, "Offsets of the adjacent channels from the centre")
+        ->type_name("A,B,...")
+        ->required();
+    command->add_option("--filter", o.filter, "Receive filter: none (default), gaussian,BT or rrc,ROLLOFF")
+        ->type_name("SHAPE,COEFFICIENT");
+    command->footer(footer);
+    return command;
+}
+
+int runAcpr(const AcprOptions& o) {
+    const std::vector<double> offsets = numbersOf("--offsets", o.offsets);
+    const AcprFilterOptions filter = filterOf(o.filter);
+    const InputSpectrum s = readSpectrumInput(o.input);
+    const Acpr a = acpr(s.y, s.f, o.center, offsets, o.adjacentWidth, o.channelWidth, filter);
+    if (!o.input.plot.empty()) {
+        nlohmann::ordered_json drawing = drawingOf(s);
+        drawing["acpr"] = {{"center", jsonNumber(o.center)},
+                           {"offsets", jsonNumbers(offsets)},
+                           {"adjacent_width", jsonNumber(o.adjacentWidth)},
+                           {"channel_width", jsonNumber(o.channelWidth)}};
+        drawSpectrum(o.input.plot, drawing);
+    }
+    if (o.input.json) {
+        writeJson(std::cout, {{"main_power_db", jsonNumber(a.mainPowerDb)},
+                              {"offsets", jsonNumbers(offsets)},
+                              {"lower_db", jsonNumbers(a.lowerDb)},
+                              {"upper_db", jsonNumbers(a.upperDb)}});
+        return 0;
+    }
+    printFigures(std::cout, {{"main_power_db", a.mainPowerDb}}, false);
+    std::vector<std::vector<std::string>> columns(3);
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        columns[0].push_back(formatNumber(offsets[k]));
+        columns[1].push_back(formatNumber(a.lowerDb[k]));
+        columns[2].push_back(formatNumber(a.upperDb[k]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"offset", "lower_db", "upper_db"}, columns, 0);
+    return 0;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,91 @@
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/numbers.h"
+#include "cli/output.h"
+#include "cli/spectrum_plot.h"
+#include "cli/typed_options.h"
+#include "quillet/distortion.h"
+
+namespace quillet::cli {
+namespace {
+
+const char* const footer = R"(
+The fundamental (the strongest component besides DC) and its harmonics,
+located at multiples of its centroid frequency; a component's power is rbw x
+its peak density. Rows: rbw, total_harmonic_power, noise_power,
+max_spur_power, then the figures thd, snr, sinad, sfdr (dB) and enob (bits)
+as docs/distortion.md forms them; then one row per order (1 the fundamental):
+order, frequency, power and display_value (the power in y's units); nan where
+not found. --json writes the same names as keys, the per-order columns as the
+arrays powers, display_values and frequencies.
+The spectrum: a CSV file of f and y with --rbw (and --db, --power-spectrum,
+--two-sided as y is shown), or samples (--samples with --rate, or a WAV file)
+whose density is formed with --window; rbw is then the window's equivalent
+noise bandwidth. --plot runs the Python package (python3 -m quillet, with
+matplotlib).
+
+Example: quillet thd take1.wav --window flattop --n-harmonics 5 --plot thd.png)";
+
+}  // namespace
+
+CLI::App* addThdCommand(CLI::App& app, ThdOptions& o) {
+    CLI::App* command = app.add_subcommand(
+        "thd", "Harmonic distortion of a spectrum or recorded samples: powers, THD, SNR, SINAD, SFDR, ENOB");
+    addDistortionInputOptions(command, o.input, "the fundamental, the harmonics and the noise floor marked");
+    addCountOption(command, "--n-harmonics", o.nHarmonics,
+                   "Orders measured, the fundamental counting as 1 (from 1, default 6)");
+    command->footer(footer);
+    return command;
+}
+
+int runThd(const ThdOptions& o) {
+    const DistortionSpectrum d = readDistortionInput(o.input);
+    const InputSpectrum& s = d.spectrum;
+    HarmonicOptions options;
+    options.form = o.input.form;
+    options.nHarmonics = o.nHarmonics.value_or(options.nHarmonics);
+    const Harmonics h = harmonicDistortion(s.f, s.y, d.rbw, options);
+    const DistortionFigures g = distortionFigures(h);
+    const std::vector<std::pair<std::string, double>> powers = {{"rbw", d.rbw},
+                                                                 {"total_harmonic_power", h.totalHarmonicPower},
+                                                                 {"noise_power", h.noisePower},
+                                                                 {"max_spur_power", h.maxSpurPower}};
+    const std::vector<std::pair<std::string, double>> figures = {
+        {"thd", g.thd}, {"snr", g.snr}, {"sinad", g.sinad}, {"sfdr", g.sfdr}, {"enob", g.enob}};
+    const nlohmann::ordered_json components{{"powers", jsonNumbers(h.powers)},
+                                            {"display_values", jsonNumbers(h.displayValues)},
+                                            {"frequencies", jsonNumbers(h.frequencies)}};
+    if (!o.input.input.plot.empty()) {
+        nlohmann::ordered_json drawing = drawingOf(s);
+        drawing["rbw"] = jsonNumber(d.rbw);
+        drawing["power_spectrum"] = o.input.form.powerSpectrum;
+        drawing["db"] = o.input.form.db;
+        drawing["harmonics"] = components;
+        for (size_t i = 1; i < powers.size(); ++i) drawing["harmonics"][powers[i].first] = jsonNumber(powers[i].second);
+        drawSpectrum(o.input.input.plot, drawing);
+    }
+    if (o.input.input.json) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : powers) out[name] = jsonNumber(value);
+        for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
+        out.update(components);
+        writeJson(std::cout, out);
+        return 0;
+    }
+    std::vector<std::pair<std::string, double>> rows = powers;
+    rows.insert(rows.end(), figures.begin(), figures.end());
+    printFigures(std::cout, rows, false);
+    std::vector<std::vector<std::string>> columns(4);
+    for (size_t i = 0; i < h.powers.size(); ++i) {
+        columns[0].push_back(std::to_string(i + 1));
+        columns[1].push_back(formatNumber(h.frequencies[i]));
+        columns[2].push_back(formatNumber(h.powers[i]));
+        columns[3].push_back(formatNumber(h.displayValues[i]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"order", "frequency", "power", "display_value"}, columns, 0);
+    return 0;
+}
+
+}  // namespace quillet::cli

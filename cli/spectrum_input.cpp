@@ -1,0 +1,139 @@
+#include "cli/spectrum_input.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "cli/csv_table.h"
+#include "cli/numbers.h"
+#include "cli/pulse_input.h"
+#include "cli/typed_options.h"
+#include "cli/usage_error.h"
+#include "quillet/options.h"
+
+namespace quillet::cli {
+namespace {
+
+// --name NUMBER that may be left out.
+CLI::Option* addOptionalNumber(CLI::App* command, const std::string& name, std::optional<double>& target,
+                               const std::string& help, const char* typeName = "NUMBER") {
+    return command
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                target = parseNumber(text);
+                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+            },
+            help)
+        ->type_name(typeName);
+}
+
+bool isWav(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".wav";
+}
+
+void refuseGiven(const std::vector<const CLI::Option*>& options, const std::string& reason) {
+    for (const CLI::Option* option : options)
+        if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
+}
+
+InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, bool wav) {
+    PulseInputOptions read;
+    read.file = o.file;
+    read.x = o.y;
+    read.channel = o.channel;
+    const PulseSamples samples = readPulseSamples(read);
+    double rate = 0;
+    if (wav) {
+        if (o.rate) throw UsageError("--rate: a WAV file gives its own rate");
+        rate = 1.0 / samples.sampleInterval;
+    } else {
+        if (!o.channel.empty()) throw UsageError("--channel: only for a WAV file");
+        if (!o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
+        rate = *o.rate;
+    }
+    try {
+        Spectrum s = spectrum(samples.x, rate, o.spectrum);
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
+    } catch (const OptionError& error) {
+        const std::string& key = error.key();
+        throw UsageError(error.messageFor(key == "fs" ? "--rate" : key == "x" ? o.file : commandLineOptionOf(key)));
+    }
+}
+
+}  // namespace
+
+void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const std::string& plotWhat) {
+    command
+        ->add_option("file", o.file,
+                     "CSV spectrum (columns f and y), CSV samples with --samples, a WAV file (samples), or - "
+                     "for CSV on standard input")
+        ->required();
+    o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
+    command->add_option("--y", o.y,
+                        "y column of a spectrum (default 2), or the samples' column (default 1, or 2 with 2+ "
+                        "columns)");
+    command->add_flag("--samples", o.samples, "The CSV file holds samples; their spectrum is measured");
+    SpectrumOptions& s = o.spectrum;
+    o.samplesOnly = {
+        addOptionalNumber(command, "--rate", o.rate, "Samples per second of CSV samples (Hz; a WAV file has its own)"),
+        command->add_option("--channel", o.channel, "WAV channel, from 1 (default 1)"),
+        command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
+            ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
+        addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (>= 0, default 14)"),
+        command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
+            ->check(CLI::IsMember({"constant", "none"})),
+        addOptionalNumber(command, "--segment-length", s.segmentLength,
+                          "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
+        addOptionalNumber(command, "--overlap", s.overlap,
+                          "Samples shared by successive segments (default: half a segment)", "COUNT"),
+    };
+    command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
+        ->type_name("FILE.png");
+    command->add_flag("--json", o.json, "Write JSON");
+}
+
+InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
+    const bool wav = isWav(o.file);
+    if (wav || o.samples) {
+        refuseGiven(o.spectrumFileOnly, "only for a spectrum file, not for samples");
+        return spectrumOfSamples(o, wav);
+    }
+    refuseGiven(o.samplesOnly, "only for samples (--samples or a WAV file)");
+    const CsvTable table = readCsv(o.file);
+    return InputSpectrum{csvColumn(table, o.f.empty() ? "1" : o.f), csvColumn(table, o.y.empty() ? "2" : o.y), false,
+                         NAN};
+}
+
+void addBandOptions(CLI::App* command, BandOptions& o) {
+    addOptionalNumber(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
+    addOptionalNumber(command, "--f2", o.f2, "Upper end of the band (default: the last bin)");
+}
+
+std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
+    return {o.f1 ? *o.f1 : s.f.front(), o.f2 ? *o.f2 : s.f.back()};
+}
+
+void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {
+    addSpectrumInputOptions(command, o.input, plotWhat);
+    addOptionalNumber(command, "--rbw", o.rbw,
+                      "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
+                      "window's equivalent noise bandwidth)");
+    std::vector<const CLI::Option*>& fileOnly = o.input.spectrumFileOnly;
+    fileOnly.push_back(command->add_flag("--power-spectrum", o.form.powerSpectrum,
+                                         "y holds powers per rbw, not densities (power / rbw)"));
+    fileOnly.push_back(command->add_flag("--db", o.form.db, "y is in dB (10 log10 of the linear values)"));
+    fileOnly.push_back(command->add_flag("--two-sided", o.form.twoSided,
+                                         "f spans negative and positive frequencies (the negative half is dropped)"));
+}
+
+DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {
+    InputSpectrum s = readSpectrumInput(o.input);
+    if (!s.fromSamples && !o.rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
+    const double rbw = o.rbw ? *o.rbw : s.noiseBandwidth;
+    return DistortionSpectrum{std::move(s), rbw};
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,72 @@
+// The spectrum that chanpower, obw, acpr, thd and imd measure: a spectrum
+// file (columns f and y), or a recorded signal (--samples, or a WAV file)
+// whose one-sided power spectral density is formed first.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillet/distortion.h"
+#include "quillet/spectrum.h"
+
+namespace quillet::cli {
+
+struct SpectrumInputOptions {
+    std::string file;      // "-": standard input (CSV only)
+    std::string f;         // spectrum file: f column, 1-based index or header name (default 1)
+    std::string y;         // y column (default 2), or the samples' column (default 1, or 2 with 2+ columns)
+    bool samples = false;  // the file holds samples, not a spectrum (implied by a WAV file)
+    std::optional<double> rate;  // CSV samples: samples per second
+    std::string channel;         // WAV channel, 1-based
+    SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap
+    std::string plot;            // PNG to draw into; empty: none
+    bool json = false;
+    // The options that only a record of samples or only a spectrum file can
+    // take, to refuse them for the other.
+    std::vector<const CLI::Option*> samplesOnly;
+    std::vector<const CLI::Option*> spectrumFileOnly;
+};
+
+// The options above; `plotWhat` says what --plot marks.
+void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& options, const std::string& plotWhat);
+
+struct InputSpectrum {
+    std::vector<double> f;
+    std::vector<double> y;  // as the file holds it, or the density formed from the samples
+    bool fromSamples;
+    double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
+};
+
+// Throws UsageError for a file fault or an option that does not fit the
+// input (a --window without samples, a CSV record without --rate).
+InputSpectrum readSpectrumInput(const SpectrumInputOptions& options);
+
+// The band of chanpower and obw: --f1 and --f2.
+struct BandOptions {
+    std::optional<double> f1, f2;
+};
+void addBandOptions(CLI::App* command, BandOptions& options);
+// f1 and f2; the first and last bin frequency where not given.
+std::array<double, 2> bandOf(const BandOptions& options, const InputSpectrum& spectrum);
+
+// How thd and imd take the spectrum: y's form and the resolution bandwidth.
+struct DistortionInputOptions {
+    SpectrumInputOptions input;
+    std::optional<double> rbw;  // a spectrum file needs it; samples: the window's noise bandwidth
+    SpectrumForm form;
+};
+void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& options, const std::string& plotWhat);
+
+// The spectrum and its rbw. A spectrum formed from samples is a linear,
+// one-sided density, so --power-spectrum, --db and --two-sided are refused.
+struct DistortionSpectrum {
+    InputSpectrum spectrum;
+    double rbw;
+};
+DistortionSpectrum readDistortionInput(const DistortionInputOptions& options);
+
+}  // namespace quillet::cli

@@ -1,0 +1,173 @@
+"""quillet.plot.spectrum: a power spectral density in dB with the bands and
+components that channel_power, obw, acpr, harmonic_distortion and
+imod_distortion measure."""
+
+import math
+from typing import Mapping, Optional, Tuple
+
+import numpy as np
+
+
+def _figure_and_axes(ax, file):
+    """The given axes; for a file, a figure of its own drawn by Agg (no
+    window, no pyplot state); otherwise a new pyplot figure."""
+    if ax is not None:
+        return ax.figure, ax
+    try:
+        from matplotlib.backends.backend_agg import FigureCanvasAgg
+        from matplotlib.figure import Figure
+    except ImportError as error:
+        raise ImportError("quillet.plot needs matplotlib (Debian: apt install python3-matplotlib)") from error
+    if file is None:
+        import matplotlib.pyplot as plt
+        return plt.subplots(figsize=(9, 4.5))
+    figure = Figure(figsize=(9, 4.5))
+    FigureCanvasAgg(figure)
+    return figure, figure.add_subplot()
+
+
+def _db(values):
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return 10 * np.log10(np.asarray(values, dtype=np.float64))
+
+
+def _density(pxx, rbw, power_spectrum, db):
+    linear = np.power(10.0, pxx / 10) if db else pxx
+    return linear / rbw if power_spectrum else linear
+
+
+def _one_sided(f, density):
+    """The bins the distortion measurements keep: f >= 0 when f starts below 0."""
+    if f.size and f[0] < 0:
+        keep = f >= 0
+        return f[keep], density[keep]
+    return f, density
+
+
+def _shade(ax, lo, hi, color, label, alpha=0.18):
+    if math.isfinite(lo) and math.isfinite(hi):
+        ax.axvspan(lo, hi, color=color, alpha=alpha, linewidth=0, label=label)
+
+
+def _mark(ax, frequencies, density_db, labels, color, name):
+    shown = [(x, y, text) for x, y, text in zip(frequencies, density_db, labels)
+             if math.isfinite(x) and math.isfinite(y)]
+    if not shown:
+        return
+    ax.plot([x for x, _, _ in shown], [y for _, y, _ in shown], "v", color=color, markersize=7, label=name)
+    for x, y, text in shown:
+        ax.annotate(text, (x, y), textcoords="offset points", xytext=(0, 8), ha="center", fontsize=8, color=color)
+
+
+def _floor(ax, level, label):
+    if math.isfinite(level) and level > 0:
+        ax.axhline(10 * math.log10(level), color="tab:blue", linestyle="--", linewidth=1, label=label)
+
+
+def _vector(name, values):
+    """A 1-D float64 array; an N x 1 column is accepted."""
+    array = np.asarray(values, dtype=np.float64)
+    if array.ndim == 2 and array.shape[1] == 1:
+        array = array[:, 0]
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be 1-D (or an N x 1 column), not of shape {array.shape}")
+    return array
+
+
+def _need_rbw(rbw, why):
+    if rbw is None:
+        raise ValueError(f"rbw is needed with {why}")
+    if isinstance(rbw, bool) or not isinstance(rbw, (int, float, np.floating, np.integer)):
+        raise TypeError(f"rbw must be a number, not {type(rbw).__name__}")
+    if not (rbw > 0) or math.isinf(rbw):
+        raise ValueError(f"rbw must be a positive finite number, not {rbw}")
+    return float(rbw)
+
+
+def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
+             channel: Optional[Tuple[float, float]] = None, obw=None,
+             acpr: Optional[Mapping[str, object]] = None, harmonics=None, intermodulation=None,
+             title: Optional[str] = None, ax=None, file=None):
+    """Draw a power spectral density in dB with what was measured on it marked.
+
+    ``pxx`` and ``f``: the spectrum as ``channel_power`` takes it, a linear
+    one-sided density (units**2/Hz) at the bin frequencies ``f`` (equal
+    lengths). With ``power_spectrum`` or ``db`` it is read as
+    ``harmonic_distortion`` reads y (powers per ``rbw``; 10 log10 of the
+    linear values) and drawn as the density it stands for: the curve is
+    10 log10 of the linear density.
+
+    Marked (each optional):
+
+    - ``channel=(f1, f2)``: the band of ``channel_power`` or ``obw``, shaded.
+    - ``obw``: an ``OccupiedBandwidth`` (the result of ``obw``): the band from
+      ``f_lower`` to ``f_upper`` shaded and its edges drawn.
+    - ``acpr``: a mapping of ``acpr``'s arguments ``center``, ``offsets``,
+      ``adjacent_width`` and ``channel_width``: the main channel and every
+      adjacent channel (at ``center`` - and + each offset) shaded.
+    - ``harmonics``: a ``Harmonics``: the fundamental and each harmonic found
+      marked at its density (power / ``rbw``) and labelled by its order, and
+      the noise floor, ``noise_power`` spread evenly over the one-sided band.
+    - ``intermodulation``: an ``Intermodulation``: both tones (f1 < f2) and
+      both third-order products marked, and the median density of the
+      one-sided band as the floor.
+
+    ``rbw`` (the resolution bandwidth of the measurement, > 0) is needed with
+    ``power_spectrum``, ``harmonics`` and ``intermodulation``. ``ax``: draw
+    into these matplotlib axes; ``file``: write the figure there (PNG by the
+    name's extension) with the Agg backend, no window. Returns the matplotlib
+    ``Figure``. ImportError when matplotlib is missing.
+    """
+    pxx, f = _vector("pxx", pxx), _vector("f", f)
+    if f.size != pxx.size:
+        raise ValueError(f"f has {f.size} elements but pxx has {pxx.size}")
+    if power_spectrum or harmonics is not None or intermodulation is not None:
+        rbw = _need_rbw(rbw, "power_spectrum, harmonics or intermodulation")
+    density = _density(pxx, rbw, power_spectrum, db)
+
+    figure, ax = _figure_and_axes(ax, file)
+    ax.plot(f, _db(density), color="0.3", linewidth=0.8, label="density")
+    ax.set_xlabel("frequency")
+    ax.set_ylabel("power spectral density (dB)")
+    ax.grid(True, alpha=0.3)
+    if channel is not None:
+        f1, f2 = channel
+        _shade(ax, float(f1), float(f2), "tab:green", "channel")
+    if obw is not None:
+        _shade(ax, obw.f_lower, obw.f_upper, "tab:purple", "occupied bandwidth", alpha=0.25)
+        for edge in (obw.f_lower, obw.f_upper):
+            if math.isfinite(edge):
+                ax.axvline(edge, color="tab:purple", linewidth=1)
+    if acpr is not None:
+        center = float(acpr["center"])
+        main_half, adjacent_half = float(acpr["channel_width"]) / 2, float(acpr["adjacent_width"]) / 2
+        _shade(ax, center - main_half, center + main_half, "tab:green", "main channel")
+        offsets = np.atleast_1d(np.asarray(acpr["offsets"], dtype=np.float64))
+        for k, offset in enumerate(offsets):
+            for middle in (center - offset, center + offset):
+                _shade(ax, middle - adjacent_half, middle + adjacent_half, "tab:orange",
+                       "adjacent channels" if k == 0 and middle < center else None)
+    one_f, one_density = _one_sided(f, density)
+    if harmonics is not None:
+        levels = _db(np.asarray(harmonics.powers, dtype=np.float64) / rbw)
+        frequencies = np.asarray(harmonics.frequencies, dtype=np.float64)
+        _mark(ax, frequencies[:1], levels[:1], ["1"], "tab:red", "fundamental")
+        _mark(ax, frequencies[1:], levels[1:], [str(h) for h in range(2, levels.size + 1)], "tab:orange",
+              "harmonics")
+        if one_f.size > 1:
+            band = one_f.size * float(np.mean(np.diff(one_f)))
+            _floor(ax, harmonics.noise_power / band, "noise floor")
+    if intermodulation is not None:
+        levels = np.asarray(intermodulation.powers_db, dtype=np.float64) - 10 * math.log10(rbw)
+        frequencies = np.asarray(intermodulation.frequencies, dtype=np.float64)
+        _mark(ax, frequencies[:2], levels[:2], ["f1", "f2"], "tab:red", "tones")
+        _mark(ax, frequencies[2:], levels[2:], ["2f1-f2", "2f2-f1"], "tab:orange", "third-order products")
+        floor = one_density[np.isfinite(one_density) & (one_density > 0)]
+        if floor.size:
+            _floor(ax, float(np.median(floor)), "median floor")
+    if title is not None:
+        ax.set_title(title)
+    ax.legend(loc="upper right", fontsize=8)
+    if file is not None:
+        figure.savefig(file, dpi=100, bbox_inches="tight")
+    return figure

@@ -1,0 +1,145 @@
+"""quillet chanpower, obw and acpr: the band measurements on a spectrum file
+and on recorded samples (CSV with --samples and --rate, WAV), their rows,
+JSON and exit codes."""
+
+import math
+
+import pytest
+
+from conftest import number, run, run_json
+from records import csv_text, pcm16, tones, write_wav
+
+# A flat density of 2 at bins 0 .. 9 (bin width 1): every band's power is
+# 2 x its width, every ratio of equal widths 0 dB.
+FLAT = "f,pxx\n" + "".join(f"{i},2\n" for i in range(10))
+ACPR = ["--center", "4.5", "--channel-width", "2", "--adjacent-width", "2"]
+
+
+@pytest.mark.parametrize("args, expected", [
+    (["chanpower", "--f1", "2", "--f2", "5"],
+     {"power": 6.0, "lower_index": 2, "upper_index": 5, "low_excess": 1.0, "high_excess": 1.0}),
+    # default band: the first to the last bin frequency
+    (["chanpower"], {"power": 18.0, "lower_index": 0, "upper_index": 9, "low_excess": 1.0, "high_excess": 1.0}),
+    (["chanpower", "--f1", "20", "--f2", "30"],
+     {"power": math.nan, "lower_index": None, "upper_index": None, "low_excess": math.nan, "high_excess": math.nan}),
+    (["chanpower", "--f1", "5", "--f2", "2"],
+     {"power": math.nan, "lower_index": None, "upper_index": None, "low_excess": math.nan, "high_excess": math.nan}),
+    (["obw", "--pct", "50"], {"power": 18.0, "f_lower": 2.25, "f_upper": 6.75, "bandwidth": 4.5}),
+    (["obw", "--f1", "2", "--f2", "5", "--pct", "100"], {"power": 6.0, "f_lower": 2.0, "f_upper": 5.0,
+                                                          "bandwidth": 3.0}),
+    (["acpr", *ACPR, "--offsets", "2,3,9"],
+     {"main_power_db": 10 * math.log10(4), "offsets": [2.0, 3.0, 9.0], "lower_db": [0.0, 0.0, math.nan],
+      "upper_db": [0.0, 0.0, math.nan]}),
+    (["acpr", *ACPR, "--offsets", "2", "--filter", "gaussian,0.3"],
+     {"main_power_db": 3.9301138322797553, "offsets": [2.0], "lower_db": [0.0], "upper_db": [0.0]}),
+    (["acpr", *ACPR, "--offsets", "2", "--filter", "rrc,1"],
+     {"main_power_db": 5.332906831698536, "offsets": [2.0], "lower_db": [0.0], "upper_db": [0.0]}),
+])
+def test_spectrum_file_json(csv, args, expected):
+    out = run_json(args[0], csv(FLAT), *args[1:])
+    assert list(out) == list(expected)
+    for key, want in expected.items():
+        got = out[key]
+        if isinstance(want, list):
+            got, want = [number(v) for v in got], want
+            assert len(got) == len(want) and all(
+                (math.isnan(w) and math.isnan(g)) or math.isclose(g, w, rel_tol=1e-12, abs_tol=1e-12)
+                for g, w in zip(got, want)), (key, got)
+        elif want is None or isinstance(want, int) and not isinstance(want, bool) and key.endswith("index"):
+            assert got == want, key
+        elif math.isnan(want):
+            assert math.isnan(number(got)), key
+        else:
+            assert math.isclose(number(got), want, rel_tol=1e-12), (key, got)
+
+
+def test_rows_with_digits(csv):
+    path = csv(FLAT)
+    done = run("chanpower", path, "--f1", "20", "--f2", "30")
+    assert [line.split() for line in done.stdout.splitlines()] == [
+        ["power", "nan"], ["lower_index", "none"], ["upper_index", "none"], ["low_excess", "nan"],
+        ["high_excess", "nan"]]
+    done = run("obw", path, "--pct", "99", "--digits", "3")
+    assert [line.split()[0] for line in done.stdout.splitlines()] == ["power", "f_lower", "f_upper", "bandwidth"]
+    assert done.stdout.split()[3] == "0.045"
+    done = run("acpr", path, *ACPR, "--offsets", "2,9", "--digits", "4")
+    lines = [line.split() for line in done.stdout.splitlines()]
+    assert lines == [["main_power_db", "6.021"], [], ["offset", "lower_db", "upper_db"], ["2", "0", "0"],
+                     ["9", "nan", "nan"]]
+
+
+def test_samples_band_power_is_the_mean_square(csv, tmp_path):
+    """A sine at a bin centre: the whole band holds its power a^2 / 2, from
+    CSV samples with --rate as from the same samples in a WAV file."""
+    rate, n = 8000, 800
+    exact = tones(n, rate, [(0.5, 1000), (0.01, 2500)])
+    mean_square = 0.5 ** 2 / 2 + 0.01 ** 2 / 2
+    power = run_json("chanpower", csv(csv_text(exact)), "--samples", "--rate", rate, "--window", "rectangular")
+    assert math.isclose(power["power"], mean_square, rel_tol=1e-12)
+    # a WAV file gives the same bits as CSV samples of the same values
+    x = pcm16(exact)
+    wav = write_wav(tmp_path / "take1.wav", x, rate)
+    from_csv = run_json("chanpower", csv(csv_text(x)), "--samples", "--rate", rate, "--window", "rectangular")
+    assert run_json("chanpower", wav, "--window", "rectangular") == from_csv
+    # Welch segments of a quarter of the record measure the same power
+    welch = run_json("chanpower", wav, "--window", "hann", "--segment-length", 200, "--overlap", 100)
+    assert math.isclose(welch["power"], mean_square, rel_tol=1e-3)
+    # the second of two WAV channels is silent
+    stereo = write_wav(tmp_path / "stereo.wav", x, rate, channels=2)
+    assert run_json("chanpower", stereo, "--channel", 2)["power"] == 0
+    band = run_json("obw", wav, "--f1", 500, "--f2", 1500, "--pct", 99)
+    assert band["f_lower"] < 1000 < band["f_upper"] and band["bandwidth"] < 3 * rate / n
+
+
+def test_samples_column_of_a_two_column_file(csv):
+    x = tones(64, 64, [(1.0, 8)])
+    text = "t,x\n" + "".join(f"{i / 64!r},{v!r}\n" for i, v in enumerate(x))
+    two = run_json("chanpower", csv(text), "--samples", "--rate", 64)
+    named = run_json("chanpower", csv(text), "--samples", "--rate", 64, "--y", "x")
+    one = run_json("chanpower", csv(csv_text(x)), "--samples", "--rate", 64)
+    assert two == named == one
+
+
+@pytest.mark.parametrize("args, status, words", [
+    (["chanpower", "{flat}", "--window", "hann"], 2, "--window: only for samples"),
+    (["chanpower", "{flat}", "--rate", "8"], 2, "--rate: only for samples"),
+    (["chanpower", "{samples}", "--samples"], 2, "samples need --rate"),
+    (["chanpower", "{samples}", "--samples", "--rate", "0"], 2, "--rate must be a positive finite number"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--f", "1"], 2, "--f: only for a spectrum file"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--channel", "1"], 2, "--channel: only for a WAV"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "1.5"], 2,
+     "--segment-length must be a whole number"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "99"], 2, "--segment-length must be"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "4", "--overlap", "4"], 2,
+     "--overlap must be"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "-1"], 2, "--beta"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "boxcar"], 2, "--window"),
+    (["chanpower", "{nan_samples}", "--samples", "--rate", "8"], 2, "must hold finite samples only (x[2] is nan)"),
+    (["chanpower", "{flat}", "--f1", "nan"], 2, "--f1 must be a number, not nan"),
+    (["chanpower", "{flat}", "--y", "3"], 2, "no column '3'"),
+    (["chanpower", "/no/such.csv"], 2, "cannot open"),
+    (["obw", "{flat}", "--pct", "101"], 2, "--pct must be from 0 to 100"),
+    (["acpr", "{flat}", "--channel-width", "2", "--adjacent-width", "2", "--offsets", "2"], 2, "--center"),
+    (["acpr", "{flat}", *ACPR, "--offsets", "2,x"], 2, "--offsets 2,x: numbers separated by commas"),
+    (["acpr", "{flat}", *ACPR, "--offsets", "nan"], 2, "--offsets must hold numbers only"),
+    (["acpr", "{flat}", *ACPR, "--offsets", "2", "--filter", "box,1"], 2, "--filter box,1"),
+    (["acpr", "{flat}", *ACPR, "--offsets", "2", "--filter", "rrc,2"], 2, "--filter must have a root-raised-cosine"),
+    (["acpr", "{flat}", "--center", "4.5", "--channel-width", "2", "--adjacent-width", "-1", "--offsets", "2"], 2,
+     "--adjacent-width must be at least 0"),
+    (["acpr", "{negative}", *ACPR, "--offsets", "2"], 1, "Vantor:toolbox:ElFunDomainError"),
+])
+def test_errors(csv, args, status, words):
+    files = {"{flat}": csv(FLAT), "{samples}": csv(csv_text([0.0, 1.0, 0.0, -1.0] * 2)),
+             "{nan_samples}": csv(csv_text([0.0, 1.0, math.nan, -1.0])),
+             "{negative}": csv("f,pxx\n" + "".join(f"{i},-1\n" for i in range(10)))}
+    done = run(*[files.get(a, a) for a in args])
+    assert done.returncode == status, done.stderr
+    assert words in done.stderr and done.stdout == ""
+
+
+@pytest.mark.parametrize("command", ["chanpower", "obw", "acpr"])
+def test_help_has_options_and_an_example(command):
+    done = run(command, "--help")
+    assert done.returncode == 0
+    for words in ("--samples", "--rate", "--window", "--plot", "--json", "--digits", f"Example: quillet {command}"):
+        assert words in done.stdout, words
