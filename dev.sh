@@ -55,6 +55,10 @@ case "${1:-}" in
         install_missing
         build fuzz
         mkdir -p build-fuzz/findings
+        # The fuzz runs' host has 64 MiB a block: a larger one fails, which
+        # the module reports as an allocation error.
+        export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=64
+        export UBSAN_OPTIONS=print_stacktrace=1
         for target in gateway readers; do
             # New inputs go to the first folder, outside the source tree.
             mkdir -p "build-fuzz/corpus/$target"

@@ -159,6 +159,23 @@ host::ArrayPtr decodeName(ByteCursor& in, const EntryPoint& entry, bool& noInput
     return host::newCharRow(name);
 }
 
+// The two counts of results a caller asks for (BilevelMetrics' numMeasLines,
+// HarmonicDistortion's numHarmonics) make a call as long as the results
+// asked for, which is no fault: whole counts above MaxResultCount are folded
+// below it, except numHarmonics of 2^23 and more, whose first result block
+// is beyond the fuzz run's allocation limit (an allocation error at once).
+void boundResultCount(const EntryPoint& entry, std::vector<host::ArrayPtr>& inputs) {
+    const std::string name = entry.name;
+    const size_t position = name == "BilevelMetrics" ? 12 : name == "HarmonicDistortion" ? 7 : 0;
+    if (position == 0 || position >= inputs.size()) return;
+    HostArray* count = inputs[position].get();
+    if (host::arrayClass(count) != HostClass::Double || host::isComplex(count) || host::elementCount(count) != 1)
+        return;
+    double& value = host::doubleData(count)[0];
+    const double keptFrom = name == "HarmonicDistortion" ? 8388608.0 : INFINITY;
+    if (value > MaxResultCount && value < keptFrom && value == std::floor(value)) value = std::fmod(value, MaxResultCount);
+}
+
 }  // namespace
 
 DecodedCall decodeCall(const uint8_t* data, size_t size) {
@@ -173,6 +190,7 @@ DecodedCall decodeCall(const uint8_t* data, size_t size) {
     const int32_t inputCount = countByte < 0x80 ? entry.inputCount : countByte & 31;
     call.inputs.push_back(std::move(name));
     for (int32_t i = 0; i < inputCount; ++i) call.inputs.push_back(decodeInput(in));
+    boundResultCount(entry, call.inputs);
     return call;
 }
 

@@ -16,6 +16,7 @@
 //                3 complex double, 4 logical, 5 char, 6 record), bits 3-5
 //                how values are written (see ValueForm); then a rows byte,
 //                a cols byte (extentOf) and the values
+// Counts of results above MaxResultCount are folded below it (call_decoder.cpp).
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,8 @@ int32_t extentOf(uint8_t byte);
 
 // The most elements of one input, so that every call stays short.
 inline constexpr int64_t MaxElements = 1 << 16;
+// The most results a count input asks for (see boundResultCount).
+inline constexpr double MaxResultCount = 1024.0;
 
 struct DecodedCall {
     std::vector<host::ArrayPtr> inputs;  // the name (when there is one) first

@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < handles.size(); ++i)
             if (contentsOf(handles[i]) != before[i]) fault("input changed", "argument " + std::to_string(i));
     }
+    // Freed blocks the host keeps for reuse would hide a later use of them
+    // from AddressSanitizer, and look like leaks to the fuzzer.
+    host::releaseKeptBlocks();
     const int64_t liveAfter = host::allocationStats().liveBlocks;
     if (liveAfter != liveBefore)
         fault("host blocks leaked", std::to_string(liveAfter - liveBefore));

@@ -11,6 +11,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 ENTRY_POINTS = ["FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW", "ACPR",
                 "HarmonicDistortion", "ImodDistortion", "Statistics"]
 RAW, REAL, LOGICAL, CHAR = 0, 0, 4, 5
+ASCENDING, SMALL = 2, 4  # value forms: a ramp from two special bytes; one signed byte each
 
 
 def matrix(rows, cols, values, kind=REAL):
@@ -20,6 +21,16 @@ def matrix(rows, cols, values, kind=REAL):
 
 def col(values):
     return matrix(len(values), 1, list(values))
+
+
+def small_col(values):
+    """A column of small integers, one byte each."""
+    return bytes([REAL | SMALL << 3, len(values), 1]) + bytes(v & 0xFF for v in values)
+
+
+def ramp_col(extent_byte):
+    """0, 1, 2, ... down an extent byte's length (special bytes 0 and 2: start 0, step 1)."""
+    return bytes([REAL | ASCENDING << 3, extent_byte, 1, 0, 2])
 
 
 def row(values):
@@ -72,12 +83,18 @@ def gateway_seeds():
     for k, level in ((20, 1.0), (24, 1.0), (16, 0.01), (28, 0.01), (44, 0.001)):
         tones[k] = level
     bins = [float(k) for k in range(64)]
+    noise = [(k * 7919) % 61 - 30 for k in range(230)]
     seeds = {
         "find_peaks": find_peaks([0, 2, 0, 3, 0, 1, 0]),
         "find_peaks_descend": find_peaks([0, 2, 0, 3, 0, 1, 0, 3, 3, 0], sort="descend", npeaks=2.0),
         "find_peaks_nan": find_peaks([0, math.nan, 1, 0, math.inf, 2, 0], threshold=0.5, height=0.1,
                                      distance=2.0),
         "find_peaks_empty": find_peaks([]),
+        # Hundreds of peaks sorted by height: merges of entries at unaligned addresses.
+        "find_peaks_many_descend": call("FindPeaks", 2, [small_col(noise), chars("SortStr"), chars("descend"),
+                                                         chars("Threshold"), scalar(0.0), chars("MinPeakHeight"),
+                                                         scalar(-math.inf), chars("MinPeakDistance"), scalar(1.0),
+                                                         chars("NPeaks"), scalar(math.inf)]),
         "bilevel": bilevel([0, 0, 1, 1, 0, 0], [0, 1, 2, 3, 4, 5]),
         "bilevel_pulse": bilevel(pulse, pulse_t, xlim=(0.0, pulse_t[-1]), seek=1.0),
         "bilevel_fixed_levels": bilevel(pulse, pulse_t, auto=False, levels=(0.0, 1.0), lines=15.0,
@@ -94,6 +111,10 @@ def gateway_seeds():
         "harmonic_many": spectrum_call("HarmonicDistortion", bins, harmonics, extra=[scalar(6.0)]),
         "harmonic_decibel": spectrum_call("HarmonicDistortion", bins, [10 * math.log10(v) for v in harmonics],
                                           power=False, decibel=True, extra=[scalar(4.0)]),
+        # A thousand harmonics over 1024 bins.
+        "harmonic_long_search": call("HarmonicDistortion", 6, [ramp_col(246), ramp_col(246), scalar(1.0),
+                                                               logical(True), logical(False), logical(False),
+                                                               scalar(1000.0)]),
         "imod": spectrum_call("ImodDistortion", freqs, spectrum),
         "imod_tones": spectrum_call("ImodDistortion", bins, tones, two_sided=True),
         "statistics": call("Statistics", 8, [col([10, 20, 30]), col([1, 3, 2])]),

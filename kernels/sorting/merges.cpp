@@ -1,6 +1,7 @@
 #include "kernels/sorting/merges.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "kernels/sorting/forms.h"
@@ -16,7 +17,9 @@ constexpr int32_t kCacheSpan = 16384;
 // side by side.
 constexpr ptrdiff_t kSplitMerge = 64;
 
-// The key of a packed entry, which need not be 8-byte aligned.
+// The key of a packed entry, which need not be 8-byte aligned: read with
+// memcpy (one unaligned load), and named in place only as the memory operand
+// of the assembly merge step, never bound to a C++ reference.
 using UnalignedKey = int64_t __attribute__((__may_alias__, __aligned__(1)));
 
 // Reading a lane through cursors that a merge step moves one element at a
@@ -33,7 +36,12 @@ struct EntryReader {
     EntryReader from(ptrdiff_t by) const { return {base + by}; }
     Cursor at(ptrdiff_t i) const { return reinterpret_cast<Cursor>(base) + static_cast<Cursor>(i * kStep); }
     ptrdiff_t index(Cursor c) const { return static_cast<ptrdiff_t>(c - reinterpret_cast<Cursor>(base)) / kStep; }
-    const UnalignedKey& key(Cursor c) const { return *reinterpret_cast<const UnalignedKey*>(c); }
+    Key key(Cursor c) const {
+        Key k;
+        std::memcpy(&k, reinterpret_cast<const void*>(c), sizeof k);
+        return k;
+    }
+    const UnalignedKey* keyAddress(Cursor c) const { return reinterpret_cast<const UnalignedKey*>(c); }
     int32_t position(Cursor c) const { return reinterpret_cast<const Entry*>(c)->position; }
 };
 
@@ -48,7 +56,8 @@ struct ColumnReader {
     ColumnReader from(ptrdiff_t by) const { return {keys + by, positions + by}; }
     Cursor at(ptrdiff_t i) const { return i; }
     ptrdiff_t index(Cursor c) const { return c; }
-    const KeyCell& key(Cursor c) const { return keys[c]; }
+    Key key(Cursor c) const { return keys[c]; }
+    const KeyCell* keyAddress(Cursor c) const { return keys + c; }
     int32_t position(Cursor c) const { return positions[c]; }
 };
 
@@ -117,7 +126,7 @@ inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r
             "lea %c[by](%[second]), %[moved]\n\t"
             "cmovg %[moved], %[second]"
             : [taken] "+r"(taken), [first] "+r"(first), [second] "+r"(second), [moved] "=r"(moved)
-            : [kl] "r"(kl), [kr] "m"(src.key(r)), [by] "i"(by)
+            : [kl] "r"(kl), [kr] "m"(*src.keyAddress(r)), [by] "i"(by)
             : "cc");
         dst.put(o, src.key(taken), src.position(taken));
         return;

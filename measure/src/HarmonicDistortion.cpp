@@ -2,6 +2,7 @@
 
 #include "kernels/median.h"
 #include "kernels/reductions.h"
+#include "measure/src/spectrum/bin_search.h"
 #include "measure/src/spectrum/spectrum_helpers.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
@@ -20,15 +21,6 @@ int32_t harmonicCount(const CallContext* ctx, double numHarmonics) {
 void fillNaN(const CallContext* ctx, DynArray<double>* v, int32_t n) {
     resizeColumn(ctx, v, n, QUILLET_SITE("result"));
     for (int32_t i = 0; i < n; ++i) v->data[i] = hm::nanValue();
-}
-
-// The first bin whose frequency lies strictly within half a bin of target;
-// 0 when there is none.
-int32_t firstBinWithin(const DynArray<double>* f, int32_t N, double target, double halfBin) {
-    const double* freq = f->data;
-    for (int32_t i = 0; i < N; ++i)
-        if (hm::abs(freq[i] - target) < halfBin) return i + 1;
-    return 0;
 }
 
 // The largest of first, rest(1), ..., rest(n), NaN skipped (first when all
@@ -88,9 +80,11 @@ void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, D
 
     // Each harmonic is looked for at a multiple of the centroid frequency.
     checkForLoopBound(ctx, H, QUILLET_SITE("numHarmonics"));
+    const BinSearch bins = binSearchOf(f->data, s.N);
     double T = 0.0;
     for (int32_t h = 2; h <= H; ++h) {
-        const int32_t i = firstBinWithin(f, s.N, static_cast<double>(h) * fundamental.centroid, s.halfBin);
+        pollInterruptFlag(ctx);
+        const int32_t i = firstBinWithin(bins, static_cast<double>(h) * fundamental.centroid, s.halfBin);
         if (i == 0) continue;
         const BinValue harmonic = largestOfThreeBins(ctx, W, i, s.N);
         harmFreq->data[h - 1] = f->data[harmonic.index - 1];
