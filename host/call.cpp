@@ -52,6 +52,10 @@ void resetCallState(CallState& state) {
     state = std::move(next);
 }
 
+ErrorReport outOfMemory(const std::string& entryPoint) {
+    return ErrorReport{id::OutOfMemory, {}, messageText(entryPoint, id::OutOfMemory, {}), {}};
+}
+
 ErrorReport internalError(const std::string& what) {
     std::vector<MessageValue> arguments{what};
     return ErrorReport{id::InternalError, arguments, messageText("", id::InternalError, arguments), {}};
@@ -94,7 +98,7 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
     } catch (RaisedError& error) {
         throw CallError(std::move(error.report));
     } catch (const std::bad_alloc&) {
-        throw CallError(ErrorReport{id::OutOfMemory, {}, messageText(state.entryPoint, id::OutOfMemory, {}), {}});
+        throw CallError(outOfMemory(state.entryPoint));
     } catch (const std::exception& error) {
         throw CallError(internalError(error.what()));
     } catch (...) {
@@ -104,11 +108,18 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
 
 }  // namespace
 
+// Memory that runs out before the module is called (the call's own lists)
+// or while the report of another error is made ends the call with the
+// allocation error too.
 std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
-    std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1)), nullptr);
-    std::vector<HostArray*> handles(inputs);
-    return runCall(
-        [&] { gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data()); }, slots);
+    try {
+        std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1)), nullptr);
+        std::vector<HostArray*> handles(inputs);
+        return runCall(
+            [&] { gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data()); }, slots);
+    } catch (const std::bad_alloc&) {
+        throw CallError(outOfMemory(""));
+    }
 }
 
 void runHostCall(const std::function<void(const CallContext* ctx)>& body) {

@@ -1,8 +1,8 @@
 // The host's own containers and strings can run out of memory too: with the
 // k-th operator new of a call made to fail, every entry point ends with the
-// allocation error (or, when the failure comes before the call starts or
-// while its error is reported, with std::bad_alloc), frees everything the
-// call registered, and the next call works.
+// allocation error (also when the failure comes before the module is called
+// or while its error is reported), frees everything the call registered, and
+// the next call works.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -62,7 +62,6 @@ TEST_F(OperatorNewFailureTest, EveryOperatorNewOfEveryEntryPointFailsCleanly) {
                 failed = false;
             } catch (const host::CallError& error) {
                 EXPECT_EQ(error.report().identifier, "QHOST:memory:outOfMemory") << entry << " k = " << k;
-            } catch (const std::bad_alloc&) {
             }
             newCountdown = 0;
             if (!failed) {

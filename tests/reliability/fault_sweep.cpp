@@ -57,7 +57,7 @@ int64_t sweepFault(const EntryCase& c, const Fault& fault) {
             raised = error.report().identifier;
         } catch (const std::bad_alloc&) {
             disarm();
-            raised = &fault == &operatorNewFault ? fault.identifier : "std::bad_alloc";
+            raised = "std::bad_alloc";
         }
         const Outcome outcome = raised.empty() ? Outcome{false, arrayBytes(results)} : Outcome{true, raised};
         results.clear();

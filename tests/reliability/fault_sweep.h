@@ -25,9 +25,7 @@ extern const Fault operatorNewFault;
 extern const Fault interruptFault;
 
 // Sweeps k for the case with its inputs owned by the host. Every call the
-// fault ends must raise the fault's identifier (operator new may also throw
-// std::bad_alloc, when it failed while the report of the failure was made),
-// give back every block it took, its result buffers too, and leave the
+// fault ends must raise the fault's identifier as a CallError, give back every block it took, its result buffers too, and leave the
 // inputs' bytes as they were; after each, a call without the fault must
 // give the bytes of a call made before the sweep, or raise `identifier` as
 // that call did. Returns the number of calls the fault ended.
