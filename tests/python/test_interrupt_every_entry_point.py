@@ -6,6 +6,8 @@ import signal
 import threading
 import time
 
+import pytest
+
 import quillet
 from every_entry_point import as_bytes, calls
 
@@ -14,9 +16,9 @@ MAIN = threading.main_thread().ident
 
 def ctrl_c_during(call, delay):
     """Runs `call` with a SIGINT sent to the main thread `delay` seconds after
-    it starts. True when it was the call that ended with KeyboardInterrupt;
-    False when the signal came after the call (Python then raises it in the
-    code after the call, with no message)."""
+    it starts. True when a call of quillet ended with KeyboardInterrupt;
+    False when the signal came while Python ran (its own handler then raises
+    KeyboardInterrupt, with no message)."""
     sender = threading.Timer(delay, lambda: signal.pthread_kill(MAIN, signal.SIGINT))
     try:
         sender.start()
@@ -32,21 +34,34 @@ def ctrl_c_during(call, delay):
     raise AssertionError("SIGINT was not delivered")
 
 
-def test_ctrl_c_during_a_call_of_each_entry_point():
+@pytest.fixture
+def python_handles_sigint():
+    """Python's own SIGINT handler, also when the tests were started with
+    SIGINT ignored (a shell's background job): quillet then leaves Ctrl-C
+    alone, as it should."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
+def test_ctrl_c_during_a_call_of_each_entry_point(python_handles_sigint):
     entries, inputs = calls(1_000_000)
     missed = []
     for name, call in entries:
         kept = [a.copy() for a in inputs[name]]
-        start = time.perf_counter()
         expected = as_bytes(call())
-        duration = time.perf_counter() - start
-        # A signal at a third of the call's time lands inside it unless the
-        # machine is busy; then it is tried again sooner.
-        delay = duration / 3
-        for _ in range(8):
-            if ctrl_c_during(call, delay):
+
+        # Calls one after the other: a signal lands inside one of them unless
+        # it meets the few microseconds of Python between two; then it is
+        # tried again.
+        def calls_in_a_row():
+            deadline = time.perf_counter() + 2.0
+            while time.perf_counter() < deadline:
+                call()
+
+        for _ in range(10):
+            if ctrl_c_during(calls_in_a_row, 0.05):
                 break
-            delay /= 2
         else:
             missed.append(name)
         assert all(a.tobytes() == k.tobytes() for a, k in zip(inputs[name], kept)), name
