@@ -219,7 +219,7 @@ drawing is made by this tool's Python part (python3 with matplotlib).
 Units: x is the unit of the samples, t the unit of the instants (seconds with
 --dt in seconds or a WAV file).
 
-Example: quillet pulse examples/pulse.csv --aberrations --cycles --transitions --plot pulse.png)";
+Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png)";
 
 CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     CLI::App* pulse = app.add_subcommand(
