@@ -133,20 +133,25 @@ bool allPairsInOrder(const double* x, int32_t n, InOrder inOrderPair) {
     return true;
 }
 
+bool inOrderOf(const double* x, int32_t n, SortDirection direction) {
+    if (direction == SortDirection::Ascend) return allPairsInOrder(x, n, [](double a, double b) { return a <= b; });
+    return allPairsInOrder(x, n, [](double a, double b) { return a >= b; });
+}
+
 }  // namespace
 
 bool inSortedOrder(const DynArray<double>* x, SortDirection direction) {
-    const int32_t n = numel(x);
-    if (direction == SortDirection::Ascend)
-        return allPairsInOrder(x->data, n, [](double a, double b) { return a <= b; });
-    return allPairsInOrder(x->data, n, [](double a, double b) { return a >= b; });
+    return inOrderOf(x->data, numel(x), direction);
 }
 
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx) {
-    const int32_t n = numel(x);
+    sort(ctx, x->data, numel(x), direction, idx);
+}
+
+void sort(const CallContext* ctx, double* x, int32_t n, SortDirection direction, DynArray<int32_t>* idx) {
     checkForLoopBound(ctx, n, QUILLET_SITE("sort"));
     resizeColumnForWrite(ctx, idx, n, QUILLET_SITE("idx"));
-    if (n == 1 || inSortedOrder(x, direction)) {
+    if (n == 1 || inOrderOf(x, n, direction)) {
         for (int32_t i = 0; i < n; ++i) idx->data[i] = i + 1;
         return;
     }
@@ -156,9 +161,9 @@ void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, 
     dynArrayInit(ctx, &entries, 1, true);
     resizeColumnForWrite(ctx, entries, n, QUILLET_SITE("entries"));  // the groups and NaNs fill it
     if (direction == SortDirection::Ascend) {
-        sortIdx<SortDirection::Ascend>(ctx, n, x->data, idx->data, entries->data);
+        sortIdx<SortDirection::Ascend>(ctx, n, x, idx->data, entries->data);
     } else {
-        sortIdx<SortDirection::Descend>(ctx, n, x->data, idx->data, entries->data);
+        sortIdx<SortDirection::Descend>(ctx, n, x, idx->data, entries->data);
     }
     dynArrayFree(&entries);
     qrt_heapStackLeave();

@@ -39,5 +39,7 @@ bool inSortedOrder(const DynArray<double>* x, SortDirection direction);
 // one buffer of n merge entries (12 bytes each) and a fixed staging buffer on
 // the stack are the only scratch; the merges also use x and idx themselves.
 void sort(const CallContext* ctx, DynArray<double>* x, SortDirection direction, DynArray<int32_t>* idx);
+// The same for the n values from x (part of a larger buffer, say).
+void sort(const CallContext* ctx, double* x, int32_t n, SortDirection direction, DynArray<int32_t>* idx);
 
 }  // namespace quillet

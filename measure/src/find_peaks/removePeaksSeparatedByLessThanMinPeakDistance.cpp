@@ -71,6 +71,26 @@ void orderSmallGroup(const double* value, int32_t s, int32_t m, int32_t* order) 
     }
 }
 
+// Puts the m values of a group, sorted with the places order[j] (s and up)
+// they came from, back in location order: the value at sorted place j goes
+// to place order[j], cycle by cycle, each place complemented in order once
+// its value is moved. Every step marks one more place, so the walk ends
+// within m steps whatever order holds.
+void restoreLocationOrder(double* v, int32_t s, int32_t m, int32_t* order) {
+    for (int32_t j = 0; j < m; ++j) {
+        if (order[j] < 0) continue;
+        double carried = v[j];
+        for (int32_t at = j; order[at] >= 0;) {
+            const int32_t to = order[at] - s;
+            order[at] = ~order[at];
+            const double displaced = v[to];
+            v[to] = carried;
+            carried = displaced;
+            at = to;
+        }
+    }
+}
+
 }  // namespace
 
 // Peak i (in height order) marks every peak k with
@@ -95,10 +115,8 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     if (!anyLinked(peakLocations->data, count, minPeakDistance)) return;
     qrt_heapStackEnter();
     DynArray<bool>* marked = nullptr;
-    DynArray<double>* groupValues = nullptr;
     DynArray<int32_t>* groupOrder = nullptr;
     dynArrayInit(ctx, &marked, 1, true);
-    dynArrayInit(ctx, &groupValues, 1, true);
     dynArrayInit(ctx, &groupOrder, 1, true);
 
     // No mark is made before the first group of more than one peak: the
@@ -106,7 +124,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     // stays where it is.
     bool* markedAt = nullptr;
     const double* loc = peakLocations->data;
-    const double* value = peakValues->data;
+    double* value = peakValues->data;
     const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
     int32_t small[kSmallGroup];
     for (int32_t s = 0, e = 0; s < count; s = e + 1) {
@@ -118,16 +136,17 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
             resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
             markedAt = marked->data;
         }
-        const int32_t* order = small;
-        if (m <= kSmallGroup) {
-            orderSmallGroup(value, s, m, small);
-        } else {
-            resizeColumnForWrite(ctx, groupValues, m, QUILLET_SITE("groupValues"));
-            for (int32_t j = 0; j < m; ++j) groupValues->data[j] = value[s + j];
-            sort(&sortCtx, groupValues, SortDirection::Descend, groupOrder);
+        int32_t* order = small;
+        const bool sorted = m > kSmallGroup;
+        if (sorted) {
+            // The group's values are sorted where they stand (no copy of
+            // them) and put back in location order after the marks.
+            sort(&sortCtx, value + s, m, SortDirection::Descend, groupOrder);
             for (int32_t j = 0; j < m; ++j)
                 groupOrder->data[j] = s + checkIndex(ctx, groupOrder->data[j], 1, m, QUILLET_SITE("idx")) - 1;
             order = groupOrder->data;
+        } else {
+            orderSmallGroup(value, s, m, small);
         }
         for (int32_t i = 0; i < m; ++i) {
             const int32_t p = order[i];
@@ -138,6 +157,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
             for (int32_t q = p + 1; q <= e && loc[q] <= hi; ++q) markedAt[q] = true;
             for (int32_t q = p - 1; q >= s && loc[q] >= lo; --q) markedAt[q] = true;
         }
+        if (sorted) restoreLocationOrder(value + s, s, m, order);
     }
 
     if (markedAt != nullptr) {
@@ -156,7 +176,6 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     }
 
     dynArrayFree(&groupOrder);
-    dynArrayFree(&groupValues);
     dynArrayFree(&marked);
     qrt_heapStackLeave();
 }
