@@ -31,7 +31,9 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     const bool none = options.nPeaks && *options.nPeaks == 0;
     const double nPeaks = options.nPeaks && !none ? static_cast<double>(*options.nPeaks) : INFINITY;
     // The results are read straight from the host arrays, each released as
-    // soon as it is read: many peaks make them large.
+    // soon as it is read: many peaks make them large. The values are copied
+    // by a plain loop (memcpy's rep movsb ran at a few GB/s here), the
+    // indices converted as they are appended.
     Peaks peaks;
     callAndRead("FindPeaks",
                 {column(x.data, x.size), "SortStr", options.sort == PeakSort::Descend ? "descend" : "ascend ",
@@ -40,13 +42,15 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
                 2, [&](std::vector<host::ArrayPtr>& r) {
                     if (none) return;
                     const double* values = host::doubleData(r[0].get());
-                    peaks.values.resize(static_cast<std::size_t>(host::elementCount(r[0].get())));
-                    for (std::size_t i = 0; i < peaks.values.size(); ++i) peaks.values[i] = values[i];
+                    const int32_t count = host::elementCount(r[0].get());
+                    peaks.values.resize(static_cast<std::size_t>(count));
+                    for (int32_t i = 0; i < count; ++i) peaks.values[static_cast<std::size_t>(i)] = values[i];
                     r[0].reset();
                     const double* locations = host::doubleData(r[1].get());
-                    peaks.indices.resize(static_cast<std::size_t>(host::elementCount(r[1].get())));
-                    for (std::size_t i = 0; i < peaks.indices.size(); ++i)
-                        peaks.indices[i] = static_cast<std::int64_t>(locations[i]) - 1;
+                    const int32_t located = host::elementCount(r[1].get());
+                    peaks.indices.reserve(static_cast<std::size_t>(located));
+                    for (int32_t i = 0; i < located; ++i)
+                        peaks.indices.push_back(static_cast<std::int64_t>(locations[i]) - 1);
                 });
     return peaks;
 }

@@ -2,6 +2,7 @@
 #include <immintrin.h>
 #endif
 
+#include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "kernels/sort.h"
@@ -71,26 +72,6 @@ void orderSmallGroup(const double* value, int32_t s, int32_t m, int32_t* order) 
     }
 }
 
-// Puts the m values of a group, sorted with the places order[j] (s and up)
-// they came from, back in location order: the value at sorted place j goes
-// to place order[j], cycle by cycle, each place complemented in order once
-// its value is moved. Every step marks one more place, so the walk ends
-// within m steps whatever order holds.
-void restoreLocationOrder(double* v, int32_t s, int32_t m, int32_t* order) {
-    for (int32_t j = 0; j < m; ++j) {
-        if (order[j] < 0) continue;
-        double carried = v[j];
-        for (int32_t at = j; order[at] >= 0;) {
-            const int32_t to = order[at] - s;
-            order[at] = ~order[at];
-            const double displaced = v[to];
-            v[to] = carried;
-            carried = displaced;
-            at = to;
-        }
-    }
-}
-
 }  // namespace
 
 // Peak i (in height order) marks every peak k with
@@ -116,8 +97,12 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     qrt_heapStackEnter();
     DynArray<bool>* marked = nullptr;
     DynArray<int32_t>* groupOrder = nullptr;
+    DynArray<int32_t>* keptPlaces = nullptr;
+    DynArray<double>* keptValues = nullptr;
     dynArrayInit(ctx, &marked, 1, true);
     dynArrayInit(ctx, &groupOrder, 1, true);
+    dynArrayInit(ctx, &keptPlaces, 1, true);
+    dynArrayInit(ctx, &keptValues, 1, true);
 
     // No mark is made before the first group of more than one peak: the
     // marks are made room for there, and when there is none, every peak
@@ -136,11 +121,15 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
             resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
             markedAt = marked->data;
         }
-        int32_t* order = small;
+        const int32_t* order = small;
+        // A large group's values are sorted where they stand (no copy of
+        // them): each peak left unmarked when its turn comes keeps its value
+        // aside, and those values go back to their places after the marks.
+        // Every peak that survives is among them; the other places of the
+        // group are left for the compaction to pass over.
         const bool sorted = m > kSmallGroup;
+        int32_t aside = 0;
         if (sorted) {
-            // The group's values are sorted where they stand (no copy of
-            // them) and put back in location order after the marks.
             sort(&sortCtx, value + s, m, SortDirection::Descend, groupOrder);
             for (int32_t j = 0; j < m; ++j)
                 groupOrder->data[j] = s + checkIndex(ctx, groupOrder->data[j], 1, m, QUILLET_SITE("idx")) - 1;
@@ -151,13 +140,22 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
         for (int32_t i = 0; i < m; ++i) {
             const int32_t p = order[i];
             if (markedAt[p]) continue;
+            if (sorted) {
+                if (aside == keptPlaces->capacity || aside == keptValues->capacity) {
+                    const int32_t room = hm::imin(m, 2 * aside + 64);
+                    reserveForWrite(ctx, keptPlaces, room, aside, QUILLET_SITE("keptPlaces"));
+                    reserveForWrite(ctx, keptValues, room, aside, QUILLET_SITE("keptValues"));
+                }
+                keptPlaces->data[aside] = p;
+                keptValues->data[aside++] = value[s + i];
+            }
             const double lo = loc[p] - minPeakDistance;
             const double hi = minPeakDistance + loc[p];
             if (!(lo <= loc[p] && loc[p] <= hi)) continue;
             for (int32_t q = p + 1; q <= e && loc[q] <= hi; ++q) markedAt[q] = true;
             for (int32_t q = p - 1; q >= s && loc[q] >= lo; --q) markedAt[q] = true;
         }
-        if (sorted) restoreLocationOrder(value + s, s, m, order);
+        for (int32_t k = 0; k < aside; ++k) value[keptPlaces->data[k]] = keptValues->data[k];
     }
 
     if (markedAt != nullptr) {
@@ -175,6 +173,8 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
         peakValues->size[0] = kept;
     }
 
+    dynArrayFree(&keptValues);
+    dynArrayFree(&keptPlaces);
     dynArrayFree(&groupOrder);
     dynArrayFree(&marked);
     qrt_heapStackLeave();
