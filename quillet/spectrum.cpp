@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ public:
         product_.resize(m);
     }
 
+    int length() const { return n_; }
+    bool usesChirp() const { return !chirp_.empty(); }
+
     void operator()(const double* segment, std::complex<double>* X) {
         if (n_ == 1) {
             X[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
@@ -116,6 +120,31 @@ private:
     int n_;
     Eigen::FFT<double> fft_;
     std::vector<std::complex<double>> chirp_, kernelSpectrum_, work_, product_;
+};
+
+// The transform for segments of length n. The last direct one built on this
+// thread is kept for the next spectrum of that length: building Eigen's plan
+// (its twiddle factors) costs about as much as running it, and records of
+// one length are the common case (SciPy's FFT keeps its plans as well). A
+// chirp transform, several times the record's size, is not kept.
+class TransformOfLength {
+public:
+    explicit TransformOfLength(int n) {
+        thread_local std::unique_ptr<HalfSpectrumTransform> kept;
+        if (kept && kept->length() == n) {
+            transform_ = kept.get();
+            return;
+        }
+        kept.reset();
+        own_ = std::make_unique<HalfSpectrumTransform>(n);
+        transform_ = own_.get();
+        if (!own_->usesChirp()) kept = std::move(own_);
+    }
+    HalfSpectrumTransform& operator*() const { return *transform_; }
+
+private:
+    std::unique_ptr<HalfSpectrumTransform> own_;
+    HalfSpectrumTransform* transform_ = nullptr;
 };
 
 }  // namespace
@@ -151,7 +180,8 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));
     const std::vector<double>& window = segments == 1 ? segment : w;
     std::vector<std::complex<double>> X(bins);
-    HalfSpectrumTransform transform(n);
+    const TransformOfLength transformOfLength(n);
+    HalfSpectrumTransform& transform = *transformOfLength;
     const bool removeMean = options.detrend == "constant";
     for (size_t s = 0; s < segments; ++s) {
         throwIfInterrupted("spectrum");
