@@ -45,15 +45,15 @@ Arg bracketed(const std::string& token) {
 // @FILE, @FILE:K, @FILE:NAME: the selector follows the last ':', so a path
 // holding a ':' of its own needs a selector. The cached columns outlive the
 // call and are lent without a copy.
-Arg csvArgument(const std::string& token, CsvCache& csv) {
+Arg fileArgument(const std::string& token, ColumnsCache& files) {
     const std::string source = token.substr(1);
     if (source.empty()) throw UsageError("argument @: no file named");
     const size_t colon = source.rfind(':');
     if (colon != std::string::npos && colon > 0 && colon + 1 < source.size()) {
-        const CsvTable& table = cachedCsv(csv, source.substr(0, colon));
-        return Arg(csvColumn(table, source.substr(colon + 1)));
+        const ColumnsFile& table = cachedInput(files, source.substr(0, colon));
+        return Arg(table.columns[columnOf(table, source.substr(colon + 1))]);
     }
-    const CsvTable& table = cachedCsv(csv, source);
+    const ColumnsFile& table = cachedInput(files, source);
     if (table.columns.size() != 1)
         throw UsageError("argument " + token + ": " + source + " has " + std::to_string(table.columns.size()) +
                          " columns; name one as @" + source + ":K or @" + source + ":NAME");
@@ -62,9 +62,9 @@ Arg csvArgument(const std::string& token, CsvCache& csv) {
 
 }  // namespace
 
-Arg parseCallArgument(const std::string& token, CsvCache& csv) {
+Arg parseCallArgument(const std::string& token, ColumnsCache& files) {
     if (token.rfind("s:", 0) == 0) return Arg(token.substr(2));
-    if (!token.empty() && token.front() == '@') return csvArgument(token, csv);
+    if (!token.empty() && token.front() == '@') return fileArgument(token, files);
     if (token.size() >= 2 && token.front() == '[' && token.back() == ']') return bracketed(token);
     if (token == "true") return Arg(true);
     if (token == "false") return Arg(false);

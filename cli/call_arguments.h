@@ -19,6 +19,6 @@
 namespace quillet::cli {
 
 // The input written as `token`; UsageError when it cannot be read.
-Arg parseCallArgument(const std::string& token, CsvCache& csv);
+Arg parseCallArgument(const std::string& token, ColumnsCache& files);
 
 }  // namespace quillet::cli

@@ -28,11 +28,11 @@ int32_t resultCount(const CallOptions& options) {
 }  // namespace
 
 int runCall(const CallOptions& options) {
-    CsvCache csv;
+    ColumnsCache files;
     std::vector<Arg> args;
     for (const std::string& token : options.args) {
         if (token.rfind("--", 0) == 0) throw UsageError("call: unknown option " + token + " (as text: s:" + token + ")");
-        args.push_back(parseCallArgument(token, csv));
+        args.push_back(parseCallArgument(token, files));
     }
     const std::vector<Value> results = call(options.name, args, resultCount(options));
     if (options.json) {

@@ -225,13 +225,13 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     CLI::App* pulse = app.add_subcommand(
         "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
     pulse->add_option("file", o.input.file,
-                      "CSV file (one column x, or columns t,x; a scope's or logic analyser's export), a WAV "
-                      "file, or - for CSV on standard input")
+                      "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
+                      "audio file (WAV, FLAC, AIFF), or - for standard input")
         ->required();
     pulse->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
     pulse->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
     pulse->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
-    pulse->add_option("--channel", o.input.channel, "WAV channel, from 1 (default 1)");
+    addReadOptions(pulse, o.input.read);
     pulse->add_flag("--steps", o.input.steps,
                     "Rows are value changes that hold until the next row (logic-analyser exports)");
     pulse->add_option("--state-levels", o.stateLevels, "LOW,HIGH state levels (default: estimated by histogram)");

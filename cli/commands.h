@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv_table.h"
 #include "cli/spectrum_input.h"
 #include "quillet/measurements.h"
 
@@ -24,12 +25,14 @@ struct CallOptions {
 int runCall(const CallOptions& options);
 
 // The columns of the file that stats and peaks measure: `x` and `y` select
-// by 1-based index or header name. By default a one-column file is y, and
-// with more columns x is column 1 and y column 2.
+// by number (from 1) or name. By default a file of one column of samples is
+// y, and with more x is the first column of samples and y the second; in an
+// audio file x is the time and y the channel.
 struct LineOptions {
     std::string file;
     std::string x;
     std::string y;
+    ReadFlags read;
     bool json = false;
 };
 int runStats(const LineOptions& options);

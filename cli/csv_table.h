@@ -1,35 +1,46 @@
-// Numeric columns from a CSV file: comma-separated cells, an optional header
-// line of column names, one number per cell.
+// Files of samples on the command line, read by quillet::readColumns: the
+// reading options every command that reads a file takes, a column chosen by
+// its number (from 1, as the file's columns count) or its name, and files
+// read once however often they are named.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
+
+#include "quillet/columns_file.h"
 
 namespace quillet::cli {
 
-struct CsvTable {
-    std::string source;              // the path, or "-" for standard input
-    std::vector<std::string> names;  // header names; empty without a header
-    std::vector<std::vector<double>> columns;
+struct ReadFlags {
+    std::string delimiter;     // "," ";" "tab" "blanks" (a tab or a blank as themselves too); found when empty
+    std::string decimal;       // "." or ","; found when empty
+    std::int64_t skipRows = 0;
+    std::int64_t channel = 0;  // audio channel from 1; 0 when not given
 };
 
-// Reads `path` ("-": standard input). The first non-blank line is a header
-// when none of its cells is a number. Blank lines are skipped, cells may be
-// padded with blanks or wrapped in double quotes, line ends may be CRLF.
-// Every data line must hold as many cells as the first line, each a number
-// (parseNumber); at least one data line is required. Any fault throws
-// UsageError naming the file and line.
-CsvTable readCsv(const std::string& path);
+// --delimiter, --decimal, --skip-rows and --channel.
+void addReadOptions(CLI::App* command, ReadFlags& flags);
 
-// The column named by `selector`: a 1-based index or a header name.
-const std::vector<double>& csvColumn(const CsvTable& table, const std::string& selector);
+// The columns of `path` ("-": standard input); a fault of the file or of the
+// options is a UsageError naming the file and line, or the option.
+ColumnsFile readInput(const std::string& path, const ReadFlags& flags);
 
-// Tables read so far, by path, so that a file (standard input above all) is
+// The index into file.columns of the column `selector` names: its number in
+// the file (from 1) or its name, which no other column may share.
+std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
+
+// For an audio file, the index of channel flags.channel (from 1; 1 when not
+// given); UsageError for a channel the file lacks, or --channel on a text file.
+std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);
+
+// Files read so far, by path, so that a file (standard input above all) is
 // read once however often it is named.
-struct CsvCache {
-    std::map<std::string, CsvTable> tables;
+struct ColumnsCache {
+    std::map<std::string, ColumnsFile> files;
 };
-const CsvTable& cachedCsv(CsvCache& cache, const std::string& path);
+const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path);
 
 }  // namespace quillet::cli

@@ -5,11 +5,16 @@
 namespace quillet::cli {
 
 LineColumns readLineColumns(const LineOptions& options) {
-    const CsvTable table = readCsv(options.file);
-    const bool single = table.columns.size() == 1;
-    LineColumns line{{}, csvColumn(table, !options.y.empty() ? options.y : single ? "1" : "2"), false};
+    ColumnsFile file = readInput(options.file, options.read);
+    const bool audio = file.sampleRate > 0;
+    const bool single = file.columns.size() == 1;
+    const size_t y = !options.y.empty() ? columnOf(file, options.y)
+                     : audio            ? channelColumn(file, options.read)
+                                        : single ? 0 : 1;
+    LineColumns line{{}, std::move(file.columns[y]), false};
     if (!options.x.empty() || !single) {
-        line.x = csvColumn(table, !options.x.empty() ? options.x : "1");
+        const size_t x = !options.x.empty() ? columnOf(file, options.x) : 0;
+        line.x = x == y ? line.y : std::move(file.columns[x]);
         line.hasX = true;
     }
     return line;

@@ -43,14 +43,19 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, bool wav) {
     PulseInputOptions read;
     read.file = o.file;
     read.x = o.y;
-    read.channel = o.channel;
+    if (!wav && !o.channel.empty()) throw UsageError("--channel: only for a WAV file");
+    if (!o.channel.empty()) {
+        const std::optional<double> channel = parseNumber(o.channel);
+        if (!channel || *channel < 1 || *channel != std::floor(*channel) || *channel > 1e9)
+            throw UsageError("--channel " + o.channel + ": a channel number from 1 is needed");
+        read.read.channel = static_cast<std::int64_t>(*channel);
+    }
     const PulseSamples samples = readPulseSamples(read);
     double rate = 0;
     if (wav) {
         if (o.rate) throw UsageError("--rate: a WAV file gives its own rate");
         rate = 1.0 / samples.sampleInterval;
     } else {
-        if (!o.channel.empty()) throw UsageError("--channel: only for a WAV file");
         if (!o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
         rate = *o.rate;
     }
@@ -102,9 +107,12 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
         return spectrumOfSamples(o, wav);
     }
     refuseGiven(o.samplesOnly, "only for samples (--samples or a WAV file)");
-    const CsvTable table = readCsv(o.file);
-    return InputSpectrum{csvColumn(table, o.f.empty() ? "1" : o.f), csvColumn(table, o.y.empty() ? "2" : o.y), false,
-                         NAN};
+    ColumnsFile table = readInput(o.file, ReadFlags{});
+    if ((o.f.empty() || o.y.empty()) && table.columns.size() < 2)
+        throw UsageError(o.file + ": a spectrum needs two columns of samples, f and y");
+    const size_t f = o.f.empty() ? 0 : columnOf(table, o.f);
+    const size_t y = o.y.empty() ? 1 : columnOf(table, o.y);
+    return InputSpectrum{table.columns[f], table.columns[y], false, NAN};
 }
 
 void addBandOptions(CLI::App* command, BandOptions& o) {

@@ -145,11 +145,15 @@ def reader_seeds():
         "csv_header": b"\0t,x\n0,0\n1,1\n2,0.5\n",
         "csv_plain": b"\0" + b"1\n2\n3\n",
         "csv_quoted": b"\0\"time\" , \"value\"\r\n 0 , nan\r\n1,inf\r\n\r\n2,-1e308\r\n",
-        "pulse_export": b"\1Model,XYZ\nSample Interval,1e-9\n\nTime,Ch1\n0,0\n1e-9,0\n2e-9,1\n3e-9,1\n4e-9,0\n",
-        "pulse_steps": b"\2t,level\n0,0\n1.5,1\n3,0\n4.25,1\n",
-        "wav_mono": b"\3" + wav(1, 8000, 16, [(s,) for s, _ in square]),
-        "wav_stereo": b"\3" + wav(2, 44100, 16, square),
-        "wav_8bit": b"\3" + wav(1, 1000, 8, [(128 + k,) for k in range(16)]),
+        "csv_settings_beside": b"\0Record Length,3,,0,1,\nSample Interval,1,,1,3,\n,,,2,2,\n",
+        "csv_units_comments": b"\0; export\n# two channels\nTIME,CH1,CH1\ns,V,V\n0,1,2\n1e-9,3,4\n",
+        "csv_semicolons": b"\1\x05Zeit;Spannung\n0,0;1,5\n0,1;-2,25\n",  # ';', decimal ',', no skip
+        "csv_blanks": b"\1\x0b skipped line\n t  x\n 0  1\n 1  2\n",  # blanks, '.', skip 1
+        "pulse_export": b"\2Model,XYZ\nSample Interval,1e-9\n\nTime,Ch1\n0,0\n1e-9,0\n2e-9,1\n3e-9,1\n4e-9,0\n",
+        "pulse_steps": b"\3t,level\n0,0\n1.5,1\n3,0\n4.25,1\n",
+        "wav_mono": b"\2" + wav(1, 8000, 16, [(s,) for s, _ in square]),
+        "wav_stereo": b"\0" + wav(2, 44100, 16, square),
+        "wav_8bit": b"\2" + wav(1, 1000, 8, [(128 + k,) for k in range(16)]),
     }
 
 

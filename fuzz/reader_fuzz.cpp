@@ -1,9 +1,11 @@
-// Fuzz target: any byte string as a file for the command line's readers.
-// The first byte chooses the reader: 0 the CSV table of stats and peaks
-// (every column taken by number and by name), 1 the pulse samples from CSV,
-// 2 the same as value changes held until the next row (--steps), 3 the
-// pulse samples from WAV. A refused file is a UsageError; anything else
-// thrown fails the run, as do the sanitizers' reports.
+// Fuzz target: any byte string as a file for the readers. The first byte
+// chooses: 0 quillet::readColumns on the bytes in memory (the delimiter and
+// decimal mark found), then every column taken by number and by name as the
+// command line takes them; 1 the same with the delimiter, decimal mark and
+// lines to skip given by the second byte; 2 the pulse samples from the bytes
+// as a file; 3 the same as value changes held until the next row (--steps).
+// A refused file is a FileError or a UsageError; anything else thrown fails
+// the run, as do the sanitizers' reports.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +15,14 @@
 #include "cli/csv_table.h"
 #include "cli/pulse_input.h"
 #include "cli/usage_error.h"
+#include "quillet/columns_file.h"
 
 namespace {
 
 using namespace quillet::cli;
 
-// The file the readers open: one per process, rewritten for every input.
-std::string fileFor(const char* suffix) {
-    return "/tmp/quillet-fuzz-readers-" + std::to_string(getpid()) + suffix;
-}
+// The file the pulse reader opens: one per process, rewritten for every input.
+std::string fileFor() { return "/tmp/quillet-fuzz-readers-" + std::to_string(getpid()); }
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -31,32 +32,53 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     }
 }
 
-void readTable(const std::string& path) {
-    const CsvTable table = readCsv(path);
-    for (size_t c = 1; c <= table.columns.size(); ++c) csvColumn(table, std::to_string(c));
-    for (const std::string& name : table.names) csvColumn(table, name);
+quillet::ColumnsOptions optionsOf(uint8_t choice) {
+    static const char delimiters[] = {',', ';', '\t', ' '};
+    quillet::ColumnsOptions options;
+    options.delimiter = delimiters[choice % 4];
+    options.decimal = (choice / 4) % 2 == 0 ? '.' : ',';
+    options.skipRows = (choice / 8) % 4;
+    return options;
 }
 
-void readPulse(const std::string& path, bool steps) {
+void readTable(const uint8_t* data, size_t size, const quillet::ColumnsOptions& options) {
+    const quillet::ColumnsFile file = quillet::readColumns(reinterpret_cast<const char*>(data), size, "fuzz", options);
+    if (file.names.size() != file.columns.size() || file.positions.size() != file.columns.size()) std::abort();
+    for (size_t k = 0; k < file.columns.size(); ++k) {
+        if (file.columns[k].size() != file.columns[0].size()) std::abort();
+        for (const std::string& selector : {std::to_string(k + 1), file.names[k]}) {
+            try {
+                columnOf(file, selector);
+            } catch (const UsageError&) {
+            }
+        }
+    }
+}
+
+void readPulse(const uint8_t* data, size_t size, bool steps) {
+    const std::string path = fileFor();
+    writeFile(path, data, size);
     PulseInputOptions options;
     options.file = path;
     options.steps = steps;
-    PulseSamples samples = readPulseSamples(options);
-    if (steps && !samples.t.empty()) holdValues(samples);
+    try {
+        PulseSamples samples = readPulseSamples(options);
+        if (steps && !samples.t.empty()) holdValues(samples);
+    } catch (const UsageError&) {
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const uint8_t reader = data[0] % 4;
-    const std::string path = fileFor(reader == 3 ? ".wav" : ".csv");
-    writeFile(path, data + 1, size - 1);
     try {
-        if (reader == 0) readTable(path);
-        else readPulse(path, reader == 2);
-    } catch (const UsageError&) {
+        if (reader == 0) readTable(data + 1, size - 1, {});
+        if (reader == 1) readTable(data + 2, size - 2, optionsOf(data[1]));
+        if (reader >= 2) readPulse(data + 1, size - 1, reader == 3);
+    } catch (const quillet::FileError&) {
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -26,6 +26,8 @@ from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
 from ._bilevel import BilevelMetrics, Line, Transitions
 from . import plot
+from ._core import read_columns
+from ._columns import ColumnsFile
 
 __all__ = [
     "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
@@ -33,4 +35,5 @@ __all__ = [
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
+    "ColumnsFile", "read_columns",
 ]

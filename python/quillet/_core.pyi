@@ -1,10 +1,13 @@
 from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union
 
+import os
+
 import numpy as np
 import numpy.typing as npt
 
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._bilevel import BilevelMetrics
+from ._columns import ColumnsFile
 from ._results import LineStatistics, Peaks
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
@@ -69,3 +72,8 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     cycles: bool = False, lines: bool = False,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
+
+def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
+                 decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,
+                 channel: Optional[SupportsIndex] = None) -> ColumnsFile:
+    """The columns of samples of a text table or an audio file (WAV, FLAC, AIFF)."""

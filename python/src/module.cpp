@@ -6,6 +6,7 @@
 #include "python/src/distortion.h"
 #include "python/src/measurements.h"
 #include "python/src/options.h"
+#include "python/src/read_columns.h"
 #include "python/src/released_call.h"
 #include "python/src/spectral.h"
 #include "python/src/to_arg.h"
@@ -120,4 +121,5 @@ bool, one per input).)");
     defineDistortion(m);
     defineSpectral(m);
     bindBilevelMetrics(m);
+    defineReadColumns(m);
 }

@@ -119,7 +119,7 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["imd", "{samples}", "--samples", "--rate", "8", "--power-spectrum"], "--power-spectrum: only for a spectrum"),
     (["imd", "{samples}", "--samples", "--rate", "8", "--two-sided"], "--two-sided: only for a spectrum file"),
     (["thd", "{samples}", "--samples"], "samples need --rate"),
-    (["imd", "{samples}.wav"], "cannot read as WAV"),
+    (["imd", "{samples}.wav"], ".wav: cannot open"),
 ])
 def test_usage_errors(csv, args, words):
     files = {"{spectrum}": csv(spectrum_file("density")), "{samples}": csv(csv_text([0.0, 1.0, 0.0, -1.0] * 2))}

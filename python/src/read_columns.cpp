@@ -1,0 +1,103 @@
+#include "python/src/read_columns.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstring>
+
+#include "python/src/options.h"
+#include "python/src/released_call.h"
+#include "quillet/columns_file.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+// The column's elements owned by the NumPy array, without a copy.
+py::array ownedArray(std::vector<double>&& values) {
+    auto* owned = new std::vector<double>(std::move(values));
+    py::capsule release(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+    return py::array_t<double>(static_cast<py::ssize_t>(owned->size()), owned->data(), release);
+}
+
+std::optional<char> characterOption(py::handle value, const std::string& name,
+                                    std::initializer_list<const char*> choices) {
+    if (value.is_none()) return std::nullopt;
+    return choiceOption(value, name, choices)[0];
+}
+
+py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
+                         py::handle channel) {
+    if (!PyUnicode_Check(path.ptr()) && !py::isinstance(path, py::module_::import("os").attr("PathLike")))
+        throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
+    const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+    ColumnsOptions options;
+    options.delimiter = characterOption(delimiter, "delimiter", {",", ";", "\t", " "});
+    options.decimal = characterOption(decimal, "decimal", {".", ","});
+    if (skipRows.is_none()) throw py::type_error("skip_rows must be an int, not None");
+    options.skipRows = *countOption(skipRows, "skip_rows");
+    options.channel = countOption(channel, "channel");
+    ColumnsFile read;
+    try {
+        read = releasedCall("read_columns", [&] { return readColumns(file, options); });
+    } catch (const FileError& error) {
+        if (error.systemError() != 0) {
+            py::object failure = py::module_::import("builtins")
+                                     .attr("OSError")(error.systemError(), std::strerror(error.systemError()), file);
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
+            throw py::error_already_set();
+        }
+        throw py::value_error(error.what());
+    }
+    py::tuple columns(read.columns.size());
+    for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = ownedArray(std::move(read.columns[k]));
+    const py::object rate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
+    const py::object first = read.firstLine > 0 ? py::object(py::int_(read.firstLine)) : py::object(py::none());
+    return py::module_::import("quillet._columns")
+        .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
+                             py::tuple(py::cast(read.positions)), rate, first);
+}
+
+}  // namespace
+
+void defineReadColumns(py::module_& m) {
+    m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), py::arg("delimiter") = py::none(),
+          py::arg("decimal") = py::none(), py::arg("skip_rows") = 0, py::arg("channel") = py::none(),
+          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None) -> ColumnsFile
+
+The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
+reads standard input): a text table as instruments, logic analysers and
+spreadsheets export it, or an audio file (WAV, FLAC, AIFF).
+
+Text: ``delimiter`` is ",", ";", "\t" or " " (runs of blanks) and
+``decimal`` is "." or ","; both are found from the last lines of the file's
+head when None. Cells may be quoted (RFC 4180: a quoted cell may hold the
+delimiter, a line end, and "" for a quote); blank lines, comment lines (first
+character "#", or ";" unless ";" delimits), trailing delimiters and the first
+``skip_rows`` lines (an int >= 0) are skipped. The samples are the rows after
+the last line that holds no number, less the lines of settings (a word and a
+value) at their start; the sample columns are those that hold a number in
+every sample row, so settings written beside the samples are left out. The
+line right before the samples names the columns when it holds no number and
+as many cells as the rows; a line of units under it (s, V, [mV], ...) gives
+``units``.
+
+Audio: the first column is "time" in seconds (frame k at k / sample_rate),
+then one column "channel_K" per channel (K from 0), samples scaled to
+-1 .. 1; ``channel`` (an int >= 0, or None for all) reads one channel only.
+
+Result ``ColumnsFile``: ``names``, ``columns`` (float64 arrays, one per
+column of samples), ``units``, ``positions`` (0-based column of the file;
+audio: the channel, -1 for time), ``sample_rate`` (Hz, audio only, else
+None), ``first_line`` (1-based line of the first sample row; None for
+audio). ``column(key)`` gives a column by name or by 0-based index.
+
+Raises OSError (FileNotFoundError, ...) when the file cannot be read,
+ValueError naming the file and line (both counted from 1, as editors count)
+for a file that holds no table of samples or a faulty cell, TypeError or
+ValueError for an option. The GIL is released while the file is read; Ctrl-C
+ends the read with KeyboardInterrupt.)");
+}
+
+}  // namespace quillet::python

@@ -1,0 +1,11 @@
+// quillet.read_columns: the C++ API's reader of instrument files (text tables
+// and audio files), its columns handed to NumPy without a copy.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace quillet::python {
+
+void defineReadColumns(pybind11::module_& m);
+
+}  // namespace quillet::python

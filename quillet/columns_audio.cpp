@@ -1,0 +1,110 @@
+// Audio files through libsndfile: frames read a block at a time and parted
+// into one column per channel, with the time of each frame in seconds.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "quillet/call.h"
+#include "quillet/columns_internal.h"
+#include "quillet/options.h"
+
+namespace quillet::columns {
+namespace {
+
+struct Memory {
+    const char* data;
+    sf_count_t size;
+    sf_count_t at;
+};
+
+sf_count_t memoryLength(void* memory) { return static_cast<Memory*>(memory)->size; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* memory) {
+    Memory& m = *static_cast<Memory*>(memory);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m.at : m.size;
+    m.at = std::clamp<sf_count_t>(base + offset, 0, m.size);
+    return m.at;
+}
+
+sf_count_t memoryRead(void* into, sf_count_t count, void* memory) {
+    Memory& m = *static_cast<Memory*>(memory);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, m.size - m.at);
+    if (n > 0) std::memcpy(into, m.data + m.at, static_cast<std::size_t>(n));
+    m.at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memoryTell(void* memory) { return static_cast<Memory*>(memory)->at; }
+
+struct SoundFile {
+    SNDFILE* file;
+    ~SoundFile() {
+        if (file != nullptr) sf_close(file);
+    }
+};
+
+ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& name, const ColumnsOptions& options) {
+    if (info.channels < 1 || info.samplerate < 1) throw FileError(name + ": an audio file without channels or rate");
+    const std::size_t channels = static_cast<std::size_t>(info.channels);
+    if (options.channel && *options.channel >= info.channels)
+        throw OptionError("channel", "be a channel of " + name + ", from 0 to " + std::to_string(channels - 1) +
+                                         ", not " + std::to_string(*options.channel));
+    std::vector<ColumnBuilder> columns(options.channel ? 1 : channels);
+    constexpr sf_count_t BlockFrames = 1 << 16;
+    std::vector<double> block(static_cast<std::size_t>(BlockFrames) * channels);
+    for (;;) {
+        throwIfInterrupted("readColumns");
+        const sf_count_t read = sf_readf_double(file, block.data(), BlockFrames);
+        if (read <= 0) break;
+        for (std::size_t f = 0; f < static_cast<std::size_t>(read); ++f) {
+            const double* frame = block.data() + f * channels;
+            if (options.channel)
+                columns[0].push(frame[*options.channel]);
+            else
+                for (std::size_t c = 0; c < channels; ++c) columns[c].push(frame[c]);
+        }
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR) throw FileError(name + ": cannot read the audio: " + sf_strerror(file));
+
+    ColumnsFile out;
+    out.source = name;
+    out.sampleRate = info.samplerate;
+    const std::size_t frames = columns[0].size();
+    std::vector<double> time(frames);
+    for (std::size_t k = 0; k < frames; ++k) time[k] = static_cast<double>(k) / out.sampleRate;
+    out.names.push_back("time");
+    out.units.push_back("s");
+    out.positions.push_back(-1);
+    out.columns.push_back(std::move(time));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::int64_t channel = options.channel ? *options.channel : static_cast<std::int64_t>(c);
+        out.names.push_back("channel_" + std::to_string(channel));
+        out.units.push_back("");
+        out.positions.push_back(channel);
+        out.columns.push_back(columns[c].take());
+    }
+    return out;
+}
+
+}  // namespace
+
+ColumnsFile readAudioFile(const std::string& path, const ColumnsOptions& options) {
+    SF_INFO info{};
+    SoundFile sound{sf_open(path.c_str(), SFM_READ, &info)};
+    if (sound.file == nullptr) throw FileError(path + ": cannot read as audio: " + sf_strerror(nullptr));
+    return readFrames(sound.file, info, path, options);
+}
+
+ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    Memory memory{data, static_cast<sf_count_t>(size), 0};
+    SF_INFO info{};
+    SoundFile sound{sf_open_virtual(&io, SFM_READ, &info, &memory)};
+    if (sound.file == nullptr) throw FileError(name + ": cannot read as audio: " + sf_strerror(nullptr));
+    return readFrames(sound.file, info, name, options);
+}
+
+}  // namespace quillet::columns

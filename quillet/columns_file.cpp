@@ -1,0 +1,185 @@
+#include "quillet/columns_file.h"
+
+#include <fast_float/fast_float.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "quillet/columns_internal.h"
+#include "quillet/options.h"
+
+namespace quillet {
+namespace {
+
+using columns::ByteSource;
+
+void checkOptions(const ColumnsOptions& options) {
+    if (options.delimiter && std::string_view(",;\t ").find(*options.delimiter) == std::string_view::npos)
+        throw OptionError("delimiter", "be one of ',', ';', a tab or ' ' (blanks)");
+    if (options.decimal && *options.decimal != '.' && *options.decimal != ',')
+        throw OptionError("decimal", "be '.' or ','");
+    if (options.skipRows < 0)
+        throw OptionError("skip_rows", "be at least 0, not " + std::to_string(options.skipRows));
+    if (options.channel && *options.channel < 0)
+        throw OptionError("channel", "be at least 0, not " + std::to_string(*options.channel));
+}
+
+void refuseChannelForText(const ColumnsOptions& options, const std::string& name) {
+    if (options.channel)
+        throw OptionError("channel", "be given for audio files only (WAV, FLAC, AIFF), and " + name + " is text");
+}
+
+// Reads from a file descriptor, retrying when a signal interrupts the read.
+std::size_t readFrom(int fd, char* into, std::size_t size, const std::string& name) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw FileError(name + ": read error: " + std::strerror(errno), errno);
+    }
+}
+
+// The first bytes of a stream, enough to tell audio from text.
+std::string firstBytes(int fd, const std::string& name) {
+    std::string head(columns::AudioMagicBytes, '\0');
+    std::size_t have = 0;
+    while (have < head.size()) {
+        const std::size_t n = readFrom(fd, head.data() + have, head.size() - have, name);
+        if (n == 0) break;
+        have += n;
+    }
+    head.resize(have);
+    return head;
+}
+
+// The bytes of the whole input when it is a regular file (standard input
+// too, when redirected from one): those left after the read position, and
+// the `alreadyRead` before it. 0 for a pipe or a terminal.
+std::size_t bytesLeft(int fd, std::size_t alreadyRead) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || status.st_size < at) return 0;
+    return static_cast<std::size_t>(status.st_size - at) + alreadyRead;
+}
+
+ColumnsFile readStream(int fd, const std::string& name, const std::string& path, const ColumnsOptions& options) {
+    std::string head = firstBytes(fd, name);
+    if (columns::looksLikeAudio(head.data(), head.size())) {
+        if (!path.empty()) return columns::readAudioFile(path, options);
+        // Standard input: the whole stream in memory, then read as audio.
+        std::string all = std::move(head);
+        for (;;) {
+            const std::size_t at = all.size();
+            all.resize(at + columns::ReadChunk);
+            const std::size_t n = readFrom(fd, all.data() + at, columns::ReadChunk, name);
+            all.resize(at + n);
+            if (n == 0) break;
+        }
+        return columns::readAudioMemory(all.data(), all.size(), name, options);
+    }
+    refuseChannelForText(options, name);
+    const std::size_t expected = bytesLeft(fd, head.size());
+    return columns::readText([&](char* into, std::size_t size) { return readFrom(fd, into, size, name); },
+                             std::move(head), name, options, expected);
+}
+
+}  // namespace
+
+FileError::FileError(const std::string& message, int systemError)
+    : std::runtime_error(message), systemError_(systemError) {}
+
+std::optional<double> parseNumber(std::string_view text, char decimalMark, bool* outOfRange) {
+    if (outOfRange != nullptr) *outOfRange = false;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    // A leading '+' is not the parser's; a second sign after it stays an error.
+    if (text.size() > 1 && text.front() == '+' && text[1] != '+' && text[1] != '-') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const fast_float::parse_options format(fast_float::chars_format::general, decimalMark);
+    const auto [end, error] = fast_float::from_chars_advanced(text.data(), text.data() + text.size(), value, format);
+    if (end != text.data() + text.size()) return std::nullopt;
+    // Digits that overflow read as an infinity: beyond the range of a double.
+    if (error == std::errc::result_out_of_range ||
+        (std::isinf(value) && text.find_first_of("0123456789") != std::string_view::npos)) {
+        if (outOfRange != nullptr) *outOfRange = true;
+        return std::nullopt;
+    }
+    if (error != std::errc()) return std::nullopt;
+    return value;
+}
+
+ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) {
+    checkOptions(options);
+    if (path == "-") return readStream(STDIN_FILENO, "-", "", options);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(path + ": cannot open: " + std::strerror(errno), errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    return readStream(fd, path, path, options);
+}
+
+ColumnsFile readColumns(const char* data, std::size_t size, const std::string& source, const ColumnsOptions& options) {
+    checkOptions(options);
+    if (columns::looksLikeAudio(data, size)) return columns::readAudioMemory(data, size, source, options);
+    refuseChannelForText(options, source);
+    std::size_t at = 0;
+    const ByteSource memory = [&](char* into, std::size_t count) {
+        const std::size_t n = std::min(count, size - at);
+        if (n > 0) std::memcpy(into, data + at, n);
+        at += n;
+        return n;
+    };
+    return columns::readText(memory, std::string(), source, options, size);
+}
+
+namespace columns {
+
+void ColumnBuilder::nextBlock() {
+    constexpr std::size_t First = 4096;
+    constexpr std::size_t Largest = std::size_t{4} << 20;  // 32 MiB of doubles
+    const std::size_t next = current_.capacity() == 0 ? First : std::min(current_.capacity() * 2, Largest);
+    if (current_.capacity() != 0) {
+        done_ += current_.size();
+        full_.push_back(std::move(current_));
+        current_ = std::vector<double>();
+    }
+    current_.reserve(next);
+}
+
+std::vector<double> ColumnBuilder::take() {
+    if (full_.empty()) {
+        done_ = 0;
+        return std::move(current_);
+    }
+    std::vector<double> all;
+    all.reserve(size());
+    for (std::vector<double>& block : full_) {
+        all.insert(all.end(), block.begin(), block.end());
+        std::vector<double>().swap(block);
+    }
+    all.insert(all.end(), current_.begin(), current_.end());
+    std::vector<double>().swap(current_);
+    full_.clear();
+    done_ = 0;
+    return all;
+}
+
+bool looksLikeAudio(const char* data, std::size_t size) {
+    const std::string_view head(data, std::min(size, AudioMagicBytes));
+    if (head.substr(0, 4) == "fLaC") return true;
+    if (head.size() < 12) return false;
+    const std::string_view first = head.substr(0, 4), form = head.substr(8, 4);
+    if ((first == "RIFF" || first == "RIFX" || first == "RF64") && form == "WAVE") return true;
+    return first == "FORM" && (form == "AIFF" || form == "AIFC");
+}
+
+}  // namespace columns
+}  // namespace quillet

@@ -1,0 +1,58 @@
+// The parts of readColumns: a source of bytes, a column that grows without
+// copying what it holds, the text reader and the audio reader.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quillet/columns_file.h"
+
+namespace quillet::columns {
+
+// Fills up to `size` bytes at `into` and returns how many; 0 at the end.
+using ByteSource = std::function<std::size_t(char* into, std::size_t size)>;
+
+// Bytes per read, and the blocks the interrupt request is polled between.
+constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+
+// A column read a value at a time. It grows in blocks (up to 32 MiB, which
+// the allocator maps and unmaps on their own), so that no block is ever
+// copied while it grows; `take` moves them into one vector, freeing each
+// block once copied: the peak stays near the size of the column.
+class ColumnBuilder {
+public:
+    void push(double value) {
+        if (current_.size() == current_.capacity()) nextBlock();
+        current_.push_back(value);
+    }
+    std::size_t size() const { return done_ + current_.size(); }
+    // Room for `count` values before the first block fills (before any push).
+    void reserve(std::size_t count) { current_.reserve(count); }
+    std::vector<double> take();
+
+private:
+    void nextBlock();
+    std::vector<std::vector<double>> full_;
+    std::vector<double> current_;
+    std::size_t done_ = 0;
+};
+
+// Text tables: `head` holds bytes already taken from `source` (the bytes
+// that told text from audio), read before it; `expectedBytes` is the size of
+// the whole input when known (0 otherwise).
+ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
+                     const ColumnsOptions& options, std::size_t expectedBytes);
+
+// Audio files: from a path, or from bytes in memory.
+ColumnsFile readAudioFile(const std::string& path, const ColumnsOptions& options);
+ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name,
+                            const ColumnsOptions& options);
+
+// True when the first bytes are those of a WAV (RIFF, RIFX, RF64), AIFF
+// (FORM) or FLAC file.
+bool looksLikeAudio(const char* data, std::size_t size);
+constexpr std::size_t AudioMagicBytes = 12;
+
+}  // namespace quillet::columns

@@ -1,0 +1,258 @@
+// Text tables, read as they arrive: the head (up to a few hundred rows of
+// samples) settles the dialect and the layout, every later row is split,
+// checked and its samples appended, one buffer of bytes at a time.
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "quillet/call.h"
+#include "quillet/columns_cells_internal.h"
+#include "quillet/columns_internal.h"
+#include "quillet/columns_layout_internal.h"
+
+namespace quillet::columns {
+namespace {
+
+// Rows of samples after the last line without numbers that settle the layout.
+constexpr std::size_t HeadRows = 256;
+// Bytes the dialect is found from (or the whole file when shorter).
+constexpr std::size_t DialectBytes = std::size_t{64} << 10;
+
+class Input {
+public:
+    Input(const ByteSource& source, std::string head) : source_(source), bytes_(head.begin(), head.end()) {
+        end_ = bytes_.size();
+    }
+    const char* begin() const { return bytes_.data() + begin_; }
+    const char* end() const { return bytes_.data() + end_; }
+    std::size_t size() const { return end_ - begin_; }
+    bool atEnd() const { return atEnd_; }
+    void consume(const char* to) { begin_ = static_cast<std::size_t>(to - bytes_.data()); }
+    // Bytes consumed since the start of the input.
+    std::size_t offset() const { return dropped_ + begin_; }
+
+    // Reads more bytes after those not yet consumed; false at the end.
+    bool more() {
+        if (atEnd_) return false;
+        throwIfInterrupted("readColumns");
+        if (begin_ > 0) {
+            std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+            dropped_ += begin_;
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (bytes_.size() - end_ < ReadChunk / 2) bytes_.resize(std::max(bytes_.size() * 2, end_ + ReadChunk));
+        const std::size_t n = source_(bytes_.data() + end_, bytes_.size() - end_);
+        end_ += n;
+        atEnd_ = n == 0;
+        return n > 0;
+    }
+
+private:
+    const ByteSource& source_;
+    std::vector<char> bytes_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t dropped_ = 0;
+    bool atEnd_ = false;
+};
+
+class TextReader {
+public:
+    TextReader(const ByteSource& source, std::string head, const std::string& name, const ColumnsOptions& options,
+               std::size_t expectedBytes)
+        : in_(source, std::move(head)), name_(name), options_(options), expectedBytes_(expectedBytes) {}
+
+    ColumnsFile read() {
+        skipLeadingLines();
+        while (!in_.atEnd() && in_.size() < DialectBytes) in_.more();
+        dialect_ = findDialect(std::string_view(in_.begin(), in_.size()), options_);
+        const std::vector<HeadLine> head = readHead();
+        layout_ = findLayout(head, name_, dialect_.decimal);
+        columns_.resize(layout_.sampleColumns.size());
+        reserveRows(head);
+        for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
+            std::vector<std::string_view> cells(head[i].cells.begin(), head[i].cells.end());
+            addRow(cells, head[i].line);
+        }
+        rowValues_.resize(layout_.sampleColumns.size());
+        for (;;) {
+            const char* newline = static_cast<const char*>(std::memchr(in_.begin(), '\n', in_.size()));
+            if (newline != nullptr && plainRow(in_.begin(), newline)) {
+                in_.consume(newline + 1);
+                ++line_;
+                continue;
+            }
+            if (!next()) break;
+            addRow(record_.cells, recordLine_);
+        }
+        return result(head[layout_.firstRow].line);
+    }
+
+private:
+    std::string at(std::size_t line) const { return name_ + ":" + std::to_string(line) + ": "; }
+
+    // The UTF-8 mark, then the lines --skip-rows names, before anything is split.
+    void skipLeadingLines() {
+        while (!in_.atEnd() && in_.size() < 3) in_.more();
+        if (in_.size() >= 3 && std::memcmp(in_.begin(), "\xEF\xBB\xBF", 3) == 0) in_.consume(in_.begin() + 3);
+        for (std::int64_t skipped = 0; skipped < options_.skipRows;) {
+            const void* newline = std::memchr(in_.begin(), '\n', in_.size());
+            if (newline != nullptr) {
+                in_.consume(static_cast<const char*>(newline) + 1);
+                ++line_;
+                ++skipped;
+            } else if (!in_.more()) {
+                in_.consume(in_.end());
+                break;
+            }
+        }
+    }
+
+    // The next record that holds cells; false at the end of the input.
+    bool next() {
+        for (;;) {
+            if (in_.size() == 0 && (in_.atEnd() || !in_.more())) return false;
+            const char* after = splitRecord(in_.begin(), in_.end(), in_.atEnd(), dialect_, record_);
+            if (after == nullptr) {
+                if (record_.kind == RecordKind::OpenQuote)
+                    throw FileError(at(line_) + "a quoted cell begun in this line is not closed");
+                in_.more();
+                continue;
+            }
+            recordOffset_ = in_.offset();
+            in_.consume(after);
+            recordLine_ = line_;
+            line_ += record_.lineEnds;
+            if (record_.kind == RecordKind::Cells) return true;
+        }
+    }
+
+    std::vector<HeadLine> readHead() {
+        std::vector<HeadLine> head;
+        std::size_t rowsSinceText = 0;
+        while (rowsSinceText < HeadRows && next()) {
+            HeadLine& line = head.emplace_back();
+            line.line = recordLine_;
+            line.offset = recordOffset_;
+            bool anyNumber = false;
+            for (std::string_view cell : record_.cells) {
+                bool outOfRange = false;
+                const bool number = parseNumber(cell, dialect_.decimal, &outOfRange) || outOfRange;
+                line.cells.emplace_back(cell);
+                line.numbers.push_back(number ? 1 : 0);
+                anyNumber = anyNumber || number;
+            }
+            rowsSinceText = anyNumber ? rowsSinceText + 1 : 0;
+        }
+        return head;
+    }
+
+    // With the size of the input known, room for the rows it may hold, from the
+    // bytes per row of the head (and a quarter more): columns that never
+    // move. Room never filled costs no memory, only addresses.
+    void reserveRows(const std::vector<HeadLine>& head) {
+        const std::size_t first = head[layout_.firstRow].offset;
+        const std::size_t rows = head.size() - layout_.firstRow;
+        if (expectedBytes_ <= in_.offset() || in_.offset() <= first) return;
+        const double perRow = static_cast<double>(in_.offset() - first) / static_cast<double>(rows);
+        const double more = static_cast<double>(expectedBytes_ - in_.offset()) / perRow;
+        const std::size_t room = rows + static_cast<std::size_t>(more * 1.25) + 1024;
+        for (ColumnBuilder& column : columns_) column.reserve(room);
+    }
+
+    void addRow(const std::vector<std::string_view>& cells, std::size_t line) {
+        if (cells.size() > layout_.width)
+            throw FileError(at(line) + std::to_string(cells.size()) + " cells, but the rows of samples have " +
+                            std::to_string(layout_.width));
+        for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+            const std::size_t c = layout_.sampleColumns[k];
+            const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
+            const std::optional<double> value = parseNumber(cell, dialect_.decimal);
+            if (!value) throw FileError(cellFault(name_, line, c, layout_.names[c], cell, dialect_.decimal));
+            columns_[k].push(*value);
+        }
+    }
+
+    bool isBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && dialect_.delimiter != '\t'); }
+
+    // The common row, [p, newline): unquoted cells, each sample a plain
+    // finite number, no more cells than the rows of samples. False for any
+    // other row, which is then split in full (and its faults reported).
+    bool plainRow(const char* p, const char* newline) {
+        const bool blanks = dialect_.delimiter == ' ';
+        const char delimiter = dialect_.delimiter;
+        const fast_float::parse_options format(fast_float::chars_format::general, dialect_.decimal);
+        std::size_t k = 0;
+        for (std::size_t c = 0; c < layout_.width; ++c) {
+            while (p < newline && isBlank(*p)) ++p;
+            if (p < newline && (*p == '"' || (c == 0 && isCommentStart(*p, dialect_)))) return false;
+            if (k < layout_.sampleColumns.size() && layout_.sampleColumns[k] == c) {
+                double value = 0;
+                const auto [end, error] = fast_float::from_chars_advanced(p, newline, value, format);
+                if (error != std::errc() || std::isinf(value)) return false;
+                rowValues_[k++] = value;
+                p = end;
+                if (blanks && p < newline && !isBlank(*p)) return false;
+                while (p < newline && isBlank(*p)) ++p;
+            } else if (blanks) {
+                while (p < newline && !isBlank(*p) && *p != '"') ++p;
+                while (p < newline && isBlank(*p)) ++p;
+                continue;
+            } else {
+                while (p < newline && *p != delimiter && *p != '"') ++p;
+            }
+            if (p == newline) {
+                if (k < layout_.sampleColumns.size()) return false;
+                break;
+            }
+            if (blanks) continue;
+            if (*p != delimiter) return false;
+            ++p;
+        }
+        // Only trailing delimiters and blanks may follow.
+        for (; p < newline; ++p)
+            if (*p != delimiter && !isBlank(*p)) return false;
+        if (k < layout_.sampleColumns.size()) return false;
+        for (std::size_t j = 0; j < k; ++j) columns_[j].push(rowValues_[j]);
+        return true;
+    }
+
+    ColumnsFile result(std::size_t firstLine) {
+        ColumnsFile file;
+        file.source = name_;
+        file.firstLine = static_cast<std::int64_t>(firstLine);
+        for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+            const std::size_t c = layout_.sampleColumns[k];
+            file.names.push_back(layout_.names[c]);
+            file.units.push_back(layout_.units[c]);
+            file.positions.push_back(static_cast<std::int64_t>(c));
+            file.columns.push_back(columns_[k].take());
+        }
+        return file;
+    }
+
+    Input in_;
+    const std::string& name_;
+    const ColumnsOptions& options_;
+    Dialect dialect_;
+    Layout layout_;
+    Record record_;
+    std::size_t line_ = 1;        // the line the next record begins on
+    std::size_t recordLine_ = 0;  // the line the current record began on
+    std::size_t recordOffset_ = 0;
+    std::size_t expectedBytes_;
+    std::vector<ColumnBuilder> columns_;
+    std::vector<double> rowValues_;
+};
+
+}  // namespace
+
+ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
+                     const ColumnsOptions& options, std::size_t expectedBytes) {
+    return TextReader(source, std::move(head), name, options, expectedBytes).read();
+}
+
+}  // namespace quillet::columns

@@ -1,0 +1,162 @@
+// readColumns on bytes in memory and on a stream that arrives in pieces of
+// any size: the same columns wherever the pieces end (inside a number, a
+// quoted cell, a CRLF), in the head and in the rows read after it; audio
+// from memory; an interrupt request ends a long read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "quillet/call.h"
+#include "quillet/columns_file.h"
+#include "quillet/columns_internal.h"
+#include "quillet/options.h"
+
+namespace quillet {
+namespace {
+
+// A scope-like export with every feature the reader knows, `rows` rows long.
+std::string exportText(std::size_t rows, std::vector<double>& t, std::vector<double>& x) {
+    std::string text = "\xEF\xBB\xBF# exported\r\n\"Record Length\",\"" + std::to_string(rows) +
+                       "\"\r\n\r\n\"Time, s\",\"Volt \"\"A\"\"\",\r\ns,V,\r\n";
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-5, 5);
+    char cell[64];
+    for (std::size_t k = 0; k < rows; ++k) {
+        t.push_back(static_cast<double>(k) * 1e-6);
+        x.push_back(value(random));
+        std::snprintf(cell, sizeof cell, "%.17g", t.back());
+        text += cell;
+        text += k % 97 == 0 ? ", " : ",";
+        std::snprintf(cell, sizeof cell, "%.17g", x.back());
+        text += k % 89 == 0 ? "\"" + std::string(cell) + "\"" : std::string(cell);
+        text += k % 5 == 0 ? ",\r\n" : "\n";
+        if (k % 1013 == 0) text += "; a comment among the rows\n\n";
+    }
+    return text;
+}
+
+// Reads `text` arriving in pieces of 1 to `longest` bytes.
+ColumnsFile readInPieces(const std::string& text, std::size_t longest) {
+    std::mt19937 random(11);
+    std::size_t at = 0;
+    const columns::ByteSource pieces = [&](char* into, std::size_t size) {
+        std::size_t n = std::min({size, text.size() - at, std::size_t{1} + random() % longest});
+        std::memcpy(into, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return columns::readText(pieces, std::string(), "pieces", ColumnsOptions{}, 0);
+}
+
+void expectColumns(const ColumnsFile& file, const std::vector<double>& t, const std::vector<double>& x) {
+    ASSERT_EQ(file.columns.size(), 2u);
+    EXPECT_EQ(file.names, (std::vector<std::string>{"Time, s", "Volt \"A\""}));
+    EXPECT_EQ(file.units, (std::vector<std::string>{"s", "V"}));
+    EXPECT_EQ(file.firstLine, 6);
+    ASSERT_EQ(file.columns[0].size(), t.size());
+    EXPECT_EQ(0, std::memcmp(file.columns[0].data(), t.data(), t.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(file.columns[1].data(), x.data(), x.size() * sizeof(double)));
+}
+
+TEST(ColumnsFileTest, PiecesOfAnySizeGiveTheSameColumns) {
+    std::vector<double> t, x;
+    const std::string text = exportText(3000, t, x);
+    expectColumns(readColumns(text.data(), text.size(), "memory"), t, x);
+    for (std::size_t longest : {1u, 2u, 7u, 64u, 4096u}) expectColumns(readInPieces(text, longest), t, x);
+}
+
+TEST(ColumnsFileTest, ColumnsLongerThanTheBuffersAndTheFirstBlocks) {
+    std::vector<double> t, x;
+    const std::string text = exportText(150000, t, x);  // about 6 MiB, many read buffers and blocks
+    ASSERT_GT(text.size(), 4 * columns::ReadChunk);
+    expectColumns(readColumns(text.data(), text.size(), "memory"), t, x);
+    expectColumns(readInPieces(text, 3 * columns::ReadChunk), t, x);
+}
+
+TEST(ColumnsFileTest, FaultsNameTheSourceAndLine) {
+    const std::string text = "t,x\n0,1\n1,oops\n";
+    try {
+        readColumns(text.data(), text.size(), "bench.csv");
+        FAIL() << "read a faulty file";
+    } catch (const FileError& error) {
+        EXPECT_STREQ(error.what(), "bench.csv:3: column 2 (x): 'oops' is not a number");
+        EXPECT_EQ(error.systemError(), 0);
+    }
+    try {
+        readColumns("/no/such/dir/f.csv");
+        FAIL() << "opened a missing file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.systemError(), ENOENT);
+    }
+}
+
+void put16(std::string& out, std::uint16_t v) { out.append({static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}); }
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v & 0xffff));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+TEST(ColumnsFileTest, AudioFromMemory) {
+    const std::vector<std::int16_t> frames = {0, 16384, -32768, 8192, 16384, 0};  // 3 frames, 2 channels
+    std::string wav = "RIFF";
+    put32(wav, static_cast<std::uint32_t>(36 + frames.size() * 2));
+    wav += "WAVEfmt ";
+    put32(wav, 16);
+    put16(wav, 1);  // PCM
+    put16(wav, 2);
+    put32(wav, 4000);
+    put32(wav, 4000 * 4);
+    put16(wav, 4);
+    put16(wav, 16);
+    wav += "data";
+    put32(wav, static_cast<std::uint32_t>(frames.size() * 2));
+    for (std::int16_t v : frames) put16(wav, static_cast<std::uint16_t>(v));
+    const ColumnsFile file = readColumns(wav.data(), wav.size(), "tone");
+    EXPECT_EQ(file.sampleRate, 4000);
+    EXPECT_EQ(file.names, (std::vector<std::string>{"time", "channel_0", "channel_1"}));
+    EXPECT_EQ(file.columns[0], (std::vector<double>{0, 1.0 / 4000, 2.0 / 4000}));
+    EXPECT_EQ(file.columns[1], (std::vector<double>{0, -1, 0.5}));
+    EXPECT_EQ(file.columns[2], (std::vector<double>{0.5, 0.25, 0}));
+    ColumnsOptions second;
+    second.channel = 1;
+    EXPECT_EQ(readColumns(wav.data(), wav.size(), "tone", second).columns[1], file.columns[2]);
+    // Cut short inside its header: refused, not read past its end.
+    EXPECT_THROW(readColumns(wav.data(), 30, "cut"), FileError);
+}
+
+TEST(ColumnsFileTest, OptionsAreCheckedByName) {
+    const std::string text = "1\n2\n";
+    const auto keyOf = [&](ColumnsOptions options) {
+        try {
+            readColumns(text.data(), text.size(), "m", options);
+        } catch (const OptionError& error) {
+            return error.key();
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(keyOf({std::optional<char>('x'), {}, 0, {}}), "delimiter");
+    EXPECT_EQ(keyOf({{}, std::optional<char>(';'), 0, {}}), "decimal");
+    EXPECT_EQ(keyOf({{}, {}, -1, {}}), "skip_rows");
+    EXPECT_EQ(keyOf({{}, {}, 0, std::optional<std::int64_t>(0)}), "channel");
+    EXPECT_EQ(keyOf({std::optional<char>('\t'), std::optional<char>(','), 1, {}}), "accepted");
+}
+
+TEST(ColumnsFileTest, AnInterruptRequestEndsALongRead) {
+    std::vector<double> t, x;
+    const std::string text = exportText(100000, t, x);
+    InterruptRequest request;
+    InterruptScope scope(request);
+    request.request();
+    try {
+        readColumns(text.data(), text.size(), "memory");
+        FAIL() << "the read ran to its end";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.interrupted());
+    }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,123 @@
+"""quillet.read_columns: the shared set of instrument exports read bit for bit
+with names, units and positions; audio files with their time column and
+rate; faulty files and options refused with the file and line or the option
+named."""
+
+import math
+import pickle
+
+import numpy as np
+import pytest
+import soundfile
+
+import quillet
+from instrument_files import FAULTS, TABLES
+
+
+@pytest.fixture
+def write(tmp_path):
+    def write(data, name="data.csv"):
+        path = tmp_path / name
+        path.write_bytes(data)
+        return path
+    return write
+
+
+@pytest.mark.parametrize("table", TABLES, ids=[t.name for t in TABLES])
+def test_instrument_exports(write, table):
+    read = quillet.read_columns(write(table.text), **table.options)
+    assert isinstance(read, quillet.ColumnsFile)
+    assert (read.names, read.units, read.positions) == (table.names, table.units, table.positions)
+    assert (read.sample_rate, read.first_line) == (None, table.first_line)
+    assert len(read.columns) == len(table.columns)
+    for got, wanted in zip(read.columns, table.columns):
+        assert got.dtype == np.float64 and got.flags.writeable
+        np.testing.assert_array_equal(got, np.array(wanted))
+
+
+def test_columns_by_name_or_index(write):
+    logic = next(t for t in TABLES if "logic" in t.name)
+    read = quillet.read_columns(str(write(logic.text)))
+    assert read.column("Time [s]") is read.columns[0] and read.column(2) is read.columns[2]
+    with pytest.raises(KeyError, match="columns 1 and 2 are both named 'Channel'; choose one by index"):
+        read.column("Channel")
+    with pytest.raises(KeyError, match="no column named 'volts'"):
+        read.column("volts")
+
+
+def test_numbers_read_bit_for_bit(write):
+    values = np.random.default_rng(3).standard_normal(5000) * 10.0 ** np.random.default_rng(4).integers(-300, 300, 5000)
+    text = "".join(f"{k},{v!r}\n" for k, v in enumerate(values)).encode()
+    read = quillet.read_columns(write(text))
+    assert read.columns[1].tobytes() == values.tobytes()
+    comma = quillet.read_columns(write(text.replace(b",", b";").replace(b".", b",")))
+    assert comma.columns[1].tobytes() == values.tobytes()
+
+
+@pytest.mark.parametrize("fault", FAULTS, ids=range(len(FAULTS)))
+def test_faulty_files_raise_value_error_naming_file_and_line(write, fault):
+    path = write(fault.text)
+    with pytest.raises(ValueError) as raised:
+        quillet.read_columns(path)
+    assert str(raised.value).startswith(f"{path}{fault.words}")
+
+
+@pytest.mark.parametrize("options, error, words", [
+    ({"delimiter": "x"}, ValueError, "delimiter must be one of ',', ';', '\t', ' ', not 'x'"),
+    ({"delimiter": 44}, TypeError, "delimiter"),
+    ({"decimal": ";"}, ValueError, "decimal must be one of '.', ','"),
+    ({"skip_rows": -1}, ValueError, "skip_rows must be at least 0"),
+    ({"skip_rows": 1.5}, ValueError, "skip_rows must be a whole number"),
+    ({"skip_rows": None}, TypeError, "skip_rows must be an int"),
+    ({"skip_rows": "1"}, TypeError, "skip_rows"),
+    ({"channel": 0}, ValueError, "channel must be given for audio files only"),
+    ({"channel": -1}, ValueError, "channel must be at least 0"),
+])
+def test_bad_options(write, options, error, words):
+    with pytest.raises(error, match=words.replace("(", r"\(").replace(".", r"\.")):
+        quillet.read_columns(write(b"1\n2\n"), **options)
+
+
+def test_files_that_cannot_be_read_raise_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        quillet.read_columns(tmp_path / "missing.csv")
+    with pytest.raises(IsADirectoryError):
+        quillet.read_columns(tmp_path)
+    with pytest.raises(TypeError, match="path must be a str or an os.PathLike"):
+        quillet.read_columns(b"data.csv")
+
+
+@pytest.mark.parametrize("name, subtype", [("a.wav", "PCM_16"), ("a.flac", "PCM_16"), ("a.aiff", "DOUBLE")])
+def test_audio_files(tmp_path, name, subtype):
+    rate = 48000
+    frames = np.column_stack([np.linspace(-1, 0.5, 300), np.linspace(0.25, -0.25, 300), np.zeros(300)])
+    path = tmp_path / name
+    soundfile.write(path, frames, rate, subtype=subtype)
+    stored, _ = soundfile.read(path)
+    read = quillet.read_columns(path)
+    assert read.names == ("time", "channel_0", "channel_1", "channel_2")
+    assert read.units == ("s", "", "", "") and read.positions == (-1, 0, 1, 2)
+    assert read.sample_rate == rate and read.first_line is None
+    np.testing.assert_array_equal(read.columns[0], np.arange(300) / rate)
+    for k in range(3):
+        np.testing.assert_array_equal(read.columns[k + 1], stored[:, k])
+    one = quillet.read_columns(path, channel=1)
+    assert one.names == ("time", "channel_1") and one.positions == (-1, 1)
+    np.testing.assert_array_equal(one.columns[1], stored[:, 1])
+    with pytest.raises(ValueError, match="channel must be a channel of .*, from 0 to 2, not 3"):
+        quillet.read_columns(path, channel=3)
+
+
+def test_a_truncated_audio_file_is_refused(tmp_path):
+    path = tmp_path / "cut.wav"
+    soundfile.write(path, np.zeros(100), 8000)
+    path.write_bytes(path.read_bytes()[:20])
+    with pytest.raises(ValueError, match="cut.wav: cannot read as audio"):
+        quillet.read_columns(path)
+
+
+def test_result_pickles(write):
+    read = quillet.read_columns(write(TABLES[0].text))
+    again = pickle.loads(pickle.dumps(read))
+    assert again.names == read.names and all(np.array_equal(a, b) for a, b in zip(again.columns, read.columns))
+    assert not math.isnan(again.columns[1][0])
