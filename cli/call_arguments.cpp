@@ -60,6 +60,17 @@ Arg fileArgument(const std::string& token, ColumnsCache& files) {
     return Arg(table.columns.front());
 }
 
+// A token meant as a number or a matrix: it begins with '[' or ']', or with
+// a digit (after a sign or a point), so that a mistyped one is refused
+// rather than passed on as text.
+bool looksNumeric(const std::string& token) {
+    size_t at = 0;
+    if (!token.empty() && (token[0] == '[' || token[0] == ']')) return true;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
+    if (at < token.size() && token[at] == '.') ++at;
+    return at < token.size() && token[at] >= '0' && token[at] <= '9';
+}
+
 }  // namespace
 
 Arg parseCallArgument(const std::string& token, ColumnsCache& files) {
@@ -68,7 +79,12 @@ Arg parseCallArgument(const std::string& token, ColumnsCache& files) {
     if (token.size() >= 2 && token.front() == '[' && token.back() == ']') return bracketed(token);
     if (token == "true") return Arg(true);
     if (token == "false") return Arg(false);
-    if (const std::optional<double> value = parseNumber(token)) return Arg(*value);
+    bool outOfRange = false;
+    if (const std::optional<double> value = parseNumber(token, &outOfRange)) return Arg(*value);
+    if (looksNumeric(token))
+        throw UsageError("argument " + token + ": " +
+                         (outOfRange ? "beyond the range of a double" : "neither a number nor a [matrix]") +
+                         " (s:" + token + " passes it as text)");
     return Arg(token);
 }
 

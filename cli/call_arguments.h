@@ -8,7 +8,11 @@
 //                                the header; @FILE alone for a one-column
 //                                file); @- reads standard input
 //   s:TEXT                       the text TEXT as a 1xK char row, as written
-//   anything else                the word itself as a 1xK char row
+//   anything else                the word itself as a 1xK char row, unless it
+//                                looks like a number or a matrix (a digit
+//                                first, after a sign or a point, or a
+//                                bracket first): then it must be one
+//                                (1e999, [1;2]; and 1.5.2 are usage errors)
 #pragma once
 
 #include <string>
