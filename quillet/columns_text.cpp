@@ -43,7 +43,9 @@ public:
             end_ -= begin_;
             begin_ = 0;
         }
-        if (bytes_.size() - end_ < ReadChunk / 2) bytes_.resize(std::max(bytes_.size() * 2, end_ + ReadChunk));
+        // Reads grow from 64 KiB to ReadChunk, so a small file takes little.
+        if (bytes_.size() - end_ < readSize_ / 2) bytes_.resize(std::max(bytes_.size() * 2, end_ + readSize_));
+        readSize_ = std::min(readSize_ * 2, ReadChunk);
         const std::size_t n = source_(bytes_.data() + end_, bytes_.size() - end_);
         end_ += n;
         atEnd_ = n == 0;
@@ -56,6 +58,7 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t dropped_ = 0;
+    std::size_t readSize_ = std::size_t{64} << 10;
     bool atEnd_ = false;
 };
 
