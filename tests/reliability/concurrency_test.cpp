@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "quillet/quillet.h"
@@ -148,30 +150,48 @@ __attribute__((no_sanitize("thread"))) void scramble(std::vector<double>& values
     }
 }
 
-TEST_F(EntryPointConcurrencyTest, AnInputWrittenDuringACallNeverMakesItReadOutsideABuffer) {
-    for (EntryCase& c : representativeCases(2000)) {
-        const std::string expected = byName(c);
-        const EntryCase original = c;
-        std::atomic<bool> stop{false};
-        std::atomic<unsigned> steps{0};
-        std::thread writer([&] {
-            for (unsigned step = 0; !stop.load(); steps = ++step) {
-                for (Input& in : c.inputs)
-                    if (in.kind == Input::Kind::Column) scramble(in.numbers, step);
-            }
-        });
-        int failed = 0;
-        for (int i = 0; i < 40 || steps.load() < 40; ++i) {
-            try {
-                call(c.entry, apiArgs(c), c.outCount);  // the results may mean nothing
-            } catch (const Error&) {
-                ++failed;  // so may an error: the values changed between two passes
-            }
+// Calls `run` on the case again and again while another thread scrambles
+// the inputs of the kinds given (results and errors of those calls may mean
+// nothing); then, with the inputs as they were, `run` must give `expected`.
+template <class Run>
+void callWhileWritten(EntryCase& c, std::initializer_list<Input::Kind> written, const Run& run) {
+    const std::string expected = run(c);
+    const EntryCase original = c;
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> steps{0};
+    std::thread writer([&] {
+        for (unsigned step = 0; !stop.load(); steps = ++step) {
+            for (Input& in : c.inputs)
+                for (Input::Kind kind : written)
+                    if (in.kind == kind) scramble(in.numbers, step);
         }
-        stop = true;
-        writer.join();
-        c = original;
-        EXPECT_EQ(byName(c), expected) << c.entry << " (" << c.label << "), " << failed << " calls failed";
+    });
+    int failed = 0;
+    for (int i = 0; i < 40 || steps.load() < 40; ++i) {
+        try {
+            run(c);
+        } catch (const std::runtime_error&) {
+            ++failed;  // quillet::Error or host::CallError: the values changed between two passes
+        }
+    }
+    stop = true;
+    writer.join();
+    c = original;
+    EXPECT_EQ(run(c), expected) << c.entry << " (" << c.label << "), " << failed << " calls failed";
+}
+
+TEST_F(EntryPointConcurrencyTest, AnInputWrittenDuringACallNeverMakesItReadOutsideABuffer) {
+    for (EntryCase& c : representativeCases(2000)) callWhileWritten(c, {Input::Kind::Column}, byName);
+}
+
+// A host program may lend the gateway its rows too (stateLevels, pctRefLevels
+// and xLim of BilevelMetrics): they are read in place or copied once.
+TEST_F(EntryPointConcurrencyTest, ColumnsAndRowsLentToTheGatewayWrittenDuringACall) {
+    for (EntryCase& c : representativeCases(2000)) {
+        callWhileWritten(c, {Input::Kind::Column, Input::Kind::Row}, [](const EntryCase& lent) {
+            const std::vector<host::ArrayPtr> inputs = hostInputs(lent, true);
+            return arrayBytes(callCase(lent, inputs));
+        });
     }
 }
 
