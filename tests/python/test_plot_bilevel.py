@@ -69,3 +69,11 @@ def test_matplotlib_is_imported_only_for_a_drawing():
     code = "import sys, quillet, quillet.plot; print('matplotlib' in sys.modules)"
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert done.stdout.strip() == "False"
+
+
+def test_infinite_window_drawn_over_the_record():
+    x = np.array([0.0, 0, 1, 1, 1, 0, 0])
+    r = quillet.bilevel_metrics(x, np.arange(7.0) + 10, lines=True, x_lim=(-np.inf, 14))
+    drawn = {line.get_gid(): line for line in quillet.plot.bilevel(r, x, np.arange(7.0) + 10).lines}
+    np.testing.assert_array_equal(drawn["mid_ref"].get_xdata(), [10, 14])
+    np.testing.assert_array_equal(drawn["mid_ref"].get_ydata(), r.lines["mid_ref"].y)

@@ -46,6 +46,15 @@ def _instants(x, t):
     return t
 
 
+def _drawn_span(span, t):
+    """The level lines' extent x_lim, an infinite end drawn at the record's
+    first or last instant."""
+    finite_t = t[np.isfinite(t)]
+    if np.isfinite(span).all() or finite_t.size == 0:
+        return span
+    return np.where(np.isfinite(span), span, np.clip(span, finite_t.min(), finite_t.max()))
+
+
 def _readout_text(result):
     rows = [f"{name} {getattr(result, name):.4g} {unit}".rstrip()
             for name, unit in _READOUTS if not math.isnan(getattr(result, name))]
@@ -58,7 +67,7 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
     None for 0, 1, 2, ...) with every display line of ``result``, a
     ``quillet.bilevel_metrics(..., lines=True)`` result of the same record:
     the state levels with their tolerance bands, the three reference levels
-    (over ``x_lim``), the lower, middle and upper reference crossing of every
+    (over ``x_lim``; an infinite end at the record's first or last instant), the lower, middle and upper reference crossing of every
     transition, and with ``aberrations=True`` the pre-shoot and post-shoot
     extremes and the settling points; the main readouts (those not NaN) are
     listed beside the plot.
@@ -86,21 +95,20 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
         figure.subplots_adjust(left=0.08, right=0.68, top=0.92, bottom=0.11)
     ax.plot(t, x, color="tab:blue", linewidth=1.2, label="waveform", gid="waveform", zorder=2)
 
-    span = result.lines["upper_ref"].x
+    span = _drawn_span(result.lines["upper_ref"].x, t)
     for level, name in ((result.upper_level, "upper_level"), (result.lower_level, "lower_level")):
         ax.plot(span, [level, level], color="tab:green", linewidth=1.5, gid=name,
                 label="state levels" if name == "upper_level" else None, zorder=1)
     for top, bottom in (("upper_band_top", "upper_band_bottom"), ("lower_band_top", "lower_band_bottom")):
-        band_x = result.lines[top].x
-        ax.fill_between(band_x, result.lines[bottom].y, result.lines[top].y, color="tab:green", alpha=0.12,
+        ax.fill_between(span, result.lines[bottom].y, result.lines[top].y, color="tab:green", alpha=0.12,
                         linewidth=0, zorder=0)
     amplitude = result.upper_level - result.lower_level
     for name, (colour, style, _, label) in _LEVELS.items():
         line = result.lines[name]
-        ax.plot(line.x, line.y, color=colour, linestyle=style, linewidth=1, gid=name, label=label, zorder=1)
-        if name.endswith("_ref") and amplitude != 0 and line.x.size:
+        ax.plot(span, line.y, color=colour, linestyle=style, linewidth=1, gid=name, label=label, zorder=1)
+        if name.endswith("_ref") and amplitude != 0 and np.isfinite(span[-1:]).all() and span.size:
             percent = (line.y[-1] - result.lower_level) / amplitude * 100
-            ax.annotate(f"{percent:.3g} %", (line.x[-1], line.y[-1]), xytext=(3, 0), textcoords="offset points",
+            ax.annotate(f"{percent:.3g} %", (span[-1], line.y[-1]), xytext=(3, 0), textcoords="offset points",
                         va="center", fontsize=8, color=colour, annotation_clip=False)
     for name, (colour, marker, label) in _MARKS.items():
         if name in result.lines:
