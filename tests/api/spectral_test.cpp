@@ -2,6 +2,8 @@
 // 0-based bin indices, the ratio rows split by side, options checked by name.
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "quillet/quillet.h"
 #include "support/test_support.h"
@@ -69,6 +71,30 @@ TEST_F(ApiSpectralTest, SpectrumOfAConstantRecordIsItsMeanSquareAtZero) {
     EXPECT_TRUE(bitsEqual({4, 0, 0}, s.power));
     EXPECT_EQ(s.segments, 1);
     EXPECT_EQ(s.noiseBandwidth, 1.0);
+}
+
+// Each thread keeps the transform of its last segment length for the next
+// spectrum: spectra of lengths taken in turn (a kept transform reused, one
+// replaced, a chirp length that is never kept) on several threads at once
+// give the bits of the same spectra computed alone.
+TEST(SpectrumConcurrencyTest, KeptTransformsGiveTheSameBitsOnEveryThread) {
+    std::vector<double> x(5000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+    const std::vector<size_t> lengths = {4096, 4096, 1000, 1009, 4096, 1000, 4999, 1000};
+    const auto spectra = [&] {
+        std::vector<std::vector<double>> out;
+        for (size_t n : lengths) out.push_back(spectrum(Samples{x.data(), n}, 100.0).pxx);
+        return out;
+    };
+    const std::vector<std::vector<double>> alone = spectra();
+    EXPECT_TRUE(bitsEqual(alone[0], alone[1]));
+    EXPECT_TRUE(bitsEqual(alone[2], alone[5]));
+    std::vector<std::vector<std::vector<double>>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) threads.emplace_back([&] { result = spectra(); });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& result : results)
+        for (size_t k = 0; k < lengths.size(); ++k) EXPECT_TRUE(bitsEqual(alone[k], result[k])) << lengths[k];
 }
 
 }  // namespace
