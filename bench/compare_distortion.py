@@ -18,12 +18,14 @@ pinned already; the benchmark program it starts inherits that.
   when both sides agree: the same frequencies and cleared bins, the figures
   within 1e-9 dB (NumPy adds pairwise, quillet left to right).
 - The WAV path: a 24-bit WAV of a tone with harmonics to its figures.
-  quillet: the command line's `quillet thd FILE --window hann` when the
-  build has it, else (said so in the output) soundfile.read +
+  quillet: the command line's `quillet thd FILE --window hann --json` when
+  the build has it (said so in the output when not), and soundfile.read +
   quillet.spectrum + harmonic_distortion + distortion_figures; against
   soundfile.read + scipy.signal.periodogram + the NumPy steps. The command
-  is timed as a process of its own against the peer's Python process, and
-  the library route in one process against the peer in the same one.
+  is timed as a process of its own against the peer's Python process (its
+  start and imports included, as a user meets them), the library route in
+  one process against the peer in the same one; THD, SNR, SINAD, SFDR and
+  ENOB must agree to 1e-9 dB first.
 """
 import argparse
 import json
@@ -200,7 +202,10 @@ print(*numpy_figures(powers, total, noise, spur))
 
 
 def thd_arguments(build, path):
-    return [os.path.join(build, "cli", "quillet"), "thd", path, "--window", "hann"]
+    return [os.path.join(build, "cli", "quillet"), "thd", path, "--window", "hann", "--json"]
+
+
+FIGURES = ("thd", "snr", "sinad", "sfdr", "enob")
 
 
 def cli_has_thd(build, path):
@@ -238,8 +243,12 @@ def wav_rows(quillet, build, n, repetitions):
             command = lambda path: subprocess.run(thd_arguments(build, path), check=True,  # noqa: E731
                                                   capture_output=True)
             script = lambda path: subprocess.run([sys.executable, "-c", PEER_SCRIPT, path, HERE],  # noqa: E731
-                                                 check=True, capture_output=True)
-            rows["command"] = (interleaved(command, script, paths), True)
+                                                 check=True, capture_output=True, text=True)
+            # The figures are ratios: the readers' scales of the 24-bit codes do not enter them.
+            ours = json.loads(command(paths[0]).stdout)
+            theirs = [float(v) for v in script(paths[0]).stdout.split()]
+            agree = np.allclose([ours[name] for name in FIGURES], theirs, rtol=0, atol=1e-9)
+            rows["command"] = (interleaved(command, script, paths), agree)
     return rows
 
 
@@ -292,9 +301,10 @@ def main():
     shown = f"{ours / theirs:6.3f}" if same else "  DIFF"
     print(f"{'soundfile + spectrum + figures, one process':<52} {ours * 1e3:>9.3f}ms {theirs * 1e3:>9.3f}ms {shown}")
     if "command" in rows:
-        (ours, theirs), _ = rows["command"]
+        (ours, theirs), same = rows["command"]
+        shown = f"{ours / theirs:6.3f}" if same else "  DIFF"
         print(f"{'quillet thd FILE / python3 script, a process each':<52} {ours * 1e3:>9.3f}ms "
-              f"{theirs * 1e3:>9.3f}ms {ours / theirs:6.3f}")
+              f"{theirs * 1e3:>9.3f}ms {shown}")
     else:
         print("(this build's command line has no thd subcommand: the library route stands for it)")
 
