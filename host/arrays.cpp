@@ -243,6 +243,7 @@ void setRecordField(HostArray* record, int32_t index, const std::string& name, A
 HostClass arrayClass(const HostArray* array) { return array->cls; }
 bool isComplex(const HostArray* array) { return array->complex; }
 std::vector<int32_t> arrayDims(const HostArray* array) { return array->dims; }
+int32_t dimensionCount(const HostArray* array) { return static_cast<int32_t>(array->dims.size()); }
 int32_t elementCount(const HostArray* array) { return static_cast<int32_t>(countOf(array->dims)); }
 double* doubleData(HostArray* array) { return static_cast<double*>(array->data); }
 const double* doubleData(const HostArray* array) { return static_cast<const double*>(array->data); }

@@ -64,6 +64,7 @@ HostClass arrayClass(const HostArray* array);
 const char* className(HostClass cls);
 bool isComplex(const HostArray* array);
 std::vector<int32_t> arrayDims(const HostArray* array);
+int32_t dimensionCount(const HostArray* array);
 int32_t elementCount(const HostArray* array);
 double* doubleData(HostArray* array);
 const double* doubleData(const HostArray* array);

@@ -34,11 +34,15 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     // soon as it is read: many peaks make them large. The values are copied
     // by a plain loop (memcpy's rep movsb ran at a few GB/s here), the
     // indices converted as they are appended.
+    // The numbers are lent as 1x1 arrays, like the signal: no copy of them.
+    const double threshold = options.threshold;
+    const double minHeight = options.minHeight;
+    const double minDistance = entryPointDistance(options.minDistance);
     Peaks peaks;
     callAndRead("FindPeaks",
                 {column(x.data, x.size), "SortStr", options.sort == PeakSort::Descend ? "descend" : "ascend ",
-                 "Threshold", options.threshold, "MinPeakHeight", options.minHeight, "MinPeakDistance",
-                 entryPointDistance(options.minDistance), "NPeaks", nPeaks},
+                 "Threshold", matrix(1, 1, &threshold), "MinPeakHeight", matrix(1, 1, &minHeight),
+                 "MinPeakDistance", matrix(1, 1, &minDistance), "NPeaks", matrix(1, 1, &nPeaks)},
                 2, [&](std::vector<host::ArrayPtr>& r) {
                     if (none) return;
                     const double* values = host::doubleData(r[0].get());

@@ -4,14 +4,18 @@
 
 #include "quillet/call.h"
 #include "quillet/measurements.h"
+#include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
 
+// The eight 1x1 results are read straight from the host arrays.
 LineStats lineStats(const Arg& x, Samples y) {
-    const std::vector<Value> r = call("Statistics", {x, column(y.data, y.size)}, 8);
-    return LineStats{scalarOf(r[0]), scalarOf(r[1]), scalarOf(r[2]), scalarOf(r[3]),
-                     scalarOf(r[4]), scalarOf(r[5]), scalarOf(r[6]), scalarOf(r[7])};
+    double r[8];
+    callAndRead("Statistics", {x, column(y.data, y.size)}, 8, [&](std::vector<host::ArrayPtr>& results) {
+        for (std::size_t k = 0; k < 8; ++k) r[k] = scalarOf(results[k].get());
+    });
+    return LineStats{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
 }
 
 }  // namespace

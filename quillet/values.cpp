@@ -137,6 +137,15 @@ Value toValue(const HostArray* array) {
     return value;
 }
 
+double scalarOf(const HostArray* array) {
+    const HostClass cls = host::arrayClass(array);
+    if (host::elementCount(array) == 1 && host::dimensionCount(array) == 2) {
+        if (cls == HostClass::Double) return host::doubleData(array)[0];
+        if (cls == HostClass::Logical) return host::logicalData(array)[0] ? 1.0 : 0.0;
+    }
+    return scalarOf(toValue(array));  // throws, naming what the array holds
+}
+
 int32_t elementCount(const Value& value) {
     int64_t count = 1;
     for (int32_t d : value.dims) count *= d;

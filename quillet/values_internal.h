@@ -22,6 +22,10 @@ static_assert(static_cast<int32_t>(ValueClass::Double) == static_cast<int32_t>(H
 // Reads a host array into a Value (records recursively).
 Value toValue(const HostArray* array);
 
+// The element of a 1x1 double or logical host array, as scalarOf gives it
+// from the array's Value; std::invalid_argument otherwise.
+double scalarOf(const HostArray* array);
+
 // Calls entry point `name` as call() does, but hands the result arrays to
 // `read` (under the host lock, before they are released; it may release
 // them one by one) instead of copying them into values: for the functions by
