@@ -63,9 +63,11 @@ case "${1:-}" in
         for target in gateway readers; do
             # New inputs go to the first folder, outside the source tree.
             mkdir -p "build-fuzz/corpus/$target"
+            dictionary=()
+            [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
             "./build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=1 -max_len=65536 \
                 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
-                "build-fuzz/corpus/$target" "fuzz/corpus/$target"
+                "${dictionary[@]}" "build-fuzz/corpus/$target" "fuzz/corpus/$target"
         done
         ;;
     *)

@@ -1,7 +1,9 @@
 // Fuzz target: any byte string as a call of the gateway (call_decoder.h).
 // Beyond what the sanitizers catch, a call fails the run when it leaves host
 // blocks alive, changes the caller's inputs, reports an internal error of
-// the host, or returns another number of results than max(outCount, 1).
+// the host, returns another number of results than max(outCount, 1), or
+// returns an element it never wrote (AddressSanitizer fills the first 4 KiB
+// of every new block with the byte 0xbe).
 // With QUILLET_FUZZ_VERBOSE set, each call prints how it ended (for
 // replaying a corpus: fuzz_gateway FILE...).
 #include <cstdio>
@@ -50,6 +52,27 @@ const bool verbose = std::getenv("QUILLET_FUZZ_VERBOSE") != nullptr;
     std::abort();
 }
 
+// Whether a result, or any array in its fields, holds a double of the fill
+// pattern of unwritten memory.
+bool holdsUnwritten(const HostArray* array) {
+    if (array == nullptr) return false;
+    if (host::arrayClass(array) == HostClass::Record) {
+        for (int32_t i = 0; i < host::elementCount(array); ++i)
+            for (const std::string& name : host::fieldNames(array))
+                if (holdsUnwritten(host::recordField(array, i, name))) return true;
+        return false;
+    }
+    if (host::arrayClass(array) != HostClass::Double) return false;
+    const uint64_t unwritten = 0xbebebebebebebebeULL;
+    const double* values = host::doubleData(array);
+    for (int32_t i = 0; i < host::elementCount(array); ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        if (bits == unwritten) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t expected = static_cast<size_t>(call.outCount > 1 ? call.outCount : 1);
             if (results.size() != expected)
                 fault("result count", std::to_string(results.size()) + " for outCount " + std::to_string(call.outCount));
-            for (const host::ArrayPtr& result : results)
-                if (result == nullptr) fault("result", "an empty slot");
+            for (size_t i = 0; i < results.size(); ++i) {
+                if (results[i] == nullptr) fault("result", "an empty slot");
+                if (holdsUnwritten(results[i].get())) fault("result never written", "result " + std::to_string(i + 1));
+            }
             if (verbose) std::fprintf(stderr, "fuzz_gateway: %zu results\n", results.size());
         } catch (const host::CallError& error) {
             if (error.report().identifier == "QHOST:runtime:internalError") fault("internal error", error.what());
