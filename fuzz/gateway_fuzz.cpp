@@ -3,9 +3,11 @@
 // blocks alive, changes the caller's inputs, reports an internal error of
 // the host, returns another number of results than max(outCount, 1), or
 // returns an element it never wrote (AddressSanitizer fills the first 4 KiB
-// of every new block with the byte 0xbe).
+// of every new block with the byte 0xbe; not checked when the input bytes
+// hold eight of them, as a result may copy an input value).
 // With QUILLET_FUZZ_VERBOSE set, each call prints how it ended (for
 // replaying a corpus: fuzz_gateway FILE...).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,25 +54,37 @@ const bool verbose = std::getenv("QUILLET_FUZZ_VERBOSE") != nullptr;
     std::abort();
 }
 
-// Whether a result, or any array in its fields, holds a double of the fill
-// pattern of unwritten memory.
-bool holdsUnwritten(const HostArray* array) {
-    if (array == nullptr) return false;
+// Where a result, or an array in its fields, holds a double of the fill
+// pattern of unwritten memory ("" when nowhere).
+bool holdsFillPattern(const uint8_t* data, size_t size) {
+    static const uint8_t pattern[8] = {0xbe, 0xbe, 0xbe, 0xbe, 0xbe, 0xbe, 0xbe, 0xbe};
+    return std::search(data, data + size, pattern, pattern + 8) != data + size;
+}
+
+std::string unwrittenIn(const HostArray* array, const std::string& where) {
+    if (array == nullptr) return "";
     if (host::arrayClass(array) == HostClass::Record) {
         for (int32_t i = 0; i < host::elementCount(array); ++i)
-            for (const std::string& name : host::fieldNames(array))
-                if (holdsUnwritten(host::recordField(array, i, name))) return true;
-        return false;
+            for (const std::string& name : host::fieldNames(array)) {
+                const std::string found =
+                    unwrittenIn(host::recordField(array, i, name), where + "(" + std::to_string(i + 1) + ")." + name);
+                if (!found.empty()) return found;
+            }
+        return "";
     }
-    if (host::arrayClass(array) != HostClass::Double) return false;
+    if (host::arrayClass(array) != HostClass::Double) return "";
     const uint64_t unwritten = 0xbebebebebebebebeULL;
     const double* values = host::doubleData(array);
     for (int32_t i = 0; i < host::elementCount(array); ++i) {
         uint64_t bits;
         std::memcpy(&bits, &values[i], sizeof bits);
-        if (bits == unwritten) return true;
+        if (bits == unwritten) {
+            std::string extents;
+            for (int32_t extent : host::arrayDims(array)) extents += (extents.empty() ? "" : "x") + std::to_string(extent);
+            return where + " element " + std::to_string(i + 1) + " of " + extents;
+        }
     }
-    return false;
+    return "";
 }
 
 }  // namespace
@@ -90,9 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t expected = static_cast<size_t>(call.outCount > 1 ? call.outCount : 1);
             if (results.size() != expected)
                 fault("result count", std::to_string(results.size()) + " for outCount " + std::to_string(call.outCount));
+            const bool checkWritten = !holdsFillPattern(data, size);
             for (size_t i = 0; i < results.size(); ++i) {
                 if (results[i] == nullptr) fault("result", "an empty slot");
-                if (holdsUnwritten(results[i].get())) fault("result never written", "result " + std::to_string(i + 1));
+                if (!checkWritten) continue;
+                const std::string unwritten = unwrittenIn(results[i].get(), "result " + std::to_string(i + 1));
+                if (!unwritten.empty()) fault("result never written", unwritten);
             }
             if (verbose) std::fprintf(stderr, "fuzz_gateway: %zu results\n", results.size());
         } catch (const host::CallError& error) {
