@@ -20,8 +20,9 @@ cosine, roll-off 0 to 1). Rows: main_power_db (dB of units^2), then one row
 per offset: offset, lower_db and upper_db (dB relative to the main channel;
 nan for a channel that cannot be measured). --json writes {"main_power_db",
 "offsets", "lower_db", "upper_db"}.
-The spectrum: a CSV file of f and the density pxx (units^2/Hz), or samples
-(--samples with --rate, or a WAV file) whose density is formed with --window.
+The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+(--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
+formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
 
 Example: quillet acpr spectrum.csv --center 0 --channel-width 3.84e6 --adjacent-width 3.84e6 --offsets 5e6,10e6 --filter rrc,0.22)";

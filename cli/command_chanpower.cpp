@@ -16,8 +16,9 @@ less the parts of those two bins outside [f1, f2]. Rows (JSON keys alike):
 power (units^2), lower_index and upper_index (0-based bins holding f1 and f2;
 none, JSON null, when the band cannot be measured), low_excess and
 high_excess (units^2). A band that cannot be measured gives power nan.
-The spectrum: a CSV file of f and the density pxx (units^2/Hz), or samples
-(--samples with --rate, or a WAV file) whose density is formed with --window.
+The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+(--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
+formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
 
 Example: quillet chanpower take1.wav --f1 900 --f2 1100 --plot band.png)";

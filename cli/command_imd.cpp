@@ -17,10 +17,10 @@ upper_tone, lower_product, upper_product): frequency, power_db (10 log10 of
 rbw x the peak density) and display_value; nan where not found. --json
 writes rbw, toi_upper, toi_lower and the arrays powers_db, display_values and
 frequencies in that component order.
-The spectrum: a CSV file of f and y with --rbw (and --db, --power-spectrum,
---two-sided as y is shown), or samples (--samples with --rate, or a WAV file)
-whose density is formed with --window; rbw is then the window's equivalent
-noise bandwidth. --plot runs the Python package (python3 -m quillet, with
+The spectrum: a text table of f and y with --rbw (and --db, --power-spectrum,
+--two-sided as y is shown), or samples (--samples with --rate, or an audio
+file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is then the
+window's equivalent noise bandwidth. --plot runs the Python package (python3 -m quillet, with
 matplotlib).
 
 Example: quillet imd two_tone.wav --window flattop --plot imd.png)";

@@ -15,8 +15,9 @@ and (100 + pct)/2 percent of the band's power lie, by linear interpolation of
 the cumulative power between bin edges. Rows (JSON keys alike): power
 (units^2, the band's power), f_lower, f_upper and bandwidth (unit of f; nan
 when an edge cannot be placed, for example in an all-zero band).
-The spectrum: a CSV file of f and the density pxx (units^2/Hz), or samples
-(--samples with --rate, or a WAV file) whose density is formed with --window.
+The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+(--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
+formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
 
 Example: quillet obw take1.wav --pct 99 --window flattop --plot obw.png)";

@@ -19,10 +19,10 @@ as docs/distortion.md forms them; then one row per order (1 the fundamental):
 order, frequency, power and display_value (the power in y's units); nan where
 not found. --json writes the same names as keys, the per-order columns as the
 arrays powers, display_values and frequencies.
-The spectrum: a CSV file of f and y with --rbw (and --db, --power-spectrum,
---two-sided as y is shown), or samples (--samples with --rate, or a WAV file)
-whose density is formed with --window; rbw is then the window's equivalent
-noise bandwidth. --plot runs the Python package (python3 -m quillet, with
+The spectrum: a text table of f and y with --rbw (and --db, --power-spectrum,
+--two-sided as y is shown), or samples (--samples with --rate, or an audio
+file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is then the
+window's equivalent noise bandwidth. --plot runs the Python package (python3 -m quillet, with
 matplotlib).
 
 Example: quillet thd take1.wav --window flattop --n-harmonics 5 --plot thd.png)";

@@ -1,11 +1,9 @@
 #include "cli/spectrum_input.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "cli/csv_table.h"
 #include "cli/numbers.h"
-#include "cli/pulse_input.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
@@ -27,40 +25,22 @@ CLI::Option* addOptionalNumber(CLI::App* command, const std::string& name, std::
         ->type_name(typeName);
 }
 
-bool isWav(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".wav";
-}
-
 void refuseGiven(const std::vector<const CLI::Option*>& options, const std::string& reason) {
     for (const CLI::Option* option : options)
         if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
 }
 
-InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, bool wav) {
-    PulseInputOptions read;
-    read.file = o.file;
-    read.x = o.y;
-    if (!wav && !o.channel.empty()) throw UsageError("--channel: only for a WAV file");
-    if (!o.channel.empty()) {
-        const std::optional<double> channel = parseNumber(o.channel);
-        if (!channel || *channel < 1 || *channel != std::floor(*channel) || *channel > 1e9)
-            throw UsageError("--channel " + o.channel + ": a channel number from 1 is needed");
-        read.read.channel = static_cast<std::int64_t>(*channel);
-    }
-    const PulseSamples samples = readPulseSamples(read);
-    double rate = 0;
-    if (wav) {
-        if (o.rate) throw UsageError("--rate: a WAV file gives its own rate");
-        rate = 1.0 / samples.sampleInterval;
-    } else {
-        if (!o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
-        rate = *o.rate;
-    }
+// The samples: the --y column, else an audio file's channel (--channel), a
+// one-column file's column or the second of several.
+InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile& file) {
+    const bool audio = file.sampleRate > 0;
+    const size_t column = !o.y.empty() ? columnOf(file, o.y)
+                          : audio      ? channelColumn(file, o.read)
+                                       : file.columns.size() == 1 ? 0 : 1;
+    if (audio && o.rate) throw UsageError("--rate: an audio file gives its own rate");
+    if (!audio && !o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
     try {
-        Spectrum s = spectrum(samples.x, rate, o.spectrum);
+        Spectrum s = spectrum(file.columns[column], audio ? file.sampleRate : *o.rate, o.spectrum);
         return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
     } catch (const OptionError& error) {
         const std::string& key = error.key();
@@ -73,18 +53,18 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, bool wav) {
 void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const std::string& plotWhat) {
     command
         ->add_option("file", o.file,
-                     "CSV spectrum (columns f and y), CSV samples with --samples, a WAV file (samples), or - "
-                     "for CSV on standard input")
+                     "Text table of a spectrum (columns f and y), of samples with --samples, an audio file "
+                     "(WAV, FLAC, AIFF: samples), or - for standard input")
         ->required();
     o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
     command->add_option("--y", o.y,
                         "y column of a spectrum (default 2), or the samples' column (default 1, or 2 with 2+ "
                         "columns)");
-    command->add_flag("--samples", o.samples, "The CSV file holds samples; their spectrum is measured");
+    command->add_flag("--samples", o.samples, "The text file holds samples; their spectrum is measured");
+    addReadOptions(command, o.read);
     SpectrumOptions& s = o.spectrum;
     o.samplesOnly = {
-        addOptionalNumber(command, "--rate", o.rate, "Samples per second of CSV samples (Hz; a WAV file has its own)"),
-        command->add_option("--channel", o.channel, "WAV channel, from 1 (default 1)"),
+        addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples (Hz; an audio file has its own)"),
         command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
             ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
         addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (>= 0, default 14)"),
@@ -101,18 +81,17 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
 }
 
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
-    const bool wav = isWav(o.file);
-    if (wav || o.samples) {
+    const ColumnsFile file = readInput(o.file, o.read);
+    if (file.sampleRate > 0 || o.samples) {
         refuseGiven(o.spectrumFileOnly, "only for a spectrum file, not for samples");
-        return spectrumOfSamples(o, wav);
+        return spectrumOfSamples(o, file);
     }
-    refuseGiven(o.samplesOnly, "only for samples (--samples or a WAV file)");
-    ColumnsFile table = readInput(o.file, ReadFlags{});
-    if ((o.f.empty() || o.y.empty()) && table.columns.size() < 2)
-        throw UsageError(o.file + ": a spectrum needs two columns of samples, f and y");
-    const size_t f = o.f.empty() ? 0 : columnOf(table, o.f);
-    const size_t y = o.y.empty() ? 1 : columnOf(table, o.y);
-    return InputSpectrum{table.columns[f], table.columns[y], false, NAN};
+    refuseGiven(o.samplesOnly, "only for samples (--samples or an audio file)");
+    if ((o.f.empty() || o.y.empty()) && file.columns.size() < 2)
+        throw UsageError(o.file + ": a spectrum needs two columns, f and y");
+    const size_t f = o.f.empty() ? 0 : columnOf(file, o.f);
+    const size_t y = o.y.empty() ? 1 : columnOf(file, o.y);
+    return InputSpectrum{file.columns[f], file.columns[y], false, NAN};
 }
 
 void addBandOptions(CLI::App* command, BandOptions& o) {

@@ -1,6 +1,7 @@
 // The spectrum that chanpower, obw, acpr, thd and imd measure: a spectrum
-// file (columns f and y), or a recorded signal (--samples, or a WAV file)
-// whose one-sided power spectral density is formed first.
+// file (columns f and y), or a recorded signal (--samples, or an audio file)
+// whose one-sided power spectral density is formed first. Files are read by
+// readInput (cli/csv_table.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,18 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv_table.h"
 #include "quillet/distortion.h"
 #include "quillet/spectrum.h"
 
 namespace quillet::cli {
 
 struct SpectrumInputOptions {
-    std::string file;      // "-": standard input (CSV only)
+    std::string file;      // "-": standard input
     std::string f;         // spectrum file: f column, 1-based index or header name (default 1)
     std::string y;         // y column (default 2), or the samples' column (default 1, or 2 with 2+ columns)
-    bool samples = false;  // the file holds samples, not a spectrum (implied by a WAV file)
-    std::optional<double> rate;  // CSV samples: samples per second
-    std::string channel;         // WAV channel, 1-based
+    bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file)
+    ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel
+    std::optional<double> rate;  // text samples: samples per second
     SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;
@@ -42,7 +44,7 @@ struct InputSpectrum {
 };
 
 // Throws UsageError for a file fault or an option that does not fit the
-// input (a --window without samples, a CSV record without --rate).
+// input (a --window without samples, text samples without --rate).
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& options);
 
 // The band of chanpower and obw: --f1 and --f2.

@@ -1,5 +1,5 @@
 """quillet thd and imd: powers and figures of a spectrum file (in each of its
-display forms) and of recorded samples (CSV with --samples and --rate, WAV),
+display forms) and of recorded samples (text with --samples and --rate, audio files),
 their rows, JSON and exit codes."""
 
 import math

@@ -53,6 +53,16 @@ def test_spectrum_file_json(csv, args, expected):
             assert math.isclose(number(got), want, rel_tol=1e-12), (key, got)
 
 
+def test_instrument_export_with_settings_and_decimal_commas(csv):
+    """A spectrum exported with settings lines, semicolons and decimal commas
+    reads as the plain file does."""
+    export = ("Instrument;SA-1\nCenter Frequency;4,5\nSpan;9\n\nFrequency [Hz];PSD\n" +
+              "".join(f"{i},0;2,0\n" for i in range(10)))
+    plain = run_json("chanpower", csv(FLAT), "--f1", "2", "--f2", "5")
+    assert run_json("chanpower", csv(export), "--f1", "2", "--f2", "5") == plain
+    assert run_json("chanpower", csv(export), "--f1", "2", "--f2", "5", "--y", "PSD", "--f", "Frequency [Hz]") == plain
+
+
 def test_rows_with_digits(csv):
     path = csv(FLAT)
     done = run("chanpower", path, "--f1", "20", "--f2", "30")
@@ -106,7 +116,7 @@ def test_samples_column_of_a_two_column_file(csv):
     (["chanpower", "{samples}", "--samples"], 2, "samples need --rate"),
     (["chanpower", "{samples}", "--samples", "--rate", "0"], 2, "--rate must be a positive finite number"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--f", "1"], 2, "--f: only for a spectrum file"),
-    (["chanpower", "{samples}", "--samples", "--rate", "8", "--channel", "1"], 2, "--channel: only for a WAV"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--channel", "1"], 2, "--channel chooses a channel of an audio file"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "1.5"], 2,
      "--segment-length must be a whole number"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "99"], 2, "--segment-length must be"),
