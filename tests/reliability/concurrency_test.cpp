@@ -5,6 +5,7 @@
 // outside a buffer (run under ASan and TSan), and later calls are right.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -133,6 +134,33 @@ TEST_F(EntryPointConcurrencyTest, ManyThreadsCallingEveryEntryPointGetTheSingleT
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A request from another thread during calls of each entry point (calls in
+// a row until one ends with the interruption error) ends that call, and the
+// next call gives the results of one made before.
+TEST_F(EntryPointConcurrencyTest, ARequestFromAnotherThreadEndsACallOfEveryEntryPoint) {
+    for (const EntryCase& c : representativeCases(100000)) {
+        const std::string expected = byName(c);
+        InterruptRequest request;
+        bool interrupted = false;
+        {
+            InterruptScope scope(request);
+            std::thread asker([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                request.request();
+            });
+            try {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (std::chrono::steady_clock::now() < end) byName(c);
+            } catch (const Error& error) {
+                interrupted = error.interrupted();
+            }
+            asker.join();
+        }
+        EXPECT_TRUE(interrupted) << c.entry << " (" << c.label << ")";
+        EXPECT_EQ(byName(c), expected) << c.entry << " (" << c.label << ")";
+    }
 }
 
 // The writes are meant to race with the calls that read the same elements:
