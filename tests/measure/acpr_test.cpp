@@ -243,6 +243,24 @@ TEST_F(AcprTest, NegativePowersRaiseTheDomainErrorWhereTheStepsReachThem) {
                 "negative main after positive ratios");
 }
 
+// A zero-width main channel has a power at the level of rounding, of either
+// sign (f = 0, 0.1, ..., 2: w and the edges are not exact); the main power's
+// domain check reports a negative one, a positive one is measured.
+TEST_F(AcprTest, ZeroWidthMainChannelIsRoundingLevelOfEitherSign) {
+    std::vector<double> f, Pxx;
+    for (int i = 0; i <= 20; ++i) {
+        f.push_back(i * 0.1);
+        Pxx.push_back(1);
+    }
+    const auto mainPower = [&](double centre) { return modelBand(Pxx, f, centre - 0 * 0.5, 0 * 0.5 + centre).chanPower; };
+    ASSERT_GT(mainPower(0.3), 0.0);
+    ASSERT_LT(mainPower(0.46), 0.0);
+    const AcprInput positive{Pxx, f, 0.3, {0.5}, 1, 0.2, 0, 0, 0};
+    expectSame(modelAcpr(positive), acpr(positive), "positive");
+    // Without offsets only the main power's own check can stop the call.
+    expectError({Pxx, f, 0.46, {}, 0, 0.2, 0, 0, 0}, msg::ElFunDomainError, {std::string("log10")}, "negative");
+}
+
 TEST_F(AcprTest, FilterNeedsDensityAndFrequenciesOfOneLength) {
     AcprInput in = spectrum(2, 1);
     in.Pxx.pop_back();
