@@ -144,13 +144,15 @@ def _records(records) -> _Records:
     return _Records(names=list(range(len(records))), arrays=records, paths=None)
 
 
-def _signal_and_abscissa(columns: Dict[str, np.ndarray]):
+def _file_record(path: str):
     """The record of a file: one column is the signal; with more, the first
-    is its abscissa (time or frequency) and the second the signal."""
-    values = list(columns.values())
-    if len(values) == 1:
-        return values[0], None
-    return values[1], values[0]
+    is its abscissa (time or frequency) and the second the signal (an audio
+    file: its time column and its first channel). Third, the file's sample
+    rate (audio files) or None."""
+    found = quillet.read_columns(path)
+    if len(found.columns) == 1:
+        return found.columns[0], None, found.sample_rate
+    return found.columns[1], found.columns[0], found.sample_rate
 
 
 def _cell(value):
@@ -192,7 +194,9 @@ def _measure_one(measurement: Measurement, options, record, path):
     Any failure of one record is that record's error, never the batch's."""
     try:
         if path is not None:
-            signal, abscissa = _signal_and_abscissa(quillet.read_columns(path))
+            signal, abscissa, rate = _file_record(path)
+            if rate is not None and "rate" in measurement.options and options.get("rate") is None:
+                options = {**options, "rate": rate}
         else:
             signal, abscissa = record, None
         row = _row(measurement.measure(signal, abscissa, **options))
@@ -249,7 +253,8 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
             (``bilevel_metrics``), ``"thd"`` or ``"imd"`` (the distortion
             of the record's spectrum, formed with ``window`` at ``rate``,
             by default the rate of the record's instants, with the window's
-            noise bandwidth as rbw); ``measurements()`` lists them.
+            noise bandwidth as rbw; an audio file's own rate by default);
+            ``measurements()`` lists them.
         records: a 2-D array (one record a row), a list of 1-D arrays, a list
             of file paths, or a glob pattern (``"captures/*.csv"``). Files
             (CSV, WAV, FLAC, AIFF) are read on the workers with

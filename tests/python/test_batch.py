@@ -2,6 +2,7 @@
 127.0.0.1, started here with Debian's `dask` command, give the table of a
 serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
+import json
 import os
 import signal
 import socket
@@ -119,6 +120,19 @@ def test_thd_columns_are_the_powers_and_their_figures():
     assert row["thd"] == pytest.approx(-40.0, abs=0.1)
 
 
+def test_audio_files_are_measured_at_their_own_rate(tmp_path):
+    soundfile = pytest.importorskip("soundfile")
+    paths = []
+    for k, record in enumerate(tone_records()):
+        paths.append(str(tmp_path / f"take{k}.wav"))
+        soundfile.write(paths[-1], 0.5 * record, 8000, subtype="DOUBLE")
+    table = batch.run_serial("thd", paths)
+    direct = batch.run_serial("thd", [0.5 * r for r in tone_records()], rate=8000.0)
+    assert table["error"].isna().all()
+    np.testing.assert_array_equal(np.array(table["frequencies"].tolist()), np.array(direct["frequencies"].tolist()))
+    np.testing.assert_allclose(table["thd"], direct["thd"], rtol=1e-9)
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
@@ -143,6 +157,45 @@ def test_a_worker_killed_mid_batch_changes_nothing(cluster):
         thread.join(timeout=120)
         client.wait_for_workers(2, timeout=30)  # the nanny has started a new one
     assert_same_table(result["table"], batch.run_serial("find_peaks", rows, min_height=0.5, min_distance=10.0))
+
+
+def capture_files(folder):
+    """Files as a scope writes them (instants and samples, a settings line
+    first), and one that holds no samples."""
+    rng = np.random.default_rng(9)
+    paths = []
+    for k in range(5):
+        t = np.arange(300) * 1e-3
+        x = np.sin(2 * np.pi * (5 + k) * t) + 0.1 * rng.normal(size=t.size)
+        path = folder / f"take{k}.csv"
+        path.write_text("Record Length,300\nTime,Volt\n" + "".join(f"{a!r},{b!r}\n" for a, b in zip(t, x)))
+        paths.append(str(path))
+    bad = folder / "take5.csv"
+    bad.write_text("Time,Volt\n")
+    return paths + [str(bad)]
+
+
+@pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
+@pytest.mark.parametrize("measurement, options, out", [
+    ("statistics", {}, "results.csv"),
+    ("find_peaks", {"min_height": 0.5, "min_distance": 20.0}, "results.json"),
+])
+def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, options, out):
+    paths = capture_files(tmp_path)
+    flags = [f"--{name.replace('_', '-')}={value!r}" for name, value in options.items()]
+    done = subprocess.run([os.environ["QUILLET_CLI"], "batch", measurement, str(tmp_path / "take*.csv"),
+                           "--workers", "2", "--no-progress", "--out", str(tmp_path / out), *flags],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    expected = batch.run_serial(measurement, paths, **options)
+    assert expected["error"][5].startswith("ValueError: ")
+    written = (tmp_path / out).read_text()
+    if out.endswith(".csv"):
+        assert written == expected.to_csv(index=False)
+    else:
+        rows = [json.loads(line) for line in written.splitlines()]
+        missing_as_null = expected.astype(object).where(expected.notna(), None)
+        assert rows == missing_as_null.to_dict(orient="records")
 
 
 def test_an_unreachable_scheduler_fails_cleanly(monkeypatch):
