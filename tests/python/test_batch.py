@@ -150,12 +150,13 @@ def test_a_worker_killed_mid_batch_changes_nothing(cluster):
         thread.start()
         pids = client.run(os.getpid)
         busy = []
-        while not busy:
+        while not busy and thread.is_alive():
             busy = [worker for worker, tasks in client.processing().items() if tasks]
             time.sleep(0.005)
+        assert busy, "the batch ended before a worker could be killed"
         os.kill(pids[busy[0]], signal.SIGKILL)
-        thread.join(timeout=120)
-        client.wait_for_workers(2, timeout=30)  # the nanny has started a new one
+        thread.join(timeout=300)
+        client.wait_for_workers(2, timeout=120)  # the nanny starts a new one (slow on a loaded machine)
     assert_same_table(result["table"], batch.run_serial("find_peaks", rows, min_height=0.5, min_distance=10.0))
 
 
