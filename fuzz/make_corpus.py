@@ -154,6 +154,8 @@ def reader_seeds():
         "wav_mono": b"\2" + wav(1, 8000, 16, [(s,) for s, _ in square]),
         "wav_stereo": b"\0" + wav(2, 44100, 16, square),
         "wav_8bit": b"\2" + wav(1, 1000, 8, [(128 + k,) for k in range(16)]),
+        # A read block of 65536 frames of 129 channels was 64 MiB for this file of 300 bytes.
+        "wav_many_channels": b"\0" + wav(129, 8000, 16, [tuple(range(129))]),
     }
 
 

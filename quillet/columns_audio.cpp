@@ -53,11 +53,15 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& na
         throw OptionError("channel", "be a channel of " + name + ", from 0 to " + std::to_string(channels - 1) +
                                          ", not " + std::to_string(*options.channel));
     std::vector<ColumnBuilder> columns(options.channel ? 1 : channels);
-    constexpr sf_count_t BlockFrames = 1 << 16;
-    std::vector<double> block(static_cast<std::size_t>(BlockFrames) * channels);
+    // A block of at most 65536 frames and 4 MiB, whatever the header claims:
+    // a file of a few bytes may say 1024 channels, and the memory then
+    // grows only with the frames that are there.
+    constexpr std::size_t BlockValues = std::size_t{1} << 19;
+    const std::size_t blockFrames = std::clamp<std::size_t>(BlockValues / channels, 1, std::size_t{1} << 16);
+    std::vector<double> block(blockFrames * channels);
     for (;;) {
         throwIfInterrupted("readColumns");
-        const sf_count_t read = sf_readf_double(file, block.data(), BlockFrames);
+        const sf_count_t read = sf_readf_double(file, block.data(), static_cast<sf_count_t>(blockFrames));
         if (read <= 0) break;
         for (std::size_t f = 0; f < static_cast<std::size_t>(read); ++f) {
             const double* frame = block.data() + f * channels;
