@@ -40,16 +40,17 @@ def write_table(path, rows):
                                                                 x[start:start + step].tolist())))
 
 
-def run_timed(command, stdin=None, shell=False):
-    """Wall time and peak resident memory (bytes) of one run of a program."""
+def run_timed(command, stdin=None):
+    """Wall time and peak resident memory (bytes) of one run of a program, as
+    GNU time reports it for that program alone (this process's own memory,
+    which a forked child starts with, is not counted)."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.DEVNULL, shell=shell,
-                             preexec_fn=lambda: os.sched_setaffinity(0, {one_core()}))
-    _, status, usage = os.wait4(child.pid, 0)
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdin=stdin, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{command} failed")
-    return elapsed, usage.ru_maxrss * 1024
+    if done.returncode != 0:
+        sys.exit(f"{command} failed: {done.stderr}")
+    return elapsed, int(done.stderr.split()[-1]) * 1024
 
 
 def best(runs):
@@ -74,13 +75,11 @@ def time_in_process(work):
 
 
 def python_peak(path, build_python):
-    """Peak memory that quillet.read_columns adds in a fresh Python process."""
-    code = ("import resource, sys; sys.path.insert(0, sys.argv[2]); import numpy, quillet; "
-            "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss; "
-            "r = quillet.read_columns(sys.argv[1]); "
-            "print((resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)")
-    out = subprocess.run([sys.executable, "-c", code, path, build_python], capture_output=True, text=True, check=True)
-    return int(out.stdout)
+    """Peak memory that quillet.read_columns adds to a fresh Python process."""
+    setup = f"import sys; sys.path.insert(0, {build_python!r}); import numpy, quillet"
+    alone = run_timed([sys.executable, "-c", setup])[1]
+    reading = run_timed([sys.executable, "-c", setup + f"; quillet.read_columns({path!r})"])[1]
+    return reading - alone
 
 
 def main():
@@ -106,7 +105,7 @@ def main():
             with open(path, "rb") as f:
                 redirected.append(run_timed([args.cli, "stats", "-"], stdin=f))
         redirect_time, redirect_peak = best(redirected)
-        pipe_time, pipe_peak = best([run_timed(f"cat '{path}' | '{args.cli}' stats -", shell=True)
+        pipe_time, pipe_peak = best([run_timed(["sh", "-c", f"cat '{path}' | '{args.cli}' stats -"])
                                      for _ in range(REPEATS)])
         pandas_time = time_in_process(lambda: pandas_stats(path))
         python_time = time_in_process(lambda: quillet.statistics(*reversed(quillet.read_columns(path).columns)))
@@ -126,6 +125,7 @@ def main():
     print(f"CLI peak / parsed columns:               {file_peak / parsed:.2f}  "
           f"({(file_peak - baseline) / parsed:.2f} above the tool's own {baseline / 1e6:.0f} MB; "
           f"statistics copies y for the median)")
+    print(f"pipe peak / parsed columns:              {pipe_peak / parsed:.2f}")
     print(f"read_columns peak added / parsed:        {python_extra / parsed:.2f}")
 
 

@@ -130,8 +130,10 @@ namespace {
 struct Score {
     std::size_t rows = 0;     // lines that are rows of numbers
     std::size_t numbers = 0;  // numbers in them
+    std::size_t cells = 0;    // numbers in any line (settings beside samples in every line)
     bool operator>(const Score& other) const {
-        return rows != other.rows ? rows > other.rows : numbers > other.numbers;
+        if (rows != other.rows) return rows > other.rows;
+        return numbers != other.numbers ? numbers > other.numbers : cells > other.cells;
     }
 };
 
@@ -151,6 +153,7 @@ Score scoreOf(const std::deque<std::string_view>& lines, const Dialect& d) {
             else
                 allNumbers = false;
         }
+        score.cells += numbers;
         if (allNumbers && numbers > 0) {
             ++score.rows;
             score.numbers += numbers;

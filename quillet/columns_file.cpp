@@ -2,12 +2,14 @@
 
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "quillet/columns_internal.h"
@@ -116,7 +118,15 @@ std::optional<double> parseNumber(std::string_view text, char decimalMark, bool*
 
 ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) {
     checkOptions(options);
-    if (path == "-") return readStream(STDIN_FILENO, "-", "", options);
+    if (path == "-") {
+#ifdef F_SETPIPE_SZ
+        // A pipe of 1 MiB: the writer and the reader take turns sixteen times less often.
+        struct stat status {};
+        if (::fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode))
+            ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, static_cast<int>(columns::ReadChunk));
+#endif
+        return readStream(STDIN_FILENO, "-", "", options);
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError(path + ": cannot open: " + std::strerror(errno), errno);
     struct Closer {
@@ -151,7 +161,28 @@ void ColumnBuilder::nextBlock() {
         full_.push_back(std::move(current_));
         current_ = std::vector<double>();
     }
-    current_.reserve(next);
+    reserve(next);
+}
+
+void ColumnBuilder::reserve(std::size_t count) {
+    current_.reserve(count);
+    askForLargePages(current_.data(), current_.capacity() * sizeof(double));
+}
+
+// Large columns in 2 MiB pages where the system gives them on request: a
+// page fault fills 512 times as much, and a column of 1e7 rows takes 40
+// faults instead of 20000.
+void askForLargePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    if (bytes < 2 * Large) return;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Large - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 std::vector<double> ColumnBuilder::take() {
@@ -161,6 +192,7 @@ std::vector<double> ColumnBuilder::take() {
     }
     std::vector<double> all;
     all.reserve(size());
+    askForLargePages(all.data(), all.capacity() * sizeof(double));
     for (std::vector<double>& block : full_) {
         all.insert(all.end(), block.begin(), block.end());
         std::vector<double>().swap(block);

@@ -29,7 +29,7 @@ public:
     }
     std::size_t size() const { return done_ + current_.size(); }
     // Room for `count` values before the first block fills (before any push).
-    void reserve(std::size_t count) { current_.reserve(count); }
+    void reserve(std::size_t count);
     std::vector<double> take();
 
 private:
@@ -38,6 +38,9 @@ private:
     std::vector<double> current_;
     std::size_t done_ = 0;
 };
+
+// Asks the system to back [data, data + bytes) with large pages, where it can.
+void askForLargePages(void* data, std::size_t bytes);
 
 // Text tables: `head` holds bytes already taken from `source` (the bytes
 // that told text from audio), read before it; `expectedBytes` is the size of

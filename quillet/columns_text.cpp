@@ -82,9 +82,8 @@ public:
         }
         rowValues_.resize(layout_.sampleColumns.size());
         for (;;) {
-            const char* newline = static_cast<const char*>(std::memchr(in_.begin(), '\n', in_.size()));
-            if (newline != nullptr && plainRow(in_.begin(), newline)) {
-                in_.consume(newline + 1);
+            if (const char* after = plainRow(in_.begin(), in_.end())) {
+                in_.consume(after);
                 ++line_;
                 continue;
             }
@@ -181,46 +180,47 @@ private:
 
     bool isBlank(char c) const { return c == ' ' || c == '\r' || (c == '\t' && dialect_.delimiter != '\t'); }
 
-    // The common row, [p, newline): unquoted cells, each sample a plain
-    // finite number, no more cells than the rows of samples. False for any
-    // other row, which is then split in full (and its faults reported).
-    bool plainRow(const char* p, const char* newline) {
+    // The common row at p, ended by a line end before `end`: unquoted cells,
+    // each sample a plain finite number, no more cells than the rows of
+    // samples. Returns where the next row begins, or nullptr for any other
+    // row, which is then split in full (and its faults reported).
+    const char* plainRow(const char* p, const char* end) {
         const bool blanks = dialect_.delimiter == ' ';
         const char delimiter = dialect_.delimiter;
         const fast_float::parse_options format(fast_float::chars_format::general, dialect_.decimal);
+        const auto lineEnd = [](char c) { return c == '\n'; };
         std::size_t k = 0;
         for (std::size_t c = 0; c < layout_.width; ++c) {
-            while (p < newline && isBlank(*p)) ++p;
-            if (p < newline && (*p == '"' || (c == 0 && isCommentStart(*p, dialect_)))) return false;
+            while (p < end && isBlank(*p)) ++p;
+            if (p == end || *p == '"' || (c == 0 && (*p == '#' || (*p == ';' && delimiter != ';')))) return nullptr;
             if (k < layout_.sampleColumns.size() && layout_.sampleColumns[k] == c) {
                 double value = 0;
-                const auto [end, error] = fast_float::from_chars_advanced(p, newline, value, format);
-                if (error != std::errc() || std::isinf(value)) return false;
+                const auto [after, error] = fast_float::from_chars_advanced(p, end, value, format);
+                if (error != std::errc() || std::isinf(value)) return nullptr;
                 rowValues_[k++] = value;
-                p = end;
-                if (blanks && p < newline && !isBlank(*p)) return false;
-                while (p < newline && isBlank(*p)) ++p;
+                p = after;
+                if (blanks && p < end && !isBlank(*p) && !lineEnd(*p)) return nullptr;
+                while (p < end && isBlank(*p)) ++p;
             } else if (blanks) {
-                while (p < newline && !isBlank(*p) && *p != '"') ++p;
-                while (p < newline && isBlank(*p)) ++p;
+                while (p < end && !isBlank(*p) && !lineEnd(*p) && *p != '"') ++p;
+                while (p < end && isBlank(*p)) ++p;
+                if (p < end && lineEnd(*p)) break;
                 continue;
             } else {
-                while (p < newline && *p != delimiter && *p != '"') ++p;
+                while (p < end && *p != delimiter && !lineEnd(*p) && *p != '"') ++p;
             }
-            if (p == newline) {
-                if (k < layout_.sampleColumns.size()) return false;
-                break;
-            }
+            if (p == end) return nullptr;
+            if (lineEnd(*p)) break;
             if (blanks) continue;
-            if (*p != delimiter) return false;
+            if (*p != delimiter) return nullptr;
             ++p;
         }
-        // Only trailing delimiters and blanks may follow.
-        for (; p < newline; ++p)
-            if (*p != delimiter && !isBlank(*p)) return false;
-        if (k < layout_.sampleColumns.size()) return false;
+        // Only trailing delimiters and blanks may follow, up to the line end.
+        for (; p < end && !lineEnd(*p); ++p)
+            if (*p != delimiter && !isBlank(*p)) return nullptr;
+        if (p == end || k < layout_.sampleColumns.size()) return nullptr;
         for (std::size_t j = 0; j < k; ++j) columns_[j].push(rowValues_[j]);
-        return true;
+        return p + 1;
     }
 
     ColumnsFile result(std::size_t firstLine) {

@@ -6,9 +6,11 @@
 //   double yMax = quillet::scalarOf(r[0]);
 //   quillet::LineStats s = quillet::statistics(y, x);
 //   quillet::Peaks p = quillet::findPeaks(y);   // p.indices are 0-based
+//   quillet::ColumnsFile f = quillet::readColumns("scope.csv");   // f.columns, f.names
 #pragma once
 
 #include "quillet/call.h"
+#include "quillet/columns_file.h"
 #include "quillet/distortion.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"

@@ -4,6 +4,8 @@
 // from memory; an interrupt request ends a long read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -74,6 +76,39 @@ TEST(ColumnsFileTest, ColumnsLongerThanTheBuffersAndTheFirstBlocks) {
     ASSERT_GT(text.size(), 4 * columns::ReadChunk);
     expectColumns(readColumns(text.data(), text.size(), "memory"), t, x);
     expectColumns(readInPieces(text, 3 * columns::ReadChunk), t, x);
+}
+
+// Rows after the head in every dialect, with settings cells beside the
+// samples in the first rows and empty cells there after them.
+TEST(ColumnsFileTest, EveryDialectAfterTheHead) {
+    struct Dialect {
+        const char* delimiter;
+        char decimal;
+    };
+    for (const Dialect d : {Dialect{",", '.'}, Dialect{";", ','}, Dialect{"\t", '.'}, Dialect{"  ", ','}}) {
+        const bool blanks = std::string(d.delimiter) == "  ";
+        std::vector<double> x;
+        // Blanks hold no empty cells: there the rows are the samples alone.
+        std::string text = blanks ? std::string("0  1\n")
+                                  : std::string("Record Length") + d.delimiter + "2000" + d.delimiter + "0" +
+                                        d.delimiter + "1\n";
+        x.push_back(1);
+        char cell[64];
+        for (int k = 1; k < 2000; ++k) {
+            x.push_back(std::ldexp(static_cast<double>(k * 7919 % 2003) - 1000.5, k % 41 - 20));
+            std::snprintf(cell, sizeof cell, "%.17g", x.back());
+            std::string number(cell);
+            if (d.decimal == ',') std::replace(number.begin(), number.end(), '.', ',');
+            if (!blanks) text += std::string(d.delimiter) + d.delimiter;
+            text += std::to_string(k) + d.delimiter + number + (k % 3 == 0 ? "\r\n" : "\n");
+        }
+        const ColumnsFile file = readColumns(text.data(), text.size(), "dialect");
+        ASSERT_EQ(file.columns.size(), 2u) << d.delimiter;
+        EXPECT_EQ(file.positions, blanks ? (std::vector<std::int64_t>{0, 1}) : (std::vector<std::int64_t>{2, 3}));
+        ASSERT_EQ(file.columns[1].size(), x.size());
+        EXPECT_EQ(0, std::memcmp(file.columns[1].data(), x.data(), x.size() * sizeof(double))) << d.delimiter;
+        EXPECT_EQ(readInPieces(text, 5).columns, file.columns);
+    }
 }
 
 TEST(ColumnsFileTest, FaultsNameTheSourceAndLine) {
