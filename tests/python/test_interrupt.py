@@ -21,6 +21,15 @@ def interrupt_soon(delay):
     return sender
 
 
+@pytest.fixture(scope="module", autouse=True)
+def pythons_own_sigint_handler():
+    """Python installs its handler only when SIGINT was not ignored at start
+    (a background job of a shell without job control starts so)."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
 @pytest.fixture(scope="module")
 def long_signal():
     # Long enough that every call below runs far longer than the delay.
