@@ -59,7 +59,9 @@ def test_ctrl_c_during_a_call_of_each_entry_point(python_handles_sigint):
             while time.perf_counter() < deadline:
                 call()
 
-        for _ in range(10):
+        # On a loaded machine the share of Python between two calls grows
+        # (a short call such as channel power's takes about a millisecond).
+        for _ in range(40):
             if ctrl_c_during(calls_in_a_row, 0.05):
                 break
         else:
