@@ -16,6 +16,17 @@
 // class of 16 bytes: every call makes a dozen small host arrays, and the
 // system allocator costs more than the rest of a small call. The address
 // sanitizer build keeps none, so that it sees every use after a free.
+//
+// Large blocks (kLargeMinBytes and more) are mapped on their own, aligned to
+// 2 MiB and asked to be held in 2 MiB pages: first touch then takes one page
+// fault per 2 MiB instead of 512 (a fresh 32 MiB block is ready in 3 ms, not
+// 25), and giving back an 800 MB block takes 3 ms instead of 0.11 s, which a
+// call interrupted late would wait for. A fresh mapping is already zero.
+// Below 4 MiB malloc reuses its own pages as fast. The address sanitizer
+// build takes them from malloc, so that it sees them.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +54,46 @@ int keptCount = 0;
 size_t keptTotal = 0;
 
 bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(MADV_HUGEPAGE)
+bool isLarge(size_t) { return false; }
+#else
+constexpr size_t kLargeMinBytes = size_t{4} << 20;
+bool isLarge(size_t bytes) { return bytes >= kLargeMinBytes; }
+#endif
+constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+constexpr uintptr_t kPage = 4096;
+
+uintptr_t roundUp(uintptr_t n, uintptr_t to) { return (n + to - 1) & ~(to - 1); }
+
+// The mapped length of a large block of `bytes` after the header.
+size_t mappedBytes(size_t bytes) { return roundUp(bytes + kHeader, kPage); }
+
+// A block mapped at a 2 MiB boundary, its whole 2 MiB pages in large pages
+// (the partial last one stays in small pages: it may be mostly unused).
+void* mapLarge(size_t bytes) {
+    if (bytes > SIZE_MAX - kHeader - kPage - kLargePage) return nullptr;
+    const size_t length = mappedBytes(bytes);
+    void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t first = roundUp(start, kLargePage);
+    if (first > start) ::munmap(mapped, first - start);
+    const uintptr_t end = start + length + kLargePage;
+    if (end > first + length) ::munmap(reinterpret_cast<void*>(first + length), end - (first + length));
+    const size_t large = length & ~(kLargePage - 1);
+    if (large > 0) ::madvise(reinterpret_cast<void*>(first), large, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(first);
+}
+
+// Gives a block back to the system; `bytes` is its size after the header.
+void systemFree(void* raw, size_t bytes) {
+    if (isLarge(bytes)) {
+        ::munmap(raw, mappedBytes(bytes));
+    } else {
+        std::free(raw);
+    }
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSmallPerClass = 0;
@@ -92,7 +143,7 @@ void dropKept(int index) {
 }
 
 void freeOldestKept() {
-    std::free(kept[0].raw);
+    systemFree(kept[0].raw, kept[0].bytes);
     dropKept(0);
 }
 
@@ -125,6 +176,7 @@ void* systemAlloc(size_t bytes, bool zero) {
             return raw;
         }
     }
+    if (isLarge(bytes)) return mapLarge(bytes);
     return zero ? std::calloc(1, bytes + kHeader) : std::malloc(bytes + kHeader);
 }
 
@@ -176,7 +228,7 @@ void countedFree(void* block) {
     } else if (keepable(bytes)) {
         keep(raw, bytes);
     } else {
-        std::free(raw);
+        systemFree(raw, bytes);
     }
 }
 

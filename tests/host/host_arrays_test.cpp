@@ -112,19 +112,27 @@ TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
     EXPECT_EQ(end.allocations - start.allocations, 2);
 }
 
+// Blocks from 4 MiB on are mapped on their own in large pages; sizes
+// around that line and around a 2 MiB page, each written to its last byte.
 TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
-    constexpr size_t bytes = size_t{1} << 20;
-    auto* first = static_cast<unsigned char*>(qrt_hostCalloc(bytes / 8, 8));
-    ASSERT_NE(first, nullptr);
-    std::memset(first, 0xAB, bytes);
-    qrt_hostFree(first);
-    EXPECT_GE(host::allocationStats().keptBytes, static_cast<int64_t>(bytes));
-    auto* again = static_cast<unsigned char*>(qrt_hostCalloc(bytes / 8, 8));
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(std::count(again, again + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
-    qrt_hostFree(again);
-    host::releaseKeptBlocks();
-    EXPECT_EQ(host::allocationStats().keptBytes, 0);
+    const size_t mib = size_t{1} << 20;
+    for (size_t bytes : {mib, 4 * mib - 17, 4 * mib - 16, 4 * mib, 6 * mib + 3, 257 * mib}) {
+        auto* first = static_cast<unsigned char*>(qrt_hostCalloc(bytes, 1));
+        ASSERT_NE(first, nullptr) << bytes;
+        EXPECT_EQ(std::count(first, first + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
+        std::memset(first, 0xAB, bytes);
+        qrt_hostFree(first);
+        auto* again = static_cast<unsigned char*>(qrt_hostCalloc(bytes, 1));
+        ASSERT_NE(again, nullptr) << bytes;
+        if (bytes <= 256 * mib) {
+            EXPECT_EQ(again, first) << bytes;
+        }
+        EXPECT_EQ(std::count(again, again + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
+        std::memset(again, 0xCD, bytes);
+        qrt_hostFree(again);
+        host::releaseKeptBlocks();
+        EXPECT_EQ(host::allocationStats().keptBytes, 0);
+    }
 }
 
 // Small blocks are kept by size class of 16 bytes (none in the address
@@ -175,6 +183,9 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
 
 TEST(HostAllocator, SizesThatOverflowWithTheBlockHeaderAreRefused) {
     EXPECT_EQ(qrt_hostMalloc(SIZE_MAX - 8), nullptr);
+#if !defined(__SANITIZE_ADDRESS__)  // whose malloc stops the program on such a size
+    EXPECT_EQ(qrt_hostMalloc(SIZE_MAX - 100), nullptr);  // would wrap when rounded to pages
+#endif
     EXPECT_EQ(qrt_hostCalloc(1, SIZE_MAX - 8), nullptr);
     EXPECT_EQ(qrt_hostCalloc(SIZE_MAX / 2, 4), nullptr);
 }
