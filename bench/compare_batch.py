@@ -5,10 +5,15 @@ with SciPy/NumPy, all in one run.
     PYTHONPATH=build/python /usr/bin/python3 bench/compare_batch.py [RECORDS] [SAMPLES]
 
 Each batch measures every record twice, with find_peaks (height, threshold
-and distance filters on) and with statistics. The per-record overhead is the
-one-worker batch time less the serial quillet loop's, per record.
+and distance filters on) and with statistics. Batches run on a local cluster
+started beforehand (its start-up is printed apart); the same records are
+measured from a 2-D array (shared with the workers through a mapped file)
+and from WAV files read on the workers. The per-record overhead is the
+one-worker batch time less the serial quillet loop's, per measurement.
 """
+import os
 import sys
+import tempfile
 import time
 
 import peer_timing  # noqa: F401  (drops old-OpenBLAS settings before NumPy loads)
@@ -51,31 +56,49 @@ def peer_loop(rows):
         np.sqrt(np.mean(row * row))
 
 
-def batch_run(rows, workers):
-    batch.run("find_peaks", rows, workers=workers, progress=False, **PEAK_OPTIONS)
-    batch.run("statistics", rows, workers=workers, progress=False)
+def batch_run(rows, cluster):
+    batch.run("find_peaks", rows, scheduler=cluster, progress=False, **PEAK_OPTIONS)
+    batch.run("statistics", rows, scheduler=cluster, progress=False)
+
+
+def wav_files(rows, folder):
+    import soundfile
+
+    paths = []
+    for i, row in enumerate(rows):
+        paths.append(os.path.join(folder, f"take{i:04d}.wav"))
+        soundfile.write(paths[-1], row / 8, 48000, subtype="DOUBLE")
+    return paths
 
 
 def main():
+    from distributed import LocalCluster
+
     rows = records()
     serial = seconds(lambda: quillet_loop(rows))
     peer = seconds(lambda: peer_loop(rows))
     print(f"{RECORDS} records of {SAMPLES} samples, find_peaks (filters on) + statistics")
-    print(f"{'how':<28}{'records/s':>12}{'vs 1 worker':>14}")
-    print(f"{'quillet, Python loop':<28}{RECORDS / serial:>12.0f}{'':>14}")
-    print(f"{'SciPy/NumPy, Python loop':<28}{RECORDS / peer:>12.0f}{'':>14}")
-    one = None
-    for workers in (1, 2, 4, 8):
-        elapsed = seconds(lambda: batch_run(rows, workers))
-        one = one or elapsed
-        print(f"{f'quillet.batch, {workers} workers':<28}{RECORDS / elapsed:>12.0f}{one / elapsed:>14.2f}")
-        if workers == 1:
-            # Both batches of the run start a cluster; their start-up is part
-            # of what a user waits for, but not per-record overhead.
-            start_up = seconds(lambda: batch.run("statistics", rows[:1], workers=1, progress=False))
-            overhead = (elapsed - 2 * start_up - serial) / (2 * RECORDS)
-            print(f"{'':<4}cluster start-up {start_up:.2f} s a batch; per-record overhead "
-                  f"{overhead * 1e3:.3f} ms")
+    print("(batches on a local cluster started beforehand; its start-up is shown apart)")
+    print(f"{'how':<34}{'records/s':>12}{'vs 1 worker':>14}")
+    print(f"{'quillet, Python loop':<34}{RECORDS / serial:>12.0f}{'':>14}")
+    print(f"{'SciPy/NumPy, Python loop':<34}{RECORDS / peer:>12.0f}{'':>14}")
+    with tempfile.TemporaryDirectory() as folder:
+        paths = wav_files(rows, folder)
+        for kind, data in (("2-D array", rows), ("WAV files", paths)):
+            one = None
+            for workers in (1, 2, 4, 8):
+                start = time.perf_counter()
+                with LocalCluster(n_workers=workers, threads_per_worker=1, dashboard_address=None,
+                                  silence_logs=40) as cluster:
+                    start_up = time.perf_counter() - start
+                    batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)  # warm workers
+                    elapsed = seconds(lambda: batch_run(data, cluster))
+                one = one or elapsed
+                label = f"quillet.batch, {kind}, {workers} workers"
+                print(f"{label:<34}{RECORDS / elapsed:>12.0f}{one / elapsed:>14.2f}   (start-up {start_up:.2f} s)")
+                if workers == 1 and kind == "2-D array":
+                    overhead = (elapsed - serial) / (2 * RECORDS)
+                    print(f"{'':<4}per-record overhead on top of the measurement: {overhead * 1e3:.3f} ms")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ import quillet
 _MIN_CHUNK = 1
 _MAX_CHUNK = 256
 _TASKS_PER_WORKER = 4
+# Threads that copy a 2-D array of records into the file the local workers map.
+_COPY_THREADS = 8
 # How long to try reaching a given scheduler before giving up.
 _CONNECT_TIMEOUT = "10s"
 
@@ -244,7 +246,7 @@ def run_serial(measurement: str, records, **options):
     return _table(found.names, rows)
 
 
-def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: Optional[int] = None,
+def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
         progress: bool = True, chunk_size: Optional[int] = None, **options):
     """Measure every record with the function by meaning ``measurement``.
 
@@ -262,8 +264,11 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
             with more the first column is its abscissa and the second the
             signal.
         scheduler: the address of a running dask.distributed scheduler
-            (``"tcp://host:8786"``); ``None`` starts a local cluster of worker
-            processes for this batch and closes it afterwards.
+            (``"tcp://host:8786"``), or a ``distributed.LocalCluster`` of this
+            machine to use for several batches; ``None`` starts a local
+            cluster of worker processes for this batch and closes it
+            afterwards. On this machine the rows of a 2-D array reach the
+            workers through a shared file, not by copies sent to each.
         workers: the number of local worker processes (default: one per
             core); ignored with ``scheduler``.
         progress: show a progress bar (records done, rate, time left) when
@@ -292,19 +297,25 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
 
     cluster = None
     client = None
+    shared = None
     futures = []
     try:
         if scheduler is None:
             cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
                                    processes=True, dashboard_address=None, silence_logs=40)
             client = Client(cluster)
+        elif isinstance(scheduler, LocalCluster):
+            client = Client(scheduler)
         else:
             try:
                 client = Client(scheduler, timeout=_CONNECT_TIMEOUT)
             except (OSError, TimeoutError) as error:
                 raise ConnectionError(f"cannot reach the scheduler at {scheduler}: {error}") from None
         size = chunk_size or _chunk_size(count, len(client.scheduler_info()["workers"]) or 1)
-        futures = _submit(client, measurement, options, found, count, size)
+        on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
+        if on_this_machine and isinstance(found.arrays, np.ndarray):
+            shared = _shared_rows(found.arrays)
+        futures = _submit(client, measurement, options, found, count, size, shared)
         rows = _gather(futures, count, progress)
         return _table(found.names, rows)
     finally:
@@ -314,20 +325,22 @@ def run(measurement: str, records, *, scheduler: Optional[str] = None, workers: 
             client.close()
         if cluster is not None:
             cluster.close()
+        if shared is not None:
+            os.unlink(shared)
 
 
-def _submit(client, measurement, options, found: _Records, count: int, size: int):
-    """One task per chunk of records. A 2-D array goes to every worker once,
-    by scatter, and each task slices its rows there; a list of arrays travels
-    chunk by chunk, each record once, with its task; file names travel with
-    their task and the files are read on the workers. Every task can be run
-    again on another worker when its worker dies."""
-    whole = client.scatter(found.arrays, broadcast=True) if isinstance(found.arrays, np.ndarray) else None
+def _submit(client, measurement, options, found: _Records, count: int, size: int, shared: Optional[str]):
+    """One task per chunk of records. With ``shared`` (the rows of a 2-D
+    array in a file that the local workers map) a task carries only its row
+    range and reads its rows in place; otherwise a chunk of arrays travels
+    with its task, each record once, and file names travel with their task
+    (the files are read on the workers). Every task can be run again on
+    another worker when its worker dies: no record lives only on a worker."""
     futures = []
     for start in range(0, count, size):
         stop = min(start + size, count)
-        if whole is not None:
-            arguments = (_run_rows, measurement, options, whole, start, stop)
+        if shared is not None:
+            arguments = (_run_shared_rows, measurement, options, shared, start, stop)
         elif found.paths is not None:
             arguments = (_run_chunk, measurement, options, None, found.paths[start:stop], start, stop)
         else:
@@ -336,8 +349,37 @@ def _submit(client, measurement, options, found: _Records, count: int, size: int
     return futures
 
 
-def _run_rows(measurement, options, whole, start, stop):
-    return _run_chunk(measurement, options, whole[start:stop], None, start, stop)
+def _run_shared_rows(measurement, options, shared, start, stop):
+    rows = np.load(shared, mmap_mode="r")
+    return _run_chunk(measurement, options, rows[start:stop], None, start, stop)
+
+
+def _shared_rows(rows: np.ndarray) -> str:
+    """The rows in a file the local workers map (shared memory where the
+    system has it), so that no record is sent to a worker process. The copy
+    is made by several threads: its cost is the first touch of each page."""
+    import tempfile
+    from concurrent.futures import ThreadPoolExecutor
+
+    folder = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    handle, path = tempfile.mkstemp(prefix="quillet-batch-", suffix=".npy", dir=folder)
+    os.close(handle)
+    try:
+        shared = np.lib.format.open_memmap(path, mode="w+", dtype=rows.dtype, shape=rows.shape)
+        parts = min(_COPY_THREADS, len(rows)) or 1
+        bounds = [len(rows) * k // parts for k in range(parts + 1)]
+
+        def copy(k):
+            shared[bounds[k]:bounds[k + 1]] = rows[bounds[k]:bounds[k + 1]]
+
+        with ThreadPoolExecutor(parts) as pool:
+            list(pool.map(copy, range(parts)))
+        shared.flush()
+        del shared
+    except BaseException:
+        os.unlink(path)
+        raise
+    return path
 
 
 def _gather(futures, count: int, progress: bool):
