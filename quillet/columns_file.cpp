@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "quillet/columns_internal.h"
+#include "quillet/large_pages.h"
 #include "quillet/options.h"
 
 namespace quillet {
@@ -167,22 +168,6 @@ void ColumnBuilder::nextBlock() {
 void ColumnBuilder::reserve(std::size_t count) {
     current_.reserve(count);
     askForLargePages(current_.data(), current_.capacity() * sizeof(double));
-}
-
-// Large columns in 2 MiB pages where the system gives them on request: a
-// page fault fills 512 times as much, and a column of 1e7 rows takes 40
-// faults instead of 20000.
-void askForLargePages(void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
-    if (bytes < 2 * Large) return;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
-    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(Large - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 std::vector<double> ColumnBuilder::take() {

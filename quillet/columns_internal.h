@@ -39,9 +39,6 @@ private:
     std::size_t done_ = 0;
 };
 
-// Asks the system to back [data, data + bytes) with large pages, where it can.
-void askForLargePages(void* data, std::size_t bytes);
-
 // Text tables: `head` holds bytes already taken from `source` (the bytes
 // that told text from audio), read before it; `expectedBytes` is the size of
 // the whole input when known (0 otherwise).

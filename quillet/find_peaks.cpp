@@ -1,31 +1,13 @@
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "quillet/call.h"
+#include "quillet/large_pages.h"
 #include "quillet/measurements.h"
 #include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
-
-// Asks for huge pages over the whole 2 MiB pages of a large buffer about to
-// be written: fresh 4 KiB pages cost a fault each on first touch, more than
-// the writing itself.
-// (On 1e7 samples without filters: 13,000 faults, two thirds of the call.)
-// Only advice: where the system has no huge pages nothing changes.
-void adviseHugePages(const void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    const auto first = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 // The entry point thins peaks only when its distance is not exactly 1, and
 // compares integer locations: below 1 nothing can be removed, so the step is
@@ -68,14 +50,14 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
                     const double* values = host::doubleData(r[0].get());
                     const int32_t count = host::elementCount(r[0].get());
                     peaks.values.reserve(static_cast<std::size_t>(count));
-                    adviseHugePages(peaks.values.data(), static_cast<std::size_t>(count) * sizeof(double));
+                    askForLargePages(peaks.values.data(), static_cast<std::size_t>(count) * sizeof(double));
                     peaks.values.resize(static_cast<std::size_t>(count));
                     for (int32_t i = 0; i < count; ++i) peaks.values[static_cast<std::size_t>(i)] = values[i];
                     r[0].reset();
                     const double* locations = host::doubleData(r[1].get());
                     const int32_t located = host::elementCount(r[1].get());
                     peaks.indices.reserve(static_cast<std::size_t>(located));
-                    adviseHugePages(peaks.indices.data(), static_cast<std::size_t>(located) * sizeof(std::int64_t));
+                    askForLargePages(peaks.indices.data(), static_cast<std::size_t>(located) * sizeof(std::int64_t));
                     for (int32_t i = 0; i < located; ++i)
                         peaks.indices.push_back(static_cast<std::int64_t>(locations[i]) - 1);
                 });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "quillet/call.h"
+#include "quillet/large_pages.h"
 #include "quillet/measurements.h"
 #include "quillet/values_internal.h"
 
@@ -22,9 +23,11 @@ LineStats lineStats(const Arg& x, Samples y) {
 
 LineStats statistics(Samples y) {
     // The abscissa 0, 1, ..., n - 1, written once (no zero fill first) and
-    // block by block, so that an interrupt ends a long one.
+    // block by block, so that an interrupt ends a long one. In large pages:
+    // 800 MB of 4 KiB pages took 0.1 s to give back, after an interrupt too.
     constexpr std::size_t block = std::size_t{1} << 20;
     const std::unique_ptr<double[]> index(new double[y.size]);
+    askForLargePages(index.get(), y.size * sizeof(double));
     for (std::size_t start = 0; start < y.size; start += block) {
         throwIfInterrupted("Statistics");
         const std::size_t end = std::min(y.size, start + block);
