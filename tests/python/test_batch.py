@@ -133,6 +133,18 @@ def test_audio_files_are_measured_at_their_own_rate(tmp_path):
     np.testing.assert_allclose(table["thd"], direct["thd"], rtol=1e-9)
 
 
+def test_a_local_cluster_reads_the_rows_of_a_2d_array_from_a_shared_file():
+    rows = np.random.default_rng(8).normal(size=(40, 200))
+    rows[7] = np.nan
+    def shared_files():
+        return {name for name in os.listdir("/dev/shm") if name.startswith("quillet-batch-")}
+
+    before = shared_files()
+    table = batch.run("find_peaks", rows, workers=2, progress=False, chunk_size=3, min_height=1.0)
+    assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
+    assert shared_files() == before  # the file is gone
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
