@@ -48,8 +48,11 @@ def main():
                 ended = None
             except KeyboardInterrupt:
                 ended = time.perf_counter()
-            timer.join()
-            after = "not ended" if ended is None else f"{ended - sent[0]:.4f}"
+            try:
+                timer.join()
+            except KeyboardInterrupt:  # the call was over before the signal
+                ended = None
+            after = "ended first" if ended is None else f"{ended - sent[0]:.4f}"
             print(f"{name:28s} {whole:12.3f} {delay:11.2f} {after:>14s}")
 
 

@@ -18,8 +18,9 @@ using namespace sorting;
 // from position 0: the walk from the back moves each value up only over
 // what has been read.
 template <SortDirection D, class Element>
-void writeSorted(int32_t m, int32_t start, double* x, int32_t* idx, Element element) {
+void writeSorted(const CallContext* ctx, int32_t m, int32_t start, double* x, int32_t* idx, Element element) {
     for (int32_t k = m - 1; k >= 0; --k) {
+        if ((k & (PollBlock - 1)) == 0) pollInterruptFlag(ctx);
         const auto [key, position] = element(k);
         x[start + k] = valueOf<D>(key, position);
         idx[start + k] = position & kPositionBits;
@@ -32,13 +33,14 @@ struct KeyAndPosition {
 };
 
 template <SortDirection D>
-void writeSorted(Lane sorted, int32_t m, int32_t start, double* x, int32_t* idx) {
+void writeSorted(const CallContext* ctx, Lane sorted, int32_t m, int32_t start, double* x, int32_t* idx) {
     if (sorted.entries != nullptr) {
-        writeSorted<D>(m, start, x, idx, [&](int32_t k) {
+        writeSorted<D>(ctx, m, start, x, idx, [&](int32_t k) {
             return KeyAndPosition{sorted.entries[k].key, sorted.entries[k].position};
         });
     } else {
-        writeSorted<D>(m, start, x, idx, [&](int32_t k) { return KeyAndPosition{sorted.keys[k], sorted.positions[k]}; });
+        writeSorted<D>(ctx, m, start, x, idx,
+                       [&](int32_t k) { return KeyAndPosition{sorted.keys[k], sorted.positions[k]}; });
     }
 }
 
@@ -94,21 +96,21 @@ void sortIdx(const CallContext* ctx, int32_t n, double* x, int32_t* idx, Entry* 
             const int32_t blocks = m / kBlock;
             for (int32_t k = 0; k < blocks; ++k) {
                 if (k % (PollBlock / kBlock + 1) == 0) pollInterruptFlag(ctx);
-                mergePow2Block(a + k * kBlock, kGroup);
+                mergePow2Block(ctx, a + k * kBlock, kGroup);
             }
             pollInterruptFlag(ctx);
             const int32_t done = blocks * kBlock;
-            const Lane tail = mergeBlock(entryLane(a + done), m - done, kGroup, entryLane(stage));
+            const Lane tail = mergeBlock(ctx, entryLane(a + done), m - done, kGroup, entryLane(stage));
             if (tail.entries != a + done) std::memcpy(a + done, stage, static_cast<size_t>(m - done) * sizeof(Entry));
-            sorted = mergeBlock(entryLane(a), m, kBlock, columnLane(reinterpret_cast<KeyCell*>(x), idx));
+            sorted = mergeBlock(ctx, entryLane(a), m, kBlock, columnLane(reinterpret_cast<KeyCell*>(x), idx));
         } else {
-            sorted = mergeBlock(entryLane(a), m, kGroup, entryLane(stage));
+            sorted = mergeBlock(ctx, entryLane(a), m, kGroup, entryLane(stage));
         }
     }
 
     // Ascending order puts the NaNs last, descending first; they stand in
     // reverse input order at the tail of a.
-    writeSorted<D>(sorted, m, D == SortDirection::Ascend ? 0 : nanCount, x, idx);
+    writeSorted<D>(ctx, sorted, m, D == SortDirection::Ascend ? 0 : nanCount, x, idx);
     const int32_t nanStart = D == SortDirection::Ascend ? m : 0;
     for (int32_t k = 0; k < nanCount; ++k) {
         const Entry& nan = a[n - 1 - k];

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/interrupt_poll.h"
+#include "runtime/runtime_checks.h"
 #include "kernels/sorting/forms.h"
 #include "kernels/vector_units.h"
 
@@ -16,6 +18,22 @@ constexpr int32_t kCacheSpan = 16384;
 // Merges of at least this many elements are split in two halves that run
 // side by side.
 constexpr ptrdiff_t kSplitMerge = 64;
+// The chains of comparisons of a long merge run in blocks of this many
+// steps (up to four elements each), polling the interrupt flag before every
+// block after the first: a merge of a few thousand elements never polls,
+// the last merges of a long sort poll as often as the other long loops.
+constexpr ptrdiff_t kPollSteps = PollBlock / 4;
+
+// Calls step(k) for k = first, ..., last - 1 in order, in blocks of
+// kPollSteps steps with a poll between blocks.
+template <class Step>
+inline void pollingSteps(const CallContext* ctx, ptrdiff_t first, ptrdiff_t last, Step&& step) {
+    for (ptrdiff_t start = first; start < last; start += kPollSteps) {
+        if (start != first) pollInterruptFlag(ctx);
+        const ptrdiff_t end = std::min(last, start + kPollSteps);
+        for (ptrdiff_t k = start; k < end; ++k) step(k);
+    }
+}
 
 // The key of a packed entry, which need not be 8-byte aligned: read with
 // memcpy (one unaligned load), and named in place only as the memory operand
@@ -149,21 +167,25 @@ inline void mergeStep(const R& src, typename R::Cursor& l, typename R::Cursor& r
 // no bound; then both ends go on with bounds until one range is used up
 // between them, and the rest of the other fills the gap in order.
 template <class R, class W>
-void mergeRange(const R& src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re, const W& dst, ptrdiff_t front,
-                ptrdiff_t back) {
+void mergeRange(const CallContext* ctx, const R& src, ptrdiff_t l, ptrdiff_t le, ptrdiff_t r, ptrdiff_t re,
+                const W& dst, ptrdiff_t front, ptrdiff_t back) {
     const ptrdiff_t steps = std::min(le - l, re - r) + 1;
     typename R::Cursor fl = src.at(l), fr = src.at(r), bl = src.at(le), br = src.at(re);
-    for (ptrdiff_t k = 0; k < steps; ++k) {
+    pollingSteps(ctx, 0, steps, [&](ptrdiff_t k) {
         mergeStep<true>(src, fl, fr, dst, front + k);
         mergeStep<false>(src, bl, br, dst, back - k);
-    }
+    });
     l = src.index(fl);
     r = src.index(fr);
     le = src.index(bl);
     re = src.index(br);
     front += steps;
     back -= steps;
-    while (l <= le && r <= re) {
+    for (ptrdiff_t sincePoll = 0; l <= le && r <= re;) {
+        if (++sincePoll == kPollSteps) {
+            pollInterruptFlag(ctx);
+            sincePoll = 0;
+        }
         const bool left = inOrder(keyOfElement(src, l), keyOfElement(src, r));
         copyElement(src, left ? l++ : r++, dst, front++);
         if (l > le || r > re) break;
@@ -199,14 +221,14 @@ ptrdiff_t leftShare(const R& src, ptrdiff_t nl, ptrdiff_t nr, ptrdiff_t half) {
 // ends, run side by side as four chains of comparisons for as long as none
 // needs a bound, and each half is then completed on its own.
 template <class R, class W>
-void mergeRuns(const R& src, int32_t nl, int32_t nr, const W& dst) {
+void mergeRuns(const CallContext* ctx, const R& src, int32_t nl, int32_t nr, const W& dst) {
     const ptrdiff_t total = static_cast<ptrdiff_t>(nl) + nr;
     if (nl == 0 || nr == 0 || inOrder(keyOfElement(src, nl - 1), keyOfElement(src, nl))) {
         copyElements(src, total, dst);
         return;
     }
     if (total < kSplitMerge) {
-        mergeRange(src, 0, nl - 1, nl, total - 1, dst, 0, total - 1);
+        mergeRange(ctx, src, 0, nl - 1, nl, total - 1, dst, 0, total - 1);
         return;
     }
     const ptrdiff_t half = total / 2;
@@ -215,45 +237,53 @@ void mergeRuns(const R& src, int32_t nl, int32_t nr, const W& dst) {
     const ptrdiff_t steps = std::min({i, j, nl - i, nr - j});
     typename R::Cursor l1 = src.at(0), r1 = src.at(nl), le1 = src.at(i - 1), re1 = src.at(nl + j - 1);
     typename R::Cursor l2 = src.at(i), r2 = src.at(nl + j), le2 = src.at(nl - 1), re2 = src.at(total - 1);
-    for (ptrdiff_t k = 0; k < steps; ++k) {
+    pollingSteps(ctx, 0, steps, [&](ptrdiff_t k) {
         mergeStep<true>(src, l1, r1, dst, k);
         mergeStep<false>(src, le1, re1, dst, half - 1 - k);
         mergeStep<true>(src, l2, r2, dst, half + k);
         mergeStep<false>(src, le2, re2, dst, total - 1 - k);
-    }
-    mergeRange(src, src.index(l1), src.index(le1), src.index(r1), src.index(re1), dst, steps, half - 1 - steps);
-    mergeRange(src, src.index(l2), src.index(le2), src.index(r2), src.index(re2), dst, half + steps,
+    });
+    mergeRange(ctx, src, src.index(l1), src.index(le1), src.index(r1), src.index(re1), dst, steps,
+               half - 1 - steps);
+    mergeRange(ctx, src, src.index(l2), src.index(le2), src.index(r2), src.index(re2), dst, half + steps,
                total - 1 - steps);
 }
 
 // Two neighbouring pairs of equal runs, src[0, 2 run) and src[2 run, 4 run),
 // merged side by side: four independent chains of comparisons.
 template <class R, class W>
-void mergeTwoPairs(const R& src, int32_t run, const W& dst) {
+void mergeTwoPairs(const CallContext* ctx, const R& src, int32_t run, const W& dst) {
     if (inOrder(keyOfElement(src, run - 1), keyOfElement(src, run)) ||
         inOrder(keyOfElement(src, 3 * run - 1), keyOfElement(src, 3 * run))) {
-        mergeRuns(src, run, run, dst);
-        mergeRuns(src.from(2 * run), run, run, dst.from(2 * run));
+        mergeRuns(ctx, src, run, run, dst);
+        mergeRuns(ctx, src.from(2 * run), run, run, dst.from(2 * run));
         return;
     }
     typename R::Cursor l1 = src.at(0), r1 = src.at(run), le1 = src.at(run - 1), re1 = src.at(2 * run - 1);
     typename R::Cursor l2 = src.at(2 * run), r2 = src.at(3 * run), le2 = src.at(3 * run - 1),
                        re2 = src.at(4 * run - 1);
-    for (int32_t k = 0; k < run; ++k) {
+    pollingSteps(ctx, 0, run, [&](ptrdiff_t k) {
         mergeStep<true>(src, l1, r1, dst, k);
         mergeStep<false>(src, le1, re1, dst, 2 * run - 1 - k);
         mergeStep<true>(src, l2, r2, dst, 2 * run + k);
         mergeStep<false>(src, le2, re2, dst, 4 * run - 1 - k);
-    }
+    });
 }
 
 // Merges the neighbouring pairs of runs of `run` elements in src[0, count)
-// into dst, two pairs at a time where it can.
+// into dst, two pairs at a time where it can, polling the interrupt flag
+// once per PollBlock elements.
 template <class R, class W>
-void mergePairs(const R& src, int32_t count, int32_t run, const W& dst) {
+void mergePairs(const CallContext* ctx, const R& src, int32_t count, int32_t run, const W& dst) {
     int32_t start = 0;
-    for (; start + 4 * run <= count; start += 4 * run) mergeTwoPairs(src.from(start), run, dst.from(start));
-    for (; start + 2 * run <= count; start += 2 * run) mergeRuns(src.from(start), run, run, dst.from(start));
+    for (int32_t nextPoll = PollBlock; start + 4 * run <= count; start += 4 * run) {
+        if (start >= nextPoll) {
+            pollInterruptFlag(ctx);
+            nextPoll = start + PollBlock;
+        }
+        mergeTwoPairs(ctx, src.from(start), run, dst.from(start));
+    }
+    for (; start + 2 * run <= count; start += 2 * run) mergeRuns(ctx, src.from(start), run, run, dst.from(start));
 }
 
 // One pass of the bottom-up merge over `count` elements made of full runs
@@ -261,17 +291,17 @@ void mergePairs(const R& src, int32_t count, int32_t run, const W& dst) {
 // the tail (the result is the new tail), then neighbouring full runs
 // pairwise. Every element is written from src to dst.
 template <class R, class W>
-void mergePass(const R& src, int32_t count, int32_t run, const W& dst) {
+void mergePass(const CallContext* ctx, const R& src, int32_t count, int32_t run, const W& dst) {
     const int32_t full = count / run;
     const int32_t tail = count - full * run;
     int32_t paired = full;
     if (full % 2 != 0) {
         paired = full - 1;
-        mergeRuns(src.from(paired * run), run, tail, dst.from(paired * run));
+        mergeRuns(ctx, src.from(paired * run), run, tail, dst.from(paired * run));
     } else {
         copyElements(src.from(full * run), tail, dst.from(full * run));
     }
-    mergePairs(src, paired * run, run, dst);
+    mergePairs(ctx, src, paired * run, run, dst);
 }
 
 Lane offset(Lane lane, int32_t by) {
@@ -301,32 +331,32 @@ void withLayouts(Lane src, Lane dst, F&& f) {
     withLayoutsIn<false>(src, dst, f);
 }
 
-void pairsPass(Lane src, int32_t count, int32_t run, Lane dst) {
-    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePairs(r, count, run, w); });
+void pairsPass(const CallContext* ctx, Lane src, int32_t count, int32_t run, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePairs(ctx, r, count, run, w); });
 }
 
-void fullPass(Lane src, int32_t count, int32_t run, Lane dst) {
-    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePass(r, count, run, w); });
+void fullPass(const CallContext* ctx, Lane src, int32_t count, int32_t run, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergePass(ctx, r, count, run, w); });
 }
 
-void runsMerge(Lane src, int32_t nl, int32_t nr, Lane dst) {
-    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergeRuns(r, nl, nr, w); });
+void runsMerge(const CallContext* ctx, Lane src, int32_t nl, int32_t nr, Lane dst) {
+    withLayouts(src, dst, [&](const auto& r, const auto& w) { mergeRuns(ctx, r, nl, nr, w); });
 }
 
 }  // namespace
 
-void mergePow2Block(Entry* block, int32_t run) {
+void mergePow2Block(const CallContext* ctx, Entry* block, int32_t run) {
     Entry stage[kBlock];
     Lane src = entryLane(block);
     Lane dst = entryLane(stage);
     for (; run < kBlock; run *= 2) {
-        pairsPass(src, kBlock, run, dst);
+        pairsPass(ctx, src, kBlock, run, dst);
         std::swap(src, dst);
     }
     if (src.entries != block) std::memcpy(block, src.entries, sizeof stage);
 }
 
-Lane mergeBlock(Lane data, int32_t count, int32_t run, Lane work) {
+Lane mergeBlock(const CallContext* ctx, Lane data, int32_t count, int32_t run, Lane work) {
     Lane src = data;
     Lane dst = work;
     int32_t span = run;
@@ -334,29 +364,35 @@ Lane mergeBlock(Lane data, int32_t count, int32_t run, Lane work) {
     if (span > run && count >= 2 * span) {
         const int32_t whole = count / span * span;
         int32_t passes = 0;
-        for (int32_t start = 0; start <= count - span; start += span) {
+        for (int32_t start = 0, nextPoll = PollBlock; start <= count - span; start += span) {
+            if (start >= nextPoll) {
+                pollInterruptFlag(ctx);
+                nextPoll = start + PollBlock;
+            }
             Lane s = offset(src, start);
             Lane d = offset(dst, start);
             for (int32_t length = run; length < span; length *= 2) {
-                pairsPass(s, span, length, d);
+                pairsPass(ctx, s, span, length, d);
                 std::swap(s, d);
             }
         }
         Lane s = offset(src, whole);
         Lane d = offset(dst, whole);
         for (int32_t length = run; length < span; length *= 2, ++passes) {
-            fullPass(s, count - whole, length, d);
+            fullPass(ctx, s, count - whole, length, d);
             std::swap(s, d);
         }
         if (passes % 2 != 0) std::swap(src, dst);
         run = span;
     }
     for (; count / run > 1; run *= 2) {
-        fullPass(src, count, run, dst);
+        pollInterruptFlag(ctx);
+        fullPass(ctx, src, count, run, dst);
         std::swap(src, dst);
     }
     if (count / run == 1 && count > run) {
-        runsMerge(src, run, count - run, dst);
+        pollInterruptFlag(ctx);
+        runsMerge(ctx, src, run, count - run, dst);
         std::swap(src, dst);
     }
     return src;

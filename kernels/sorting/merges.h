@@ -3,6 +3,7 @@
 // No recursion and no allocation.
 #pragma once
 
+#include "runtime/host_runtime.h"
 #include "kernels/sorting/keys.h"
 
 namespace quillet::sorting {
@@ -28,7 +29,7 @@ inline Lane columnLane(KeyCell* keys, int32_t* positions) { return {nullptr, key
 // power of two), by merging runs of run, 2 run, ..., 128 into runs of twice
 // the length, back and forth between the block and a fixed staging buffer;
 // the result ends in the block.
-void mergePow2Block(Entry* block, int32_t run);
+void mergePow2Block(const CallContext* ctx, Entry* block, int32_t run);
 
 // Bottom-up merge of `count` elements of `data` made of sorted runs of `run`
 // elements from the front and a shorter sorted tail, pass after pass while
@@ -40,7 +41,8 @@ void mergePow2Block(Entry* block, int32_t run);
 // through all of them while it is in cache. That does the same merges: at
 // those run lengths a span holds an even number of full runs, so the odd
 // run and the tail of each pass lie in the part after the last whole span,
-// which takes the same passes by itself.
-Lane mergeBlock(Lane data, int32_t count, int32_t run, Lane work);
+// which takes the same passes by itself. Long merges poll the interrupt
+// flag about once per PollBlock elements.
+Lane mergeBlock(const CallContext* ctx, Lane data, int32_t count, int32_t run, Lane work);
 
 }  // namespace quillet::sorting

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 #include "kernels/dyn_array_for_write.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
@@ -14,8 +15,10 @@ void reorderByPositions(const CallContext* ctx, DynArray<double>* companion, con
     dynArrayInit(ctx, &before, 1, true);
     resizeColumnForWrite(ctx, before, count, QUILLET_SITE("before"));
     std::memcpy(before->data, companion->data, static_cast<size_t>(count) * sizeof(double));
-    for (int32_t i = 0; i < count; ++i)
-        companion->data[i] = before->data[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
+    forEachBlock(ctx, 0, count, [&](int32_t start, int32_t end) {
+        for (int32_t i = start; i < end; ++i)
+            companion->data[i] = before->data[checkIndex(ctx, idx->data[i], 1, count, QUILLET_SITE("idx")) - 1];
+    });
     dynArrayFree(&before);
     qrt_heapStackLeave();
 }
