@@ -3,34 +3,8 @@
 // allocation error (also when the failure comes before the module is called
 // or while its error is reported), frees everything the call registered, and
 // the next call works.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "support/failing_operator_new.h"
 #include "support/test_support.h"
-
-// operator new below takes its blocks from malloc, so free is the match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<int64_t> newCountdown{0};
-std::atomic<bool> newFailureFired{false};
-
-}  // namespace
-
-// Replaces the global allocation functions of this test program (the host
-// library's containers use them too).
-void* operator new(std::size_t bytes) {
-    if (newCountdown.load(std::memory_order_relaxed) > 0 && newCountdown.fetch_sub(1) == 1) {
-        newFailureFired = true;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace quillet::test {
 namespace {
@@ -38,7 +12,7 @@ namespace {
 class OperatorNewFailureTest : public LeakCheckedTest {
 protected:
     void TearDown() override {
-        newCountdown = 0;
+        failOperatorNewAt(0);
         LeakCheckedTest::TearDown();
     }
 };
@@ -54,8 +28,7 @@ TEST_F(OperatorNewFailureTest, EveryOperatorNewOfEveryEntryPointFailsCleanly) {
             ArrayPtr name = chars(entry);
             handles[0] = name.get();
             const int64_t liveBefore = host::allocationStats().liveBlocks;
-            newFailureFired = false;
-            newCountdown = k;
+            failOperatorNewAt(k);
             bool failed = true;
             try {
                 std::vector<ArrayPtr> results = host::callGateway(&xavFunction, handles, 1);
@@ -63,12 +36,13 @@ TEST_F(OperatorNewFailureTest, EveryOperatorNewOfEveryEntryPointFailsCleanly) {
             } catch (const host::CallError& error) {
                 EXPECT_EQ(error.report().identifier, "QHOST:memory:outOfMemory") << entry << " k = " << k;
             }
-            newCountdown = 0;
+            const bool fired = operatorNewFailureFired();
+            failOperatorNewAt(0);
             if (!failed) {
-                EXPECT_FALSE(newFailureFired) << entry << " k = " << k << ": the failure was swallowed";
+                EXPECT_FALSE(fired) << entry << " k = " << k << ": the failure was swallowed";
                 break;
             }
-            ASSERT_TRUE(newFailureFired) << entry << " k = " << k;
+            ASSERT_TRUE(fired) << entry << " k = " << k;
             EXPECT_EQ(host::allocationStats().liveBlocks, liveBefore) << entry << " k = " << k;
             ++failures;
             ASSERT_LT(k, 100000) << entry << " never succeeded";

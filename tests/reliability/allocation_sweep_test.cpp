@@ -5,7 +5,7 @@
 // allocation error, gives back every block it took (its result buffers
 // too), leaves its inputs as they were, and the next call gives the very
 // bytes of a call made before the sweep.
-#include "reliability/failing_operator_new.h"
+#include "support/failing_operator_new.h"
 #include "reliability/fault_sweep.h"
 #include "support/test_support.h"
 

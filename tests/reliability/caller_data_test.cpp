@@ -10,7 +10,7 @@
 
 #include "host/host_messages.h"
 #include "reliability/entry_point_cases.h"
-#include "reliability/failing_operator_new.h"
+#include "support/failing_operator_new.h"
 #include "reliability/fault_sweep.h"
 #include "runtime/message_ids.h"
 #include "support/test_support.h"

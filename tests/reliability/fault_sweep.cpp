@@ -4,7 +4,7 @@
 
 #include "gateway/exports.h"
 #include "host/host_messages.h"
-#include "reliability/failing_operator_new.h"
+#include "support/failing_operator_new.h"
 
 namespace quillet::test {
 

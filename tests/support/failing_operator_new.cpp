@@ -1,4 +1,4 @@
-#include "reliability/failing_operator_new.h"
+#include "support/failing_operator_new.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -14,8 +14,8 @@ std::atomic<bool> newFailureFired{false};
 
 }  // namespace
 
-// Replaces the global allocation functions of the program (the host
-// library's and the C++ API's containers use them too).
+// Replaces the global allocation functions of the test program that links
+// this file (the host library's containers use them too, and the C++ API's).
 void* operator new(std::size_t bytes) {
     if (newCountdown.load(std::memory_order_relaxed) > 0 && newCountdown.fetch_sub(1) == 1) {
         newFailureFired = true;
