@@ -33,12 +33,11 @@ import sys
 import tempfile
 import time
 
-os.environ.pop("OPENBLAS_CORETYPE", None)
-os.environ.pop("OPENBLAS_L2_SIZE", None)
+from peer_timing import mark, peak_extra_bytes, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
-import numpy as np  # noqa: E402
-import scipy  # noqa: E402
-from scipy.signal import find_peaks as scipy_find_peaks  # noqa: E402
+import numpy as np
+import scipy
+from scipy.signal import find_peaks as scipy_find_peaks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPETITIONS = 7
@@ -51,13 +50,6 @@ REGIMES = {
     "height": ((0.5, 0.0, 1.0), {"height": 0.5}),
     "height+thr+dist": ((0.5, 0.05, 49.0), {"height": 0.5, "threshold": 0.05, "distance": 50}),
 }
-
-
-def pin_to_one_core():
-    cores = os.sched_getaffinity(0)
-    if len(cores) > 1:
-        os.sched_setaffinity(0, {min(cores)})
-    return min(os.sched_getaffinity(0))
 
 
 def signal(kind, n, seed):
@@ -122,18 +114,11 @@ def find_peaks_rows(quillet, sizes, repetitions):
     return rows
 
 
-MEMORY_PROBE = r"""
-import os, sys, numpy as np
+# find_peaks of one regime by one side, both named in the probe's arguments.
+FIND_PEAKS_RUN = """
 from math import inf
-side, path, regime = sys.argv[1], sys.argv[2], sys.argv[3]
-sys.path[:0] = [sys.argv[4]]
+side, regime = arguments
 ARGS = {ARGS}
-x = np.load(path)
-def status(field):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(field):
-                return int(line.split()[1]) * 1024
 if side == "quillet":
     import quillet
     ours, _ = ARGS[regime]
@@ -142,18 +127,12 @@ else:
     from scipy.signal import find_peaks
     _, theirs = ARGS[regime]
     run = lambda v: find_peaks(v, **theirs)
-run(x[:64].copy())
-with open("/proc/self/clear_refs", "w") as f:
-    f.write("5")
-before = status("VmRSS:")
-result = run(x)
-print(status("VmHWM:") - before)
 """
 
 
 def memory_rows(python_path, sizes):
     rows = []
-    probe = MEMORY_PROBE.replace("{ARGS}", repr(REGIMES)).replace("{{", "{").replace("}}", "}")
+    run_code = FIND_PEAKS_RUN.replace("{ARGS}", repr(REGIMES))
     with tempfile.TemporaryDirectory() as tmp:
         for kind in ("white noise", "noisy sine"):
             for n in sizes:
@@ -162,9 +141,7 @@ def memory_rows(python_path, sizes):
                 for regime in REGIMES:
                     extra = {}
                     for side in ("quillet", "scipy"):
-                        out = subprocess.run([sys.executable, "-c", probe, side, path, regime, python_path],
-                                             check=True, capture_output=True, text=True).stdout
-                        extra[side] = int(out.split()[-1]) / (8.0 * n)
+                        extra[side] = peak_extra_bytes(run_code, path, python_path, side, regime) / (8.0 * n)
                     rows.append({"kind": kind, "n": n, "regime": regime, **extra})
     return rows
 
@@ -213,10 +190,6 @@ def sort_rows(build, sizes, repetitions):
             theirs_t.append(time_loop(lambda v: np.argsort(v, kind="stable"), arrays))
         rows.append({"n": n, "ours": stats.median(ours_t), "theirs": stats.median(theirs_t)})
     return rows
-
-
-def mark(ok):
-    return "ok" if ok else "MISSED"
 
 
 def seconds_text(seconds):

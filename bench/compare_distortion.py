@@ -37,43 +37,17 @@ import sys
 import tempfile
 import time
 
-os.environ.pop("OPENBLAS_CORETYPE", None)
-os.environ.pop("OPENBLAS_L2_SIZE", None)
+from peer_timing import bench_medians, mark, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
-import numpy as np  # noqa: E402
-import scipy  # noqa: E402
-import scipy.signal  # noqa: E402
-import soundfile  # noqa: E402
+import numpy as np
+import scipy
+import scipy.signal
+import soundfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPETITIONS = 7
 FS = 48000.0
 ORDERS = 6
-
-
-def pin_to_one_core():
-    cores = os.sched_getaffinity(0)
-    if len(cores) > 1:
-        os.sched_setaffinity(0, {min(cores)})
-    return min(os.sched_getaffinity(0))
-
-
-def mark(ok):
-    return "ok" if ok else "MISSED"
-
-
-def bench_medians(build, repetitions):
-    binary = os.path.join(build, "bench", "bench_distortion")
-    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-                          "--benchmark_report_aggregates_only=true", "--benchmark_filter=/1000000"],
-                         check=True, capture_output=True, text=True).stdout
-    medians = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-            b["seconds"] = b["real_time"] * scale
-            medians[b["run_name"]] = b
-    return medians
 
 
 def record(n, seed):
@@ -277,7 +251,7 @@ def main():
     print(f"core {core}; SciPy {scipy.__version__}, NumPy {np.__version__}; median of {repetitions} "
           "repetitions\n")
 
-    b = bench_medians(build, repetitions)
+    b = bench_medians(build, "bench_distortion", "/1000000", repetitions)
     print("through the gateway, 1e6 bins (bench_distortion)")
     print(f"{'benchmark':<32} {'time':>10} {'ns/bin':>8} {'goal':>5} {'':>6} {'heap/input byte':>16}")
     for name in ("BM_HarmonicDistortion/1000000", "BM_ImodDistortion/1000000"):

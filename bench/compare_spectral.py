@@ -21,49 +21,21 @@ pinned already; the benchmark program it starts inherits that.
   resident set of a fresh process over its input (both sides the same way).
 """
 import argparse
-import json
 import os
 import statistics as stats
-import subprocess
 import sys
 import tempfile
 import time
 
-os.environ.pop("OPENBLAS_CORETYPE", None)
-os.environ.pop("OPENBLAS_L2_SIZE", None)
+from peer_timing import bench_medians, mark, peak_extra_bytes, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
-import numpy as np  # noqa: E402
-import scipy  # noqa: E402
-import scipy.signal  # noqa: E402
+import numpy as np
+import scipy
+import scipy.signal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPETITIONS = 7
 FS = 48000.0
-
-
-def pin_to_one_core():
-    cores = os.sched_getaffinity(0)
-    if len(cores) > 1:
-        os.sched_setaffinity(0, {min(cores)})
-    return min(os.sched_getaffinity(0))
-
-
-def mark(ok):
-    return "ok" if ok else "MISSED"
-
-
-def bench_medians(build, repetitions):
-    binary = os.path.join(build, "bench", "bench_spectral")
-    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-                          "--benchmark_report_aggregates_only=true", "--benchmark_filter=BM_ChannelPower|BM_OBW|BM_ACPR"],
-                         check=True, capture_output=True, text=True).stdout
-    medians = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-            b["seconds"] = b["real_time"] * scale
-            medians[b["run_name"]] = b
-    return medians
 
 
 def record(n, seed):
@@ -118,28 +90,14 @@ def spectrum_rows(quillet, sizes, repetitions):
     return rows
 
 
-MEMORY_PROBE = r"""
-import os, sys, numpy as np
-side, path, build_python = sys.argv[1], sys.argv[2], sys.argv[3]
-sys.path[:0] = [build_python]
-x = np.load(path)
-def status(field):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(field):
-                return int(line.split()[1]) * 1024
-if side == "quillet":
+# One Hann periodogram by the side named first in the probe's arguments.
+SPECTRUM_RUN = """
+if arguments[0] == "quillet":
     import quillet
     run = lambda v: quillet.spectrum(v, 48000.0, "hann")
 else:
     from scipy.signal import periodogram
     run = lambda v: periodogram(v, 48000.0, window="hann")
-run(x[:64].copy())
-with open("/proc/self/clear_refs", "w") as f:
-    f.write("5")
-before = status("VmRSS:")
-result = run(x)
-print(status("VmHWM:") - before)
 """
 
 
@@ -151,9 +109,7 @@ def memory_rows(python_path, sizes):
             np.save(path, record(n, 7))
             extra = {}
             for side in ("quillet", "scipy"):
-                out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, side, path, python_path],
-                                     check=True, capture_output=True, text=True).stdout
-                extra[side] = int(out.split()[-1]) / (8.0 * n)
+                extra[side] = peak_extra_bytes(SPECTRUM_RUN, path, python_path, side) / (8.0 * n)
             rows.append({"n": n, **extra})
     return rows
 
@@ -173,7 +129,7 @@ def main():
     print(f"core {core}; SciPy {scipy.__version__}, NumPy {np.__version__}; median of {repetitions} "
           "repetitions\n")
 
-    b = bench_medians(build, repetitions)
+    b = bench_medians(build, "bench_spectral", "BM_ChannelPower|BM_OBW|BM_ACPR", repetitions)
     print("band measurements through the gateway, 1e6 bins (bench_spectral)")
     print(f"{'benchmark':<20} {'time':>10} {'ns/bin':>8} {'goal':>6} {'':>6} {'peak heap':>11}")
     for name in ("BM_ChannelPower/0", "BM_ChannelPower/1", "BM_OBW"):

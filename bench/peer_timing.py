@@ -1,6 +1,7 @@
 """Shared pieces of the scripts that time a quillet benchmark program and a
 peer library in the same run: finding the program, reading its median
-figures, and timing the peer the same way.
+figures, timing the peer the same way, pinning the run to one core, and
+probing the peak extra memory of one call in a fresh process.
 
 Import this module before NumPy: it drops, for this process only, settings
 meant for old OpenBLAS builds that slow a current NumPy.
@@ -28,11 +29,24 @@ def benchmark_binary(name):
     return path
 
 
-def run_benchmark(binary, *arguments):
+def pin_to_one_core():
+    """Pins this process (and the programs it starts) to the first core it may
+    run on, when it is not pinned already; returns that core."""
+    cores = os.sched_getaffinity(0)
+    if len(cores) > 1:
+        os.sched_setaffinity(0, {min(cores)})
+    return min(os.sched_getaffinity(0))
+
+
+def mark(ok):
+    return "ok" if ok else "MISSED"
+
+
+def run_benchmark(binary, *arguments, repetitions=REPETITIONS):
     """The median aggregate of every benchmark, keyed by run name (e.g.
     "BM_Median/1000"), each with its time per iteration in "seconds"."""
     out = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_repetitions={REPETITIONS}",
+        [binary, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
          "--benchmark_report_aggregates_only=true", *arguments],
         check=True, capture_output=True, text=True).stdout
     medians = {}
@@ -45,8 +59,46 @@ def run_benchmark(binary, *arguments):
     return medians
 
 
+def bench_medians(build, name, benchmark_filter, repetitions):
+    """run_benchmark on the build's bench/NAME, only the benchmarks the filter
+    matches."""
+    return run_benchmark(os.path.join(build, "bench", name), f"--benchmark_filter={benchmark_filter}",
+                         repetitions=repetitions)
+
+
 def peer_seconds(function):
     """Median over repetitions of the time per call, each repetition >= 0.2 s."""
     timer = timeit.Timer(function)
     number, _ = timer.autorange()
     return sorted(t / number for t in timer.repeat(REPETITIONS, number))[REPETITIONS // 2]
+
+
+MEMORY_PROBE = r"""
+import sys
+import numpy as np
+path, python_path, arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
+sys.path[:0] = [python_path]
+x = np.load(path)
+def status(field):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(field):
+                return int(line.split()[1]) * 1024
+{RUN}
+run(x[:64].copy())
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+before = status("VmRSS:")
+result = run(x)
+print(status("VmHWM:") - before)
+"""
+
+
+def peak_extra_bytes(run_code, path, python_path, *arguments):
+    """The growth of a fresh process's peak resident set over one call on the
+    array saved at `path`, after a warm-up call on its first 64 values.
+    `run_code` defines run(x); it sees the strings `arguments`."""
+    probe = MEMORY_PROBE.replace("{RUN}", run_code)
+    out = subprocess.run([sys.executable, "-c", probe, path, python_path, *arguments],
+                         check=True, capture_output=True, text=True).stdout
+    return int(out.split()[-1])
