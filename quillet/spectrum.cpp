@@ -26,8 +26,12 @@ int wholeOption(const char* key, double value, double lo, double hi, const std::
     return static_cast<int>(value);
 }
 
-void checkRecord(Samples x, double fs) {
+void checkRate(double fs) {
     if (!(fs > 0.0) || !std::isfinite(fs)) throw OptionError("fs", "be a positive finite number, not " + numberText(fs));
+}
+
+void checkRecord(Samples x, double fs) {
+    checkRate(fs);
     if (x.size == 0) throw OptionError("x", "hold at least one sample");
     for (size_t i = 0; i < x.size; ++i)
         if (!std::isfinite(x.data[i]))
@@ -149,7 +153,11 @@ private:
 
 }  // namespace
 
-double noiseBandwidth(const std::vector<double>& w, double fs) { return noiseBandwidthOf(windowSums(w), fs); }
+double noiseBandwidth(const std::string& window, double n, double fs, double beta) {
+    const int length = wholeOption("n", n, 1.0, 2147483647.0, "from 1 to 2147483647");
+    checkRate(fs);
+    return noiseBandwidthOf(windowSums(spectrumWindow(window, length, beta)), fs);
+}
 
 Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);

@@ -49,8 +49,11 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options = {});
 // The window of length n (periodic form); beta is the Kaiser shape.
 std::vector<double> spectrumWindow(const std::string& window, int n, double beta);
 
-// The equivalent noise bandwidth (Hz) of window w at rate fs: a bin's power
-// is its density times it, so it is the rbw of a spectrum made with w.
-double noiseBandwidth(const std::vector<double>& w, double fs);
+// The equivalent noise bandwidth (Hz) of `window` over segments of n samples
+// at rate fs, as Spectrum::noiseBandwidth gives it: a bin's power is its
+// density times it, so it is the rbw of a spectrum made with that window.
+// Throws OptionError for an n that is not a whole number from 1 to 2^31 - 1,
+// an fs that is not a positive finite number, and what spectrumWindow refuses.
+double noiseBandwidth(const std::string& window, double n, double fs, double beta = 14.0);
 
 }  // namespace quillet

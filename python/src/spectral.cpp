@@ -1,15 +1,13 @@
-// quillet.channel_power, obw, acpr and spectrum: the C++ API's functions by
+// quillet.channel_power, obw, acpr, spectrum and noise_bandwidth: the C++ API's functions by
 // meaning, with Python's types checked here and their values by the C++ API.
 #include "python/src/spectral.h"
 
-#include <cmath>
-#include <string>
+#include <initializer_list>
 
 #include <pybind11/numpy.h>
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
-#include "quillet/options.h"
 #include "quillet/spectral.h"
 #include "quillet/spectrum.h"
 
@@ -17,6 +15,8 @@ namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
+
+const std::initializer_list<const char*> kWindows = {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"};
 
 py::object result(const char* type) { return py::module_::import("quillet._spectral").attr(type); }
 
@@ -90,7 +90,7 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     const Samples samples = samplesOf(x, "x", keepAlive);
     const double rate = numberOption(fs, "fs");
     SpectrumOptions options;
-    options.window = choiceOption(window, "window", {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"});
+    options.window = choiceOption(window, "window", kWindows);
     options.beta = numberOption(beta, "beta");
     options.detrend = choiceOption(detrend, "detrend", {"constant", "none"});
     if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
@@ -101,14 +101,8 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
 }
 
 py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::handle beta) {
-    const std::string name =
-        choiceOption(window, "window", {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"});
-    const double length = numberOption(n, "n");
-    if (!(length >= 1.0) || std::floor(length) != length || length > 2147483647.0)
-        throw OptionError("n", "be a whole number from 1 to 2147483647, not " + numberText(length));
-    const double rate = numberOption(fs, "fs");
-    if (!(rate > 0.0) || !std::isfinite(rate)) throw OptionError("fs", "be a positive finite number, not " + numberText(rate));
-    return py::float_(noiseBandwidth(spectrumWindow(name, static_cast<int>(length), numberOption(beta, "beta")), rate));
+    return py::float_(noiseBandwidth(choiceOption(window, "window", kWindows), numberOption(n, "n"),
+                                     numberOption(fs, "fs"), numberOption(beta, "beta")));
 }
 
 }  // namespace

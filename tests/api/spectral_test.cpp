@@ -57,6 +57,18 @@ TEST_F(ApiSpectralTest, OptionsAreCheckedByName) {
     EXPECT_EQ(refused([&] { spectrum(kOnes, 1.0, {"hann", 14.0, "constant", 5.0, std::nullopt}); }),
               "segment_length");
     EXPECT_EQ(refused([&] { spectrum(kOnes, 0.0); }), "fs");
+    EXPECT_EQ(refused([&] { noiseBandwidth("hann", 2.5, 1.0); }), "n");
+    EXPECT_EQ(refused([&] { noiseBandwidth("hann", 8, -1.0); }), "fs");
+    EXPECT_EQ(refused([&] { noiseBandwidth("hamming", 8, 1.0); }), "window");
+}
+
+TEST_F(ApiSpectralTest, NoiseBandwidthIsTheOneOfTheSpectrum) {
+    const std::vector<double> x = {1, 3, -2, 5, 0, 4, -1, 2, 7};
+    for (const char* window : {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"}) {
+        SpectrumOptions options;
+        options.window = window;
+        EXPECT_EQ(noiseBandwidth(window, 9, 48000.0), spectrum(x, 48000.0, options).noiseBandwidth) << window;
+    }
 }
 
 TEST_F(ApiSpectralTest, SpectrumOfAConstantRecordIsItsMeanSquareAtZero) {
