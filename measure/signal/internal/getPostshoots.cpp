@@ -1,6 +1,5 @@
 #include "measure/signal/internal/getPostshoots.h"
 
-#include "measure/signal/internal/linterp.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
 #include "runtime/host_math.h"
@@ -24,17 +23,9 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     qrt_heapStackEnter();
     DynArray<double>* finalLevel = nullptr;
     DynArray<double>* finalBound = nullptr;
-    DynArray<double>* tFirst = nullptr;
-    DynArray<double>* tSecond = nullptr;
-    DynArray<double>* xFirst = nullptr;
-    DynArray<double>* xSecond = nullptr;
     DynArray<double>* enterTime = nullptr;
     dynArrayInit(ctx, &finalLevel, 1, true);
     dynArrayInit(ctx, &finalBound, 1, true);
-    dynArrayInit(ctx, &tFirst, 1, true);
-    dynArrayInit(ctx, &tSecond, 1, true);
-    dynArrayInit(ctx, &xFirst, 1, true);
-    dynArrayInit(ctx, &xSecond, 1, true);
     dynArrayInit(ctx, &enterTime, 1, true);
 
     const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
@@ -42,9 +33,7 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     polaritySelect(&selectCtx, polarity, upperStateBound, lowerStateBound, finalBound);
     // The instant the waveform enters the band of its final state, between
     // q - 1 and the first state sample q.
-    gatherSamplePairs(ctx, x, t, postStateIndex, -1, tFirst, tSecond, xFirst, xSecond);
-    const CallContext linterpCtx = childContext(ctx, QUILLET_SITE("linterp"));
-    linterp(&linterpCtx, tFirst, tSecond, xFirst, xSecond, finalBound, enterTime);
+    boundCrossingInstants(ctx, x, t, postStateIndex, -1, finalBound, enterTime);
 
     const double span = upperLevel - lowerLevel;
     const int32_t nt = numel(t);
@@ -69,10 +58,6 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     setRegionExtremes(ctx, postshoots, m - 1, x, t, q, e, finalLevel->data[m - 1], span);
 
     dynArrayFree(&enterTime);
-    dynArrayFree(&xSecond);
-    dynArrayFree(&xFirst);
-    dynArrayFree(&tSecond);
-    dynArrayFree(&tFirst);
     dynArrayFree(&finalBound);
     dynArrayFree(&finalLevel);
     qrt_heapStackLeave();

@@ -1,6 +1,5 @@
 #include "measure/signal/internal/getPreshoots.h"
 
-#include "measure/signal/internal/linterp.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
 #include "runtime/host_math.h"
@@ -44,17 +43,9 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     qrt_heapStackEnter();
     DynArray<double>* initialLevel = nullptr;
     DynArray<double>* initialBound = nullptr;
-    DynArray<double>* tFirst = nullptr;
-    DynArray<double>* tSecond = nullptr;
-    DynArray<double>* xFirst = nullptr;
-    DynArray<double>* xSecond = nullptr;
     DynArray<double>* leaveTime = nullptr;
     dynArrayInit(ctx, &initialLevel, 1, true);
     dynArrayInit(ctx, &initialBound, 1, true);
-    dynArrayInit(ctx, &tFirst, 1, true);
-    dynArrayInit(ctx, &tSecond, 1, true);
-    dynArrayInit(ctx, &xFirst, 1, true);
-    dynArrayInit(ctx, &xSecond, 1, true);
     dynArrayInit(ctx, &leaveTime, 1, true);
 
     const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
@@ -62,9 +53,7 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     polaritySelect(&selectCtx, polarity, lowerStateBound, upperStateBound, initialBound);
     // The instant the waveform leaves the band of its initial state, between
     // the last state sample p and p + 1.
-    gatherSamplePairs(ctx, x, t, preStateIndex, 0, tFirst, tSecond, xFirst, xSecond);
-    const CallContext linterpCtx = childContext(ctx, QUILLET_SITE("linterp"));
-    linterp(&linterpCtx, tFirst, tSecond, xFirst, xSecond, initialBound, leaveTime);
+    boundCrossingInstants(ctx, x, t, preStateIndex, 0, initialBound, leaveTime);
 
     const double span = upperLevel - lowerLevel;
     const int32_t nt = numel(t);
@@ -92,10 +81,6 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     }
 
     dynArrayFree(&leaveTime);
-    dynArrayFree(&xSecond);
-    dynArrayFree(&xFirst);
-    dynArrayFree(&tSecond);
-    dynArrayFree(&tFirst);
     dynArrayFree(&initialBound);
     dynArrayFree(&initialLevel);
     qrt_heapStackLeave();

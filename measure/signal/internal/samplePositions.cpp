@@ -1,5 +1,7 @@
 #include "measure/signal/internal/samplePositions.h"
 
+#include "measure/signal/internal/linterp.h"
+
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -24,11 +26,20 @@ int32_t firstInstantAfter(const DynArray<double>* t, int32_t from, int32_t to, d
     return 0;
 }
 
-void gatherSamplePairs(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
-                       const DynArray<double>* positions, int32_t offset, DynArray<double>* tFirst,
-                       DynArray<double>* tSecond, DynArray<double>* xFirst, DynArray<double>* xSecond) {
+void boundCrossingInstants(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
+                           const DynArray<double>* positions, int32_t offset, const DynArray<double>* bound,
+                           DynArray<double>* instants) {
     const int32_t m = numel(positions);
     checkForLoopBound(ctx, m, QUILLET_SITE("positions"));
+    qrt_heapStackEnter();
+    DynArray<double>* tFirst = nullptr;
+    DynArray<double>* tSecond = nullptr;
+    DynArray<double>* xFirst = nullptr;
+    DynArray<double>* xSecond = nullptr;
+    dynArrayInit(ctx, &tFirst, 1, true);
+    dynArrayInit(ctx, &tSecond, 1, true);
+    dynArrayInit(ctx, &xFirst, 1, true);
+    dynArrayInit(ctx, &xSecond, 1, true);
     resizeColumn(ctx, tFirst, m, QUILLET_SITE("tFirst"));
     resizeColumn(ctx, tSecond, m, QUILLET_SITE("tSecond"));
     resizeColumn(ctx, xFirst, m, QUILLET_SITE("xFirst"));
@@ -46,6 +57,13 @@ void gatherSamplePairs(const CallContext* ctx, const DynArray<double>* x, const 
         xFirst->data[i] = x->data[first - 1];
         xSecond->data[i] = x->data[first];
     }
+    const CallContext linterpCtx = childContext(ctx, QUILLET_SITE("linterp"));
+    linterp(&linterpCtx, tFirst, tSecond, xFirst, xSecond, bound, instants);
+    dynArrayFree(&xSecond);
+    dynArrayFree(&xFirst);
+    dynArrayFree(&tSecond);
+    dynArrayFree(&tFirst);
+    qrt_heapStackLeave();
 }
 
 }  // namespace quillet

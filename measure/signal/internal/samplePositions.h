@@ -16,12 +16,13 @@ int32_t checkPosition(const CallContext* ctx, double position, int32_t count, co
 // caller bounds `to` by the length of t.
 int32_t firstInstantAfter(const DynArray<double>* t, int32_t from, int32_t to, double bound);
 
-// For every position p of `positions`, the samples at p + offset and
-// p + offset + 1 (offset 0 or -1): tFirst, tSecond (instants) and xFirst, xSecond (values),
-// 1-D arrays of the length of `positions`. Each position read is checked
-// against the lengths of x and t.
-void gatherSamplePairs(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
-                       const DynArray<double>* positions, int32_t offset, DynArray<double>* tFirst,
-                       DynArray<double>* tSecond, DynArray<double>* xFirst, DynArray<double>* xSecond);
+// For every position p of `positions`, the instant the waveform crosses
+// bound(i) between the samples at p + offset and p + offset + 1 (offset 0 or
+// -1), by linterp of those instants and values, into `instants` (a 1-D array
+// of the length of `positions`). Each position read is checked against the
+// lengths of x and t.
+void boundCrossingInstants(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
+                           const DynArray<double>* positions, int32_t offset, const DynArray<double>* bound,
+                           DynArray<double>* instants);
 
 }  // namespace quillet
