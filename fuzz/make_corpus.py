@@ -115,6 +115,8 @@ def gateway_seeds():
         "harmonic_long_search": call("HarmonicDistortion", 6, [ramp_col(246), ramp_col(246), scalar(1.0),
                                                                logical(True), logical(False), logical(False),
                                                                scalar(1000.0)]),
+        # A billion harmonics: results far beyond the fuzz host's largest block.
+        "harmonic_too_many": spectrum_call("HarmonicDistortion", freqs, spectrum, power=True, extra=[scalar(1e9)]),
         "imod": spectrum_call("ImodDistortion", freqs, spectrum),
         "imod_tones": spectrum_call("ImodDistortion", bins, tones, two_sided=True),
         "statistics": call("Statistics", 8, [col([10, 20, 30]), col([1, 3, 2])]),

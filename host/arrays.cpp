@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/address_sanitizer.h"
 #include "host/host_internal.h"
 
 namespace quillet {
@@ -35,7 +36,7 @@ void trackIfInCall(HostArray* array) {
 // extents: a call makes and frees a dozen arrays, and a record is two
 // allocations. The address sanitizer build keeps none, so that it sees every
 // use after a free.
-#if defined(__SANITIZE_ADDRESS__)
+#if QUILLET_ADDRESS_SANITIZER
 constexpr size_t kSpareRecords = 0;
 #else
 constexpr size_t kSpareRecords = 64;

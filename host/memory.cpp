@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/address_sanitizer.h"
 #include "host/host_internal.h"
 
 namespace quillet {
@@ -55,7 +56,7 @@ size_t keptTotal = 0;
 
 bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
 
-#if defined(__SANITIZE_ADDRESS__) || !defined(MADV_HUGEPAGE)
+#if QUILLET_ADDRESS_SANITIZER || !defined(MADV_HUGEPAGE)
 bool isLarge(size_t) { return false; }
 #else
 constexpr size_t kLargeMinBytes = size_t{4} << 20;
@@ -95,7 +96,7 @@ void systemFree(void* raw, size_t bytes) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QUILLET_ADDRESS_SANITIZER
 constexpr int kSmallPerClass = 0;
 #else
 constexpr int kSmallPerClass = 32;

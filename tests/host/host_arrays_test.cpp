@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/address_sanitizer.h"
 #include "host/host_messages.h"
 #include "support/kernel_harness.h"
 
@@ -145,7 +146,7 @@ TEST(HostAllocator, AFreedSmallBlockComesBackClearedForItsSizeClass) {
     const int64_t liveBlocks = host::allocationStats().liveBlocks;
     auto* again = static_cast<unsigned char*>(qrt_hostCalloc(20, 1));
     ASSERT_NE(again, nullptr);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QUILLET_ADDRESS_SANITIZER
     EXPECT_EQ(again, first);
 #endif
     EXPECT_EQ(std::count(again, again + 20, 0), 20);
@@ -183,7 +184,7 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
 
 TEST(HostAllocator, SizesThatOverflowWithTheBlockHeaderAreRefused) {
     EXPECT_EQ(qrt_hostMalloc(SIZE_MAX - 8), nullptr);
-#if !defined(__SANITIZE_ADDRESS__)  // whose malloc stops the program on such a size
+#if !QUILLET_ADDRESS_SANITIZER  // whose malloc stops the program on such a size
     EXPECT_EQ(qrt_hostMalloc(SIZE_MAX - 100), nullptr);  // would wrap when rounded to pages
 #endif
     EXPECT_EQ(qrt_hostCalloc(1, SIZE_MAX - 8), nullptr);
