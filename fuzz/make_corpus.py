@@ -158,6 +158,9 @@ def reader_seeds():
         "wav_8bit": b"\2" + wav(1, 1000, 8, [(128 + k,) for k in range(16)]),
         # A read block of 65536 frames of 129 channels was 64 MiB for this file of 300 bytes.
         "wav_many_channels": b"\0" + wav(129, 8000, 16, [tuple(range(129))]),
+        # LIST parts whose sizes wrap the audio library's count: it looped without end on this file.
+        "wav_wrapping_list": b"\0RIFF" + struct.pack("<I", 0x84) + b"WAVELIST" + struct.pack("<I", 0xFFFFFFFF)
+        + b"\0\0\0\xff" + (b"\xff" * 4 + b"\0\0\0\xff") * 11 + b"\xdf\xff\xff\xff",
     }
 
 

@@ -1,8 +1,13 @@
 // Audio files through libsndfile: frames read a block at a time and parted
 // into one column per channel, with the time of each frame in seconds.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "quillet/call.h"
@@ -95,14 +100,29 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& na
 
 }  // namespace
 
-ColumnsFile readAudioFile(const std::string& path, const ColumnsOptions& options) {
+ColumnsFile readAudioFile(int fd, const std::string& path, const ColumnsOptions& options) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        throw FileError(path + ": cannot read: " + std::strerror(errno), errno);
+    const ReadAt readAt = [fd](std::uint64_t offset, char* into, std::size_t size) {
+        const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+        return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0};
+    };
+    checkRiffLists(readAt, static_cast<std::uint64_t>(status.st_size), path);
     SF_INFO info{};
-    SoundFile sound{sf_open(path.c_str(), SFM_READ, &info)};
+    SoundFile sound{sf_open_fd(fd, SFM_READ, &info, SF_FALSE)};
     if (sound.file == nullptr) throw FileError(path + ": cannot read as audio: " + sf_strerror(nullptr));
     return readFrames(sound.file, info, path, options);
 }
 
 ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
+    const ReadAt readAt = [data, size](std::uint64_t offset, char* into, std::size_t count) {
+        if (offset >= size) return std::size_t{0};
+        const std::size_t n = std::min<std::size_t>(count, size - offset);
+        std::memcpy(into, data + offset, n);
+        return n;
+    };
+    checkRiffLists(readAt, size, name);
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     Memory memory{data, static_cast<sf_count_t>(size), 0};
     SF_INFO info{};

@@ -73,8 +73,10 @@ std::size_t bytesLeft(int fd, std::size_t alreadyRead) {
 ColumnsFile readStream(int fd, const std::string& name, const std::string& path, const ColumnsOptions& options) {
     std::string head = firstBytes(fd, name);
     if (columns::looksLikeAudio(head.data(), head.size())) {
-        if (!path.empty()) return columns::readAudioFile(path, options);
-        // Standard input: the whole stream in memory, then read as audio.
+        struct stat status {};
+        if (!path.empty() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+            return columns::readAudioFile(fd, path, options);
+        // Standard input or a pipe: the whole stream in memory, then read as audio.
         std::string all = std::move(head);
         for (;;) {
             const std::size_t at = all.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,10 +46,19 @@ private:
 ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
                      const ColumnsOptions& options, std::size_t expectedBytes);
 
-// Audio files: from a path, or from bytes in memory.
-ColumnsFile readAudioFile(const std::string& path, const ColumnsOptions& options);
+// Audio files: from a regular file open as `fd` (at any position; it stays
+// open), or from bytes in memory.
+ColumnsFile readAudioFile(int fd, const std::string& path, const ColumnsOptions& options);
 ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name,
                             const ColumnsOptions& options);
+
+// Reads up to `size` bytes at `offset` into `into` and returns how many.
+using ReadAt = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t size)>;
+
+// Refuses (FileError) a RIFF, RIFX or RF64 file of `fileSize` bytes whose
+// LIST chunks do not lie inside the file, or whose parts do not lie inside
+// their LIST; any other file passes.
+void checkRiffLists(const ReadAt& readAt, std::uint64_t fileSize, const std::string& name);
 
 // True when the first bytes are those of a WAV (RIFF, RIFX, RF64), AIFF
 // (FORM) or FLAC file.

@@ -1,0 +1,99 @@
+// The LIST chunks of a WAV file are checked before the audio library reads
+// it: a fuzzed file whose LIST parts have sizes that wrap the library's byte
+// count made it loop without end. Well-formed LIST chunks, before or after
+// the samples, read as before; from memory and from a file alike.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "quillet/columns_file.h"
+
+namespace quillet {
+namespace {
+
+void put(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string chunk(const std::string& id, const std::string& body) {
+    std::string out = id;
+    put(out, static_cast<std::uint32_t>(body.size()));
+    return out + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string chunkClaiming(const std::string& id, std::uint32_t size, const std::string& body) {
+    std::string out = id;
+    put(out, size);
+    return out + body;
+}
+
+std::string wav(const std::string& chunks) {
+    std::string out = "RIFF";
+    put(out, static_cast<std::uint32_t>(4 + chunks.size()));
+    return out + "WAVE" + chunks;
+}
+
+// Mono 16-bit PCM at 8 kHz, samples 1 and 2.
+const std::string format = chunk("fmt ", std::string("\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00", 16));
+const std::string samples = chunk("data", std::string("\x01\x00\x02\x00", 4));
+const std::string info = chunk("LIST", "INFO" + chunk("INAM", "take") + chunk("ICMT", "odd"));
+
+// The fuzzed file, shortened: a LIST of 0xffffffff bytes whose parts claim
+// 0xff000000 bytes each, in a RIFF chunk that claims more than the file.
+std::string wrappingList() {
+    std::string body = std::string("\x00\x00\x00\xff", 4);
+    for (int i = 0; i < 11; ++i) body += std::string(4, '\xff') + std::string("\x00\x00\x00\xff", 4);
+    std::string file = "RIFF";
+    put(file, 0x84);
+    return file + "WAVE" + chunkClaiming("LIST", 0xffffffffu, body + "\xdf\xff\xff\xff");
+}
+
+ColumnsFile readFromFile(const std::string& bytes) {
+    char path[] = "/tmp/quillet-audio-chunks-XXXXXX";
+    const int fd = ::mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    struct Remover {
+        const char* path;
+        ~Remover() { std::remove(path); }
+    } remover{path};
+    return readColumns(std::string(path));
+}
+
+TEST(AudioChunksTest, WellFormedListChunksRead) {
+    for (const std::string& file : {wav(info + format + samples), wav(format + samples + info)})
+        for (const ColumnsFile& read : {readColumns(file.data(), file.size(), "take"), readFromFile(file)}) {
+            ASSERT_EQ(read.columns.size(), 2u);
+            EXPECT_EQ(read.columns[1], (std::vector<double>{1 / 32768.0, 2 / 32768.0}));
+        }
+}
+
+TEST(AudioChunksTest, ListChunksThatDoNotFitAreRefused) {
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"the fuzzed file", wrappingList()},
+        {"a LIST past the end of the file", wav(format + samples + chunkClaiming("LIST", 64, "INFO"))},
+        {"a part past the end of its LIST",
+         wav(chunk("LIST", "INFO" + chunkClaiming("INAM", 0xff000000u, "take")) + format + samples)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(readColumns(c.file.data(), c.file.size(), "take"), FileError) << c.what;
+        try {
+            readFromFile(c.file);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("a malformed audio file: a"), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillet
