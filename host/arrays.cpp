@@ -50,18 +50,16 @@ struct SpareRecords {
     }
 };
 
-SpareRecords& spareRecords() {
-    static SpareRecords spare;
-    return spare;
-}
+SpareRecords spareRecords;
 
 HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
-    std::vector<HostArray*>& spare = spareRecords().records;
+    std::vector<HostArray*>& spare = spareRecords.records;
     if (spare.empty())
         return new HostArray{cls, complex, std::vector<int32_t>(dims, dims + dimCount), nullptr, nullptr, {}, {}, 1,
                              false};
     HostArray* array = spare.back();
-    array->dims.assign(dims, dims + dimCount);  // may throw: the record is still spare
+    array->dims.resize(dimCount);  // may throw: the record is still spare
+    std::copy_n(dims, dimCount, array->dims.begin());
     spare.pop_back();
     array->cls = cls;
     array->complex = complex;
@@ -74,7 +72,7 @@ HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool c
 }
 
 void retireRecord(HostArray* array) {
-    std::vector<HostArray*>& spare = spareRecords().records;
+    std::vector<HostArray*>& spare = spareRecords.records;
     if (spare.size() == kSpareRecords) {
         delete array;
         return;
@@ -179,12 +177,31 @@ ArrayPtr newDoubleRow(const std::vector<double>& values) {
 
 ArrayPtr newDoubleScalar(double value) { return newDoubleRow({value}); }
 
-ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data) {
-    ArrayPtr array = newDoubleMatrix(0, 0);
-    array->dims = {rows, cols};
-    array->data = const_cast<double*>(data);
+namespace {
+
+ArrayPtr borrowMatrix(HostClass cls, int32_t rows, int32_t cols, const void* data) {
+    const int32_t dims[2] = {rows, cols};
+    HostArray* array = newRecord(cls, dims, 2, false);
+    array->data = const_cast<void*>(data);
     array->borrowed = true;
-    return array;
+    trackIfInCall(array);
+    return ArrayPtr(array);
+}
+
+void requireCharCount(const char* maker, int32_t rows, int32_t cols, std::string_view text) {
+    if (static_cast<int64_t>(text.size()) != int64_t{rows} * cols)
+        throw std::invalid_argument(std::string(maker) + ": the text does not hold rows * cols characters");
+}
+
+}  // namespace
+
+ArrayPtr borrowDoubleMatrix(int32_t rows, int32_t cols, const double* data) {
+    return borrowMatrix(HostClass::Double, rows, cols, data);
+}
+
+ArrayPtr borrowCharMatrix(int32_t rows, int32_t cols, std::string_view text) {
+    requireCharCount("borrowCharMatrix", rows, cols, text);
+    return borrowMatrix(HostClass::Char, rows, cols, text.data());
 }
 
 ArrayPtr newComplexMatrix(int32_t rows, int32_t cols) {
@@ -208,8 +225,7 @@ ArrayPtr newCharRow(std::string_view text) {
 }
 
 ArrayPtr newCharMatrix(int32_t rows, int32_t cols, std::string_view text) {
-    if (static_cast<int64_t>(text.size()) != int64_t{rows} * cols)
-        throw std::invalid_argument("newCharMatrix: the text does not hold rows * cols characters");
+    requireCharCount("newCharMatrix", rows, cols, text);
     ArrayPtr array(makeArray(HostClass::Char, rows, cols, false));
     if (!text.empty()) std::memcpy(array->data, text.data(), text.size());
     return array;
@@ -251,13 +267,28 @@ const double* doubleData(const HostArray* array) { return static_cast<const doub
 double* imagData(HostArray* array) { return static_cast<double*>(array->imagData); }
 const bool* logicalData(const HostArray* array) { return static_cast<const bool*>(array->data); }
 
-std::string charText(const HostArray* array) {
-    return std::string(static_cast<const char*>(array->data), static_cast<size_t>(countOf(array->dims)));
+std::string_view charView(const HostArray* array) {
+    return {static_cast<const char*>(array->data), static_cast<size_t>(countOf(array->dims))};
 }
+
+std::string charText(const HostArray* array) { return std::string(charView(array)); }
 
 std::vector<double> doubleValues(const HostArray* array) {
     const double* data = doubleData(array);
     return std::vector<double>(data, data + countOf(array->dims));
+}
+
+bool readScalar(const HostArray* array, double& value) {
+    if (array->dims.size() != 2 || array->dims[0] != 1 || array->dims[1] != 1) return false;
+    if (array->cls == HostClass::Double) {
+        value = *static_cast<const double*>(array->data);
+        return true;
+    }
+    if (array->cls == HostClass::Logical) {
+        value = *static_cast<const bool*>(array->data) ? 1.0 : 0.0;
+        return true;
+    }
+    return false;
 }
 
 const std::vector<std::string>& fieldNames(const HostArray* array) { return array->fieldNames; }

@@ -25,31 +25,29 @@ void releaseCallResources(CallState& state) {
 
 // Success: the returned arrays pass to the caller (the end of the call
 // releases everything else).
-std::vector<ArrayPtr> takeResults(const CallState& state, std::vector<HostArray*>& slots) {
+std::vector<ArrayPtr> takeResults(const CallState& state) {
     std::vector<ArrayPtr> results;
     results.reserve(static_cast<size_t>(state.returnedCount));
     for (int32_t i = 0; i < state.returnedCount; ++i) {
-        slots[static_cast<size_t>(i)]->callOwned = false;
-        results.emplace_back(slots[static_cast<size_t>(i)]);
+        HostArray* result = state.slots[static_cast<size_t>(i)];
+        result->callOwned = false;
+        results.emplace_back(result);
     }
     return results;
 }
 
-// A fresh state for the next call whose lists keep the room of the last
-// call's, so that a call of the usual size allocates none of them anew.
 void resetCallState(CallState& state) {
-    CallState next;
-    const auto emptied = [](auto& list) {
-        list.clear();
-        return std::move(list);
-    };
-    next.heap = emptied(state.heap);
-    next.frames = emptied(state.frames);
-    next.pendingOutputs = emptied(state.pendingOutputs);
-    next.created = emptied(state.created);
-    next.aliases = emptied(state.aliases);
-    next.roots = emptied(state.roots);
-    state = std::move(next);
+    state.active = false;
+    state.entryPoint.clear();
+    state.heap.clear();
+    state.frames.clear();
+    state.pendingOutputs.clear();
+    state.created.clear();
+    state.aliases.clear();
+    state.roots.clear();
+    state.handles.clear();
+    state.slots.clear();
+    state.returnedCount = 0;
 }
 
 ErrorReport outOfMemory(const std::string& entryPoint) {
@@ -77,24 +75,26 @@ struct CallEnd {
     }
 };
 
-// Runs `body` as one call: the slots receive what the module returns; a raise
-// inside unwinds the call completely and comes back as CallError.
-std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<HostArray*>& slots) {
+// Runs `body` as one call of `inputs`, with `slotCount` slots for what the
+// module returns; a raise inside unwinds the call completely and comes back
+// as CallError.
+template <class Body>
+std::vector<ArrayPtr> runCall(const std::vector<HostArray*>& inputs, size_t slotCount, const Body& body) {
     CallState& state = callState();
     if (state.active) throw std::logic_error("a host call is already running");
     resetCallState(state);
+    state.handles.assign(inputs.begin(), inputs.end());
+    state.slots.assign(slotCount, nullptr);
     state.active = true;
     __atomic_store_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED);
     raiseFlagOfInjectedInterrupt();
-    state.outSlots = slots.data();
-    state.outSlotCount = static_cast<int32_t>(slots.size());
     const CallEnd end{state};
     // A raise has freed the registered slots before it unwound. Anything
     // else that unwinds the call has left them in frames that no longer
     // exist: they are dropped, not freed.
     try {
-        body();
-        return takeResults(state, slots);
+        body(state);
+        return takeResults(state);
     } catch (RaisedError& error) {
         throw CallError(std::move(error.report));
     } catch (const std::bad_alloc&) {
@@ -113,10 +113,9 @@ std::vector<ArrayPtr> runCall(const std::function<void()>& body, std::vector<Hos
 // allocation error too.
 std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
     try {
-        std::vector<HostArray*> slots(static_cast<size_t>(std::max(outCount, 1)), nullptr);
-        std::vector<HostArray*> handles(inputs);
-        return runCall(
-            [&] { gateway(outCount, slots.data(), static_cast<int32_t>(handles.size()), handles.data()); }, slots);
+        return runCall(inputs, static_cast<size_t>(std::max(outCount, 1)), [&](CallState& state) {
+            gateway(outCount, state.slots.data(), static_cast<int32_t>(state.handles.size()), state.handles.data());
+        });
     } catch (const std::bad_alloc&) {
         throw CallError(outOfMemory(""));
     }
@@ -124,14 +123,11 @@ std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>
 
 void runHostCall(const std::function<void(const CallContext* ctx)>& body) {
     static const SiteRecord site{"", "runHostCall", __FILE__, __LINE__, 0};
-    std::vector<HostArray*> noSlots;
-    runCall(
-        [&] {
-            RootContext root{nullptr, 0};
-            const CallContext ctx{&site, &root, nullptr};
-            body(&ctx);
-        },
-        noSlots);
+    runCall({}, 0, [&](CallState&) {
+        RootContext root{nullptr, 0};
+        const CallContext ctx{&site, &root, nullptr};
+        body(&ctx);
+    });
 }
 
 }  // namespace quillet::host

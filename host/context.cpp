@@ -2,6 +2,7 @@
 // flag, entry-point resolution and the return of results.
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "host/host_internal.h"
 #include "host/host_messages.h"
@@ -26,6 +27,16 @@ bool passInjectedPoll() {
     return false;
 }
 
+// True when `name` (NUL-terminated) holds exactly the characters of `text`;
+// it is read no further than its first difference from `text`.
+bool isName(const char* name, std::string_view text) {
+    for (const char c : text) {
+        if (*name == '\0' || *name != c) return false;
+        ++name;
+    }
+    return *name == '\0';
+}
+
 }  // namespace
 
 void interruptAtPoll(int64_t k) {
@@ -40,10 +51,7 @@ void raiseFlagOfInjectedInterrupt() {
     if (pollCountdown != 0) __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED);
 }
 
-CallState& callState() {
-    static CallState state;
-    return state;
-}
+CallState theCall;
 
 void requestInterrupt() { __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED); }
 
@@ -104,21 +112,21 @@ int32_t qrt_resolveEntryPoint(const CallContext* ctx, int32_t inCount, HostArray
         if (nameArray->cls != HostClass::Char || nameArray->complex)
             host::raiseHostError(ctx, nullptr, host::id::EntryPointNameNotChar,
                                  {std::string(host::className(nameArray->cls))});
-        const std::string name = host::charText(nameArray);
+        const std::string_view name = host::charView(nameArray);
         for (int32_t i = 0; i < nameCount; ++i) {
-            if (name == names[i]) {
-                host::callState().entryPoint = name;
+            if (host::isName(names[i], name)) {
+                host::callState().entryPoint.assign(name);
                 return i;
             }
         }
-        host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {name});
+        host::raiseHostError(ctx, nullptr, host::id::UnknownEntryPoint, {std::string(name)});
     });
 }
 
 void qrt_returnArrays(int32_t count, HostArray* const* slots) {
     host::CallState& state = host::callState();
-    const int32_t n = std::min(count, state.outSlotCount);
-    for (int32_t i = 0; i < n; ++i) state.outSlots[i] = slots[i];
+    const int32_t n = std::min(count, static_cast<int32_t>(state.slots.size()));
+    for (int32_t i = 0; i < n; ++i) state.slots[static_cast<size_t>(i)] = slots[i];
     state.returnedCount = n;
 }
 

@@ -52,6 +52,9 @@ ArrayPtr newComplexMatrix(int32_t rows, int32_t cols);
 ArrayPtr newLogicalMatrix(int32_t rows, int32_t cols);
 // A rows x cols char array of the column-major characters `text` (rows * cols of them).
 ArrayPtr newCharMatrix(int32_t rows, int32_t cols, std::string_view text);
+// The same over the caller's characters, without a copy, lent as
+// borrowDoubleMatrix lends doubles.
+ArrayPtr borrowCharMatrix(int32_t rows, int32_t cols, std::string_view text);
 ArrayPtr newLogicalScalar(bool value);
 ArrayPtr newCharRow(std::string_view text);
 ArrayPtr newRecordArray(int32_t rows, int32_t cols, const std::vector<std::string>& fieldNames);
@@ -72,6 +75,10 @@ double* imagData(HostArray* array);  // the imaginary parts of a complex array
 const bool* logicalData(const HostArray* array);
 std::string charText(const HostArray* array);
 std::vector<double> doubleValues(const HostArray* array);
+// Reads the element of a 1x1 double array (its real part) or logical array
+// into `value` as a double; false, leaving `value` as it is, for any other
+// array.
+bool readScalar(const HostArray* array, double& value);
 const std::vector<std::string>& fieldNames(const HostArray* array);
 // Field `name` of element `index` (0-based); null when the field is empty.
 const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name);

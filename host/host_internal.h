@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/host_runtime.h"
@@ -41,13 +42,17 @@ size_t elementBytes(HostClass cls);
 HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex);
 HostArray* makeArray(HostClass cls, int32_t rows, int32_t cols, bool complex);
 void freeArray(HostArray* array);
+// The characters of a char array, in place.
+std::string_view charView(const HostArray* array);
 
 struct HeapEntry {
     void* slot;
     FreeRoutine routine;
 };
 
-// Everything that belongs to the running call; reset between calls.
+// Everything that belongs to the running call; reset between calls. The
+// lists are emptied in place and keep their room, so that a call of the
+// usual size allocates none of them anew.
 struct CallState {
     bool active = false;
     std::string entryPoint;
@@ -57,11 +62,13 @@ struct CallState {
     std::vector<HostArray*> created;
     std::vector<HostArray*> aliases;  // temporary references not yet dropped
     std::vector<RootContext*> roots;
-    HostArray** outSlots = nullptr;
-    int32_t outSlotCount = 0;
+    std::vector<HostArray*> handles;  // the module's copy of the caller's inputs
+    std::vector<HostArray*> slots;    // what the module returns, max(outCount, 1) of them
     int32_t returnedCount = 0;
 };
-CallState& callState();
+// The state of the call that runs now, or of the last one.
+extern CallState theCall;
+inline CallState& callState() { return theCall; }
 
 // Raises the interrupt flag at the start of a call while interruptAtPoll is
 // armed.

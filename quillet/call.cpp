@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "gateway/exports.h"
 #include "host/host_messages.h"
@@ -37,8 +38,8 @@ std::atomic<InterruptRequest*> runningRequest{nullptr};
 static_assert(std::atomic<InterruptRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "requests are made from signal handlers");
 
-Error interruptedError(const std::string& name) {
-    return Error({host::id::Interrupted, {}, host::messageText(name, host::id::Interrupted, {}), {}});
+Error interruptedError(std::string_view name) {
+    return Error({host::id::Interrupted, {}, host::messageText(std::string(name), host::id::Interrupted, {}), {}});
 }
 
 // try_lock_for by the real-time clock: the library's own form locks by the
@@ -55,7 +56,7 @@ bool lockWithin(std::timed_mutex& lock, std::chrono::milliseconds wait) {
 
 // Takes the host lock; a call that listens to a request gives up waiting as
 // soon as it is made.
-std::unique_lock<std::timed_mutex> lockHost(const std::string& name, const InterruptRequest* request) {
+std::unique_lock<std::timed_mutex> lockHost(std::string_view name, const InterruptRequest* request) {
     if (request == nullptr) return std::unique_lock<std::timed_mutex>(hostLock());
     while (!lockWithin(hostLock(), std::chrono::milliseconds(5)))
         if (request->requested()) throw interruptedError(name);
@@ -95,12 +96,34 @@ host::ArrayPtr toHostArray(const Arg& arg) {
             return array;
         }
         case ValueClass::Char:
-            return host::newCharMatrix(arg.rows, arg.cols, arg.text);
+            return host::borrowCharMatrix(arg.rows, arg.cols, arg.text);
         case ValueClass::Record:
             break;
     }
     throw std::invalid_argument("quillet: record inputs are not supported");
 }
+
+// The host arrays of a call's inputs, the entry-point name first, and their
+// handles: used under the host lock only, the lists keep their room from
+// call to call.
+struct CallInputs {
+    std::vector<host::ArrayPtr> arrays;
+    std::vector<HostArray*> handles;
+};
+
+CallInputs& callInputs() {
+    static CallInputs inputs;
+    return inputs;
+}
+
+// Releases the inputs when the call ends, still under the host lock.
+struct InputsRelease {
+    CallInputs& inputs;
+    ~InputsRelease() {
+        inputs.handles.clear();
+        inputs.arrays.clear();
+    }
+};
 
 // Takes and clears both interrupt flags: true when an interrupt was
 // requested since the call began.
@@ -111,7 +134,7 @@ bool takeInterrupt() {
 
 // Runs one call under the host lock and hands its results to `read`
 // before the host arrays are released, still under the lock.
-void callLocked(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout,
+void callLocked(std::string_view name, const Arg* args, std::size_t argCount, int32_t nargout,
                 const ResultReader& read) {
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
@@ -121,18 +144,16 @@ void callLocked(const std::string& name, const std::vector<const Arg*>& args, in
     interruptRequested.store(false, std::memory_order_relaxed);
     const RunningCall running(request);
     if (request != nullptr && request->requested()) throw interruptedError(name);
-    std::vector<host::ArrayPtr> inputs;
-    inputs.reserve(args.size() + 1);
-    inputs.push_back(host::newCharRow(name));
-    for (const Arg* arg : args) inputs.push_back(toHostArray(*arg));
-    std::vector<HostArray*> handles;
-    handles.reserve(inputs.size());
-    for (const host::ArrayPtr& input : inputs) handles.push_back(input.get());
+    CallInputs& inputs = callInputs();
+    const InputsRelease release{inputs};
+    inputs.arrays.push_back(host::borrowCharMatrix(1, static_cast<int32_t>(name.size()), name));
+    for (std::size_t i = 0; i < argCount; ++i) inputs.arrays.push_back(toHostArray(args[i]));
+    for (const host::ArrayPtr& input : inputs.arrays) inputs.handles.push_back(input.get());
 
     std::vector<host::ArrayPtr> results;
     std::optional<ErrorReport> failure;
     try {
-        results = host::callGateway(&xavFunction, handles, nargout);
+        results = host::callGateway(&xavFunction, inputs.handles, nargout);
     } catch (const host::CallError& error) {
         const host::ErrorReport& report = error.report();
         failure = ErrorReport{report.identifier, report.arguments, report.message, report.sites};
@@ -145,21 +166,13 @@ void callLocked(const std::string& name, const std::vector<const Arg*>& args, in
     read(results);
 }
 
-std::vector<Value> callForValues(const std::string& name, const std::vector<const Arg*>& args, int32_t nargout) {
+std::vector<Value> callForValues(const std::string& name, const Arg* args, std::size_t argCount, int32_t nargout) {
     std::vector<Value> values;
-    callLocked(name, args, nargout, [&](std::vector<host::ArrayPtr>& results) {
+    callLocked(name, args, argCount, nargout, [&](std::vector<host::ArrayPtr>& results) {
         values.reserve(results.size());
         for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
     });
     return values;
-}
-
-template <class List>
-std::vector<const Arg*> pointers(const List& args) {
-    std::vector<const Arg*> list;
-    list.reserve(args.size());
-    for (const Arg& arg : args) list.push_back(&arg);
-    return list;
 }
 
 }  // namespace
@@ -169,15 +182,15 @@ Error::Error(ErrorReport report) : std::runtime_error(report.message), report_(s
 bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
 
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
-    return callForValues(name, pointers(args), nargout);
+    return callForValues(name, args.begin(), args.size(), nargout);
 }
 
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
-    return callForValues(name, pointers(args), nargout);
+    return callForValues(name, args.data(), args.size(), nargout);
 }
 
-void callAndRead(const std::string& name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {
-    callLocked(name, pointers(args), nargout, read);
+void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {
+    callLocked(name, args.begin(), args.size(), nargout, read);
 }
 
 void requestInterrupt() noexcept {

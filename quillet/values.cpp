@@ -33,22 +33,15 @@ Arg ownedColumn(std::vector<double> values) {
     return doubles(rows, 1, nullptr, std::move(values));
 }
 
-Arg chars(const std::string& text) {
-    Arg arg;
-    arg.cls = ValueClass::Char;
-    arg.rows = 1;
-    arg.cols = extent(text.size());
-    arg.text = text;
-    return arg;
-}
-
 }  // namespace
 
 Arg::Arg(double value) : Arg(doubles(1, 1, nullptr, {value})) {}
 Arg::Arg(int value) : Arg(static_cast<double>(value)) {}
 Arg::Arg(bool value) : Arg(quillet::logicals(1, 1, {static_cast<uint8_t>(value)})) {}
-Arg::Arg(const char* characters) : Arg(chars(characters)) {}
-Arg::Arg(const std::string& characters) : Arg(chars(characters)) {}
+Arg::Arg(const char* characters) : cls(ValueClass::Char), rows(1), text(characters) { cols = extent(text.size()); }
+Arg::Arg(const std::string& characters) : cls(ValueClass::Char), rows(1), text(characters) {
+    cols = extent(text.size());
+}
 Arg::Arg(const std::vector<double>& column) : Arg(quillet::column(column.data(), column.size())) {}
 Arg::Arg(std::vector<double>&& column) : Arg(ownedColumn(std::move(column))) {}
 Arg::Arg(const Matrix& m) : Arg(quillet::matrix(m.rows, m.cols, m.values.data())) {
@@ -138,11 +131,8 @@ Value toValue(const HostArray* array) {
 }
 
 double scalarOf(const HostArray* array) {
-    const HostClass cls = host::arrayClass(array);
-    if (host::elementCount(array) == 1 && host::dimensionCount(array) == 2) {
-        if (cls == HostClass::Double) return host::doubleData(array)[0];
-        if (cls == HostClass::Logical) return host::logicalData(array)[0] ? 1.0 : 0.0;
-    }
+    double value = 0.0;
+    if (host::readScalar(array, value)) return value;
     return scalarOf(toValue(array));  // throws, naming what the array holds
 }
 

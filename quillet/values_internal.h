@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_api.h"
@@ -31,6 +32,6 @@ double scalarOf(const HostArray* array);
 // them one by one) instead of copying them into values: for the functions by
 // meaning that read large results straight into their own records.
 using ResultReader = std::function<void(std::vector<host::ArrayPtr>& results)>;
-void callAndRead(const std::string& name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read);
+void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read);
 
 }  // namespace quillet

@@ -1,6 +1,8 @@
 // Results read back as values: doubles with their extents, logical and char
 // arrays, records with ordered fields (an empty field reads as 0x0 double),
 // and the accessors' refusals.
+#include <optional>
+
 #include "quillet/quillet.h"
 #include "quillet/values_internal.h"
 #include "support/expected_entry_points.h"
@@ -50,6 +52,40 @@ TEST_F(ApiResultsTest, AccessorsRefuseWhatTheValueIsNot) {
     const Value records = toValue(record.get());
     EXPECT_THROW(fieldOf(records, 1, "a"), std::out_of_range);
     EXPECT_THROW(fieldOf(records, 0, "b"), std::out_of_range);
+}
+
+// The functions by meaning read 1x1 results straight from the host arrays:
+// the same bits as from their values, and the same refusals.
+TEST_F(ApiResultsTest, ScalarsReadFromHostArraysAsFromTheirValues) {
+    ArrayPtr complex = host::newComplexMatrix(1, 1);
+    host::doubleData(complex.get())[0] = 2.5;
+    host::imagData(complex.get())[0] = 1.0;
+    std::vector<ArrayPtr> arrays;
+    arrays.push_back(host::newDoubleScalar(-0.0));
+    arrays.push_back(host::newLogicalScalar(true));
+    arrays.push_back(host::newLogicalScalar(false));
+    arrays.push_back(std::move(complex));
+    arrays.push_back(host::newDoubleRow({1.0, 2.0}));
+    arrays.push_back(host::newDoubleMatrix(0, 0));
+    arrays.push_back(host::newCharRow("a"));
+    arrays.push_back(host::newRecordArray(1, 1, {"a"}));
+    const auto read = [](const auto& from) -> std::optional<double> {
+        try {
+            return scalarOf(from);
+        } catch (const std::invalid_argument&) {
+            return std::nullopt;
+        }
+    };
+    for (const ArrayPtr& array : arrays) {
+        const Value value = toValue(array.get());
+        const std::string what = std::string(className(value.cls)) + " of " + std::to_string(elementCount(value));
+        const std::optional<double> fromArray = read(array.get());
+        const std::optional<double> fromValue = read(value);
+        ASSERT_EQ(fromArray.has_value(), fromValue.has_value()) << what;
+        if (fromValue) {
+            EXPECT_TRUE(sameBits(*fromArray, *fromValue)) << what;
+        }
+    }
 }
 
 TEST_F(ApiResultsTest, CallReturnsAsManyResultsAsAskedAndAtLeastOne) {

@@ -74,10 +74,13 @@ TEST_F(DispatchTest, BadEntryPointNamesAreRefusedByTheResolver) {
             EXPECT_EQ(error.report().arguments, (std::vector<host::MessageValue>{std::string("double")}));
         }
     }
-    for (const char* name : {"findpeaks", "Statistic", "", "Statistics "}) {
+    // Names are compared character for character over their whole length,
+    // NUL characters too.
+    using namespace std::string_literals;
+    for (const std::string& name : {"findpeaks"s, "Statistic"s, ""s, "Statistics "s, "Statistics\0"s, "OBW\0x"s}) {
         const auto report = callError(name, argsFor("Statistics"), 1);
         EXPECT_EQ(report.identifier, "QHOST:dispatch:unknownEntryPoint") << name;
-        EXPECT_EQ(report.arguments, (std::vector<host::MessageValue>{std::string(name)}));
+        EXPECT_EQ(report.arguments, (std::vector<host::MessageValue>{name}));
     }
 }
 

@@ -77,6 +77,27 @@ TEST_F(HostArraysTest, ProtectingAnArrayOfMoreThan2To31ElementsIsASizeError) {
     }
 }
 
+// A lent char array reads the caller's characters in place, takes no block
+// of the host allocator, and is released without touching them.
+TEST_F(HostArraysTest, ABorrowedCharArrayReadsTheCallersCharactersInPlace) {
+    const std::string text = "SortStr";
+    const int64_t liveBlocks = host::allocationStats().liveBlocks;
+    {
+        const ArrayPtr lent = host::borrowCharMatrix(1, 7, text);
+        EXPECT_EQ(qrt_arrayData(lent.get()), static_cast<const void*>(text.data()));
+        EXPECT_EQ(host::charText(lent.get()), text);
+        EXPECT_EQ(host::allocationStats().liveBlocks, liveBlocks);
+        runKernel([&](const CallContext*) {
+            HostArray* copy = qrt_protectArray(lent.get());
+            EXPECT_NE(qrt_arrayData(copy), qrt_arrayData(lent.get()));
+            EXPECT_EQ(host::charText(copy), text);
+        });
+    }
+    EXPECT_EQ(text, "SortStr");
+    EXPECT_THROW(host::borrowCharMatrix(2, 3, text), std::invalid_argument);
+    EXPECT_EQ(host::allocationStats().liveBlocks, liveBlocks);
+}
+
 // Whatever a call throws, it ends: the next call runs.
 TEST_F(HostArraysTest, ACallThatThrowsSomethingElseThanARaiseEnds) {
     const std::function<void()> throws[] = {

@@ -28,10 +28,12 @@ TEST_P(AllocationSweepTest, EveryHostAllocationOfEveryCallFailsCleanly) {
     }
 }
 
+// The host's lists keep their room from call to call: a small call may make
+// no more than its list of results and its root context anew.
 TEST_P(AllocationSweepTest, EveryOperatorNewOfEveryCallFailsCleanly) {
     for (const EntryCase& c : representativeCases(300)) {
         if (c.entry != GetParam()) continue;
-        EXPECT_GT(sweepFault(c, operatorNewFault), 2) << c.entry << " (" << c.label << ")";
+        EXPECT_GT(sweepFault(c, operatorNewFault), 0) << c.entry << " (" << c.label << ")";
     }
 }
 
