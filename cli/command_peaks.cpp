@@ -17,7 +17,9 @@ int runPeaks(const PeaksOptions& options) {
     if (line.hasX)
         for (std::int64_t index : peaks.indices) xAtPeak.push_back(line.x[static_cast<size_t>(index)]);
     if (options.line.json) {
-        nlohmann::ordered_json out{{"values", jsonNumbers(peaks.values)}, {"indices", peaks.indices}};
+        const std::vector<double> values(peaks.values.begin(), peaks.values.end());
+        const std::vector<std::int64_t> indices(peaks.indices.begin(), peaks.indices.end());
+        nlohmann::ordered_json out{{"values", jsonNumbers(values)}, {"indices", indices}};
         if (line.hasX) out["x"] = jsonNumbers(xAtPeak);
         writeJson(std::cout, out);
         return 0;

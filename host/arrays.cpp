@@ -291,6 +291,16 @@ bool readScalar(const HostArray* array, double& value) {
     return false;
 }
 
+double* takeDoubleData(HostArray* array) {
+    if (array->cls != HostClass::Double || array->complex || array->borrowed || array->refs != 1 || array->callOwned)
+        throw std::invalid_argument("takeDoubleData: not a real double array the host program owns alone");
+    void* block = array->data;
+    array->data = nullptr;
+    array->dims.assign(2, 0);  // within the room of its two extents at least
+    uncount(block);
+    return static_cast<double*>(block);
+}
+
 const std::vector<std::string>& fieldNames(const HostArray* array) { return array->fieldNames; }
 
 const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name) {

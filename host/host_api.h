@@ -137,6 +137,16 @@ void resetPeak();
 // MiB in all) for the next allocation of the same size, which then needs no
 // fresh pages from the system; this gives them back.
 void releaseKeptBlocks();
+// The elements of a real double array the host program owns alone (not
+// borrowed, no other reference), taken out of it without a copy: the array
+// is left 0x0 and the block is the caller's, no longer counted by the host.
+// Null when the array has no block; std::invalid_argument for any other
+// array.
+double* takeDoubleData(HostArray* array);
+// Gives a block takeDoubleData took back to the host, from any thread and at
+// any time, even during another thread's call: the host reuses it as it
+// reuses the blocks it frees itself.
+void returnTakenBlock(void* block) noexcept;
 // Makes the k-th module allocation from now (qrt_hostMalloc, qrt_hostCalloc,
 // qrt_outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
 void failModuleAllocationAt(int64_t k);

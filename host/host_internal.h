@@ -37,6 +37,8 @@ namespace host {
 // The host allocator: counted blocks with a size header.
 void* countedAlloc(size_t bytes, bool zero);
 void countedFree(void* block);
+// A counted block the host program takes over: no longer counted.
+void uncount(void* block);
 
 size_t elementBytes(HostClass cls);
 HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex);

@@ -12,6 +12,13 @@
 // bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
 // all back. Kept blocks are free as far as the counters go.
 //
+// Blocks the host program took out of its result arrays (takeDoubleData)
+// come back through returnTakenBlock from any thread, and wait in a few
+// lock-free slots until the allocator, which runs under the host program's
+// lock, next takes a block or gives the kept ones back; then they are kept
+// or freed like any other. With every slot full, a block goes straight back
+// to the system.
+//
 // Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
 // class of 16 bytes: every call makes a dozen small host arrays, and the
 // system allocator costs more than the rest of a small call. The address
@@ -26,6 +33,7 @@
 // build takes them from malloc, so that it sees them.
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +189,37 @@ void* systemAlloc(size_t bytes, bool zero) {
     return zero ? std::calloc(1, bytes + kHeader) : std::malloc(bytes + kHeader);
 }
 
+size_t bytesOf(const void* raw) {
+    size_t bytes;
+    std::memcpy(&bytes, raw, sizeof bytes);
+    return bytes;
+}
+
+// A block no longer in use: kept for reuse or given back to the system.
+void retire(void* raw, size_t bytes) {
+    if (isSmall(bytes)) {
+        keepSmall(raw, bytes);
+    } else if (keepable(bytes)) {
+        keep(raw, bytes);
+    } else {
+        systemFree(raw, bytes);
+    }
+}
+
+constexpr int kReturnSlots = 16;
+std::atomic<void*> returnedBlocks[kReturnSlots];  // raw blocks, header first
+std::atomic<int> returnedWaiting{0};
+
+void retireReturnedBlocks() {
+    if (returnedWaiting.load(std::memory_order_acquire) <= 0) return;
+    for (std::atomic<void*>& slot : returnedBlocks) {
+        void* raw = slot.exchange(nullptr, std::memory_order_acquire);
+        if (raw == nullptr) continue;
+        returnedWaiting.fetch_sub(1, std::memory_order_relaxed);
+        retire(raw, bytesOf(raw));
+    }
+}
+
 AllocationStats stats{};
 int64_t failCountdown = 0;
 bool failureFired = false;
@@ -207,6 +246,7 @@ bool injectFailure() {
 
 void* countedAlloc(size_t bytes, bool zero) {
     if (bytes > SIZE_MAX - kHeader || injectHostFailure()) return nullptr;
+    retireReturnedBlocks();
     void* raw = systemAlloc(bytes, zero);
     if (raw == nullptr) return nullptr;
     std::memcpy(raw, &bytes, sizeof bytes);
@@ -220,20 +260,33 @@ void* countedAlloc(size_t bytes, bool zero) {
 void countedFree(void* block) {
     if (block == nullptr) return;
     void* raw = static_cast<char*>(block) - kHeader;
-    size_t bytes;
-    std::memcpy(&bytes, raw, sizeof bytes);
+    const size_t bytes = bytesOf(raw);
     stats.liveBlocks -= 1;
     stats.liveBytes -= static_cast<int64_t>(bytes);
-    if (isSmall(bytes)) {
-        keepSmall(raw, bytes);
-    } else if (keepable(bytes)) {
-        keep(raw, bytes);
-    } else {
-        systemFree(raw, bytes);
+    retire(raw, bytes);
+}
+
+void uncount(void* block) {
+    if (block == nullptr) return;
+    stats.liveBlocks -= 1;
+    stats.liveBytes -= static_cast<int64_t>(bytesOf(static_cast<char*>(block) - kHeader));
+}
+
+void returnTakenBlock(void* block) noexcept {
+    if (block == nullptr) return;
+    void* raw = static_cast<char*>(block) - kHeader;
+    for (std::atomic<void*>& slot : returnedBlocks) {
+        void* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, raw, std::memory_order_release, std::memory_order_relaxed)) {
+            returnedWaiting.fetch_add(1, std::memory_order_release);
+            return;
+        }
     }
+    systemFree(raw, bytesOf(raw));
 }
 
 void releaseKeptBlocks() {
+    retireReturnedBlocks();
     while (keptCount > 0) freeOldestKept();
     releaseSmall();
 }

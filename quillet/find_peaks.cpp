@@ -1,8 +1,12 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "quillet/call.h"
-#include "quillet/large_pages.h"
 #include "quillet/measurements.h"
 #include "quillet/values_internal.h"
 
@@ -18,6 +22,46 @@ double entryPointDistance(double minDistance) {
     return minDistance == 1.0 ? std::nextafter(1.0, 2.0) : minDistance;
 }
 
+// Many peaks make large results: their blocks are taken from the host
+// arrays as they are, without a copy.
+ResultArray<double> takeValues(HostArray* array) {
+    const auto count = static_cast<std::size_t>(host::elementCount(array));
+    return ResultArray<double>(host::takeDoubleData(array), count, host::returnTakenBlock);
+}
+
+// The 1-based locations (whole numbers from 1 to 2**31 - 1) become 0-based
+// indices where they stand. A whole double v below 2**52 is the low bits of
+// v + 2**52, so its index is those bits less those of 2**52 and 1:
+// static_cast<std::int64_t>(v) - 1, two at a time.
+ResultArray<std::int64_t> takeIndices(HostArray* array) {
+    const auto count = static_cast<std::size_t>(host::elementCount(array));
+    ResultArray<std::int64_t> indices(reinterpret_cast<std::int64_t*>(host::takeDoubleData(array)), count,
+                                      host::returnTakenBlock);
+    auto* bytes = reinterpret_cast<unsigned char*>(indices.data());
+    constexpr double Shift = 4503599627370496.0;  // 2**52
+    constexpr std::uint64_t Less = 0x4330000000000001;  // the bits of 2**52, and 1
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d shift = _mm_set1_pd(Shift);
+    const __m128i less = _mm_set1_epi64x(static_cast<long long>(Less));
+    for (; i + 2 <= count; i += 2) {
+        double* at = reinterpret_cast<double*>(bytes + i * sizeof(double));
+        const __m128i shifted = _mm_castpd_si128(_mm_add_pd(_mm_loadu_pd(at), shift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_sub_epi64(shifted, less));
+    }
+#endif
+    for (; i < count; ++i) {
+        double shifted;
+        std::memcpy(&shifted, bytes + i * sizeof shifted, sizeof shifted);
+        shifted += Shift;
+        std::uint64_t index;
+        std::memcpy(&index, &shifted, sizeof index);
+        index -= Less;
+        std::memcpy(bytes + i * sizeof index, &index, sizeof index);
+    }
+    return indices;
+}
+
 }  // namespace
 
 Peaks findPeaks(Samples x, const PeakOptions& options) {
@@ -30,13 +74,9 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     // Name-value pairs in the entry point's fixed order; the names only need
     // their exact lengths, and any order but "descend" is by location. A
     // count of 0 is applied here: the entry point refuses it on one peak.
+    // The numbers are lent as 1x1 arrays, like the signal: no copy of them.
     const bool none = options.nPeaks && *options.nPeaks == 0;
     const double nPeaks = options.nPeaks && !none ? static_cast<double>(*options.nPeaks) : INFINITY;
-    // The results are read straight from the host arrays, each released as
-    // soon as it is read: many peaks make them large. The values are copied
-    // by a plain loop (memcpy's rep movsb ran at a few GB/s here), the
-    // indices converted as they are appended.
-    // The numbers are lent as 1x1 arrays, like the signal: no copy of them.
     const double threshold = options.threshold;
     const double minHeight = options.minHeight;
     const double minDistance = entryPointDistance(options.minDistance);
@@ -47,19 +87,8 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
                  "MinPeakDistance", matrix(1, 1, &minDistance), "NPeaks", matrix(1, 1, &nPeaks)},
                 2, [&](std::vector<host::ArrayPtr>& r) {
                     if (none) return;
-                    const double* values = host::doubleData(r[0].get());
-                    const int32_t count = host::elementCount(r[0].get());
-                    peaks.values.reserve(static_cast<std::size_t>(count));
-                    askForLargePages(peaks.values.data(), static_cast<std::size_t>(count) * sizeof(double));
-                    peaks.values.resize(static_cast<std::size_t>(count));
-                    for (int32_t i = 0; i < count; ++i) peaks.values[static_cast<std::size_t>(i)] = values[i];
-                    r[0].reset();
-                    const double* locations = host::doubleData(r[1].get());
-                    const int32_t located = host::elementCount(r[1].get());
-                    peaks.indices.reserve(static_cast<std::size_t>(located));
-                    askForLargePages(peaks.indices.data(), static_cast<std::size_t>(located) * sizeof(std::int64_t));
-                    for (int32_t i = 0; i < located; ++i)
-                        peaks.indices.push_back(static_cast<std::int64_t>(locations[i]) - 1);
+                    peaks.values = takeValues(r[0].get());
+                    peaks.indices = takeIndices(r[1].get());
                 });
     return peaks;
 }

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "quillet/options.h"
+#include "quillet/result_array.h"
 #include "quillet/samples.h"
 
 namespace quillet {
@@ -50,10 +50,11 @@ struct PeakOptions {
 
 // The peaks of x: local maxima (a flat top counts once, at its first sample;
 // never the first or last sample) and every +Inf sample, whatever minHeight
-// and threshold.
+// and threshold. A third of a noisy signal's samples can be peaks: the
+// arrays are the call's own, handed over without a copy.
 struct Peaks {
-    std::vector<double> values;         // x at each peak
-    std::vector<std::int64_t> indices;  // 0-based positions in x
+    ResultArray<double> values;         // x at each peak
+    ResultArray<std::int64_t> indices;  // 0-based positions in x
 };
 
 Peaks findPeaks(Samples x, const PeakOptions& options = {});

@@ -34,10 +34,10 @@ py::object namedResult(PyObject* type, const py::tuple& fields) {
 
 // A 1-D NumPy array over the elements of `values`, which it takes over.
 template <class T>
-py::array_t<T> adopted(std::vector<T>&& values) {
-    auto owned = std::make_unique<std::vector<T>>(std::move(values));
-    const py::capsule release(owned.get(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
-    std::vector<T>* elements = owned.release();
+py::array_t<T> adopted(ResultArray<T>&& values) {
+    auto owned = std::make_unique<ResultArray<T>>(std::move(values));
+    const py::capsule release(owned.get(), [](void* p) { delete static_cast<ResultArray<T>*>(p); });
+    ResultArray<T>* elements = owned.release();
     return py::array_t<T>(static_cast<py::ssize_t>(elements->size()), elements->data(), release);
 }
 

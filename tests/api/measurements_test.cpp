@@ -71,9 +71,33 @@ TEST_F(ApiMeasurementsTest, FindPeaksOptions) {
     };
     for (const auto& c : cases) {
         const Peaks peaks = findPeaks(x, c.options);
-        EXPECT_TRUE(bitsEqual(c.values, peaks.values)) << c.what;
+        EXPECT_TRUE(bitsEqual(c.values, {peaks.values.begin(), peaks.values.end()})) << c.what;
         EXPECT_EQ(c.indices, peaks.indices) << c.what;
     }
+}
+
+// Many peaks: the results are the call's own blocks, the locations turned
+// into indices where they stand. Noise without ties has exactly the strict
+// local maxima as peaks.
+TEST_F(ApiMeasurementsTest, ManyPeaksAreEveryStrictLocalMaximum) {
+    std::vector<double> x(300001);
+    std::uint64_t state = 12345;
+    for (double& v : x) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        v = static_cast<double>(state >> 11) * 0x1p-53;
+    }
+    std::vector<double> values;
+    std::vector<std::int64_t> indices;
+    for (size_t i = 1; i + 1 < x.size(); ++i) {
+        if (x[i - 1] < x[i] && x[i] > x[i + 1]) {
+            values.push_back(x[i]);
+            indices.push_back(static_cast<std::int64_t>(i));
+        }
+    }
+    const Peaks peaks = findPeaks(x);
+    ASSERT_GT(indices.size(), 90000u);
+    EXPECT_EQ(peaks.indices, indices);
+    EXPECT_TRUE(bitsEqual(values, {peaks.values.begin(), peaks.values.end()}));
 }
 
 // The distance rule holds as written at 1 too: adjacent +Inf samples (the

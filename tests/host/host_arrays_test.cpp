@@ -1,6 +1,8 @@
 // Host arrays and the host allocator as the module sees them.
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "host/address_sanitizer.h"
@@ -224,6 +226,57 @@ TEST(HostAllocator, TheKthModuleAllocationFails) {
     qrt_hostFree(first);
     qrt_hostFree(third);
     EXPECT_EQ(qrt_hostCalloc(SIZE_MAX / 4, 8), nullptr);  // overflowing product
+}
+
+// A taken block leaves the array (0x0, released as usual) and the counters;
+// given back from another thread, it serves the next block of its size.
+TEST_F(HostArraysTest, ATakenBlockIsTheCallersAndComesBackForReuse) {
+    host::releaseKeptBlocks();
+    const int32_t rows = 40000;  // 320 kB: a size the host keeps
+    ArrayPtr array = host::newDoubleMatrix(rows, 1);
+    host::doubleData(array.get())[rows - 1] = 2.5;
+    const host::AllocationStats before = host::allocationStats();
+    double* taken = host::takeDoubleData(array.get());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken[rows - 1], 2.5);
+    EXPECT_EQ(host::arrayDims(array.get()), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(host::doubleData(array.get()), nullptr);
+    EXPECT_EQ(host::allocationStats().liveBlocks, before.liveBlocks - 1);
+    EXPECT_EQ(host::allocationStats().liveBytes, before.liveBytes - int64_t{rows} * 8);
+    array.reset();
+    std::thread([taken] { host::returnTakenBlock(taken); }).join();
+    ArrayPtr next = host::newDoubleMatrix(rows, 1);
+    EXPECT_EQ(host::doubleData(next.get()), taken);
+    EXPECT_EQ(host::doubleData(next.get())[rows - 1], 0.0);
+    EXPECT_EQ(host::takeDoubleData(host::newDoubleMatrix(0, 3).get()), nullptr);
+}
+
+TEST_F(HostArraysTest, OnlyARealDoubleArrayOwnedAloneGivesUpItsBlock) {
+    const std::vector<double> lent{1.0, 2.0};
+    ArrayPtr borrowed = host::borrowDoubleMatrix(2, 1, lent.data());
+    ArrayPtr shared = col({1.0});
+    ArrayPtr complex = host::newComplexMatrix(1, 1);
+    ArrayPtr flags = host::newLogicalMatrix(1, 1);
+    runKernel([&](const CallContext*) {
+        qrt_aliasArray(shared.get());
+        EXPECT_THROW(host::takeDoubleData(shared.get()), std::invalid_argument);
+    });
+    for (HostArray* array : {borrowed.get(), complex.get(), flags.get()})
+        EXPECT_THROW(host::takeDoubleData(array), std::invalid_argument);
+    EXPECT_EQ(host::doubleData(borrowed.get()), lent.data());
+}
+
+// Blocks given back while no allocation takes them wait for the next one;
+// more than the host holds waiting go straight back to the system.
+TEST_F(HostArraysTest, ManyTakenBlocksGivenBackAtOnceAreAllFreed) {
+    std::vector<double*> taken;
+    for (int i = 0; i < 40; ++i) {
+        ArrayPtr array = host::newDoubleMatrix(1 + i % 3 * 20000, 1);
+        taken.push_back(host::takeDoubleData(array.get()));
+    }
+    for (double* block : taken) host::returnTakenBlock(block);
+    host::releaseKeptBlocks();
+    EXPECT_EQ(host::allocationStats().keptBytes, 0);
 }
 
 }  // namespace

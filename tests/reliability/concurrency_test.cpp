@@ -41,6 +41,10 @@ public:
         for (std::int64_t i : v) values_.push_back(static_cast<double>(i));
         return *this;
     }
+    template <class T>
+    Flat& operator<<(const ResultArray<T>& v) {
+        return *this << std::vector<T>(v.begin(), v.end());
+    }
     Flat& operator<<(const std::optional<std::int64_t>& v) { return *this << (v ? static_cast<double>(*v) : -1.0); }
     std::string bytes() const {
         return std::string(reinterpret_cast<const char*>(values_.data()), values_.size() * sizeof(double));
