@@ -2,19 +2,16 @@
 #include <immintrin.h>
 #endif
 
-#include "runtime/host_math.h"
+#include <cstring>
+
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
-#include "kernels/dyn_array_for_write.h"
-#include "kernels/sort.h"
 #include "kernels/vector_units.h"
 #include "measure/src/find_peaks/find_peaks_steps.h"
+#include "measure/src/find_peaks/height_levels.h"
 
 namespace quillet {
 namespace {
-
-// Groups of at most this many peaks are put in height order by insertion
-// in a local buffer; larger ones by the sort.
-constexpr int32_t kSmallGroup = 32;
 
 // Whether peak i could mark its right neighbour k or k mark i, by the bounds
 // the marking itself computes (loc(k) <= d + loc(i), loc(i) >= loc(k) - d).
@@ -25,65 +22,114 @@ bool linked(double left, double right, double minPeakDistance) {
 }
 
 #ifdef QUILLET_X86_FORMS
-// linked() for the pairs (k, k + 1) from k = i, four at a time while k + 4
-// < count: the same sums, differences and comparisons in each lane. Returns
-// the first k not tested, or -1 when a pair is linked.
-__attribute__((target("avx2"))) int32_t anyLinkedAvx2(const double* loc, int32_t count, double minPeakDistance) {
+// firstPairLinkedAs four pairs at a time while k + 4 < count: the same
+// sums, differences and comparisons in each lane. Returns the pair found,
+// or -1 with k at the first pair not tested.
+__attribute__((target("avx2"))) int32_t firstPairLinkedAsAvx2(const double* loc, int32_t& k, int32_t count,
+                                                              double minPeakDistance, bool linkedness) {
     const __m256d d = _mm256_set1_pd(minPeakDistance);
-    int32_t k = 0;
+    const int wanted = linkedness ? 0 : 0xF;  // the lanes to ignore
     for (; k + 4 < count; k += 4) {
         const __m256d left = _mm256_loadu_pd(loc + k);
         const __m256d right = _mm256_loadu_pd(loc + k + 1);
         const __m256d reaches = _mm256_cmp_pd(right, _mm256_add_pd(d, left), _CMP_LE_OQ);
         const __m256d reached = _mm256_cmp_pd(left, _mm256_sub_pd(right, d), _CMP_GE_OQ);
-        if (_mm256_movemask_pd(_mm256_or_pd(reaches, reached)) != 0) return -1;
+        const int found = _mm256_movemask_pd(_mm256_or_pd(reaches, reached)) ^ wanted;
+        if (found != 0) return k + __builtin_ctz(static_cast<unsigned>(found));
     }
-    return k;
+    return -1;
 }
 #endif
 
-// Whether any two neighbours are linked (most distances link none, a
-// distance just above 1 among them).
-bool anyLinked(const double* loc, int32_t count, double minPeakDistance) {
-    int32_t k = 0;
+// The first k from `from` whose pair (k, k + 1) is linked or not as asked,
+// or count - 1 when there is none.
+int32_t firstPairLinkedAs(const double* loc, int32_t from, int32_t count, double minPeakDistance,
+                          bool linkedness) {
+    int32_t k = from;
 #ifdef QUILLET_X86_FORMS
     if (hasAvx2()) {
-        k = anyLinkedAvx2(loc, count, minPeakDistance);
-        if (k < 0) return true;
+        const int32_t found = firstPairLinkedAsAvx2(loc, k, count, minPeakDistance, linkedness);
+        if (found >= 0) return found;
     }
 #endif
-    for (; k + 1 < count; ++k)
-        if (linked(loc[k], loc[k + 1], minPeakDistance)) return true;
-    return false;
+    while (k + 1 < count && linked(loc[k], loc[k + 1], minPeakDistance) != linkedness) ++k;
+    return k + 1 < count ? k : count - 1;
 }
 
-// order[0, m): the 0-based places s + j of the group's peaks, by height
-// descending; of equal heights the one at the smaller location first, as the
-// stable sort puts them.
-void orderSmallGroup(const double* value, int32_t s, int32_t m, int32_t* order) {
-    for (int32_t j = 0; j < m; ++j) {
-        const double v = value[s + j];
-        int32_t at = j;
-        while (at > 0 && value[order[at - 1]] < v) {
-            order[at] = order[at - 1];
-            --at;
+// The peaks first..last (0-based places).
+struct Stretch {
+    int32_t first;
+    int32_t last;
+};
+
+// Sets active[p] for the peaks that are unmarked when their turn comes in
+// height order. No mark crosses from one group of linked neighbours into
+// another, so each group is taken by itself, as a stretch of peaks none of
+// which an active peak outside it marks. The highest peak of such a stretch
+// is active; it marks the peaks of the stretch within its bounds, and the
+// peaks before those and the peaks after them are two stretches of the same
+// kind: a peak after them is beyond hi, so its own lower bound, which grows
+// with its location, is beyond every peak before them, and the other way
+// round. A mark that falls outside the stretch falls on a peak marked before
+// or on an active one, which the caller takes up.
+//
+// Of two stretches the shorter is taken first and the longer waits: each
+// waiting stretch is at most half the one it came from, so at most 31 wait.
+void markActivePeaks(const CallContext* ctx, const double* loc, int32_t count, double minPeakDistance,
+                     HeightSearch& heights, bool* active) {
+    Stretch waiting[32];
+    int32_t turns = 0;
+    for (int32_t first = 0; first < count;) {
+        const int32_t last = firstPairLinkedAs(loc, first, count, minPeakDistance, false);
+        Stretch s{first, last};
+        first = last + 1;
+        int32_t depth = 0;
+        for (;;) {
+            if (s.first > s.last) {
+                if (depth == 0) break;
+                s = waiting[--depth];
+                continue;
+            }
+            if (++turns % PollBlock == 0) pollInterruptFlag(ctx);
+            const int32_t p = s.first == s.last ? s.first : highestPeak(heights, s.first, s.last);
+            active[p] = true;
+            const double lo = loc[p] - minPeakDistance;
+            const double hi = minPeakDistance + loc[p];
+            int32_t from = p;
+            int32_t to = p;
+            while (from > s.first && loc[from - 1] >= lo) --from;
+            while (to < s.last && loc[to + 1] <= hi) ++to;
+            const Stretch before{s.first, from - 1};
+            const Stretch after{to + 1, s.last};
+            if (from > s.first && to < s.last) {
+                const bool beforeIsShorter = from - s.first <= s.last - to;
+                waiting[depth++] = beforeIsShorter ? after : before;
+                s = beforeIsShorter ? before : after;
+            } else {
+                s = from > s.first ? before : after;
+            }
         }
-        order[at] = s + j;
     }
+}
+
+// Whether the peak at loc `by` marks the one at `at`.
+bool marks(double by, double at, double minPeakDistance) {
+    return by - minPeakDistance <= at && at <= minPeakDistance + by;
 }
 
 }  // namespace
 
 // Peak i (in height order) marks every peak k with
-// loc(i) - d <= loc(k) <= d + loc(i). The peaks arrive in ascending location
-// order, which splits them into groups: a new group starts where two
-// neighbours are too far apart for either to mark the other, and then no mark
-// crosses from one group into another. Each group is therefore taken by
-// itself, its peaks in height order (stable), every unmarked one marking the
-// peaks within its bounds by walking outwards from its place: the same marks
-// as taking all peaks in height order and comparing against every peak. A
-// peak whose own location is outside its bounds (d negative or NaN) marks
-// nothing, and a group of one is left as it is.
+// loc(i) - d <= loc(k) <= d + loc(i) when i is unmarked at its turn (i is
+// active), and the marked peaks go. The active peaks are found stretch by
+// stretch from the highest down (markActivePeaks), the highest of a stretch
+// from the maxima of groups of heights: the peaks are read in location
+// order, never sorted by height.
+//
+// A mark can also fall on an active peak after its turn: the bounds are
+// rounded, so a lower peak may reach a higher one that did not reach it.
+// Such a mark comes from the nearest active peak on that side if from any,
+// since the bounds grow with the location.
 //
 // The survivors stay in location order: orderPeaks, which always follows,
 // gives the same result from them as from the survivors in height order,
@@ -93,90 +139,59 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
     checkSizeEqual(ctx, numel(peakValues), count, QUILLET_SITE("peakValues"));
-    if (!anyLinked(peakLocations->data, count, minPeakDistance)) return;
+    if (firstPairLinkedAs(peakLocations->data, 0, count, minPeakDistance, true) == count - 1) return;
     qrt_heapStackEnter();
-    DynArray<bool>* marked = nullptr;
-    DynArray<int32_t>* groupOrder = nullptr;
-    DynArray<int32_t>* keptPlaces = nullptr;
-    DynArray<double>* keptValues = nullptr;
-    dynArrayInit(ctx, &marked, 1, true);
-    dynArrayInit(ctx, &groupOrder, 1, true);
-    dynArrayInit(ctx, &keptPlaces, 1, true);
-    dynArrayInit(ctx, &keptValues, 1, true);
+    DynArray<double>* groupValues = nullptr;
+    DynArray<int32_t>* groupPlaces = nullptr;
+    DynArray<bool>* active = nullptr;
+    dynArrayInit(ctx, &groupValues, 1, true);
+    dynArrayInit(ctx, &groupPlaces, 1, true);
+    dynArrayInit(ctx, &active, 1, true);
 
-    // No mark is made before the first group of more than one peak: the
-    // marks are made room for there, and when there is none, every peak
-    // stays where it is.
-    bool* markedAt = nullptr;
-    const double* loc = peakLocations->data;
+    double* loc = peakLocations->data;
     double* value = peakValues->data;
-    const CallContext sortCtx = childContext(ctx, QUILLET_SITE("sort"));
-    int32_t small[kSmallGroup];
-    for (int32_t s = 0, e = 0; s < count; s = e + 1) {
-        e = s;
-        while (e + 1 < count && linked(loc[e], loc[e + 1], minPeakDistance)) ++e;
-        const int32_t m = e - s + 1;
-        if (m == 1) continue;
-        if (markedAt == nullptr) {
-            resizeColumn(ctx, marked, count, QUILLET_SITE("marked"));  // all false when fresh
-            markedAt = marked->data;
-        }
-        const int32_t* order = small;
-        // A large group's values are sorted where they stand (no copy of
-        // them): each peak left unmarked when its turn comes keeps its value
-        // aside, and those values go back to their places after the marks.
-        // Every peak that survives is among them; the other places of the
-        // group are left for the compaction to pass over.
-        const bool sorted = m > kSmallGroup;
-        int32_t aside = 0;
-        if (sorted) {
-            sort(&sortCtx, value + s, m, SortDirection::Descend, groupOrder);
-            for (int32_t j = 0; j < m; ++j)
-                groupOrder->data[j] = s + checkIndex(ctx, groupOrder->data[j], 1, m, QUILLET_SITE("idx")) - 1;
-            order = groupOrder->data;
-        } else {
-            orderSmallGroup(value, s, m, small);
-        }
-        for (int32_t i = 0; i < m; ++i) {
-            const int32_t p = order[i];
-            if (markedAt[p]) continue;
-            if (sorted) {
-                if (aside == keptPlaces->capacity || aside == keptValues->capacity) {
-                    const int32_t room = hm::imin(m, 2 * aside + 64);
-                    reserveForWrite(ctx, keptPlaces, room, aside, QUILLET_SITE("keptPlaces"));
-                    reserveForWrite(ctx, keptValues, room, aside, QUILLET_SITE("keptValues"));
-                }
-                keptPlaces->data[aside] = p;
-                keptValues->data[aside++] = value[s + i];
+    const HeightLevels heights = buildHeightLevels(ctx, value, count, groupValues, groupPlaces);
+    resizeColumn(ctx, active, count, QUILLET_SITE("active"));  // all false when fresh
+    const bool* activeAt = active->data;
+    HeightSearch search = heightSearchOf(heights);
+    markActivePeaks(ctx, loc, count, minPeakDistance, search, active->data);
+
+    // The active peaks to the front, in order: few are, so eight flags are
+    // tested at once and only those with one set are looked at one by one.
+    int32_t kept = 0;
+    forEachBlock(ctx, 0, count, [&](int32_t start, int32_t end) {
+        for (int32_t j = start; j < end; j += 8) {
+            const int32_t stop = end - j > 8 ? j + 8 : end;
+            uint64_t flags = 0;
+            std::memcpy(&flags, activeAt + j, static_cast<size_t>(stop - j));
+            if (flags == 0) continue;
+            for (int32_t at = j; at < stop; ++at) {
+                loc[kept] = loc[at];
+                value[kept] = value[at];
+                kept += activeAt[at];
             }
-            const double lo = loc[p] - minPeakDistance;
-            const double hi = minPeakDistance + loc[p];
-            if (!(lo <= loc[p] && loc[p] <= hi)) continue;
-            for (int32_t q = p + 1; q <= e && loc[q] <= hi; ++q) markedAt[q] = true;
-            for (int32_t q = p - 1; q >= s && loc[q] >= lo; --q) markedAt[q] = true;
         }
-        for (int32_t k = 0; k < aside; ++k) value[keptPlaces->data[k]] = keptValues->data[k];
-    }
-
-    if (markedAt != nullptr) {
-        // Every peak is written to the next free place, which advances only
-        // for a survivor.
-        double* keptAt = peakLocations->data;
-        double* keptValue = peakValues->data;
-        int32_t kept = 0;
-        for (int32_t j = 0; j < count; ++j) {
-            keptAt[kept] = keptAt[j];
-            keptValue[kept] = keptValue[j];
-            kept += !markedAt[j];
+    });
+    // Then those marked by a neighbour after their turn go the same way.
+    int32_t survivors = 0;
+    double previous = 0.0;
+    forEachBlock(ctx, 0, kept, [&](int32_t start, int32_t end) {
+        for (int32_t t = start; t < end; ++t) {
+            const double at = loc[t];
+            const bool marked = (t > 0 && marks(previous, at, minPeakDistance)) ||
+                                (t + 1 < kept && marks(loc[t + 1], at, minPeakDistance));
+            previous = at;
+            loc[survivors] = at;
+            value[survivors] = value[t];
+            survivors += !marked;
         }
-        peakLocations->size[0] = kept;
-        peakValues->size[0] = kept;
-    }
+    });
+    peakLocations->size[0] = survivors;
+    peakValues->size[0] = survivors;
 
-    dynArrayFree(&keptValues);
-    dynArrayFree(&keptPlaces);
-    dynArrayFree(&groupOrder);
-    dynArrayFree(&marked);
+    dynArrayFree(&active);
+    dynArrayFree(&groupPlaces);
+    dynArrayFree(&groupValues);
     qrt_heapStackLeave();
 }
 

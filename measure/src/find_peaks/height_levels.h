@@ -1,0 +1,48 @@
+// The highest peak of any stretch of consecutive peaks, from maxima of
+// groups: level 1 holds the highest of each group of 16 heights, level 2 the
+// highest of each group of 16 of those, and so on. Of equal heights the one
+// at the smaller place counts as the higher: the order a stable sort by
+// height, descending, gives.
+#pragma once
+
+#include "kernels/dyn_array.h"
+
+namespace quillet {
+
+inline constexpr int32_t HeightGroup = 16;
+// Enough levels for 2147483647 heights: 16^8 = 2^32.
+inline constexpr int32_t MaxHeightLevels = 8;
+
+struct HeightLevels {
+    const double* height;  // level 0: the heights, no NaN among them
+    int32_t levels;  // levels above level 0; the top one has at most 2 groups' worth
+    // Level k >= 1 has size[k] entries from start[k] in value (the group's
+    // highest height) and place (its 0-based place among the heights).
+    int32_t size[MaxHeightLevels + 1];
+    int32_t start[MaxHeightLevels + 1];
+    const double* value;
+    const int32_t* place;
+};
+
+// The levels above height[0, count) into value and place.
+HeightLevels buildHeightLevels(const CallContext* ctx, const double* height, int32_t count, DynArray<double>* value,
+                               DynArray<int32_t>* place);
+
+// Searches in the levels, each level remembering the stretch of its entries
+// it was last asked for (lo..hi) and the place of their highest: stretches
+// that keep one end, one after another (peaks that rise or fall steadily),
+// mostly ask a level for the same entries as before, and the search stops
+// there.
+struct HeightSearch {
+    HeightLevels levels;
+    int32_t lo[MaxHeightLevels + 1];
+    int32_t hi[MaxHeightLevels + 1];
+    int32_t highest[MaxHeightLevels + 1];
+};
+
+HeightSearch heightSearchOf(const HeightLevels& levels);
+
+// The 0-based place of the highest peak of first..last (first <= last).
+int32_t highestPeak(HeightSearch& search, int32_t first, int32_t last);
+
+}  // namespace quillet
