@@ -24,13 +24,17 @@
 // system allocator costs more than the rest of a small call. The address
 // sanitizer build keeps none, so that it sees every use after a free.
 //
-// Large blocks (kLargeMinBytes and more) are mapped on their own, aligned to
+// Large blocks (more than kLargeMinBytes) are mapped on their own, aligned to
 // 2 MiB and asked to be held in 2 MiB pages: first touch then takes one page
 // fault per 2 MiB instead of 512 (a fresh 32 MiB block is ready in 3 ms, not
 // 25), and giving back an 800 MB block takes 3 ms instead of 0.11 s, which a
 // call interrupted late would wait for. A fresh mapping is already zero.
-// Below 4 MiB malloc reuses its own pages as fast. The address sanitizer
-// build takes them from malloc, so that it sees them.
+// Up to 4 MiB malloc reuses its own pages as fast, and takes them only as
+// far as they are written: a block of exactly 4 MiB, the room a doubling
+// growth gives 2**19 doubles, is often written to two thirds (the peaks of
+// a million samples of noise), which would fault in both of its 2 MiB pages
+// whole. The address sanitizer build takes them from malloc, so that it
+// sees them.
 #include <sys/mman.h>
 
 #include <atomic>
@@ -68,7 +72,7 @@ bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMax
 bool isLarge(size_t) { return false; }
 #else
 constexpr size_t kLargeMinBytes = size_t{4} << 20;
-bool isLarge(size_t bytes) { return bytes >= kLargeMinBytes; }
+bool isLarge(size_t bytes) { return bytes > kLargeMinBytes; }
 #endif
 constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
 constexpr uintptr_t kPage = 4096;

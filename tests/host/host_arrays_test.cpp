@@ -136,11 +136,11 @@ TEST(HostAllocator, CountsBytesAndTheirHighWaterMark) {
     EXPECT_EQ(end.allocations - start.allocations, 2);
 }
 
-// Blocks from 4 MiB on are mapped on their own in large pages; sizes
+// Blocks of more than 4 MiB are mapped on their own in large pages; sizes
 // around that line and around a 2 MiB page, each written to its last byte.
 TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
     const size_t mib = size_t{1} << 20;
-    for (size_t bytes : {mib, 4 * mib - 17, 4 * mib - 16, 4 * mib, 6 * mib + 3, 257 * mib}) {
+    for (size_t bytes : {mib, 4 * mib - 17, 4 * mib - 16, 4 * mib, 4 * mib + 1, 6 * mib + 3, 257 * mib}) {
         auto* first = static_cast<unsigned char*>(qrt_hostCalloc(bytes, 1));
         ASSERT_NE(first, nullptr) << bytes;
         EXPECT_EQ(std::count(first, first + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
