@@ -59,7 +59,7 @@ HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool c
                              false};
     HostArray* array = spare.back();
     array->dims.resize(dimCount);  // may throw: the record is still spare
-    std::copy_n(dims, dimCount, array->dims.begin());
+    for (size_t d = 0; d < dimCount; ++d) array->dims[d] = dims[d];
     spare.pop_back();
     array->cls = cls;
     array->complex = complex;

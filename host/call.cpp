@@ -25,15 +25,13 @@ void releaseCallResources(CallState& state) {
 
 // Success: the returned arrays pass to the caller (the end of the call
 // releases everything else).
-std::vector<ArrayPtr> takeResults(const CallState& state) {
-    std::vector<ArrayPtr> results;
+void takeResults(const CallState& state, std::vector<ArrayPtr>& results) {
     results.reserve(static_cast<size_t>(state.returnedCount));
     for (int32_t i = 0; i < state.returnedCount; ++i) {
         HostArray* result = state.slots[static_cast<size_t>(i)];
         result->callOwned = false;
         results.emplace_back(result);
     }
-    return results;
 }
 
 void resetCallState(CallState& state) {
@@ -76,10 +74,11 @@ struct CallEnd {
 };
 
 // Runs `body` as one call of `inputs`, with `slotCount` slots for what the
-// module returns; a raise inside unwinds the call completely and comes back
-// as CallError.
+// module returns, which then pass to `results`; a raise inside unwinds the
+// call completely and comes back as CallError.
 template <class Body>
-std::vector<ArrayPtr> runCall(const std::vector<HostArray*>& inputs, size_t slotCount, const Body& body) {
+void runCall(const std::vector<HostArray*>& inputs, size_t slotCount, std::vector<ArrayPtr>& results,
+             const Body& body) {
     CallState& state = callState();
     if (state.active) throw std::logic_error("a host call is already running");
     resetCallState(state);
@@ -94,7 +93,7 @@ std::vector<ArrayPtr> runCall(const std::vector<HostArray*>& inputs, size_t slot
     // exist: they are dropped, not freed.
     try {
         body(state);
-        return takeResults(state);
+        takeResults(state, results);
     } catch (RaisedError& error) {
         throw CallError(std::move(error.report));
     } catch (const std::bad_alloc&) {
@@ -111,9 +110,11 @@ std::vector<ArrayPtr> runCall(const std::vector<HostArray*>& inputs, size_t slot
 // Memory that runs out before the module is called (the call's own lists)
 // or while the report of another error is made ends the call with the
 // allocation error too.
-std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
+void callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount,
+                 std::vector<ArrayPtr>& results) {
+    results.clear();
     try {
-        return runCall(inputs, static_cast<size_t>(std::max(outCount, 1)), [&](CallState& state) {
+        runCall(inputs, static_cast<size_t>(std::max(outCount, 1)), results, [&](CallState& state) {
             gateway(outCount, state.slots.data(), static_cast<int32_t>(state.handles.size()), state.handles.data());
         });
     } catch (const std::bad_alloc&) {
@@ -121,9 +122,16 @@ std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>
     }
 }
 
+std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount) {
+    std::vector<ArrayPtr> results;
+    callGateway(gateway, inputs, outCount, results);
+    return results;
+}
+
 void runHostCall(const std::function<void(const CallContext* ctx)>& body) {
     static const SiteRecord site{"", "runHostCall", __FILE__, __LINE__, 0};
-    runCall({}, 0, [&](CallState&) {
+    std::vector<ArrayPtr> noResults;
+    runCall({}, 0, noResults, [&](CallState&) {
         RootContext root{nullptr, 0};
         const CallContext ctx{&site, &root, nullptr};
         body(&ctx);

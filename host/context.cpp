@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "host/address_sanitizer.h"
 #include "host/host_internal.h"
 #include "host/host_messages.h"
 
@@ -15,6 +16,12 @@ namespace {
 // only atomically.
 uint8_t interruptFlag = 0;
 std::vector<void (*)()> atExitRoutines;
+
+// The root context the last call destroyed, kept for the next call's: a
+// module makes one every call. The address sanitizer build keeps none, so
+// that it sees every use after a destroy.
+constexpr bool kKeepRoot = !QUILLET_ADDRESS_SANITIZER;
+std::unique_ptr<RootContext> spareRoot;
 
 int64_t pollCountdown = 0;
 bool pollFired = false;
@@ -67,7 +74,8 @@ extern "C" {
 
 RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
     return host::hostOperation(nullptr, [&] {
-        auto root = std::make_unique<RootContext>(RootContext{record, 0});
+        std::unique_ptr<RootContext> root = host::spareRoot ? std::move(host::spareRoot) : std::make_unique<RootContext>();
+        *root = RootContext{record, 0};
         host::callState().roots.push_back(root.get());
         return root.release();
     });
@@ -76,7 +84,11 @@ RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
 void qrt_destroyRootContext(RootContext* root) {
     auto& roots = host::callState().roots;
     roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
-    delete root;
+    if (host::kKeepRoot && host::spareRoot == nullptr) {
+        host::spareRoot.reset(root);
+    } else {
+        delete root;
+    }
 }
 
 void qrt_enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }

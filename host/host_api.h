@@ -110,6 +110,10 @@ private:
 // inputs never change.
 std::vector<ArrayPtr> callGateway(Gateway gateway, const std::vector<HostArray*>& inputs,
                                   int32_t outCount);
+// The same, handing the results over in `results` (emptied first): a caller
+// that calls often keeps the list's room from call to call.
+void callGateway(Gateway gateway, const std::vector<HostArray*>& inputs, int32_t outCount,
+                 std::vector<ArrayPtr>& results);
 
 // Runs `body` as one call of the host, with a context whose chain starts
 // there: for tests and benchmarks of the kernels. A raise inside unwinds it

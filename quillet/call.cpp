@@ -5,7 +5,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <ctime>
-#include <optional>
 #include <string_view>
 
 #include "gateway/exports.h"
@@ -103,25 +102,27 @@ host::ArrayPtr toHostArray(const Arg& arg) {
     throw std::invalid_argument("quillet: record inputs are not supported");
 }
 
-// The host arrays of a call's inputs, the entry-point name first, and their
-// handles: used under the host lock only, the lists keep their room from
-// call to call.
-struct CallInputs {
-    std::vector<host::ArrayPtr> arrays;
+// The host arrays of a call: its inputs, the entry-point name first, their
+// handles, and its results. Used under the host lock only, the lists keep
+// their room from call to call.
+struct CallArrays {
+    std::vector<host::ArrayPtr> inputs;
     std::vector<HostArray*> handles;
+    std::vector<host::ArrayPtr> results;
 };
 
-CallInputs& callInputs() {
-    static CallInputs inputs;
-    return inputs;
+CallArrays& callArrays() {
+    static CallArrays arrays;
+    return arrays;
 }
 
-// Releases the inputs when the call ends, still under the host lock.
-struct InputsRelease {
-    CallInputs& inputs;
-    ~InputsRelease() {
-        inputs.handles.clear();
-        inputs.arrays.clear();
+// Releases the call's arrays when it ends, still under the host lock.
+struct ArraysRelease {
+    CallArrays& arrays;
+    ~ArraysRelease() {
+        arrays.results.clear();
+        arrays.handles.clear();
+        arrays.inputs.clear();
     }
 };
 
@@ -130,6 +131,12 @@ struct InputsRelease {
 bool takeInterrupt() {
     const bool hostRequested = __atomic_exchange_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED) != 0;
     return interruptRequested.exchange(false, std::memory_order_relaxed) || hostRequested;
+}
+
+// Takes both interrupt flags at the end of a call: true when an interrupt
+// was requested since it began, or the request its thread listens to was made.
+bool interruptedDuringCall(const InterruptRequest* request) {
+    return takeInterrupt() || (request != nullptr && request->requested());
 }
 
 // Runs one call under the host lock and hands its results to `read`
@@ -144,26 +151,25 @@ void callLocked(std::string_view name, const Arg* args, std::size_t argCount, in
     interruptRequested.store(false, std::memory_order_relaxed);
     const RunningCall running(request);
     if (request != nullptr && request->requested()) throw interruptedError(name);
-    CallInputs& inputs = callInputs();
-    const InputsRelease release{inputs};
-    inputs.arrays.push_back(host::borrowCharMatrix(1, static_cast<int32_t>(name.size()), name));
-    for (std::size_t i = 0; i < argCount; ++i) inputs.arrays.push_back(toHostArray(args[i]));
-    for (const host::ArrayPtr& input : inputs.arrays) inputs.handles.push_back(input.get());
+    CallArrays& arrays = callArrays();
+    const ArraysRelease release{arrays};
+    arrays.inputs.push_back(host::borrowCharMatrix(1, static_cast<int32_t>(name.size()), name));
+    for (std::size_t i = 0; i < argCount; ++i) arrays.inputs.push_back(toHostArray(args[i]));
+    for (const host::ArrayPtr& input : arrays.inputs) arrays.handles.push_back(input.get());
 
-    std::vector<host::ArrayPtr> results;
-    std::optional<ErrorReport> failure;
+    // An interrupt requested during the call ends it with the interruption
+    // error, whatever else it raised.
     try {
-        results = host::callGateway(&xavFunction, inputs.handles, nargout);
+        host::callGateway(&xavFunction, arrays.handles, nargout, arrays.results);
     } catch (const host::CallError& error) {
         const host::ErrorReport& report = error.report();
-        failure = ErrorReport{report.identifier, report.arguments, report.message, report.sites};
+        if (interruptedDuringCall(request) && report.identifier != host::id::Interrupted)
+            throw interruptedError(name);
+        throw Error(ErrorReport{report.identifier, report.arguments, report.message, report.sites});
     }
-    const bool interrupted = takeInterrupt() || (request != nullptr && request->requested());
-    if (failure && failure->identifier == host::id::Interrupted) throw Error(std::move(*failure));
-    if (interrupted) throw interruptedError(name);
-    if (failure) throw Error(std::move(*failure));
+    if (interruptedDuringCall(request)) throw interruptedError(name);
 
-    read(results);
+    read(arrays.results);
 }
 
 std::vector<Value> callForValues(const std::string& name, const Arg* args, std::size_t argCount, int32_t nargout) {

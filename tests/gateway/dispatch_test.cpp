@@ -22,6 +22,29 @@ TEST_F(DispatchTest, OutCountZeroStillReturnsTheFirstResult) {
     }
 }
 
+// A caller's list of results is emptied first (what it held is released),
+// receives the same results as a returned list, and stays empty when the
+// call fails.
+TEST_F(DispatchTest, ResultsHandedOverInTheCallersListReplaceWhatItHeld) {
+    const ArrayPtr name = chars("Statistics");
+    const std::vector<ArrayPtr> args = argsFor("Statistics");
+    std::vector<HostArray*> handles{name.get()};
+    for (const ArrayPtr& arg : args) handles.push_back(arg.get());
+    const std::vector<ArrayPtr> returned = host::callGateway(&xavFunction, handles, 8);
+    std::vector<ArrayPtr> results;
+    results.push_back(scalar(1.0));
+    results.push_back(scalar(2.0));
+    for (int round = 0; round < 2; ++round) {
+        host::callGateway(&xavFunction, handles, 8, results);
+        ASSERT_EQ(results.size(), returned.size());
+        for (size_t i = 0; i < results.size(); ++i)
+            EXPECT_TRUE(bitsEqual(host::doubleValues(returned[i].get()), host::doubleValues(results[i].get()))) << i;
+    }
+    handles.pop_back();
+    EXPECT_THROW(host::callGateway(&xavFunction, handles, 8, results), host::CallError);
+    EXPECT_TRUE(results.empty());
+}
+
 TEST_F(DispatchTest, WrongInputCountIsReportedBeforeTooManyOutputs) {
     for (const ExpectedEntryPoint& entry : expectedEntryPoints) {
         for (int32_t delta : {-1, 1}) {

@@ -47,7 +47,9 @@ TEST_F(OperatorNewFailureTest, EveryOperatorNewOfEveryEntryPointFailsCleanly) {
             ++failures;
             ASSERT_LT(k, 100000) << entry << " never succeeded";
         }
-        EXPECT_GT(failures, 3) << entry;
+        // The host's lists and its root context last from call to call: a
+        // small call may make no more than its list of results anew.
+        EXPECT_GT(failures, 0) << entry;
         EXPECT_EQ(call(entry, argsFor(entry), 1).size(), 1u) << entry;
     }
 }

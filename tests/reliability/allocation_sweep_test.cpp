@@ -28,8 +28,8 @@ TEST_P(AllocationSweepTest, EveryHostAllocationOfEveryCallFailsCleanly) {
     }
 }
 
-// The host's lists keep their room from call to call: a small call may make
-// no more than its list of results and its root context anew.
+// The host's lists and its root context last from call to call: a small
+// call may make no more than its list of results anew.
 TEST_P(AllocationSweepTest, EveryOperatorNewOfEveryCallFailsCleanly) {
     for (const EntryCase& c : representativeCases(300)) {
         if (c.entry != GetParam()) continue;
