@@ -214,12 +214,17 @@ constexpr int kReturnSlots = 16;
 std::atomic<void*> returnedBlocks[kReturnSlots];  // raw blocks, header first
 std::atomic<int> returnedWaiting{0};
 
+// Blocks fill the first free slots: the scan stops once it has taken as
+// many as were counted waiting (a block counted later waits for the next).
 void retireReturnedBlocks() {
-    if (returnedWaiting.load(std::memory_order_acquire) <= 0) return;
-    for (std::atomic<void*>& slot : returnedBlocks) {
+    int waiting = returnedWaiting.load(std::memory_order_acquire);
+    for (int i = 0; i < kReturnSlots && waiting > 0; ++i) {
+        std::atomic<void*>& slot = returnedBlocks[i];
+        if (slot.load(std::memory_order_relaxed) == nullptr) continue;
         void* raw = slot.exchange(nullptr, std::memory_order_acquire);
         if (raw == nullptr) continue;
         returnedWaiting.fetch_sub(1, std::memory_order_relaxed);
+        --waiting;
         retire(raw, bytesOf(raw));
     }
 }
