@@ -13,7 +13,7 @@ namespace quillet {
 namespace host {
 namespace {
 
-int64_t countOf(const std::vector<int32_t>& dims) {
+int64_t countOf(const Dims& dims) {
     int64_t count = 1;
     for (int32_t d : dims) count *= d;
     return count;
@@ -54,13 +54,20 @@ SpareRecords spareRecords;
 
 HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
     std::vector<HostArray*>& spare = spareRecords.records;
-    if (spare.empty())
-        return new HostArray{cls, complex, std::vector<int32_t>(dims, dims + dimCount), nullptr, nullptr, {}, {}, 1,
-                             false};
-    HostArray* array = spare.back();
-    array->dims.resize(dimCount);  // may throw: the record is still spare
-    for (size_t d = 0; d < dimCount; ++d) array->dims[d] = dims[d];
-    spare.pop_back();
+    std::unique_ptr<HostArray> fresh;
+    HostArray* array = nullptr;
+    if (spare.empty()) {
+        fresh = std::make_unique<HostArray>();
+        array = fresh.get();
+    } else {
+        array = spare.back();
+    }
+    array->dims.assign(dims, dimCount);  // may throw: the record is still spare or fresh
+    if (fresh) {
+        fresh.release();
+    } else {
+        spare.pop_back();
+    }
     array->cls = cls;
     array->complex = complex;
     array->data = nullptr;
@@ -129,17 +136,13 @@ const char* className(HostClass cls) {
     return "unknown";
 }
 
-std::string describeDims(const std::vector<int32_t>& dims) {
+std::string describeDims(const int32_t* dims, size_t count) {
     std::string text;
-    for (size_t d = 0; d < dims.size(); ++d) {
+    for (size_t d = 0; d < count; ++d) {
         if (d > 0) text += "x";
         text += dims[d] < 0 ? std::string("N") : std::to_string(dims[d]);
     }
     return text;
-}
-
-HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex) {
-    return makeArrayOf(cls, dims.data(), dims.size(), complex);
 }
 
 HostArray* makeArray(HostClass cls, int32_t rows, int32_t cols, bool complex) {
@@ -259,7 +262,7 @@ void setRecordField(HostArray* record, int32_t index, const std::string& name, A
 
 HostClass arrayClass(const HostArray* array) { return array->cls; }
 bool isComplex(const HostArray* array) { return array->complex; }
-std::vector<int32_t> arrayDims(const HostArray* array) { return array->dims; }
+std::vector<int32_t> arrayDims(const HostArray* array) { return {array->dims.begin(), array->dims.end()}; }
 int32_t dimensionCount(const HostArray* array) { return static_cast<int32_t>(array->dims.size()); }
 int32_t elementCount(const HostArray* array) { return static_cast<int32_t>(countOf(array->dims)); }
 double* doubleData(HostArray* array) { return static_cast<double*>(array->data); }
@@ -296,7 +299,8 @@ double* takeDoubleData(HostArray* array) {
         throw std::invalid_argument("takeDoubleData: not a real double array the host program owns alone");
     void* block = array->data;
     array->data = nullptr;
-    array->dims.assign(2, 0);  // within the room of its two extents at least
+    const int32_t empty[2] = {0, 0};
+    array->dims.assign(empty, 2);  // held in the record: cannot fail
     uncount(block);
     return static_cast<double*>(block);
 }
@@ -340,10 +344,10 @@ HostArray* qrt_protectArray(HostArray* array) {
     const int64_t count = host::countOf(array->dims);
     if (count > INT32_MAX || count < 0)
         host::raiseBuilt(nullptr, nullptr, host::id::SizeOverflow, [&]() -> std::vector<host::MessageValue> {
-            const int64_t rows = array->dims.empty() ? 1 : array->dims[0];
+            const int64_t rows = array->dims.size() == 0 ? 1 : array->dims[0];
             return {std::to_string(rows), std::to_string(rows == 0 ? 0 : count / rows)};
         });
-    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArray(array->cls, array->dims, array->complex); });
+    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArrayOf(array->cls, array->dims.begin(), array->dims.size(), array->complex); });
     const size_t bytes = static_cast<size_t>(count) * host::elementBytes(array->cls);
     if (bytes > 0) {
         std::memcpy(copy->data, array->data, bytes);
@@ -364,7 +368,7 @@ void qrt_setArrayData(HostArray* array, void* buffer) {
 
 void qrt_setArrayDimensions(HostArray* array, int32_t dimCount, const int32_t* dims) {
     host::hostOperation(nullptr, [&] {
-        host::withAtLeastTwoDims(dimCount, dims, [&](const int32_t* d, size_t count) { array->dims.assign(d, d + count); });
+        host::withAtLeastTwoDims(dimCount, dims, [&](const int32_t* d, size_t count) { array->dims.assign(d, count); });
     });
 }
 

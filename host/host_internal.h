@@ -11,11 +11,41 @@
 #include "host/host_api.h"
 #include "host/host_messages.h"
 
+namespace quillet::host {
+
+// The extents of a host array (two or more): up to four in the record
+// itself, so that reading them follows no pointer, more on the heap.
+class Dims {
+public:
+    // Throws std::bad_alloc for more than four that find no room, leaving
+    // the extents as they were.
+    void assign(const int32_t* dims, size_t count) {
+        if (count <= kInline) {
+            for (size_t d = 0; d < count; ++d) inline_[d] = dims[d];
+        } else {
+            more_.assign(dims, dims + count);
+        }
+        count_ = count;
+    }
+    size_t size() const { return count_; }
+    const int32_t* begin() const { return count_ <= kInline ? inline_ : more_.data(); }
+    const int32_t* end() const { return begin() + count_; }
+    int32_t operator[](size_t d) const { return begin()[d]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    int32_t inline_[kInline] = {};
+    size_t count_ = 0;
+    std::vector<int32_t> more_;
+};
+
+}  // namespace quillet::host
+
 // The host's own records behind the interface's opaque handles.
 struct qrt_HostArray {
     quillet::HostClass cls;
     bool complex;
-    std::vector<int32_t> dims;
+    quillet::host::Dims dims;
     void* data;        // counted block or null; adopted buffers end up here
     void* imagData;    // complex arrays only
     std::vector<std::string> fieldNames;
@@ -41,7 +71,6 @@ void countedFree(void* block);
 void uncount(void* block);
 
 size_t elementBytes(HostClass cls);
-HostArray* makeArray(HostClass cls, const std::vector<int32_t>& dims, bool complex);
 HostArray* makeArray(HostClass cls, int32_t rows, int32_t cols, bool complex);
 void freeArray(HostArray* array);
 // The characters of a char array, in place.
@@ -110,7 +139,7 @@ template <class Build>
     __builtin_unreachable();
 }
 
-std::string describeDims(const std::vector<int32_t>& dims);
+std::string describeDims(const int32_t* dims, size_t count);
 
 }  // namespace host
 }  // namespace quillet

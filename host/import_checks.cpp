@@ -18,7 +18,8 @@ void checkClassAndReal(const CallContext* ctx, const HostArray* array, const cha
 [[noreturn]] void failSize(const CallContext* ctx, const HostArray* array, const char* argName,
                            const std::vector<int32_t>& expected, const SiteRecord* site) {
     host::raiseHostError(ctx, site, host::id::WrongSize,
-                         {std::string(argName), host::describeDims(expected), host::describeDims(array->dims)});
+                         {std::string(argName), host::describeDims(expected.data(), expected.size()),
+                          host::describeDims(array->dims.begin(), array->dims.size())});
 }
 
 }  // namespace

@@ -94,8 +94,13 @@ host::ArrayPtr toHostArray(const Arg& arg) {
             if (!arg.logicals.empty()) std::memcpy(qrt_arrayData(array.get()), arg.logicals.data(), arg.logicals.size());
             return array;
         }
-        case ValueClass::Char:
-            return host::borrowCharMatrix(arg.rows, arg.cols, arg.text);
+        case ValueClass::Char: {
+            const std::string_view text =
+                arg.lentChars != nullptr
+                    ? std::string_view(arg.lentChars, static_cast<std::size_t>(arg.rows) * static_cast<std::size_t>(arg.cols))
+                    : std::string_view(arg.text);
+            return host::borrowCharMatrix(arg.rows, arg.cols, text);
+        }
         case ValueClass::Record:
             break;
     }

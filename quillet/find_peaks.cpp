@@ -74,7 +74,8 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     // Name-value pairs in the entry point's fixed order; the names only need
     // their exact lengths, and any order but "descend" is by location. A
     // count of 0 is applied here: the entry point refuses it on one peak.
-    // The numbers are lent as 1x1 arrays, like the signal: no copy of them.
+    // The names and numbers are lent (1xK char rows, 1x1 arrays), like the
+    // signal: no copy of them.
     const bool none = options.nPeaks && *options.nPeaks == 0;
     const double nPeaks = options.nPeaks && !none ? static_cast<double>(*options.nPeaks) : INFINITY;
     const double threshold = options.threshold;
@@ -82,9 +83,9 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
     const double minDistance = entryPointDistance(options.minDistance);
     Peaks peaks;
     callAndRead("FindPeaks",
-                {column(x.data, x.size), "SortStr", options.sort == PeakSort::Descend ? "descend" : "ascend ",
-                 "Threshold", matrix(1, 1, &threshold), "MinPeakHeight", matrix(1, 1, &minHeight),
-                 "MinPeakDistance", matrix(1, 1, &minDistance), "NPeaks", matrix(1, 1, &nPeaks)},
+                {column(x.data, x.size), charRow("SortStr"), charRow(options.sort == PeakSort::Descend ? "descend" : "ascend "),
+                 charRow("Threshold"), matrix(1, 1, &threshold), charRow("MinPeakHeight"), matrix(1, 1, &minHeight),
+                 charRow("MinPeakDistance"), matrix(1, 1, &minDistance), charRow("NPeaks"), matrix(1, 1, &nPeaks)},
                 2, [&](std::vector<host::ArrayPtr>& r) {
                     if (none) return;
                     peaks.values = takeValues(r[0].get());

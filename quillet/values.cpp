@@ -78,6 +78,15 @@ Arg charMatrix(int32_t rows, int32_t cols, std::string text) {
     return arg;
 }
 
+Arg charRow(std::string_view characters) {
+    Arg arg;
+    arg.cls = ValueClass::Char;
+    arg.rows = 1;
+    arg.cols = extent(characters.size());
+    arg.lentChars = characters.data();
+    return arg;
+}
+
 Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values) {
     if (rows < 0 || cols < 0 || values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
         throw std::invalid_argument("quillet: " + std::to_string(values.size()) + " logical elements for a " +

@@ -48,7 +48,8 @@ struct Arg {
     const double* imag = nullptr;  // imaginary parts lent by the caller: a complex array
     std::vector<double> numbers;   // double elements the Arg holds itself
     std::vector<uint8_t> logicals; // logical elements, column-major, 0 or 1
-    std::string text;              // char elements
+    std::string text;              // char elements the Arg holds itself
+    const char* lentChars = nullptr;  // or rows * cols char elements lent by the caller
 };
 
 // Inputs lent from memory the caller keeps alive and unchanged: a column of
@@ -62,6 +63,9 @@ Arg row(const std::vector<double>& values);
 Arg complexMatrix(int32_t rows, int32_t cols, const double* real, const double* imag);
 // A rows x cols char array of column-major characters.
 Arg charMatrix(int32_t rows, int32_t cols, std::string text);
+// A 1xK char row lent from characters the caller keeps alive and unchanged
+// (a string literal, say), like column().
+Arg charRow(std::string_view characters);
 // A rows x cols logical array, column-major, copied.
 Arg logicals(int32_t rows, int32_t cols, std::vector<uint8_t> values);
 

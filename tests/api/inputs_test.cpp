@@ -38,6 +38,7 @@ TEST_F(ApiInputsTest, EachKindOfInputHasItsClassAndExtents) {
         {"bool", Arg(true), "QHOST:import:wrongClass", {"lineXData", "double", "logical"}},
         {"text", Arg("abc"), "QHOST:import:wrongClass", {"lineXData", "double", "char"}},
         {"std::string", Arg(std::string("ab")), "QHOST:import:wrongClass", {"lineXData", "double", "char"}},
+        {"lent text", quillet::charRow("abc"), "QHOST:import:wrongClass", {"lineXData", "double", "char"}},
         {"logicals", quillet::logicals(2, 1, {1, 0}), "QHOST:import:wrongClass", {"lineXData", "double", "logical"}},
         {"row", quillet::row(three), "QHOST:import:wrongSize", {"lineXData", "Nx1", "1x3"}},
         {"matrix", quillet::matrix(2, 3, raw), "QHOST:import:wrongSize", {"lineXData", "Nx1", "2x3"}},
@@ -76,6 +77,33 @@ TEST_F(ApiInputsTest, ColumnsAndScalarsAreMeasured) {
         const std::vector<Value> r = quillet::call("Statistics", args, 3);
         EXPECT_EQ(scalarOf(r[0]), c.yMax) << c.what;
         EXPECT_EQ(scalarOf(r[2]), c.xAtMax) << c.what;
+    }
+}
+
+// Lent characters reach the module as copied ones do: the same peaks in the
+// same order, the same size check.
+TEST_F(ApiInputsTest, LentTextIsReadAsCopiedTextIs) {
+    const std::vector<double> x{0, 2, 0, 5, 0, 3, 0};
+    const double threshold = 0.0, height = -INFINITY, distance = 1.0, count = INFINITY;
+    const auto peaks = [&](const Arg& sortName, const Arg& sortOrder) {
+        std::vector<Arg> args{Arg(x), sortName, sortOrder, Arg("Threshold"), matrix(1, 1, &threshold),
+                              Arg("MinPeakHeight"), matrix(1, 1, &height), Arg("MinPeakDistance"),
+                              matrix(1, 1, &distance), Arg("NPeaks"), matrix(1, 1, &count)};
+        return quillet::call("FindPeaks", args, 2);
+    };
+    for (const char* order : {"descend", "ascend "}) {
+        const std::vector<Value> copied = peaks(Arg("SortStr"), Arg(order));
+        const std::vector<Value> lent = peaks(charRow("SortStr"), charRow(order));
+        ASSERT_EQ(lent.size(), 2u);
+        EXPECT_TRUE(bitsEqual(copied[0].numbers, lent[0].numbers)) << order;
+        EXPECT_TRUE(bitsEqual(copied[1].numbers, lent[1].numbers)) << order;
+    }
+    try {
+        peaks(charRow("SortStr"), charRow("descen"));
+        ADD_FAILURE() << "a sort order of six characters was accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.identifier(), "QHOST:import:wrongSize");
+        EXPECT_EQ(error.arguments(), (std::vector<MessageValue>{"varargin_2", "1x7", "1x6"}));
     }
 }
 
