@@ -133,16 +133,16 @@ def test_audio_files_are_measured_at_their_own_rate(tmp_path):
     np.testing.assert_allclose(table["thd"], direct["thd"], rtol=1e-9)
 
 
-def test_a_local_cluster_reads_the_rows_of_a_2d_array_from_a_shared_file():
+def test_a_local_cluster_reads_the_rows_of_a_2d_array_from_a_shared_file(monkeypatch):
     rows = np.random.default_rng(8).normal(size=(40, 200))
     rows[7] = np.nan
-    def shared_files():
-        return {name for name in os.listdir("/dev/shm") if name.startswith("quillet-batch-")}
-
-    before = shared_files()
+    # Only this batch's own file is watched: other batches may run at the same time.
+    made = []
+    share = batch._shared_rows
+    monkeypatch.setattr(batch, "_shared_rows", lambda r: made.append(share(r)) or made[-1])
     table = batch.run("find_peaks", rows, workers=2, progress=False, chunk_size=3, min_height=1.0)
     assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
-    assert shared_files() == before  # the file is gone
+    assert len(made) == 1 and not os.path.exists(made[0])  # the file was made, and is gone
 
 
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
