@@ -72,6 +72,16 @@ int32_t highestOf(const Level& level, int32_t lo, int32_t hi) {
     return level.place == nullptr ? at : level.place[at];
 }
 
+// highestOf, remembered in slot `part` of level k.
+int32_t remembered(HeightSearch& search, int32_t k, int32_t part, const Level& level, int32_t lo, int32_t hi) {
+    if (search.lo[k][part] != lo || search.hi[k][part] != hi) {
+        search.lo[k][part] = lo;
+        search.hi[k][part] = hi;
+        search.highest[k][part] = highestOf(level, lo, hi);
+    }
+    return search.highest[k][part];
+}
+
 }  // namespace
 
 HeightLevels buildHeightLevels(const CallContext* ctx, const double* height, int32_t count, DynArray<double>* value,
@@ -106,16 +116,15 @@ HeightLevels buildHeightLevels(const CallContext* ctx, const double* height, int
     return h;
 }
 
-// Up the levels while the stretch is long: the entries before the first
-// whole group and after the last are taken at this level, the whole groups
-// one level up.
 HeightSearch heightSearchOf(const HeightLevels& levels) {
     HeightSearch search;
     search.levels = levels;
     for (int32_t k = 0; k <= MaxHeightLevels; ++k) {
-        search.lo[k] = 0;
-        search.hi[k] = -1;  // nothing asked for yet
-        search.highest[k] = -1;
+        for (int32_t part = 0; part < 3; ++part) {
+            search.lo[k][part] = 0;
+            search.hi[k][part] = -1;  // nothing asked for yet
+            search.highest[k][part] = -1;
+        }
     }
     return search;
 }
@@ -132,29 +141,31 @@ int32_t highestPeak(HeightSearch& search, int32_t first, int32_t last) {
     int32_t k = 0;
     int32_t best = -1;
     for (;; ++k) {
-        if (search.lo[k] == lo && search.hi[k] == hi) {
-            best = search.highest[k];
+        if (search.lo[k][0] == lo && search.hi[k][0] == hi) {
+            best = search.highest[k][0];
             break;
         }
         const Level level = levelOf(h, k);
-        search.lo[k] = lo;
-        search.hi[k] = hi;
+        search.lo[k][0] = lo;
+        search.hi[k][0] = hi;
         if (hi - lo < 2 * HeightGroup || k == h.levels) {
-            best = search.highest[k] = highestOf(level, lo, hi);
+            best = search.highest[k][0] = highestOf(level, lo, hi);
             break;
         }
         // lo is more than 2 groups before hi, so lo + HeightGroup fits.
         const int32_t groupsFrom = (lo + HeightGroup - 1) / HeightGroup;
         const int32_t groupsTo = (hi + 1) / HeightGroup;  // one past the last
-        const int32_t before = lo < groupsFrom * HeightGroup ? highestOf(level, lo, groupsFrom * HeightGroup - 1) : -1;
-        const int32_t after = groupsTo * HeightGroup <= hi ? highestOf(level, groupsTo * HeightGroup, hi) : -1;
+        const int32_t before =
+            lo < groupsFrom * HeightGroup ? remembered(search, k, 1, level, lo, groupsFrom * HeightGroup - 1) : -1;
+        const int32_t after =
+            groupsTo * HeightGroup <= hi ? remembered(search, k, 2, level, groupsTo * HeightGroup, hi) : -1;
         ends[k] = higher(h.height, before, after);
         lo = groupsFrom;
         hi = groupsTo - 1;
     }
     while (k-- > 0) {
         best = higher(h.height, ends[k], best);
-        search.highest[k] = best;
+        search.highest[k][0] = best;
     }
     return best;
 }

@@ -28,16 +28,19 @@ struct HeightLevels {
 HeightLevels buildHeightLevels(const CallContext* ctx, const double* height, int32_t count, DynArray<double>* value,
                                DynArray<int32_t>* place);
 
-// Searches in the levels, each level remembering the stretch of its entries
-// it was last asked for (lo..hi) and the place of their highest: stretches
-// that keep one end, one after another (peaks that rise or fall steadily),
-// mostly ask a level for the same entries as before, and the search stops
-// there.
+// Searches in the levels. Each level remembers, for the stretch of its
+// entries it was last asked for, their highest and the highest of the
+// entries before its first whole group and after its last: stretches that
+// keep one end, one after another (peaks that rise or fall steadily), mostly
+// ask for the same entries again, and a search stops at the first level that
+// has them.
 struct HeightSearch {
     HeightLevels levels;
-    int32_t lo[MaxHeightLevels + 1];
-    int32_t hi[MaxHeightLevels + 1];
-    int32_t highest[MaxHeightLevels + 1];
+    // Entries lo..hi of level k and the place of their highest among the
+    // heights: [k][0] the whole stretch, [k][1] and [k][2] its ends.
+    int32_t lo[MaxHeightLevels + 1][3];
+    int32_t hi[MaxHeightLevels + 1][3];
+    int32_t highest[MaxHeightLevels + 1][3];
 };
 
 HeightSearch heightSearchOf(const HeightLevels& levels);

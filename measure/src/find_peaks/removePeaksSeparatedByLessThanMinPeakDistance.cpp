@@ -22,38 +22,64 @@ bool linked(double left, double right, double minPeakDistance) {
 }
 
 #ifdef QUILLET_X86_FORMS
-// firstPairLinkedAs four pairs at a time while k + 4 < count: the same
-// sums, differences and comparisons in each lane. Returns the pair found,
-// or -1 with k at the first pair not tested.
-__attribute__((target("avx2"))) int32_t firstPairLinkedAsAvx2(const double* loc, int32_t& k, int32_t count,
-                                                              double minPeakDistance, bool linkedness) {
+// The pairs (k, k + 1) four at a time while k + 4 < count, with the same
+// sums, differences and comparisons in each lane as linked(): whether one is
+// linked (anyLinkedAvx2), or the k of each pair not linked while there is
+// room for four more (groupEndsAvx2). k is left at the first pair not tested.
+__attribute__((target("avx2"))) int mask4Linked(const double* loc, int32_t k, __m256d d) {
+    const __m256d left = _mm256_loadu_pd(loc + k);
+    const __m256d right = _mm256_loadu_pd(loc + k + 1);
+    const __m256d reaches = _mm256_cmp_pd(right, _mm256_add_pd(d, left), _CMP_LE_OQ);
+    const __m256d reached = _mm256_cmp_pd(left, _mm256_sub_pd(right, d), _CMP_GE_OQ);
+    return _mm256_movemask_pd(_mm256_or_pd(reaches, reached));
+}
+
+__attribute__((target("avx2"))) bool anyLinkedAvx2(const double* loc, int32_t& k, int32_t count,
+                                                   double minPeakDistance) {
     const __m256d d = _mm256_set1_pd(minPeakDistance);
-    const int wanted = linkedness ? 0 : 0xF;  // the lanes to ignore
-    for (; k + 4 < count; k += 4) {
-        const __m256d left = _mm256_loadu_pd(loc + k);
-        const __m256d right = _mm256_loadu_pd(loc + k + 1);
-        const __m256d reaches = _mm256_cmp_pd(right, _mm256_add_pd(d, left), _CMP_LE_OQ);
-        const __m256d reached = _mm256_cmp_pd(left, _mm256_sub_pd(right, d), _CMP_GE_OQ);
-        const int found = _mm256_movemask_pd(_mm256_or_pd(reaches, reached)) ^ wanted;
-        if (found != 0) return k + __builtin_ctz(static_cast<unsigned>(found));
+    for (; k + 4 < count; k += 4)
+        if (mask4Linked(loc, k, d) != 0) return true;
+    return false;
+}
+
+__attribute__((target("avx2"))) int32_t groupEndsAvx2(const double* loc, int32_t& k, int32_t count,
+                                                      double minPeakDistance, int32_t* ends, int32_t room) {
+    const __m256d d = _mm256_set1_pd(minPeakDistance);
+    int32_t found = 0;
+    for (; k + 4 < count && found + 4 <= room; k += 4) {
+        for (unsigned apart = ~static_cast<unsigned>(mask4Linked(loc, k, d)) & 0xFu; apart != 0; apart &= apart - 1)
+            ends[found++] = k + __builtin_ctz(apart);
     }
-    return -1;
+    return found;
 }
 #endif
 
-// The first k from `from` whose pair (k, k + 1) is linked or not as asked,
-// or count - 1 when there is none.
-int32_t firstPairLinkedAs(const double* loc, int32_t from, int32_t count, double minPeakDistance,
-                          bool linkedness) {
-    int32_t k = from;
+// Whether any two neighbours are linked (most distances link none, a
+// distance just above 1 among them).
+bool anyLinked(const double* loc, int32_t count, double minPeakDistance) {
+    int32_t k = 0;
 #ifdef QUILLET_X86_FORMS
-    if (hasAvx2()) {
-        const int32_t found = firstPairLinkedAsAvx2(loc, k, count, minPeakDistance, linkedness);
-        if (found >= 0) return found;
-    }
+    if (hasAvx2() && anyLinkedAvx2(loc, k, count, minPeakDistance)) return true;
 #endif
-    while (k + 1 < count && linked(loc[k], loc[k + 1], minPeakDistance) != linkedness) ++k;
-    return k + 1 < count ? k : count - 1;
+    for (; k + 1 < count; ++k)
+        if (linked(loc[k], loc[k + 1], minPeakDistance)) return true;
+    return false;
+}
+
+// The last peaks of the groups of linked neighbours from the one that starts
+// at `first` on, at most `room` of them, into ends; returns how many. The
+// last group ends at count - 1.
+int32_t groupEnds(const double* loc, int32_t first, int32_t count, double minPeakDistance, int32_t* ends,
+                  int32_t room) {
+    int32_t k = first;
+    int32_t found = 0;
+#ifdef QUILLET_X86_FORMS
+    if (hasAvx2()) found = groupEndsAvx2(loc, k, count, minPeakDistance, ends, room);
+#endif
+    for (; k + 1 < count && found < room; ++k)
+        if (!linked(loc[k], loc[k + 1], minPeakDistance)) ends[found++] = k;
+    if (k + 1 >= count && found < room) ends[found++] = count - 1;
+    return found;
 }
 
 // The peaks first..last (0-based places).
@@ -78,35 +104,41 @@ struct Stretch {
 void markActivePeaks(const CallContext* ctx, const double* loc, int32_t count, double minPeakDistance,
                      HeightSearch& heights, bool* active) {
     Stretch waiting[32];
+    int32_t ends[256];
     int32_t turns = 0;
     for (int32_t first = 0; first < count;) {
-        const int32_t last = firstPairLinkedAs(loc, first, count, minPeakDistance, false);
-        Stretch s{first, last};
-        first = last + 1;
-        int32_t depth = 0;
-        for (;;) {
-            if (s.first > s.last) {
-                if (depth == 0) break;
-                s = waiting[--depth];
-                continue;
-            }
-            if (++turns % PollBlock == 0) pollInterruptFlag(ctx);
-            const int32_t p = s.first == s.last ? s.first : highestPeak(heights, s.first, s.last);
-            active[p] = true;
-            const double lo = loc[p] - minPeakDistance;
-            const double hi = minPeakDistance + loc[p];
-            int32_t from = p;
-            int32_t to = p;
-            while (from > s.first && loc[from - 1] >= lo) --from;
-            while (to < s.last && loc[to + 1] <= hi) ++to;
-            const Stretch before{s.first, from - 1};
-            const Stretch after{to + 1, s.last};
-            if (from > s.first && to < s.last) {
-                const bool beforeIsShorter = from - s.first <= s.last - to;
-                waiting[depth++] = beforeIsShorter ? after : before;
-                s = beforeIsShorter ? before : after;
-            } else {
-                s = from > s.first ? before : after;
+        pollInterruptFlag(ctx);
+        const int32_t groups = groupEnds(loc, first, count, minPeakDistance, ends, 256);
+        for (int32_t g = 0; g < groups; ++g) {
+            Stretch s{first, ends[g]};
+            first = s.last + 1;
+            int32_t depth = 0;
+            for (;;) {
+                if (s.first > s.last) {
+                    if (depth == 0) break;
+                    s = waiting[--depth];
+                    continue;
+                }
+                if (++turns % PollBlock == 0) pollInterruptFlag(ctx);
+                const int32_t p = s.first == s.last ? s.first : highestPeak(heights, s.first, s.last);
+                // Each turn leaves less to walk only while p is in the stretch.
+                assertInvariant(ctx, s.first <= p && p <= s.last, QUILLET_SITE("p"));
+                active[p] = true;
+                const double lo = loc[p] - minPeakDistance;
+                const double hi = minPeakDistance + loc[p];
+                int32_t from = p;
+                int32_t to = p;
+                while (from > s.first && loc[from - 1] >= lo) --from;
+                while (to < s.last && loc[to + 1] <= hi) ++to;
+                const Stretch before{s.first, from - 1};
+                const Stretch after{to + 1, s.last};
+                if (from > s.first && to < s.last) {
+                    const bool beforeIsShorter = from - s.first <= s.last - to;
+                    waiting[depth++] = beforeIsShorter ? after : before;
+                    s = beforeIsShorter ? before : after;
+                } else {
+                    s = from > s.first ? before : after;
+                }
             }
         }
     }
@@ -139,7 +171,7 @@ void removePeaksSeparatedByLessThanMinPeakDistance(const CallContext* ctx, DynAr
     const int32_t count = numel(peakLocations);
     if (count == 0 || minPeakDistance == 1.0) return;
     checkSizeEqual(ctx, numel(peakValues), count, QUILLET_SITE("peakValues"));
-    if (firstPairLinkedAs(peakLocations->data, 0, count, minPeakDistance, true) == count - 1) return;
+    if (!anyLinked(peakLocations->data, count, minPeakDistance)) return;
     qrt_heapStackEnter();
     DynArray<double>* groupValues = nullptr;
     DynArray<int32_t>* groupPlaces = nullptr;
