@@ -99,12 +99,14 @@ auto withAtLeastTwoDims(int32_t dimCount, const int32_t* dims, F f) {
     return f(padded, size_t{2});
 }
 
-HostArray* makeArrayOf(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
+// The elements are zero unless the maker writes every one of them itself
+// (`written`).
+HostArray* makeArrayOf(HostClass cls, const int32_t* dims, size_t dimCount, bool complex, bool written = false) {
     HostArray* array = newRecord(cls, dims, dimCount, complex);
     const size_t bytes = static_cast<size_t>(countOf(array->dims)) * elementBytes(cls);
     if (bytes > 0) {
-        array->data = countedAlloc(bytes, true);
-        if (complex) array->imagData = countedAlloc(bytes, true);
+        array->data = countedAlloc(bytes, !written);
+        if (complex) array->imagData = countedAlloc(bytes, !written);
         if (array->data == nullptr || (complex && array->imagData == nullptr)) {
             freeArray(array);
             throw std::bad_alloc();
@@ -381,7 +383,9 @@ HostArray* qrt_createNumericArray(int32_t dimCount, const int32_t* dims, int32_t
 }
 
 HostArray* qrt_createDoubleScalar(double value) {
-    HostArray* array = host::hostOperation(nullptr, [] { return host::makeArray(HostClass::Double, 1, 1, false); });
+    static constexpr int32_t dims[2] = {1, 1};
+    HostArray* array =
+        host::hostOperation(nullptr, [] { return host::makeArrayOf(HostClass::Double, dims, 2, false, true); });
     *static_cast<double*>(array->data) = value;
     return array;
 }

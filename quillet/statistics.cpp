@@ -11,11 +11,12 @@ namespace quillet {
 namespace {
 
 // The eight 1x1 results are read straight from the host arrays.
-LineStats lineStats(const Arg& x, Samples y) {
+LineStats lineStats(Samples x, Samples y) {
     double r[8];
-    callAndRead("Statistics", {x, column(y.data, y.size)}, 8, [&](std::vector<host::ArrayPtr>& results) {
-        for (std::size_t k = 0; k < 8; ++k) r[k] = scalarOf(results[k].get());
-    });
+    callAndRead("Statistics", {column(x.data, x.size), column(y.data, y.size)}, 8,
+                [&](std::vector<host::ArrayPtr>& results) {
+                    for (std::size_t k = 0; k < 8; ++k) r[k] = scalarOf(results[k].get());
+                });
     return LineStats{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
 }
 
@@ -33,12 +34,12 @@ LineStats statistics(Samples y) {
         const std::size_t end = std::min(y.size, start + block);
         for (std::size_t i = start; i < end; ++i) index[i] = static_cast<double>(i);
     }
-    return lineStats(column(index.get(), y.size), y);
+    return lineStats(Samples(index.get(), y.size), y);
 }
 
 LineStats statistics(Samples y, Samples x) {
     requireSameLength("x", x.size, "y", y.size);
-    return lineStats(column(x.data, x.size), y);
+    return lineStats(x, y);
 }
 
 }  // namespace quillet

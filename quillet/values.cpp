@@ -14,28 +14,35 @@ int32_t extent(std::size_t count) {
     return static_cast<int32_t>(count);
 }
 
-Arg doubles(int32_t rows, int32_t cols, const double* lent, std::vector<double> numbers) {
+// Double elements lent by the caller.
+Arg lentDoubles(int32_t rows, int32_t cols, const double* data) {
     if (rows < 0 || cols < 0) throw std::invalid_argument("quillet: negative extent");
-    if (lent == nullptr && numbers.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
-        throw std::invalid_argument("quillet: " + std::to_string(numbers.size()) + " elements for a " +
-                                    std::to_string(rows) + "x" + std::to_string(cols) + " array");
     Arg arg;
     arg.cls = ValueClass::Double;
     arg.rows = rows;
     arg.cols = cols;
-    arg.lent = lent;
+    arg.lent = data;
+    return arg;
+}
+
+// Double elements the Arg holds itself.
+Arg ownedDoubles(int32_t rows, int32_t cols, std::vector<double> numbers) {
+    Arg arg = lentDoubles(rows, cols, nullptr);
+    if (numbers.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
+        throw std::invalid_argument("quillet: " + std::to_string(numbers.size()) + " elements for a " +
+                                    std::to_string(rows) + "x" + std::to_string(cols) + " array");
     arg.numbers = std::move(numbers);
     return arg;
 }
 
 Arg ownedColumn(std::vector<double> values) {
     const int32_t rows = extent(values.size());
-    return doubles(rows, 1, nullptr, std::move(values));
+    return ownedDoubles(rows, 1, std::move(values));
 }
 
 }  // namespace
 
-Arg::Arg(double value) : Arg(doubles(1, 1, nullptr, {value})) {}
+Arg::Arg(double value) : Arg(ownedDoubles(1, 1, {value})) {}
 Arg::Arg(int value) : Arg(static_cast<double>(value)) {}
 Arg::Arg(bool value) : Arg(quillet::logicals(1, 1, {static_cast<uint8_t>(value)})) {}
 Arg::Arg(const char* characters) : cls(ValueClass::Char), rows(1), text(characters) { cols = extent(text.size()); }
@@ -49,19 +56,19 @@ Arg::Arg(const Matrix& m) : Arg(quillet::matrix(m.rows, m.cols, m.values.data())
         throw std::invalid_argument("quillet: Matrix holds " + std::to_string(m.values.size()) +
                                     " elements for " + std::to_string(m.rows) + "x" + std::to_string(m.cols));
 }
-Arg::Arg(Matrix&& m) : Arg(doubles(m.rows, m.cols, nullptr, std::move(m.values))) {}
+Arg::Arg(Matrix&& m) : Arg(ownedDoubles(m.rows, m.cols, std::move(m.values))) {}
 
-Arg column(const double* data, std::size_t count) { return doubles(extent(count), 1, data, {}); }
+Arg column(const double* data, std::size_t count) { return lentDoubles(extent(count), 1, data); }
 
-Arg matrix(int32_t rows, int32_t cols, const double* data) { return doubles(rows, cols, data, {}); }
+Arg matrix(int32_t rows, int32_t cols, const double* data) { return lentDoubles(rows, cols, data); }
 
 Arg row(const std::vector<double>& values) {
     const int32_t cols = extent(values.size());
-    return doubles(1, cols, nullptr, values);
+    return ownedDoubles(1, cols, values);
 }
 
 Arg complexMatrix(int32_t rows, int32_t cols, const double* real, const double* imag) {
-    Arg arg = doubles(rows, cols, real, {});
+    Arg arg = lentDoubles(rows, cols, real);
     arg.imag = imag;
     return arg;
 }
