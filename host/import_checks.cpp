@@ -6,13 +6,19 @@
 namespace quillet {
 namespace {
 
-void checkClassAndReal(const CallContext* ctx, const HostArray* array, const char* argName, HostClass cls,
-                       const SiteRecord* site) {
+[[noreturn]] void failClassOrReal(const CallContext* ctx, const HostArray* array, const char* argName, HostClass cls,
+                                  const SiteRecord* site) {
     if (array->cls != cls)
         host::raiseHostError(ctx, site, host::id::WrongClass,
                              {std::string(argName), std::string(host::className(cls)),
                               std::string(host::className(array->cls))});
-    if (array->complex) host::raiseHostError(ctx, site, host::id::ComplexInput, {std::string(argName)});
+    host::raiseHostError(ctx, site, host::id::ComplexInput, {std::string(argName)});
+}
+
+// The raise stays out of line: the check itself is two comparisons.
+inline void checkClassAndReal(const CallContext* ctx, const HostArray* array, const char* argName, HostClass cls,
+                              const SiteRecord* site) {
+    if (array->cls != cls || array->complex) failClassOrReal(ctx, array, argName, cls, site);
 }
 
 [[noreturn]] void failSize(const CallContext* ctx, const HostArray* array, const char* argName,

@@ -158,9 +158,12 @@ void callLocked(std::string_view name, const Arg* args, std::size_t argCount, in
     if (request != nullptr && request->requested()) throw interruptedError(name);
     CallArrays& arrays = callArrays();
     const ArraysRelease release{arrays};
-    arrays.inputs.push_back(host::borrowCharMatrix(1, static_cast<int32_t>(name.size()), name));
-    for (std::size_t i = 0; i < argCount; ++i) arrays.inputs.push_back(toHostArray(args[i]));
-    for (const host::ArrayPtr& input : arrays.inputs) arrays.handles.push_back(input.get());
+    const auto lend = [&](host::ArrayPtr input) {
+        arrays.inputs.push_back(std::move(input));
+        arrays.handles.push_back(arrays.inputs.back().get());
+    };
+    lend(host::borrowCharMatrix(1, static_cast<int32_t>(name.size()), name));
+    for (std::size_t i = 0; i < argCount; ++i) lend(toHostArray(args[i]));
 
     // An interrupt requested during the call ends it with the interruption
     // error, whatever else it raised.
