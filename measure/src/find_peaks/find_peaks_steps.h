@@ -33,8 +33,9 @@ void removePeaksBelowThreshold(const CallContext* ctx, const DynArray<double>* y
                                const DynArray<double>* posInfLocations, DynArray<double>* peakLocations,
                                DynArray<double>* peakValues);
 
-// From the highest peak down, every peak not yet removed removes the others
-// within minPeakDistance samples of it (bounds included). Runs only when
+// From the highest peak down, every peak not yet marked marks the others
+// within minPeakDistance samples of it (bounds included), and the marked
+// peaks go, those marked after their own turn among them. Runs only when
 // there is a peak and the distance is not exactly 1. The survivors keep
 // their location order, from which orderPeaks gives what it gives from them
 // in height order.
