@@ -112,6 +112,10 @@ void markActivePeaks(const CallContext* ctx, const double* loc, int32_t count, d
         for (int32_t g = 0; g < groups; ++g) {
             Stretch s{first, ends[g]};
             first = s.last + 1;
+            if (s.first == s.last) {  // a peak by itself
+                active[s.first] = true;
+                continue;
+            }
             int32_t depth = 0;
             for (;;) {
                 if (s.first > s.last) {
