@@ -11,9 +11,11 @@ Every record is measured independently by one of the functions by meaning
 same table, bit for bit and in the same order, as a loop over the records.
 """
 
+import bisect
 import glob as _glob
 import math
 import os
+import shutil
 import sys
 from dataclasses import dataclass
 from typing import Any, Callable, Dict, List, Optional
@@ -27,7 +29,7 @@ import quillet
 _MIN_CHUNK = 1
 _MAX_CHUNK = 256
 _TASKS_PER_WORKER = 4
-# Threads that copy a 2-D array of records into the file the local workers map.
+# Threads (and files) that copy a 2-D array of records for the local workers.
 _COPY_THREADS = 8
 # How long to try reaching a given scheduler before giving up.
 _CONNECT_TIMEOUT = "10s"
@@ -268,7 +270,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             machine to use for several batches; ``None`` starts a local
             cluster of worker processes for this batch and closes it
             afterwards. On this machine the rows of a 2-D array reach the
-            workers through a shared file, not by copies sent to each.
+            workers through shared files, not by copies sent to each.
         workers: the number of local worker processes (default: one per
             core); ignored with ``scheduler``.
         progress: show a progress bar (records done, rate, time left) when
@@ -313,7 +315,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
                 raise ConnectionError(f"cannot reach the scheduler at {scheduler}: {error}") from None
         size = chunk_size or _chunk_size(count, len(client.scheduler_info()["workers"]) or 1)
         on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
-        if on_this_machine and isinstance(found.arrays, np.ndarray):
+        if on_this_machine and _shares(found.arrays):
             shared = _shared_rows(found.arrays)
         futures = _submit(client, measurement, options, found, count, size, shared)
         rows = _gather(futures, count, progress)
@@ -326,21 +328,23 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         if cluster is not None:
             cluster.close()
         if shared is not None:
-            os.unlink(shared)
+            shutil.rmtree(shared, ignore_errors=True)
 
 
 def _submit(client, measurement, options, found: _Records, count: int, size: int, shared: Optional[str]):
-    """One task per chunk of records. With ``shared`` (the rows of a 2-D
-    array in a file that the local workers map) a task carries only its row
-    range and reads its rows in place; otherwise a chunk of arrays travels
-    with its task, each record once, and file names travel with their task
-    (the files are read on the workers). Every task can be run again on
+    """One task per chunk of records. With ``shared`` (the folder of files
+    that hold the rows of a 2-D array for the local workers) a task carries
+    only its row range and reads its rows there; otherwise a chunk of arrays
+    travels with its task, each record once, and file names travel with
+    their task (the files are read on the workers). Every task can be run again on
     another worker when its worker dies: no record lives only on a worker."""
+    rows = None if shared is None else _SharedRows(shared, _part_bounds(count), found.arrays.dtype,
+                                                   found.arrays.shape[1])
     futures = []
     for start in range(0, count, size):
         stop = min(start + size, count)
-        if shared is not None:
-            arguments = (_run_shared_rows, measurement, options, shared, start, stop)
+        if rows is not None:
+            arguments = (_run_shared_rows, measurement, options, rows, start, stop)
         elif found.paths is not None:
             arguments = (_run_chunk, measurement, options, None, found.paths[start:stop], start, stop)
         else:
@@ -349,37 +353,90 @@ def _submit(client, measurement, options, found: _Records, count: int, size: int
     return futures
 
 
-def _run_shared_rows(measurement, options, shared, start, stop):
-    rows = np.load(shared, mmap_mode="r")
-    return _run_chunk(measurement, options, rows[start:stop], None, start, stop)
+def _run_shared_rows(measurement, options, shared: "_SharedRows", start: int, stop: int):
+    """Runs on a worker: the rows of records start .. stop-1, each read from
+    the shared files into one buffer that every row of the task reuses (a
+    read copies the row once; mapping the files would fault on every page)."""
+    function = _measurement(measurement)
+    buffer = np.empty(shared.length * shared.dtype.itemsize, np.uint8)
+    record = buffer.view(shared.dtype)
+    files: Dict[int, int] = {}
+    rows = []
+    try:
+        for i in range(start, stop):
+            part = bisect.bisect_right(shared.bounds, i) - 1
+            if part not in files:
+                files[part] = os.open(os.path.join(shared.folder, str(part)), os.O_RDONLY)
+            _read_exactly(files[part], buffer, (i - shared.bounds[part]) * buffer.nbytes)
+            rows.append(_measure_one(function, options, record, None))
+    finally:
+        for handle in files.values():
+            os.close(handle)
+    return rows
+
+
+def _read_exactly(handle: int, buffer: np.ndarray, offset: int):
+    view = memoryview(buffer)
+    while len(view):
+        done = os.preadv(handle, [view], offset)
+        if done == 0:
+            raise EOFError(f"shared rows end before byte {offset + len(view)}")
+        view, offset = view[done:], offset + done
+
+
+def _write_all(handle: int, data: memoryview):
+    while len(data):
+        data = data[os.write(handle, data):]
+
+
+@dataclass(frozen=True)
+class _SharedRows:
+    """Where the workers find the rows of a 2-D array: the files
+    ``folder/0``, ``folder/1``, ... hold rows ``bounds[k]`` .. ``bounds[k+1]-1``
+    one after the other, each ``length`` elements of ``dtype``."""
+
+    folder: str
+    bounds: List[int]
+    dtype: np.dtype
+    length: int
+
+
+def _shares(rows) -> bool:
+    """Whether the rows can reach local workers as their bytes."""
+    return isinstance(rows, np.ndarray) and not rows.dtype.hasobject
+
+
+def _part_bounds(count: int) -> List[int]:
+    parts = min(_COPY_THREADS, count) or 1
+    return [count * k // parts for k in range(parts + 1)]
 
 
 def _shared_rows(rows: np.ndarray) -> str:
-    """The rows in a file the local workers map (shared memory where the
-    system has it), so that no record is sent to a worker process. The copy
-    is made by several threads: its cost is the first touch of each page."""
+    """A folder (in shared memory where the system has it) of files that
+    hold the rows, so that no record is sent to a worker process. Several
+    threads write a file each: the cost is the system's taking of each
+    page, which goes on in parallel only in different files."""
     import tempfile
     from concurrent.futures import ThreadPoolExecutor
 
-    folder = "/dev/shm" if os.path.isdir("/dev/shm") else None
-    handle, path = tempfile.mkstemp(prefix="quillet-batch-", suffix=".npy", dir=folder)
-    os.close(handle)
+    folder = tempfile.mkdtemp(prefix="quillet-batch-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    bounds = _part_bounds(len(rows))
+
+    def write(k):
+        part = np.ascontiguousarray(rows[bounds[k]:bounds[k + 1]])
+        handle = os.open(os.path.join(folder, str(k)), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        try:
+            _write_all(handle, memoryview(part.reshape(-1).view(np.uint8)))
+        finally:
+            os.close(handle)
+
     try:
-        shared = np.lib.format.open_memmap(path, mode="w+", dtype=rows.dtype, shape=rows.shape)
-        parts = min(_COPY_THREADS, len(rows)) or 1
-        bounds = [len(rows) * k // parts for k in range(parts + 1)]
-
-        def copy(k):
-            shared[bounds[k]:bounds[k + 1]] = rows[bounds[k]:bounds[k + 1]]
-
-        with ThreadPoolExecutor(parts) as pool:
-            list(pool.map(copy, range(parts)))
-        shared.flush()
-        del shared
+        with ThreadPoolExecutor(len(bounds) - 1) as pool:
+            list(pool.map(write, range(len(bounds) - 1)))
     except BaseException:
-        os.unlink(path)
+        shutil.rmtree(folder, ignore_errors=True)
         raise
-    return path
+    return folder
 
 
 def _gather(futures, count: int, progress: bool):
