@@ -318,7 +318,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         if on_this_machine and _shares(found.arrays):
             shared = _shared_rows(found.arrays)
         futures = _submit(client, measurement, options, found, count, size, shared)
-        rows = _gather(futures, count, progress)
+        ended = None if shared is None else _part_release(shared, _part_bounds(count), size)
+        rows = _gather(futures, count, progress, ended)
         return _table(found.names, rows)
     finally:
         if client is not None:
@@ -336,21 +337,26 @@ def _submit(client, measurement, options, found: _Records, count: int, size: int
     that hold the rows of a 2-D array for the local workers) a task carries
     only its row range and reads its rows there; otherwise a chunk of arrays
     travels with its task, each record once, and file names travel with
-    their task (the files are read on the workers). Every task can be run again on
-    another worker when its worker dies: no record lives only on a worker."""
+    their task (the files are read on the workers). Every task can be run
+    again on another worker when its worker dies: no record lives only on a
+    worker."""
     rows = None if shared is None else _SharedRows(shared, _part_bounds(count), found.arrays.dtype,
                                                    found.arrays.shape[1])
-    futures = []
+    calls = []
     for start in range(0, count, size):
         stop = min(start + size, count)
         if rows is not None:
-            arguments = (_run_shared_rows, measurement, options, rows, start, stop)
+            calls.append((measurement, options, rows, start, stop))
         elif found.paths is not None:
-            arguments = (_run_chunk, measurement, options, None, found.paths[start:stop], start, stop)
+            calls.append((measurement, options, None, found.paths[start:stop], start, stop))
         else:
-            arguments = (_run_chunk, measurement, options, list(found.arrays[start:stop]), None, start, stop)
-        futures.append(client.submit(*arguments, retries=3, pure=False))
-    return futures
+            calls.append((measurement, options, list(found.arrays[start:stop]), None, start, stop))
+    if not calls:
+        return []
+    # All tasks in one call: the scheduler sees the whole batch at once and
+    # spreads it over the workers from the start.
+    function = _run_shared_rows if rows is not None else _run_chunk
+    return client.map(function, *zip(*calls), retries=3, pure=False)
 
 
 def _run_shared_rows(measurement, options, shared: "_SharedRows", start: int, stop: int):
@@ -439,8 +445,28 @@ def _shared_rows(rows: np.ndarray) -> str:
     return folder
 
 
-def _gather(futures, count: int, progress: bool):
-    """The rows of all tasks in record order, each fetched once as it ends."""
+def _part_release(folder: str, bounds: List[int], size: int) -> Callable[[int], None]:
+    """A function to call with the index of each task whose rows have come
+    back: it removes a shared file once no task still running reads it, so
+    that its memory is given back while the other tasks run (tasks of
+    ``size`` records, files of rows ``bounds[k]`` .. ``bounds[k+1]-1``)."""
+    waiting = {k: (bounds[k + 1] - 1) // size - bounds[k] // size + 1
+               for k in range(len(bounds) - 1) if bounds[k + 1] > bounds[k]}
+
+    def ended(task: int):
+        first, stop = task * size, (task + 1) * size
+        for k in [k for k in waiting if bounds[k] < stop and first < bounds[k + 1]]:
+            waiting[k] -= 1
+            if not waiting[k]:
+                del waiting[k]
+                os.unlink(os.path.join(folder, str(k)))
+
+    return ended
+
+
+def _gather(futures, count: int, progress: bool, ended: Optional[Callable[[int], None]] = None):
+    """The rows of all tasks in record order, each fetched once as it ends;
+    ``ended`` is called with the index of each task as its rows arrive."""
     from distributed import as_completed
 
     bar = None
@@ -454,6 +480,8 @@ def _gather(futures, count: int, progress: bool):
         for future in as_completed(futures):
             chunk = future.result()
             chunks[order[future.key]] = chunk
+            if ended is not None:
+                ended(order[future.key])
             if bar is not None:
                 bar.update(len(chunk))
     finally:

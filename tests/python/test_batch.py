@@ -145,6 +145,22 @@ def test_a_local_cluster_reads_the_rows_of_a_2d_array_from_a_shared_file(monkeyp
     assert len(made) == 1 and not os.path.exists(made[0])  # the file was made, and is gone
 
 
+@pytest.mark.parametrize("count, size", [(10, 3), (8, 8), (17, 1), (5, 256), (1000, 63)])
+def test_a_shared_file_goes_when_the_last_task_that_reads_it_ends(tmp_path, count, size):
+    bounds = batch._part_bounds(count)
+    parts = range(len(bounds) - 1)
+    for k in parts:
+        (tmp_path / str(k)).touch()
+    ended = batch._part_release(str(tmp_path), bounds, size)
+    order = np.random.default_rng(count).permutation(-(-count // size)).tolist()
+    for done, task in enumerate(order):
+        ended(task)
+        for k in parts:
+            readers = {j for j in order if j * size < bounds[k + 1] and bounds[k] < (j + 1) * size}
+            assert (tmp_path / str(k)).exists() == (not readers <= set(order[:done + 1]))
+    assert not any(tmp_path.iterdir())
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
