@@ -300,6 +300,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     cluster = None
     client = None
     shared = None
+    release = None
     futures = []
     try:
         if scheduler is None:
@@ -318,8 +319,9 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         if on_this_machine and _shares(found.arrays):
             shared = _shared_rows(found.arrays)
         futures = _submit(client, measurement, options, found, count, size, shared)
-        ended = None if shared is None else _part_release(shared, _part_bounds(count), size)
-        rows = _gather(futures, count, progress, ended)
+        if shared is not None:
+            release = _PartRelease(shared, _part_bounds(count), size)
+        rows = _gather(futures, count, progress, None if release is None else release.ended)
         return _table(found.names, rows)
     finally:
         if client is not None:
@@ -328,6 +330,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             client.close()
         if cluster is not None:
             cluster.close()
+        if release is not None:
+            release.close()
         if shared is not None:
             shutil.rmtree(shared, ignore_errors=True)
 
@@ -445,23 +449,40 @@ def _shared_rows(rows: np.ndarray) -> str:
     return folder
 
 
-def _part_release(folder: str, bounds: List[int], size: int) -> Callable[[int], None]:
-    """A function to call with the index of each task whose rows have come
-    back: it removes a shared file once no task still running reads it, so
-    that its memory is given back while the other tasks run (tasks of
-    ``size`` records, files of rows ``bounds[k]`` .. ``bounds[k+1]-1``)."""
-    waiting = {k: (bounds[k + 1] - 1) // size - bounds[k] // size + 1
-               for k in range(len(bounds) - 1) if bounds[k + 1] > bounds[k]}
+class _PartRelease:
+    """Gives back the shared files of a batch (tasks of ``size`` records,
+    files of rows ``bounds[k]`` .. ``bounds[k+1]-1``): ``ended(task)`` with
+    the index of each task whose rows have come back removes a file as soon
+    as no task still running reads it, and ``close()`` the rest. A handle
+    kept open makes the removal of the name instant; closing it, which frees
+    the file's pages (0.13 s for 800 MB), is left to a thread of its own,
+    off the batch's path."""
 
-    def ended(task: int):
-        first, stop = task * size, (task + 1) * size
-        for k in [k for k in waiting if bounds[k] < stop and first < bounds[k + 1]]:
-            waiting[k] -= 1
-            if not waiting[k]:
-                del waiting[k]
-                os.unlink(os.path.join(folder, str(k)))
+    def __init__(self, folder: str, bounds: List[int], size: int):
+        self.folder, self.bounds, self.size = folder, bounds, size
+        parts = [k for k in range(len(bounds) - 1) if bounds[k + 1] > bounds[k]]
+        self.waiting = {k: (bounds[k + 1] - 1) // size - bounds[k] // size + 1 for k in parts}
+        self.handles: Dict[int, int] = {}
+        for k in parts:
+            self.handles[k] = os.open(os.path.join(folder, str(k)), os.O_RDONLY)
 
-    return ended
+    def ended(self, task: int):
+        first, stop = task * self.size, (task + 1) * self.size
+        for k in [k for k in self.waiting if self.bounds[k] < stop and first < self.bounds[k + 1]]:
+            self.waiting[k] -= 1
+            if not self.waiting[k]:
+                self._free(k)
+
+    def close(self):
+        for k in list(self.handles):
+            self._free(k)
+
+    def _free(self, k: int):
+        import threading
+
+        self.waiting.pop(k, None)
+        os.unlink(os.path.join(self.folder, str(k)))
+        threading.Thread(target=os.close, args=(self.handles.pop(k),), daemon=True).start()
 
 
 def _gather(futures, count: int, progress: bool, ended: Optional[Callable[[int], None]] = None):

@@ -151,7 +151,7 @@ def test_a_shared_file_goes_when_the_last_task_that_reads_it_ends(tmp_path, coun
     parts = range(len(bounds) - 1)
     for k in parts:
         (tmp_path / str(k)).touch()
-    ended = batch._part_release(str(tmp_path), bounds, size)
+    ended = batch._PartRelease(str(tmp_path), bounds, size).ended
     order = np.random.default_rng(count).permutation(-(-count // size)).tolist()
     for done, task in enumerate(order):
         ended(task)
