@@ -61,6 +61,15 @@ def batch_run(rows, cluster):
     batch.run("statistics", rows, scheduler=cluster, progress=False)
 
 
+def warm_up(cluster):
+    """Every worker imports quillet before the batches are timed (the tasks
+    of a small batch may all go to one worker)."""
+    from distributed import Client
+
+    with Client(cluster) as client:
+        client.run(lambda: __import__("quillet.batch") and None)
+
+
 def wav_files(rows, folder):
     import soundfile
 
@@ -91,7 +100,8 @@ def main():
                 with LocalCluster(n_workers=workers, threads_per_worker=1, dashboard_address=None,
                                   silence_logs=40) as cluster:
                     start_up = time.perf_counter() - start
-                    batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)  # warm workers
+                    warm_up(cluster)
+                    batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)
                     elapsed = seconds(lambda: batch_run(data, cluster))
                 one = one or elapsed
                 label = f"quillet.batch, {kind}, {workers} workers"
