@@ -15,6 +15,7 @@ import bisect
 import glob as _glob
 import math
 import os
+import pickle
 import shutil
 import sys
 from dataclasses import dataclass
@@ -159,31 +160,34 @@ def _file_record(path: str):
     return found.columns[1], found.columns[0], found.sample_rate
 
 
-def _cell(value):
-    """A value as a table cell: arrays as lists, records as dicts."""
+def _cell(value, lists: bool = True):
+    """A value as a table cell: arrays as lists (or, without ``lists``, as
+    copied arrays, which travel from a worker far faster and are never views
+    of a record's buffer that the next record reuses), records as dicts."""
     if isinstance(value, np.ndarray):
-        return value.tolist()
+        return value.tolist() if lists else value.copy()
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        return {k: _cell(v) for k, v in value._asdict().items()}
+        return {k: _cell(v, lists) for k, v in value._asdict().items()}
     if isinstance(value, dict):
-        return {k: _cell(v) for k, v in value.items()}
+        return {k: _cell(v, lists) for k, v in value.items()}
     return value
 
 
-def _row(results) -> Dict[str, Any]:
+def _row(results, lists: bool = True) -> Dict[str, Any]:
     """The columns of a record's named results: one per field, and one per
-    field of a nested named result (``transitions_polarity``)."""
+    field of a nested named result (``transitions_polarity``); ``lists`` as
+    for ``_cell``."""
     if hasattr(results, "_asdict"):
         results = (results,)
     row: Dict[str, Any] = {}
     for result in results:
         for field, value in result._asdict().items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
-                row.update({f"{field}_{k}": _cell(v) for k, v in value._asdict().items()})
+                row.update({f"{field}_{k}": _cell(v, lists) for k, v in value._asdict().items()})
             else:
-                row[field] = _cell(value)
+                row[field] = _cell(value, lists)
     return row
 
 
@@ -193,9 +197,10 @@ def _error_text(error: BaseException) -> str:
     return f"{type(error).__name__}: {error}"
 
 
-def _measure_one(measurement: Measurement, options, record, path):
+def _measure_one(measurement: Measurement, options, record, path, lists: bool = True):
     """One row of the table: the named results, or the error of the record.
-    Any failure of one record is that record's error, never the batch's."""
+    Any failure of one record is that record's error, never the batch's.
+    ``lists`` as for ``_cell``."""
     try:
         if path is not None:
             signal, abscissa, rate = _file_record(path)
@@ -203,7 +208,7 @@ def _measure_one(measurement: Measurement, options, record, path):
                 options = {**options, "rate": rate}
         else:
             signal, abscissa = record, None
-        row = _row(measurement.measure(signal, abscissa, **options))
+        row = _row(measurement.measure(signal, abscissa, **options), lists)
         row["error"] = None
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         row = {"error": _error_text(error)}
@@ -211,15 +216,28 @@ def _measure_one(measurement: Measurement, options, record, path):
 
 
 def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
-    """Runs on a worker: the rows of records start .. stop-1."""
+    """Runs on a worker: the rows of records start .. stop-1, packed, with
+    arrays kept as arrays (``_cells`` makes them lists where they arrive)."""
     function = _measurement(measurement)
     rows = []
     for i in range(start, stop):
         if paths is not None:
-            rows.append(_measure_one(function, options, None, paths[i - start]))
+            rows.append(_measure_one(function, options, None, paths[i - start], lists=False))
         else:
-            rows.append(_measure_one(function, options, np.asarray(arrays[i - start]), None))
-    return rows
+            rows.append(_measure_one(function, options, np.asarray(arrays[i - start]), None, lists=False))
+    return _packed(rows)
+
+
+def _packed(rows) -> bytes:
+    """The rows of a task as one pickle, arrays within it: as a task's
+    result, each array would travel as a message part of its own, which
+    costs more than the array."""
+    return pickle.dumps(rows, protocol=4)
+
+
+def _cells(packed: bytes):
+    """The rows of a task, from ``_packed``, as table rows (arrays as lists)."""
+    return [{k: _cell(v) for k, v in row.items()} for row in pickle.loads(packed)]
 
 
 def _chunk_size(count: int, workers: int) -> int:
@@ -378,11 +396,11 @@ def _run_shared_rows(measurement, options, shared: "_SharedRows", start: int, st
             if part not in files:
                 files[part] = os.open(os.path.join(shared.folder, str(part)), os.O_RDONLY)
             _read_exactly(files[part], buffer, (i - shared.bounds[part]) * buffer.nbytes)
-            rows.append(_measure_one(function, options, record, None))
+            rows.append(_measure_one(function, options, record, None, lists=False))
     finally:
         for handle in files.values():
             os.close(handle)
-    return rows
+    return _packed(rows)
 
 
 def _read_exactly(handle: int, buffer: np.ndarray, offset: int):
@@ -499,7 +517,7 @@ def _gather(futures, count: int, progress: bool, ended: Optional[Callable[[int],
     chunks: List[Optional[list]] = [None] * len(futures)
     try:
         for future in as_completed(futures):
-            chunk = future.result()
+            chunk = _cells(future.result())
             chunks[order[future.key]] = chunk
             if ended is not None:
                 ended(order[future.key])
