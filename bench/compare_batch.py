@@ -81,8 +81,6 @@ def wav_files(rows, folder):
 
 
 def main():
-    from distributed import LocalCluster
-
     rows = records()
     serial = seconds(lambda: quillet_loop(rows))
     peer = seconds(lambda: peer_loop(rows))
@@ -97,8 +95,7 @@ def main():
             one = None
             for workers in (1, 2, 4, 8):
                 start = time.perf_counter()
-                with LocalCluster(n_workers=workers, threads_per_worker=1, dashboard_address=None,
-                                  silence_logs=40) as cluster:
+                with batch.local_cluster(workers) as cluster:
                     start_up = time.perf_counter() - start
                     warm_up(cluster)
                     batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)

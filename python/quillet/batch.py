@@ -32,6 +32,11 @@ _MAX_CHUNK = 256
 _TASKS_PER_WORKER = 4
 # Threads (and files) that copy a 2-D array of records for the local workers.
 _COPY_THREADS = 8
+# Free memory at the top of a worker process's heap that it keeps before
+# giving it back to the system. dask's own 64 KiB makes the large blocks of
+# each measurement come from fresh pages (1000 statistics of 1e5 samples on
+# one worker: 1.5 s instead of 1.0 s).
+_TRIM_THRESHOLD = 8 << 20
 # How long to try reaching a given scheduler before giving up.
 _CONNECT_TIMEOUT = "10s"
 
@@ -285,7 +290,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             signal.
         scheduler: the address of a running dask.distributed scheduler
             (``"tcp://host:8786"``), or a ``distributed.LocalCluster`` of this
-            machine to use for several batches; ``None`` starts a local
+            machine (best made by ``local_cluster``) to use for several
+            batches; ``None`` starts a local
             cluster of worker processes for this batch and closes it
             afterwards. On this machine the rows of a 2-D array reach the
             workers through shared files, not by copies sent to each.
@@ -322,8 +328,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     futures = []
     try:
         if scheduler is None:
-            cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                   processes=True, dashboard_address=None, silence_logs=40)
+            cluster = local_cluster(workers)
             client = Client(cluster)
         elif isinstance(scheduler, LocalCluster):
             client = Client(scheduler)
@@ -352,6 +357,18 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             release.close()
         if shared is not None:
             shutil.rmtree(shared, ignore_errors=True)
+
+
+def local_cluster(workers: Optional[int] = None):
+    """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
+    per core by default), set up as ``run`` sets up its own: for several
+    batches, pass it as ``scheduler`` and close it afterwards."""
+    import dask
+    from distributed import LocalCluster
+
+    with dask.config.set({"distributed.nanny.pre-spawn-environ.MALLOC_TRIM_THRESHOLD_": _TRIM_THRESHOLD}):
+        return LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
+                            dashboard_address=None, silence_logs=40)
 
 
 def _submit(client, measurement, options, found: _Records, count: int, size: int, shared: Optional[str]):

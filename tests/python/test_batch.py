@@ -161,6 +161,13 @@ def test_a_shared_file_goes_when_the_last_task_that_reads_it_ends(tmp_path, coun
     assert not any(tmp_path.iterdir())
 
 
+def test_a_local_clusters_workers_keep_freed_memory_for_the_next_records():
+    from distributed import Client
+
+    with batch.local_cluster(1) as local, Client(local) as client:
+        assert set(client.run(os.environ.get, "MALLOC_TRIM_THRESHOLD_").values()) == {str(batch._TRIM_THRESHOLD)}
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
