@@ -7,8 +7,8 @@ with SciPy/NumPy, all in one run.
 Each batch measures every record twice, with find_peaks (height, threshold
 and distance filters on) and with statistics. Batches run on a local cluster
 started beforehand (its start-up is printed apart); the same records are
-measured from a 2-D array (shared with the workers through a mapped file)
-and from WAV files read on the workers. The per-record overhead is the
+measured from a 2-D array (which the workers read from this process's
+memory) and from WAV files read on the workers. The per-record overhead is the
 one-worker batch time less the serial quillet loop's, per measurement.
 """
 import os

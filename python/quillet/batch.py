@@ -11,12 +11,12 @@ Every record is measured independently by one of the functions by meaning
 same table, bit for bit and in the same order, as a loop over the records.
 """
 
-import bisect
+import ctypes
 import glob as _glob
 import math
 import os
 import pickle
-import shutil
+import secrets
 import sys
 from dataclasses import dataclass
 from typing import Any, Callable, Dict, List, Optional
@@ -24,19 +24,23 @@ from typing import Any, Callable, Dict, List, Optional
 import numpy as np
 
 import quillet
+from quillet import _process_memory
 
 # Records per task: enough that a task's own cost (a few hundred
 # microseconds on the scheduler and the worker) is small beside the records'.
 _MIN_CHUNK = 1
 _MAX_CHUNK = 256
 _TASKS_PER_WORKER = 4
-# Threads (and files) that copy a 2-D array of records for the local workers.
-_COPY_THREADS = 8
-# Free memory at the top of a worker process's heap that it keeps before
-# giving it back to the system. dask's own 64 KiB makes the large blocks of
-# each measurement come from fresh pages (1000 statistics of 1e5 samples on
-# one worker: 1.5 s instead of 1.0 s).
-_TRIM_THRESHOLD = 8 << 20
+# A worker's heap: blocks up to this size come from it, and freed memory
+# at its top stays up to the second before it goes back to the system.
+# These are glibc's own limits when it adapts them; dask's nanny sets a
+# fixed trim threshold of 64 KiB, which turns that adapting off and makes the
+# large blocks of each measurement come from fresh pages (1000 statistics of
+# 1e5 samples on one worker: 1.5 s instead of 1.0 s).
+_HEAP_BLOCKS = 32 << 20
+_HEAP_KEPT = 64 << 20
+_M_TRIM_THRESHOLD, _M_MMAP_THRESHOLD = -1, -3
+_allocator_tuned = False
 # How long to try reaching a given scheduler before giving up.
 _CONNECT_TIMEOUT = "10s"
 
@@ -223,6 +227,7 @@ def _measure_one(measurement: Measurement, options, record, path, lists: bool = 
 def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
     """Runs on a worker: the rows of records start .. stop-1, packed, with
     arrays kept as arrays (``_cells`` makes them lists where they arrive)."""
+    _tune_allocator()
     function = _measurement(measurement)
     rows = []
     for i in range(start, stop):
@@ -291,10 +296,11 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         scheduler: the address of a running dask.distributed scheduler
             (``"tcp://host:8786"``), or a ``distributed.LocalCluster`` of this
             machine (best made by ``local_cluster``) to use for several
-            batches; ``None`` starts a local
-            cluster of worker processes for this batch and closes it
-            afterwards. On this machine the rows of a 2-D array reach the
-            workers through shared files, not by copies sent to each.
+            batches; ``None`` starts a local cluster of worker processes for
+            this batch and closes it afterwards. The workers of this machine
+            copy the rows of a 2-D array straight from this process's memory
+            where the system allows it; otherwise each row travels with its
+            task.
         workers: the number of local worker processes (default: one per
             core); ignored with ``scheduler``.
         progress: show a progress bar (records done, rate, time left) when
@@ -323,15 +329,15 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
 
     cluster = None
     client = None
-    shared = None
-    release = None
     futures = []
     try:
+        # A client of a local cluster fetches results from the workers
+        # themselves, not through the scheduler, which runs in this process.
         if scheduler is None:
             cluster = local_cluster(workers)
-            client = Client(cluster)
+            client = Client(cluster, direct_to_workers=True)
         elif isinstance(scheduler, LocalCluster):
-            client = Client(scheduler)
+            client = Client(scheduler, direct_to_workers=True)
         else:
             try:
                 client = Client(scheduler, timeout=_CONNECT_TIMEOUT)
@@ -339,12 +345,9 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
                 raise ConnectionError(f"cannot reach the scheduler at {scheduler}: {error}") from None
         size = chunk_size or _chunk_size(count, len(client.scheduler_info()["workers"]) or 1)
         on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
-        if on_this_machine and _shares(found.arrays):
-            shared = _shared_rows(found.arrays)
-        futures = _submit(client, measurement, options, found, count, size, shared)
-        if shared is not None:
-            release = _PartRelease(shared, _part_bounds(count), size)
-        rows = _gather(futures, count, progress, None if release is None else release.ended)
+        tasks = _Tasks(client, measurement, options, found, count, size)
+        futures = tasks.submit(lend=on_this_machine and _lends(found.arrays))
+        rows = _gather(futures, count, progress, tasks.send_records)
         return _table(found.names, rows)
     finally:
         if client is not None:
@@ -353,176 +356,125 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             client.close()
         if cluster is not None:
             cluster.close()
-        if release is not None:
-            release.close()
-        if shared is not None:
-            shutil.rmtree(shared, ignore_errors=True)
 
 
 def local_cluster(workers: Optional[int] = None):
     """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
     per core by default), set up as ``run`` sets up its own: for several
     batches, pass it as ``scheduler`` and close it afterwards."""
-    import dask
     from distributed import LocalCluster
 
-    with dask.config.set({"distributed.nanny.pre-spawn-environ.MALLOC_TRIM_THRESHOLD_": _TRIM_THRESHOLD}):
-        return LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                            dashboard_address=None, silence_logs=40)
+    return LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
+                        dashboard_address=None, silence_logs=40)
 
 
-def _submit(client, measurement, options, found: _Records, count: int, size: int, shared: Optional[str]):
-    """One task per chunk of records. With ``shared`` (the folder of files
-    that hold the rows of a 2-D array for the local workers) a task carries
-    only its row range and reads its rows there; otherwise a chunk of arrays
-    travels with its task, each record once, and file names travel with
-    their task (the files are read on the workers). Every task can be run
-    again on another worker when its worker dies: no record lives only on a
-    worker."""
-    rows = None if shared is None else _SharedRows(shared, _part_bounds(count), found.arrays.dtype,
-                                                   found.arrays.shape[1])
-    calls = []
-    for start in range(0, count, size):
-        stop = min(start + size, count)
-        if rows is not None:
-            calls.append((measurement, options, rows, start, stop))
-        elif found.paths is not None:
-            calls.append((measurement, options, None, found.paths[start:stop], start, stop))
-        else:
-            calls.append((measurement, options, list(found.arrays[start:stop]), None, start, stop))
-    if not calls:
-        return []
-    # All tasks in one call: the scheduler sees the whole batch at once and
-    # spreads it over the workers from the start.
-    function = _run_shared_rows if rows is not None else _run_chunk
-    return client.map(function, *zip(*calls), retries=3, pure=False)
-
-
-def _run_shared_rows(measurement, options, shared: "_SharedRows", start: int, stop: int):
-    """Runs on a worker: the rows of records start .. stop-1, each read from
-    the shared files into one buffer that every row of the task reuses (a
-    read copies the row once; mapping the files would fault on every page)."""
-    function = _measurement(measurement)
-    buffer = np.empty(shared.length * shared.dtype.itemsize, np.uint8)
-    record = buffer.view(shared.dtype)
-    files: Dict[int, int] = {}
-    rows = []
+def _tune_allocator():
+    """Gives this worker process glibc's own heap limits (``_HEAP_BLOCKS``),
+    once; nothing where the C library has no mallopt."""
+    global _allocator_tuned
+    if _allocator_tuned:
+        return
+    _allocator_tuned = True
     try:
-        for i in range(start, stop):
-            part = bisect.bisect_right(shared.bounds, i) - 1
-            if part not in files:
-                files[part] = os.open(os.path.join(shared.folder, str(part)), os.O_RDONLY)
-            _read_exactly(files[part], buffer, (i - shared.bounds[part]) * buffer.nbytes)
-            rows.append(_measure_one(function, options, record, None, lists=False))
-    finally:
-        for handle in files.values():
-            os.close(handle)
-    return _packed(rows)
-
-
-def _read_exactly(handle: int, buffer: np.ndarray, offset: int):
-    view = memoryview(buffer)
-    while len(view):
-        done = os.preadv(handle, [view], offset)
-        if done == 0:
-            raise EOFError(f"shared rows end before byte {offset + len(view)}")
-        view, offset = view[done:], offset + done
-
-
-def _write_all(handle: int, data: memoryview):
-    while len(data):
-        data = data[os.write(handle, data):]
+        mallopt = ctypes.CDLL(None).mallopt
+    except (OSError, AttributeError):
+        return
+    mallopt(_M_MMAP_THRESHOLD, _HEAP_BLOCKS)
+    mallopt(_M_TRIM_THRESHOLD, _HEAP_KEPT)
 
 
 @dataclass(frozen=True)
-class _SharedRows:
-    """Where the workers find the rows of a 2-D array: the files
-    ``folder/0``, ``folder/1``, ... hold rows ``bounds[k]`` .. ``bounds[k+1]-1``
-    one after the other, each ``length`` elements of ``dtype``."""
+class _LentRows:
+    """Where a worker of this machine reads the rows of a 2-D array: in the
+    memory of process ``pid``, row i at ``address + i * stride``, ``length``
+    elements of ``dtype``. The bytes at ``key_address`` are ``key``, which
+    tells the lending process from another one that has the same number (in
+    another container, or after the lender has ended)."""
 
-    folder: str
-    bounds: List[int]
-    dtype: np.dtype
+    pid: int
+    key_address: int
+    key: bytes
+    address: int
+    stride: int
     length: int
+    dtype: np.dtype
 
 
-def _shares(rows) -> bool:
+def _lends(rows) -> bool:
     """Whether the rows can reach local workers as their bytes."""
     return isinstance(rows, np.ndarray) and not rows.dtype.hasobject
 
 
-def _part_bounds(count: int) -> List[int]:
-    parts = min(_COPY_THREADS, count) or 1
-    return [count * k // parts for k in range(parts + 1)]
+class _Tasks:
+    """The tasks of one batch: one per chunk of records. Lent rows (a 2-D
+    array on this machine) go as where to read them; otherwise a chunk of
+    arrays travels with its task, each record once, and file names travel
+    with their task (the files are read on the workers). Every task can be
+    run again on another worker when its worker dies: no record lives only
+    on a worker."""
+
+    def __init__(self, client, measurement: str, options, found: _Records, count: int, size: int):
+        self.client, self.measurement, self.options, self.found = client, measurement, options, found
+        self.bounds = [(start, min(start + size, count)) for start in range(0, count, size)]
+        self.lent_memory = None
+
+    def submit(self, lend: bool) -> list:
+        if not self.bounds:
+            return []
+        # All tasks in one call: the scheduler sees the whole batch at once
+        # and spreads it over the workers from the start.
+        if lend:
+            lent = self._lend_rows()
+            calls = [(self.measurement, self.options, lent, start, stop) for start, stop in self.bounds]
+            return self.client.map(_run_lent_rows, *zip(*calls), retries=3, pure=False)
+        calls = [self._chunk(task) for task in range(len(self.bounds))]
+        return self.client.map(_run_chunk, *zip(*calls), retries=3, pure=False)
+
+    def send_records(self, task: int):
+        """Task ``task`` again, with its records (its worker could not read
+        the lent rows)."""
+        return self.client.submit(_run_chunk, *self._chunk(task), retries=3, pure=False)
+
+    def _chunk(self, task: int):
+        start, stop = self.bounds[task]
+        if self.found.paths is not None:
+            return (self.measurement, self.options, None, self.found.paths[start:stop], start, stop)
+        return (self.measurement, self.options, list(self.found.arrays[start:stop]), None, start, stop)
+
+    def _lend_rows(self) -> _LentRows:
+        """The rows as workers read them; what they read stays alive with
+        this batch (a copy of the array when its rows are not contiguous)."""
+        rows = self.found.arrays
+        if rows.shape[1] > 1 and rows.strides[1] != rows.itemsize:
+            rows = np.ascontiguousarray(rows)
+        key = np.frombuffer(secrets.token_bytes(16), np.uint8).copy()
+        self.lent_memory = (rows, key)
+        return _LentRows(pid=os.getpid(), key_address=key.ctypes.data, key=key.tobytes(), address=rows.ctypes.data,
+                         stride=rows.strides[0], length=rows.shape[1], dtype=rows.dtype)
 
 
-def _shared_rows(rows: np.ndarray) -> str:
-    """A folder (in shared memory where the system has it) of files that
-    hold the rows, so that no record is sent to a worker process. Several
-    threads write a file each: the cost is the system's taking of each
-    page, which goes on in parallel only in different files."""
-    import tempfile
-    from concurrent.futures import ThreadPoolExecutor
-
-    folder = tempfile.mkdtemp(prefix="quillet-batch-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-    bounds = _part_bounds(len(rows))
-
-    def write(k):
-        part = np.ascontiguousarray(rows[bounds[k]:bounds[k + 1]])
-        handle = os.open(os.path.join(folder, str(k)), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-        try:
-            _write_all(handle, memoryview(part.reshape(-1).view(np.uint8)))
-        finally:
-            os.close(handle)
-
-    try:
-        with ThreadPoolExecutor(len(bounds) - 1) as pool:
-            list(pool.map(write, range(len(bounds) - 1)))
-    except BaseException:
-        shutil.rmtree(folder, ignore_errors=True)
-        raise
-    return folder
+def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int):
+    """Runs on a worker: the rows of records start .. stop-1, each copied
+    from the lending process into one buffer that every row of the task
+    reuses. None when this worker cannot read them there."""
+    _tune_allocator()
+    key = np.empty(len(lent.key), np.uint8)
+    if not _process_memory.read(lent.pid, lent.key_address, key) or key.tobytes() != lent.key:
+        return None
+    function = _measurement(measurement)
+    record = np.empty(lent.length, lent.dtype)
+    rows = []
+    for i in range(start, stop):
+        if not _process_memory.read(lent.pid, lent.address + i * lent.stride, record):
+            return None
+        rows.append(_measure_one(function, options, record, None, lists=False))
+    return _packed(rows)
 
 
-class _PartRelease:
-    """Gives back the shared files of a batch (tasks of ``size`` records,
-    files of rows ``bounds[k]`` .. ``bounds[k+1]-1``): ``ended(task)`` with
-    the index of each task whose rows have come back removes a file as soon
-    as no task still running reads it, and ``close()`` the rest. A handle
-    kept open makes the removal of the name instant; closing it, which frees
-    the file's pages (0.13 s for 800 MB), is left to a thread of its own,
-    off the batch's path."""
-
-    def __init__(self, folder: str, bounds: List[int], size: int):
-        self.folder, self.bounds, self.size = folder, bounds, size
-        parts = [k for k in range(len(bounds) - 1) if bounds[k + 1] > bounds[k]]
-        self.waiting = {k: (bounds[k + 1] - 1) // size - bounds[k] // size + 1 for k in parts}
-        self.handles: Dict[int, int] = {}
-        for k in parts:
-            self.handles[k] = os.open(os.path.join(folder, str(k)), os.O_RDONLY)
-
-    def ended(self, task: int):
-        first, stop = task * self.size, (task + 1) * self.size
-        for k in [k for k in self.waiting if self.bounds[k] < stop and first < self.bounds[k + 1]]:
-            self.waiting[k] -= 1
-            if not self.waiting[k]:
-                self._free(k)
-
-    def close(self):
-        for k in list(self.handles):
-            self._free(k)
-
-    def _free(self, k: int):
-        import threading
-
-        self.waiting.pop(k, None)
-        os.unlink(os.path.join(self.folder, str(k)))
-        threading.Thread(target=os.close, args=(self.handles.pop(k),), daemon=True).start()
-
-
-def _gather(futures, count: int, progress: bool, ended: Optional[Callable[[int], None]] = None):
-    """The rows of all tasks in record order, each fetched once as it ends;
-    ``ended`` is called with the index of each task as its rows arrive."""
+def _gather(futures, count: int, progress: bool, send_records: Callable[[int], Any]):
+    """The rows of all tasks in record order, each fetched as it ends; a
+    task that could not read its lent rows is run again by
+    ``send_records(task)``, which returns the new task."""
     from distributed import as_completed
 
     bar = None
@@ -533,11 +485,19 @@ def _gather(futures, count: int, progress: bool, ended: Optional[Callable[[int],
     order = {future.key: i for i, future in enumerate(futures)}
     chunks: List[Optional[list]] = [None] * len(futures)
     try:
-        for future in as_completed(futures):
-            chunk = _cells(future.result())
-            chunks[order[future.key]] = chunk
-            if ended is not None:
-                ended(order[future.key])
+        # Results are fetched in the background as tasks end, not one after
+        # the other when asked for.
+        ending = as_completed(futures, with_results=True)
+        for future, packed in ending:
+            task = order[future.key]
+            if packed is None:
+                again = send_records(task)
+                order[again.key] = task
+                futures.append(again)
+                ending.add(again)
+                continue
+            chunk = _cells(packed)
+            chunks[task] = chunk
             if bar is not None:
                 bar.update(len(chunk))
     finally:

@@ -2,6 +2,7 @@
 127.0.0.1, started here with Debian's `dask` command, give the table of a
 serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
+import dataclasses
 import json
 import os
 import signal
@@ -133,39 +134,72 @@ def test_audio_files_are_measured_at_their_own_rate(tmp_path):
     np.testing.assert_allclose(table["thd"], direct["thd"], rtol=1e-9)
 
 
-def test_a_local_cluster_reads_the_rows_of_a_2d_array_from_a_shared_file(monkeypatch):
+@pytest.fixture(scope="module")
+def local():
+    """A local cluster of two worker processes, which read lent rows."""
+    with batch.local_cluster(2) as cluster:
+        yield cluster
+
+
+def lent_arrays():
+    """2-D arrays whose rows workers read as bytes: NaN rows, rows that are
+    not contiguous, rows in reverse, other element types and byte orders."""
     rows = np.random.default_rng(8).normal(size=(40, 200))
     rows[7] = np.nan
-    # Only this batch's own file is watched: other batches may run at the same time.
-    made = []
-    share = batch._shared_rows
-    monkeypatch.setattr(batch, "_shared_rows", lambda r: made.append(share(r)) or made[-1])
-    table = batch.run("find_peaks", rows, workers=2, progress=False, chunk_size=3, min_height=1.0)
+    return {"float64": rows, "columns of a wider array": np.random.default_rng(9).normal(size=(30, 400))[:, ::2],
+            "fortran order": np.asfortranarray(rows), "rows in reverse": rows[::-1],
+            "float32": rows.astype(np.float32), "big-endian": rows.astype(">f8"),
+            "int64": (np.nan_to_num(rows) * 100).round().astype(np.int64), "one sample a row": rows[:, :1]}
+
+
+@pytest.mark.parametrize("kind", lent_arrays().keys())
+def test_local_workers_read_the_rows_of_a_2d_array_from_this_process(local, monkeypatch, kind):
+    rows = lent_arrays()[kind]
+    monkeypatch.setattr(batch._Tasks, "send_records", lambda self, task: pytest.fail("a row was sent"))
+    table = batch.run("find_peaks", rows, scheduler=local, progress=False, chunk_size=3, min_height=1.0)
     assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
-    assert len(made) == 1 and not os.path.exists(made[0])  # the file was made, and is gone
 
 
-@pytest.mark.parametrize("count, size", [(10, 3), (8, 8), (17, 1), (5, 256), (1000, 63)])
-def test_a_shared_file_goes_when_the_last_task_that_reads_it_ends(tmp_path, count, size):
-    bounds = batch._part_bounds(count)
-    parts = range(len(bounds) - 1)
-    for k in parts:
-        (tmp_path / str(k)).touch()
-    ended = batch._PartRelease(str(tmp_path), bounds, size).ended
-    order = np.random.default_rng(count).permutation(-(-count // size)).tolist()
-    for done, task in enumerate(order):
-        ended(task)
-        for k in parts:
-            readers = {j for j in order if j * size < bounds[k + 1] and bounds[k] < (j + 1) * size}
-            assert (tmp_path / str(k)).exists() == (not readers <= set(order[:done + 1]))
-    assert not any(tmp_path.iterdir())
+def ended_process():
+    child = subprocess.Popen([sys.executable, "-c", ""])
+    child.wait()
+    return child.pid
 
 
-def test_a_local_clusters_workers_keep_freed_memory_for_the_next_records():
+@pytest.mark.parametrize("unreadable", [
+    lambda lent: dataclasses.replace(lent, key=bytes(16)),    # another process with the lender's number
+    lambda lent: dataclasses.replace(lent, pid=ended_process()),
+    lambda lent: dataclasses.replace(lent, address=8),        # an address the lender has not mapped
+])
+def test_records_travel_with_their_task_when_a_worker_cannot_read_them(local, monkeypatch, unreadable):
+    rows = np.random.default_rng(4).normal(size=(20, 300))
+    lend, sent = batch._Tasks._lend_rows, []
+    monkeypatch.setattr(batch._Tasks, "_lend_rows", lambda self: unreadable(lend(self)))
+    send = batch._Tasks.send_records
+    monkeypatch.setattr(batch._Tasks, "send_records", lambda self, task: sent.append(task) or send(self, task))
+    table = batch.run("statistics", rows, scheduler=local, progress=False, chunk_size=6)
+    assert_same_table(table, batch.run_serial("statistics", rows))
+    assert sorted(sent) == [0, 1, 2, 3]
+
+
+def test_the_workers_heap_gives_each_record_memory_that_is_already_mapped(cluster):
+    """dask's nanny sets a fixed 64 KiB trim threshold, under which every
+    large block of a measurement comes from fresh pages; a batch's task
+    gives its worker glibc's own limits back."""
     from distributed import Client
 
-    with batch.local_cluster(1) as local, Client(local) as client:
-        assert set(client.run(os.environ.get, "MALLOC_TRIM_THRESHOLD_").values()) == {str(batch._TRIM_THRESHOLD)}
+    def faults_of_one_mib_arrays():
+        import resource
+
+        batch._run_chunk("statistics", {}, [np.zeros(1)], None, 0, 1)
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+        for _ in range(20):
+            np.ones(1 << 17).sum()
+        return resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before
+
+    with Client(cluster) as client:
+        faults = client.run(faults_of_one_mib_arrays)
+    assert max(faults.values()) < 256, faults  # fresh pages: 256 faults per array
 
 
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
@@ -173,8 +207,11 @@ def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     assert table["error"].str.contains("min_distance").all()
 
 
-def test_a_worker_killed_mid_batch_changes_nothing(cluster):
+@pytest.mark.parametrize("where", ["cluster", "local"])  # rows sent, rows lent
+def test_a_worker_killed_mid_batch_changes_nothing(request, where):
     from distributed import Client
+
+    cluster = request.getfixturevalue(where)
 
     rows = np.random.default_rng(5).normal(size=(400, 20000))
     result = {}
