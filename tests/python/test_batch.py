@@ -3,6 +3,7 @@
 serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
 import dataclasses
+import functools
 import json
 import os
 import signal
@@ -152,10 +153,20 @@ def lent_arrays():
             "int64": (np.nan_to_num(rows) * 100).round().astype(np.int64), "one sample a row": rows[:, :1]}
 
 
+@functools.lru_cache(maxsize=None)
+def another_process_may_read_this_one():
+    key = np.frombuffer(b"lent", np.uint8).copy()
+    child = subprocess.run([sys.executable, "-c", "import sys, numpy as np; from quillet import _process_memory as m; "
+                            f"b = np.empty(4, np.uint8); sys.exit(0 if m.read({os.getpid()}, {key.ctypes.data}, b) "
+                            "and b.tobytes() == b'lent' else 1)"], env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    return child.returncode == 0
+
+
 @pytest.mark.parametrize("kind", lent_arrays().keys())
 def test_local_workers_read_the_rows_of_a_2d_array_from_this_process(local, monkeypatch, kind):
     rows = lent_arrays()[kind]
-    monkeypatch.setattr(batch._Tasks, "send_records", lambda self, task: pytest.fail("a row was sent"))
+    if another_process_may_read_this_one():  # otherwise the rows travel with their tasks
+        monkeypatch.setattr(batch._Tasks, "send_records", lambda self, task: pytest.fail("a row was sent"))
     table = batch.run("find_peaks", rows, scheduler=local, progress=False, chunk_size=3, min_height=1.0)
     assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
 
