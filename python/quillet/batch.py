@@ -351,8 +351,11 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         return _table(found.names, rows)
     finally:
         if client is not None:
-            if futures:
-                client.cancel(futures)
+            # Only a batch cut short has tasks left; asking the scheduler to
+            # cancel ended ones costs a round trip of tens of milliseconds.
+            unfinished = [future for future in futures if not future.done()]
+            if unfinished:
+                client.cancel(unfinished)
             client.close()
         if cluster is not None:
             cluster.close()
