@@ -196,5 +196,27 @@ TEST_F(FindPeaksDistanceTest, OneHighPeakAtEveryPlace) {
     }
 }
 
+// NaN among the heights: the peaks never hold one, but their heights are
+// read again from an input that another thread may change under the call.
+// The step then ends and keeps peaks of its own list; NaN where four values
+// were the highest's of a group left the fast search with no value equal to
+// its maximum, and it ran past the group.
+TEST_F(FindPeaksDistanceTest, NaNAmongTheHeightsEndsWithPeaksOfTheList) {
+    for (int at : {0, 4, 8, 12, 28, 36}) {
+        PeakList in;
+        for (int k = 0; k < 40; ++k) {
+            in.values.push_back(std::sin(k));
+            in.locations.push_back(3.0 * k);
+        }
+        for (int k = at; k < at + 4; ++k) in.values[static_cast<size_t>(k)] = NAN;
+        const PeakList got = runStep(in, 5);
+        ASSERT_FALSE(got.locations.empty()) << "NaN at " << at;
+        for (double location : got.locations)
+            EXPECT_TRUE(std::find(in.locations.begin(), in.locations.end(), location) != in.locations.end())
+                << "NaN at " << at;
+        EXPECT_TRUE(std::is_sorted(got.locations.begin(), got.locations.end())) << "NaN at " << at;
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test

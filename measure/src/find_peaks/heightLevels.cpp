@@ -23,7 +23,9 @@ int32_t firstHighestPortable(const double* v, int32_t lo, int32_t hi) {
 // At least four values: the maximum four lanes at a time (the last four
 // taken again where they overlap), then the first value equal to it. With no
 // NaN, vmaxpd gives one of its operands, so the maximum is one of the values;
-// -0 and +0 are equal to it alike.
+// -0 and +0 are equal to it alike. A NaN, which only heights read again from
+// an input changed under the call can hold, may leave no value equal to the
+// maximum: the portable search then answers.
 __attribute__((target("avx2"))) int32_t firstHighestAvx2(const double* v, int32_t lo, int32_t hi) {
     const int32_t lastFour = hi - 3;
     __m256d top = _mm256_loadu_pd(v + lastFour);
@@ -31,10 +33,10 @@ __attribute__((target("avx2"))) int32_t firstHighestAvx2(const double* v, int32_
     __m128d half = _mm_max_pd(_mm256_castpd256_pd128(top), _mm256_extractf128_pd(top, 1));
     half = _mm_max_sd(half, _mm_unpackhi_pd(half, half));
     const __m256d highest = _mm256_broadcastsd_pd(half);
-    for (int32_t i = lo;; i += 4) {
-        const int32_t at = i < lastFour ? i : lastFour;
+    for (int32_t at = lo;; at = at + 4 < lastFour ? at + 4 : lastFour) {
         const int equal = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(v + at), highest, _CMP_EQ_OQ));
         if (equal != 0) return at + __builtin_ctz(static_cast<unsigned>(equal));
+        if (at == lastFour) return firstHighestPortable(v, lo, hi);
     }
 }
 #endif

@@ -14,7 +14,7 @@ inline constexpr int32_t HeightGroup = 16;
 inline constexpr int32_t MaxHeightLevels = 8;
 
 struct HeightLevels {
-    const double* height;  // level 0: the heights, no NaN among them
+    const double* height;  // level 0: the heights (NaN only where an input changed under the call)
     int32_t levels;  // levels above level 0; the top one has at most 2 groups' worth
     // Level k >= 1 has size[k] entries from start[k] in value (the group's
     // highest height) and place (its 0-based place among the heights).
