@@ -51,13 +51,14 @@ Arg fileArgument(const std::string& token, ColumnsCache& files) {
     const size_t colon = source.rfind(':');
     if (colon != std::string::npos && colon > 0 && colon + 1 < source.size()) {
         const ColumnsFile& table = cachedInput(files, source.substr(0, colon));
-        return Arg(table.columns[columnOf(table, source.substr(colon + 1))]);
+        const ResultArray<double>& values = table.columns[columnOf(table, source.substr(colon + 1))];
+        return column(values.data(), values.size());
     }
     const ColumnsFile& table = cachedInput(files, source);
     if (table.columns.size() != 1)
         throw UsageError("argument " + token + ": " + source + " has " + std::to_string(table.columns.size()) +
                          " columns; name one as @" + source + ":K or @" + source + ":NAME");
-    return Arg(table.columns.front());
+    return column(table.columns.front().data(), table.columns.front().size());
 }
 
 // A token meant as a number or a matrix: it begins with '[' or ']', or with

@@ -80,7 +80,7 @@ BilevelResult measure(const PulseOptions& o, const PulseSamples& samples, const 
 // The instants the measurement used: the file's, or k dt (dt = 1 without
 // one), formed as the C++ API forms them.
 std::vector<double> instantsOf(const PulseOptions& o, const PulseSamples& samples) {
-    if (!samples.t.empty()) return samples.t;
+    if (!samples.t.empty()) return std::vector<double>(samples.t.begin(), samples.t.end());
     const double interval = intervalOf(o, samples);
     const double dt = interval > 0 ? interval : 1.0;
     std::vector<double> t(samples.x.size());

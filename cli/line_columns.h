@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "quillet/result_array.h"
 
 namespace quillet::cli {
 
 struct LineColumns {
-    std::vector<double> x;  // empty when the file has no x column
-    std::vector<double> y;
+    ResultArray<double> x;  // empty when the file has no x column
+    ResultArray<double> y;
     bool hasX;
 };
 

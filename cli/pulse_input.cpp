@@ -22,14 +22,15 @@ PulseSamples readPulseSamples(const PulseInputOptions& options) {
 }
 
 void holdValues(PulseSamples& samples) {
-    std::vector<double> x, t;
-    for (size_t k = 0; k < samples.x.size(); ++k) {
+    const size_t n = samples.x.size();
+    ResultArray<double> x(n > 0 ? 2 * n - 1 : 0), t(n > 0 ? 2 * n - 1 : 0);
+    for (size_t k = 0, at = 0; k < n; ++k) {
         if (k > 0) {
-            t.push_back(samples.t[k]);
-            x.push_back(samples.x[k - 1]);
+            t[at] = samples.t[k];
+            x[at++] = samples.x[k - 1];
         }
-        t.push_back(samples.t[k]);
-        x.push_back(samples.x[k]);
+        t[at] = samples.t[k];
+        x[at++] = samples.x[k];
     }
     samples.x = std::move(x);
     samples.t = std::move(t);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "quillet/result_array.h"
 
 namespace quillet::cli {
 
@@ -18,8 +19,8 @@ struct PulseInputOptions {
 };
 
 struct PulseSamples {
-    std::vector<double> x;
-    std::vector<double> t;      // empty: no instants in the file
+    ResultArray<double> x;
+    ResultArray<double> t;      // empty: no instants in the file
     double sampleInterval = 0;  // from an audio file's rate; 0 otherwise
 };
 

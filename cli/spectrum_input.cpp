@@ -91,7 +91,8 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
         throw UsageError(o.file + ": a spectrum needs two columns, f and y");
     const size_t f = o.f.empty() ? 0 : columnOf(file, o.f);
     const size_t y = o.y.empty() ? 1 : columnOf(file, o.y);
-    return InputSpectrum{file.columns[f], file.columns[y], false, NAN};
+    return InputSpectrum{{file.columns[f].begin(), file.columns[f].end()},
+                         {file.columns[y].begin(), file.columns[y].end()}, false, NAN};
 }
 
 void addBandOptions(CLI::App* command, BandOptions& o) {

@@ -82,12 +82,13 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& na
     out.source = name;
     out.sampleRate = info.samplerate;
     const std::size_t frames = columns[0].size();
-    std::vector<double> time(frames);
-    for (std::size_t k = 0; k < frames; ++k) time[k] = static_cast<double>(k) / out.sampleRate;
+    ColumnBuilder time;
+    time.reserve(frames);
+    for (std::size_t k = 0; k < frames; ++k) time.push(static_cast<double>(k) / out.sampleRate);
     out.names.push_back("time");
     out.units.push_back("s");
     out.positions.push_back(-1);
-    out.columns.push_back(std::move(time));
+    out.columns.push_back(time.take());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::int64_t channel = options.channel ? *options.channel : static_cast<std::int64_t>(c);
         out.names.push_back("channel_" + std::to_string(channel));

@@ -2,7 +2,6 @@
 
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <cstring>
 
 #include "quillet/columns_internal.h"
-#include "quillet/large_pages.h"
 #include "quillet/options.h"
 
 namespace quillet {
@@ -154,42 +152,6 @@ ColumnsFile readColumns(const char* data, std::size_t size, const std::string& s
 }
 
 namespace columns {
-
-void ColumnBuilder::nextBlock() {
-    constexpr std::size_t First = 4096;
-    constexpr std::size_t Largest = std::size_t{4} << 20;  // 32 MiB of doubles
-    const std::size_t next = current_.capacity() == 0 ? First : std::min(current_.capacity() * 2, Largest);
-    if (current_.capacity() != 0) {
-        done_ += current_.size();
-        full_.push_back(std::move(current_));
-        current_ = std::vector<double>();
-    }
-    reserve(next);
-}
-
-void ColumnBuilder::reserve(std::size_t count) {
-    current_.reserve(count);
-    askForLargePages(current_.data(), current_.capacity() * sizeof(double));
-}
-
-std::vector<double> ColumnBuilder::take() {
-    if (full_.empty()) {
-        done_ = 0;
-        return std::move(current_);
-    }
-    std::vector<double> all;
-    all.reserve(size());
-    askForLargePages(all.data(), all.capacity() * sizeof(double));
-    for (std::vector<double>& block : full_) {
-        all.insert(all.end(), block.begin(), block.end());
-        std::vector<double>().swap(block);
-    }
-    all.insert(all.end(), current_.begin(), current_.end());
-    std::vector<double>().swap(current_);
-    full_.clear();
-    done_ = 0;
-    return all;
-}
 
 bool looksLikeAudio(const char* data, std::size_t size) {
     const std::string_view head(data, std::min(size, AudioMagicBytes));

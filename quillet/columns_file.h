@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillet/result_array.h"
+
 namespace quillet {
 
 struct ColumnsOptions {
@@ -45,7 +47,7 @@ struct ColumnsFile {
     std::vector<std::string> names;        // one per column, "" when the file names none
     std::vector<std::string> units;        // one per column, "" without a units line
     std::vector<std::int64_t> positions;   // 0-based column (audio: channel) of the file; -1 for audio time
-    std::vector<std::vector<double>> columns;
+    std::vector<ResultArray<double>> columns;  // the samples, one array per column
     double sampleRate = 0;                 // audio: frames per second; 0 for a text file
     std::int64_t firstLine = 0;            // text: the 1-based line of the first sample row
 };

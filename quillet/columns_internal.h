@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillet/columns_file.h"
+#include "quillet/result_array.h"
 
 namespace quillet::columns {
 
@@ -18,26 +19,36 @@ using ByteSource = std::function<std::size_t(char* into, std::size_t size)>;
 // Bytes per read, and the blocks the interrupt request is polled between.
 constexpr std::size_t ReadChunk = std::size_t{1} << 20;
 
-// A column read a value at a time. It grows in blocks (up to 32 MiB, which
-// the allocator maps and unmaps on their own), so that no block is ever
-// copied while it grows; `take` moves them into one vector, freeing each
-// block once copied: the peak stays near the size of the column.
+// A column read a value at a time, in a mapping of its own that grows in
+// place: when it must move, the system moves its pages (mremap), so what it
+// holds is never copied, and `take` hands the mapping over as it is. From
+// 4 MiB on it lies on 2 MiB boundaries in whole 2 MiB pages, held in large
+// pages (quillet/large_pages.h). Room never written costs no memory.
 class ColumnBuilder {
 public:
+    ColumnBuilder() = default;
+    ColumnBuilder(ColumnBuilder&& other) noexcept;
+    ColumnBuilder& operator=(ColumnBuilder&&) = delete;
+    ~ColumnBuilder();
+
     void push(double value) {
-        if (current_.size() == current_.capacity()) nextBlock();
-        current_.push_back(value);
+        if (size_ == room_) grow(size_ + 1);
+        values_[size_++] = value;
     }
-    std::size_t size() const { return done_ + current_.size(); }
-    // Room for `count` values before the first block fills (before any push).
-    void reserve(std::size_t count);
-    std::vector<double> take();
+    std::size_t size() const { return size_; }
+    // Room for at least `count` values, in one mapping.
+    void reserve(std::size_t count) {
+        if (count > room_) grow(count);
+    }
+    // The values, handed over; the builder is empty afterwards.
+    ResultArray<double> take();
 
 private:
-    void nextBlock();
-    std::vector<std::vector<double>> full_;
-    std::vector<double> current_;
-    std::size_t done_ = 0;
+    // Room for `count` values: the next size of a doubling growth, at least.
+    void grow(std::size_t count);
+    double* values_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
 };
 
 // Text tables: `head` holds bytes already taken from `source` (the bytes

@@ -6,7 +6,7 @@
 //   double yMax = quillet::scalarOf(r[0]);
 //   quillet::LineStats s = quillet::statistics(y, x);
 //   quillet::Peaks p = quillet::findPeaks(y);   // p.indices are 0-based
-//   quillet::ColumnsFile f = quillet::readColumns("scope.csv");   // f.columns, f.names
+//   quillet::ColumnsFile f = quillet::readColumns("scope.csv");   // f.columns (ResultArray<double>), f.names
 #pragma once
 
 #include "quillet/call.h"

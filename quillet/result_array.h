@@ -1,10 +1,11 @@
-// A result array that owns its elements: the functions by meaning return
-// large per-element results in it, handed over from the call that made
-// them without a copy. It reads like a std::vector (size, data, indexing,
-// iteration) and compares equal to one holding the same elements; a copy of
-// it is a plain heap copy.
+// An array that owns its elements: the functions by meaning return large
+// per-element results in it, and readColumns the columns it read, handed
+// over from the code that made them without a copy. It reads like a
+// std::vector (size, data, indexing, iteration) and compares equal to one
+// holding the same elements; a copy of it is a plain heap copy.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -32,10 +33,16 @@ public:
     // Takes over the `size` elements at `data`; release(data) frees them
     // (unless data is null).
     ResultArray(T* data, std::size_t size, Release release) noexcept : data_(data), size_(size), release_(release) {}
+    // `size` value-initialised elements (zeros), like std::vector(size).
+    explicit ResultArray(std::size_t size) : size_(size) {
+        data_ = static_cast<T*>(::operator new(size_ * sizeof(T)));
+        release_ = releaseOwn;
+        if (size_ > 0) std::memset(static_cast<void*>(data_), 0, size_ * sizeof(T));
+    }
     ResultArray(const ResultArray& other) : size_(other.size_) {
         if (other.data_ == nullptr) return;
         data_ = static_cast<T*>(::operator new(size_ * sizeof(T)));
-        release_ = releaseCopy;
+        release_ = releaseOwn;
         if (size_ > 0) std::memcpy(data_, other.data_, size_ * sizeof(T));
     }
     ResultArray(ResultArray&& other) noexcept
@@ -61,13 +68,17 @@ public:
     const T* begin() const noexcept { return data_; }
     const T* end() const noexcept { return data_ + size_; }
 
+    friend bool operator==(const ResultArray& a, const ResultArray& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator!=(const ResultArray& a, const ResultArray& b) { return !(a == b); }
     friend bool operator==(const ResultArray& a, const std::vector<T>& b) { return equal(a.begin(), a.size_, b); }
     friend bool operator==(const std::vector<T>& a, const ResultArray& b) { return b == a; }
     friend bool operator!=(const ResultArray& a, const std::vector<T>& b) { return !(a == b); }
     friend bool operator!=(const std::vector<T>& a, const ResultArray& b) { return !(b == a); }
 
 private:
-    static void releaseCopy(void* data) noexcept { ::operator delete(data); }
+    static void releaseOwn(void* data) noexcept { ::operator delete(data); }
     static bool equal(const T* a, std::size_t n, const std::vector<T>& b) {
         if (n != b.size()) return false;
         for (std::size_t i = 0; i < n; ++i)

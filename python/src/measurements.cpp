@@ -5,9 +5,9 @@
 #include <pybind11/numpy.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "python/src/adopted_array.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
 #include "quillet/measurements.h"
@@ -30,15 +30,6 @@ py::object namedResult(PyObject* type, const py::tuple& fields) {
     PyObject* made = PyTuple_Type.tp_new(reinterpret_cast<PyTypeObject*>(type), args.ptr(), nullptr);
     if (made == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(made);
-}
-
-// A 1-D NumPy array over the elements of `values`, which it takes over.
-template <class T>
-py::array_t<T> adopted(ResultArray<T>&& values) {
-    auto owned = std::make_unique<ResultArray<T>>(std::move(values));
-    const py::capsule release(owned.get(), [](void* p) { delete static_cast<ResultArray<T>*>(p); });
-    ResultArray<T>* elements = owned.release();
-    return py::array_t<T>(static_cast<py::ssize_t>(elements->size()), elements->data(), release);
 }
 
 py::object statisticsOf(py::handle y, py::handle x) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "python/src/adopted_array.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
 #include "quillet/columns_file.h"
@@ -13,13 +14,6 @@ namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
-
-// The column's elements owned by the NumPy array, without a copy.
-py::array ownedArray(std::vector<double>&& values) {
-    auto* owned = new std::vector<double>(std::move(values));
-    py::capsule release(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
-    return py::array_t<double>(static_cast<py::ssize_t>(owned->size()), owned->data(), release);
-}
 
 std::optional<char> characterOption(py::handle value, const std::string& name,
                                     std::initializer_list<const char*> choices) {
@@ -51,7 +45,7 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
         throw py::value_error(error.what());
     }
     py::tuple columns(read.columns.size());
-    for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = ownedArray(std::move(read.columns[k]));
+    for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
     const py::object rate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
     const py::object first = read.firstLine > 0 ? py::object(py::int_(read.firstLine)) : py::object(py::none());
     return py::module_::import("quillet._columns")

@@ -43,7 +43,7 @@ TEST(AudioChannelsTest, EveryChannelOfAWideFileIsAColumn) {
         const ColumnsFile file = readColumns(wav.data(), wav.size(), "wide");
         ASSERT_EQ(file.columns.size(), channels + 1) << channels;
         for (std::uint32_t c : {0u, 1u, channels - 1}) {
-            const std::vector<double>& column = file.columns[c + 1];
+            const ResultArray<double>& column = file.columns[c + 1];
             ASSERT_EQ(column.size(), 3u);
             for (std::uint32_t f = 0; f < 3; ++f) EXPECT_EQ(column[f], (f * 64.0 + c) / 32768.0) << channels << " " << c;
         }

@@ -71,5 +71,16 @@ TEST(ResultArray, ComparesWithAVectorElementByElement) {
     EXPECT_TRUE(ResultArray<double>() == std::vector<double>{});
 }
 
+TEST(ResultArray, OfASizeHoldsZerosAndComparesWithAnother) {
+    ResultArray<double> zeros(3);
+    EXPECT_EQ(zeros, (std::vector<double>{0, 0, 0}));
+    ResultArray<double> other = zeros;
+    EXPECT_TRUE(other == zeros);
+    other[2] = 1;
+    EXPECT_TRUE(other != zeros);
+    EXPECT_TRUE(ResultArray<double>(0) == ResultArray<double>());
+    EXPECT_FALSE(ResultArray<double>(1) == ResultArray<double>());
+}
+
 }  // namespace
 }  // namespace quillet::test

@@ -4,7 +4,9 @@ rate; faulty files and options refused with the file and line or the option
 named."""
 
 import math
+import os
 import pickle
+import threading
 
 import numpy as np
 import pytest
@@ -121,3 +123,38 @@ def test_result_pickles(write):
     again = pickle.loads(pickle.dumps(read))
     assert again.names == read.names and all(np.array_equal(a, b) for a, b in zip(again.columns, read.columns))
     assert not math.isnan(again.columns[1][0])
+
+
+def read_through_a_pipe(data):
+    """quillet.read_columns("-") with standard input a pipe that a thread fills."""
+    reader, writer = os.pipe()
+    saved = os.dup(0)
+
+    def fill():
+        with os.fdopen(writer, "wb") as pipe:
+            pipe.write(data)
+
+    filling = threading.Thread(target=fill)
+    os.dup2(reader, 0)
+    os.close(reader)
+    filling.start()
+    try:
+        return quillet.read_columns("-")
+    finally:
+        os.dup2(saved, 0)
+        os.close(saved)
+        filling.join()
+
+
+def test_standard_input_through_a_pipe_reads_as_the_file(write, tmp_path):
+    # 600000 rows: each column grows through several moves, past 4 MiB.
+    rng = np.random.default_rng(5)
+    t, x = np.arange(600_000) * 1e-6, rng.standard_normal(600_000)
+    text = "t,x\n" + "".join(f"{a!r},{b!r}\n" for a, b in zip(t.tolist(), x.tolist()))
+    frames = rng.uniform(-1, 1, (70_000, 2))
+    soundfile.write(tmp_path / "a.wav", frames, 8000, subtype="DOUBLE")
+    for path, samples in ((write(text.encode()), [t, x]), (tmp_path / "a.wav", [frames[:, 0], frames[:, 1]])):
+        piped, read = read_through_a_pipe(path.read_bytes()), quillet.read_columns(path)
+        assert (piped.names, piped.sample_rate) == (read.names, read.sample_rate)
+        assert [c.tobytes() for c in piped.columns] == [c.tobytes() for c in read.columns]
+        assert [c.tobytes() for c in piped.columns[-2:]] == [c.tobytes() for c in samples]
