@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "quillet/call.h"
 #include "quillet/columns_internal.h"
@@ -51,29 +52,43 @@ struct SoundFile {
     }
 };
 
-ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& name, const ColumnsOptions& options) {
+// The frames of `file`, whose encoded audio takes `bytes` bytes: a column
+// per channel, or the one chosen, after the time of each frame.
+ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::uint64_t bytes, const std::string& name,
+                       const ColumnsOptions& options) {
     if (info.channels < 1 || info.samplerate < 1) throw FileError(name + ": an audio file without channels or rate");
     const std::size_t channels = static_cast<std::size_t>(info.channels);
     if (options.channel && *options.channel >= info.channels)
         throw OptionError("channel", "be a channel of " + name + ", from 0 to " + std::to_string(channels - 1) +
                                          ", not " + std::to_string(*options.channel));
     std::vector<ColumnBuilder> columns(options.channel ? 1 : channels);
+    // Room for the frames the header gives, at most one per byte and
+    // channel (a header may claim any count); more grow as they come.
+    const std::uint64_t claimed = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    for (ColumnBuilder& column : columns) column.reserve(static_cast<std::size_t>(std::min(claimed, bytes / channels)));
     // A block of at most 65536 frames and 4 MiB, whatever the header claims:
     // a file of a few bytes may say 1024 channels, and the memory then
-    // grows only with the frames that are there.
+    // grows only with the frames that are there. One channel is read
+    // straight into its column.
     constexpr std::size_t BlockValues = std::size_t{1} << 19;
     const std::size_t blockFrames = std::clamp<std::size_t>(BlockValues / channels, 1, std::size_t{1} << 16);
-    std::vector<double> block(blockFrames * channels);
+    const bool direct = channels == 1;
+    const std::unique_ptr<double[]> block(direct ? nullptr : new double[blockFrames * channels]);
     for (;;) {
         throwIfInterrupted("readColumns");
-        const sf_count_t read = sf_readf_double(file, block.data(), static_cast<sf_count_t>(blockFrames));
+        double* into = direct ? columns[0].spare(blockFrames) : block.get();
+        const sf_count_t read = sf_readf_double(file, into, static_cast<sf_count_t>(blockFrames));
         if (read <= 0) break;
-        for (std::size_t f = 0; f < static_cast<std::size_t>(read); ++f) {
-            const double* frame = block.data() + f * channels;
-            if (options.channel)
-                columns[0].push(frame[*options.channel]);
-            else
-                for (std::size_t c = 0; c < channels; ++c) columns[c].push(frame[c]);
+        const std::size_t frames = static_cast<std::size_t>(read);
+        if (direct) {
+            columns[0].added(frames);
+            continue;
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::size_t channel = options.channel ? static_cast<std::size_t>(*options.channel) : c;
+            double* column = columns[c].spare(frames);
+            for (std::size_t f = 0; f < frames; ++f) column[f] = block[f * channels + channel];
+            columns[c].added(frames);
         }
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) throw FileError(name + ": cannot read the audio: " + sf_strerror(file));
@@ -83,8 +98,9 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, const std::string& na
     out.sampleRate = info.samplerate;
     const std::size_t frames = columns[0].size();
     ColumnBuilder time;
-    time.reserve(frames);
-    for (std::size_t k = 0; k < frames; ++k) time.push(static_cast<double>(k) / out.sampleRate);
+    double* instants = time.spare(frames);
+    for (std::size_t k = 0; k < frames; ++k) instants[k] = static_cast<double>(k) / out.sampleRate;
+    time.added(frames);
     out.names.push_back("time");
     out.units.push_back("s");
     out.positions.push_back(-1);
@@ -113,7 +129,7 @@ ColumnsFile readAudioFile(int fd, const std::string& path, const ColumnsOptions&
     SF_INFO info{};
     SoundFile sound{sf_open_fd(fd, SFM_READ, &info, SF_FALSE)};
     if (sound.file == nullptr) throw FileError(path + ": cannot read as audio: " + sf_strerror(nullptr));
-    return readFrames(sound.file, info, path, options);
+    return readFrames(sound.file, info, static_cast<std::uint64_t>(status.st_size), path, options);
 }
 
 ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
@@ -129,7 +145,7 @@ ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::strin
     SF_INFO info{};
     SoundFile sound{sf_open_virtual(&io, SFM_READ, &info, &memory)};
     if (sound.file == nullptr) throw FileError(name + ": cannot read as audio: " + sf_strerror(nullptr));
-    return readFrames(sound.file, info, name, options);
+    return readFrames(sound.file, info, size, name, options);
 }
 
 }  // namespace quillet::columns

@@ -1,10 +1,11 @@
 // The memory of a column being read: a header holding its length, then the
-// values. Up to 64 KiB it comes from malloc and grows by realloc (a short
-// column, and a table of many thousand columns, costs no mapping of its
-// own); beyond, it is an anonymous mapping that grows by moving its pages
-// (mremap) rather than its bytes. A mapping of 4 MiB or more starts on a
-// 2 MiB boundary and spans whole 2 MiB pages, so that a move keeps its large
-// pages whole. The address sanitizer build keeps every column in malloc's
+// values. Under 4 MiB it comes from malloc and grows by realloc: a table of
+// many thousand columns costs no mapping of each, and the next file read in
+// the same process takes the blocks the last one freed again, pages and
+// all (fresh pages made reading a WAV of 1e5 samples five times slower);
+// beyond, it is an anonymous mapping that grows by moving its pages (mremap)
+// rather than its bytes, starting on a 2 MiB boundary and spanning whole
+// 2 MiB pages, so that a move keeps its large pages whole. The address sanitizer build keeps every column in malloc's
 // memory, so that it sees every access. A column handed over keeps no more
 // than its values' pages.
 #include <sys/mman.h>
@@ -31,7 +32,7 @@ constexpr std::size_t LargeFrom = std::size_t{4} << 20;
 #if QUILLET_ADDRESS_SANITIZER
 constexpr std::size_t HeapUpTo = SIZE_MAX;
 #else
-constexpr std::size_t HeapUpTo = std::size_t{64} << 10;
+constexpr std::size_t HeapUpTo = LargeFrom;
 #endif
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) & ~(to - 1); }
@@ -45,13 +46,12 @@ static_assert(sizeof(Head) <= Header);
 Head& headOf(char* base) { return *reinterpret_cast<Head*>(base); }
 char* baseOf(double* values) { return reinterpret_cast<char*>(values) - Header; }
 
-// The length for `count` values, at least `least` bytes: whole pages for a
-// mapping, whole 2 MiB pages for a large one.
+// The length for `count` values, at least `least` bytes: whole 2 MiB pages
+// for a mapping.
 std::size_t lengthFor(std::size_t count, std::size_t least) {
     if (count > (SIZE_MAX - Header - LargePage) / sizeof(double)) throw std::bad_alloc();
     const std::size_t bytes = std::max(Header + count * sizeof(double), least);
-    if (bytes <= HeapUpTo) return bytes;
-    return bytes < LargeFrom ? roundUp(bytes, Page) : roundUp(bytes, LargePage);
+    return bytes <= HeapUpTo ? bytes : roundUp(bytes, LargePage);
 }
 
 // `length` bytes of address range on a 2 MiB boundary, not yet usable.
@@ -70,12 +70,6 @@ char* alignedRange(std::size_t length) {
 char* mapping(char* base, std::size_t old, std::size_t length) {
     constexpr int Usable = PROT_READ | PROT_WRITE;
     constexpr int Anonymous = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
-    if (length < LargeFrom) {
-        void* mapped = base == nullptr ? ::mmap(nullptr, length, Usable, Anonymous, -1, 0)
-                                       : ::mremap(base, old, length, MREMAP_MAYMOVE);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<char*>(mapped);
-    }
     char* target = alignedRange(length);
     void* mapped = base == nullptr ? ::mmap(target, length, Usable, Anonymous | MAP_FIXED, -1, 0)
                                    : ::mremap(base, old, length, MREMAP_MAYMOVE | MREMAP_FIXED, target);
@@ -110,7 +104,7 @@ char* resized(char* base, std::size_t old, std::size_t length) {
 // mapping stays as it is.
 void fitToValues(char* base, std::size_t used) noexcept {
     const std::size_t length = headOf(base).length;
-    if (!headOf(base).mapped || length < LargeFrom) return;
+    if (!headOf(base).mapped) return;
     const std::size_t whole = used & ~(LargePage - 1);
     const std::size_t tail = roundUp(used, Page) - whole;
     char* last = base + whole;

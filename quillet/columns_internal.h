@@ -40,6 +40,13 @@ public:
     void reserve(std::size_t count) {
         if (count > room_) grow(count);
     }
+    // Room for `count` more values, to be written there and then added by
+    // `added(n)`, n <= count.
+    double* spare(std::size_t count) {
+        reserve(size_ + count);
+        return values_ + size_;
+    }
+    void added(std::size_t count) { size_ += count; }
     // The values, handed over; the builder is empty afterwards.
     ResultArray<double> take();
 

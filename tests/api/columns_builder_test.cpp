@@ -1,9 +1,11 @@
-// ColumnBuilder: a column pushed a value at a time keeps every value bit for
-// bit through growths past the sizes where its memory changes kind (malloc's,
-// a mapping, a mapping in 2 MiB pages), with room reserved or not, too little
-// or too much; the array it hands over keeps them after the builder is gone.
+// ColumnBuilder: a column pushed a value at a time, or written a block at a
+// time into its spare room, keeps every value bit for bit through growths
+// past the size where its memory changes kind (malloc's, a mapping in 2 MiB
+// pages), with room reserved or not, too little or too much; the array it
+// hands over keeps them after the builder is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -28,12 +30,14 @@ TEST(ColumnBuilderTest, EveryValueSurvivesEveryGrowthAndTheHandover) {
     const struct {
         std::size_t values;
         std::size_t reserved;
+        std::size_t block = 0;  // values written into spare room at a time; 0: pushed one by one
     } cases[] = {
         {0, 0},          {1, 0},         {100, 0},     {8000, 0},       {20000, 0},
-        {3000000, 0},    // through malloc's memory, small mappings and large ones
+        {3000000, 0},    // through malloc's memory and mappings
         {3000000, 1000}, // reserved too little
         {600000, 900000}, {524280, 3000000}, {524281, 3000000},  // too much; 4 MiB with the header; one more
         {1000, 3000000},  // room in 2 MiB pages for a column that fills none
+        {3000000, 0, 65536}, {100, 0, 7}, {600000, 600000, 65536},  // blocks; the last one partly used
     };
     for (const auto& c : cases) {
         const std::vector<double> expected = noise(c.values);
@@ -41,15 +45,24 @@ TEST(ColumnBuilderTest, EveryValueSurvivesEveryGrowthAndTheHandover) {
         {
             columns::ColumnBuilder column;
             column.reserve(c.reserved);
-            for (double v : expected) column.push(v);
+            for (std::size_t at = 0; at < c.values;) {
+                if (c.block == 0) {
+                    column.push(expected[at++]);
+                    continue;
+                }
+                const std::size_t n = std::min(c.block, c.values - at);
+                std::memcpy(column.spare(c.block), expected.data() + at, n * sizeof(double));
+                column.added(n);
+                at += n;
+            }
             ASSERT_EQ(column.size(), c.values);
             columns::ColumnBuilder moved(std::move(column));
             taken = moved.take();
             EXPECT_EQ(moved.size(), 0u);
         }
-        ASSERT_EQ(taken.size(), c.values) << c.values << " " << c.reserved;
+        ASSERT_EQ(taken.size(), c.values) << c.values << " " << c.reserved << " " << c.block;
         EXPECT_TRUE(c.values == 0 || std::memcmp(taken.data(), expected.data(), c.values * sizeof(double)) == 0)
-            << c.values << " " << c.reserved;
+            << c.values << " " << c.reserved << " " << c.block;
     }
 }
 
