@@ -28,11 +28,10 @@ constexpr std::size_t Header = 64;  // a Head; a mapping's values start 64-byte 
 constexpr std::size_t FirstLength = 1024;
 constexpr std::size_t Page = 4096;
 constexpr std::size_t LargePage = std::size_t{2} << 20;
-constexpr std::size_t LargeFrom = std::size_t{4} << 20;
 #if QUILLET_ADDRESS_SANITIZER
 constexpr std::size_t HeapUpTo = SIZE_MAX;
 #else
-constexpr std::size_t HeapUpTo = LargeFrom;
+constexpr std::size_t HeapUpTo = std::size_t{4} << 20;
 #endif
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) & ~(to - 1); }
