@@ -5,7 +5,8 @@ with SciPy/NumPy, all in one run.
     PYTHONPATH=build/python /usr/bin/python3 bench/compare_batch.py [RECORDS] [SAMPLES]
 
 Each batch measures every record twice, with find_peaks (height, threshold
-and distance filters on) and with statistics. Batches run on a local cluster
+and distance filters on) and with statistics; every time is the best of three
+runs. Batches run on a local cluster
 started beforehand (its start-up is printed apart); the same records are
 measured from a 2-D array (which the workers read from this process's
 memory) and from WAV files read on the workers. The per-record overhead is the
@@ -25,6 +26,8 @@ import quillet.batch as batch
 
 RECORDS = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
 SAMPLES = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+REPEATS = 3
+WORKERS = (1, 2, 4, 8)
 PEAK_OPTIONS = dict(min_height=0.5, threshold=0.01, min_distance=49.0)
 
 
@@ -38,9 +41,13 @@ def records():
 
 
 def seconds(work):
-    start = time.perf_counter()
-    work()
-    return time.perf_counter() - start
+    """The best of REPEATS runs of work."""
+    best = float("inf")
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        work()
+        best = min(best, time.perf_counter() - start)
+    return best
 
 
 def quillet_loop(rows):
@@ -80,6 +87,19 @@ def wav_files(rows, folder):
     return paths
 
 
+def timed_batch(workers, data, rows):
+    """One batch of every record on a fresh local cluster of `workers`
+    processes, after a warm-up; the cluster's start-up time and the batch's."""
+    start = time.perf_counter()
+    with batch.local_cluster(workers) as cluster:
+        start_up = time.perf_counter() - start
+        warm_up(cluster)
+        batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)
+        start = time.perf_counter()
+        batch_run(data, cluster)
+        return start_up, time.perf_counter() - start
+
+
 def main():
     rows = records()
     serial = seconds(lambda: quillet_loop(rows))
@@ -92,15 +112,17 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         paths = wav_files(rows, folder)
         for kind, data in (("2-D array", rows), ("WAV files", paths)):
-            one = None
-            for workers in (1, 2, 4, 8):
-                start = time.perf_counter()
-                with batch.local_cluster(workers) as cluster:
-                    start_up = time.perf_counter() - start
-                    warm_up(cluster)
-                    batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)
-                    elapsed = seconds(lambda: batch_run(data, cluster))
-                one = one or elapsed
+            # Rounds over every count of workers, so that a slow spell of a
+            # shared machine falls on all counts alike, not on one.
+            best = {workers: (0.0, float("inf")) for workers in WORKERS}
+            for _ in range(REPEATS):
+                for workers in WORKERS:
+                    start_up, elapsed = timed_batch(workers, data, rows)
+                    if elapsed < best[workers][1]:
+                        best[workers] = (start_up, elapsed)
+            one = best[1][1]
+            for workers in WORKERS:
+                start_up, elapsed = best[workers]
                 label = f"quillet.batch, {kind}, {workers} workers"
                 print(f"{label:<34}{RECORDS / elapsed:>12.0f}{one / elapsed:>14.2f}   (start-up {start_up:.2f} s)")
                 if workers == 1 and kind == "2-D array":

@@ -12,12 +12,15 @@ same table, bit for bit and in the same order, as a loop over the records.
 """
 
 import ctypes
+import functools
 import glob as _glob
+import logging
 import math
 import os
 import pickle
 import secrets
 import sys
+import threading
 from dataclasses import dataclass
 from typing import Any, Callable, Dict, List, Optional
 
@@ -329,13 +332,14 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
 
     cluster = None
     client = None
+    own_client = True
     futures = []
     try:
-        # A client of a local cluster fetches results from the workers
-        # themselves, not through the scheduler, which runs in this process.
         if scheduler is None:
             cluster = local_cluster(workers)
-            client = Client(cluster, direct_to_workers=True)
+            client, own_client = cluster.batch_client(), False
+        elif isinstance(scheduler, _batch_cluster_type()):
+            client, own_client = scheduler.batch_client(), False
         elif isinstance(scheduler, LocalCluster):
             client = Client(scheduler, direct_to_workers=True)
         else:
@@ -356,7 +360,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             unfinished = [future for future in futures if not future.done()]
             if unfinished:
                 client.cancel(unfinished)
-            client.close()
+            if own_client:
+                client.close()
         if cluster is not None:
             cluster.close()
 
@@ -365,10 +370,57 @@ def local_cluster(workers: Optional[int] = None):
     """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
     per core by default), set up as ``run`` sets up its own: for several
     batches, pass it as ``scheduler`` and close it afterwards."""
+    import dask
     from distributed import LocalCluster
 
-    return LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                        dashboard_address=None, silence_logs=40)
+    # Messages between the processes of one machine gain nothing by being
+    # compressed, which took a fifth of a batch's time for arrays of peaks.
+    with dask.config.set({"distributed.comm.compression": None}):
+        # Only critical log lines: a worker's heartbeat that meets the
+        # scheduler closing at the end logs an error of no consequence.
+        return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
+                                     processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
+
+
+@functools.lru_cache(maxsize=None)
+def _batch_cluster_type():
+    """The class of ``local_cluster``'s clusters, made when first asked for
+    (dask.distributed loads only then)."""
+    from distributed import Client, LocalCluster
+
+    class BatchCluster(LocalCluster):
+        """A local cluster that keeps one client for all the batches run on
+        it, closed with it: a client costs about 10 ms to open and close,
+        and its connections to the workers are made once. The client
+        fetches results from the workers themselves, not through the
+        scheduler, which runs in this process."""
+
+        _client = None
+        _client_lock = threading.Lock()
+
+        def batch_client(self):
+            with self._client_lock:
+                if self._client is None:
+                    self._client = Client(self, direct_to_workers=True)
+                return self._client
+
+        def close(self, *args, **kwargs):
+            self._close_client()
+            return super().close(*args, **kwargs)
+
+        def __exit__(self, *exception):
+            # Here, not in close: leaving the block closes the cluster from
+            # its own event loop, where a client cannot wait for its closing.
+            self._close_client()
+            return super().__exit__(*exception)
+
+        def _close_client(self):
+            with self._client_lock:
+                client, self._client = self._client, None
+            if client is not None:
+                client.close()
+
+    return BatchCluster
 
 
 def _tune_allocator():

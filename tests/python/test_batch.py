@@ -193,6 +193,17 @@ def test_records_travel_with_their_task_when_a_worker_cannot_read_them(local, mo
     assert sorted(sent) == [0, 1, 2, 3]
 
 
+def test_batches_on_a_local_cluster_share_one_client_that_closes_with_it():
+    rows = np.random.default_rng(6).normal(size=(6, 50))
+    with batch.local_cluster(1) as local:
+        for _ in range(3):
+            assert_same_table(batch.run("statistics", rows, scheduler=local, progress=False),
+                              batch.run_serial("statistics", rows))
+        client = local.batch_client()
+        assert set(local.scheduler.clients) == {"fire-and-forget", client.id}
+    assert client.status == "closed"
+
+
 def test_the_workers_heap_gives_each_record_memory_that_is_already_mapped(cluster):
     """dask's nanny sets a fixed 64 KiB trim threshold, under which every
     large block of a measurement comes from fresh pages; a batch's task
