@@ -177,7 +177,7 @@ def _cell(value, lists: bool = True):
     copied arrays, which travel from a worker far faster and are never views
     of a record's buffer that the next record reuses), records as dicts."""
     if isinstance(value, np.ndarray):
-        return value.tolist() if lists else value.copy()
+        return _listed(value) if lists else value.copy()
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
@@ -185,6 +185,15 @@ def _cell(value, lists: bool = True):
     if isinstance(value, dict):
         return {k: _cell(v, lists) for k, v in value.items()}
     return value
+
+
+def _listed(array: np.ndarray) -> list:
+    """The elements of an array as Python numbers, as ``tolist`` gives them:
+    through a memoryview, a third faster, for the arrays results are (1-D,
+    contiguous, native doubles, integers or booleans)."""
+    if array.ndim == 1 and array.flags.c_contiguous and array.dtype.isnative and array.dtype.char in "dlq?":
+        return memoryview(array).tolist()
+    return array.tolist()
 
 
 def _row(results, lists: bool = True) -> Dict[str, Any]:

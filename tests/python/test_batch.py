@@ -87,6 +87,17 @@ def test_rows_of_a_2d_array_and_peak_lists_as_cells(cluster):
         assert table[field][5] == np.asarray(value).tolist()
 
 
+@pytest.mark.parametrize("array", [
+    np.array([0.1, -0.0, np.nan, np.inf, 5e-324]), np.array([3, -1, 2**62], np.intp), np.array([True, False]),
+    np.array([], np.int64), np.array([1.5, 2.5], np.float32), np.array([1.0, 2.0], ">f8"),
+    np.arange(6.0)[::2], np.arange(4.0).reshape(2, 2),
+])
+def test_array_cells_are_the_lists_tolist_gives(array):
+    listed = batch._cell(array)
+    assert [type(v) for v in np.ravel(listed)] == [type(v) for v in np.ravel(array.tolist())]
+    assert np.array_equal(np.asarray(listed, array.dtype).view(np.uint8), np.ascontiguousarray(array).view(np.uint8))
+
+
 def tone_records():
     t = np.arange(4000) / 8000.0
     rng = np.random.default_rng(11)
