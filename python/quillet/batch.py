@@ -22,7 +22,7 @@ import secrets
 import sys
 import threading
 from dataclasses import dataclass
-from typing import Any, Callable, Dict, List, Optional
+from typing import Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
 
@@ -342,7 +342,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     cluster = None
     client = None
     own_client = True
-    futures = []
+    pending: Dict[str, Tuple[int, Any]] = {}
     try:
         if scheduler is None:
             cluster = local_cluster(workers)
@@ -360,15 +360,16 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
         tasks = _Tasks(client, measurement, options, found, count, size)
         futures = tasks.submit(lend=on_this_machine and _lends(found.arrays))
-        rows = _gather(futures, count, progress, tasks.send_records)
+        pending.update((future.key, (task, future)) for task, future in enumerate(futures))
+        futures.clear()
+        rows = _gather(pending, count, progress, tasks.send_records)
         return _table(found.names, rows)
     finally:
         if client is not None:
-            # Only a batch cut short has tasks left; asking the scheduler to
-            # cancel ended ones costs a round trip of tens of milliseconds.
-            unfinished = [future for future in futures if not future.done()]
-            if unfinished:
-                client.cancel(unfinished)
+            # Only a batch cut short has tasks left (asking the scheduler to
+            # cancel ended ones would cost a round trip).
+            if pending:
+                client.cancel([future for _, future in pending.values()])
             if own_client:
                 client.close()
         if cluster is not None:
@@ -535,10 +536,14 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     return _packed(rows)
 
 
-def _gather(futures, count: int, progress: bool, send_records: Callable[[int], Any]):
-    """The rows of all tasks in record order, each fetched as it ends; a
-    task that could not read its lent rows is run again by
-    ``send_records(task)``, which returns the new task."""
+def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, send_records: Callable[[int], Any]):
+    """The rows of all tasks in record order, each fetched as it ends.
+    ``pending`` maps the key of each task's future to the task's number and
+    the future; a task leaves it as soon as its rows are here, so that its
+    worker frees them then, not when the batch ends (a long batch would hold
+    all its results twice), and what a batch cut short leaves in it is what
+    to cancel. A task that could not read its lent rows
+    is run again by ``send_records(task)``, which returns the new future."""
     from distributed import as_completed
 
     bar = None
@@ -546,18 +551,17 @@ def _gather(futures, count: int, progress: bool, send_records: Callable[[int], A
         from tqdm import tqdm
 
         bar = tqdm(total=count, unit="record", file=sys.stderr)
-    order = {future.key: i for i, future in enumerate(futures)}
-    chunks: List[Optional[list]] = [None] * len(futures)
+    chunks: List[Optional[list]] = [None] * len(pending)
     try:
         # Results are fetched in the background as tasks end, not one after
         # the other when asked for.
-        ending = as_completed(futures, with_results=True)
+        ending = as_completed([future for _, future in pending.values()], with_results=True)
         for future, packed in ending:
-            task = order[future.key]
+            task, _ = pending.pop(future.key)
+            del future
             if packed is None:
                 again = send_records(task)
-                order[again.key] = task
-                futures.append(again)
+                pending[again.key] = (task, again)
                 ending.add(again)
                 continue
             chunk = _cells(packed)

@@ -204,6 +204,31 @@ def test_records_travel_with_their_task_when_a_worker_cannot_read_them(local, mo
     assert sorted(sent) == [0, 1, 2, 3]
 
 
+def test_a_worker_holds_each_tasks_rows_only_until_they_are_here(local, monkeypatch):
+    """Rows are not kept on the workers until the batch ends: by the last
+    task's rows, the workers have let go of every earlier task's."""
+    client = local.batch_client()
+    rows = np.random.default_rng(10).normal(size=(8, 50))
+    arrived, held_at_the_last, cells = [], [], batch._cells
+
+    def held_on_the_workers():
+        return sum(client.run(lambda dask_worker: len(dask_worker.data)).values())
+
+    def cells_of_the_last_task_once_the_others_are_let_go(packed):
+        arrived.append(packed)
+        if len(arrived) == len(rows):  # one record a task
+            deadline = time.monotonic() + 10  # letting go is asynchronous
+            while held_on_the_workers() > 1 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            held_at_the_last.append(held_on_the_workers())
+        return cells(packed)
+
+    monkeypatch.setattr(batch, "_cells", cells_of_the_last_task_once_the_others_are_let_go)
+    table = batch.run("statistics", rows, scheduler=local, progress=False, chunk_size=1)
+    assert_same_table(table, batch.run_serial("statistics", rows))
+    assert held_at_the_last in ([0], [1])
+
+
 def test_batches_on_a_local_cluster_share_one_client_that_closes_with_it():
     rows = np.random.default_rng(6).normal(size=(6, 50))
     with batch.local_cluster(1) as local:
