@@ -329,6 +329,24 @@ def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, opti
         assert rows == missing_as_null.to_dict(orient="records")
 
 
+def test_json_lines_hold_no_bare_nan_or_infinity_at_any_depth(tmp_path):
+    """A missing result is null; within lists and the plot lines' dicts (a
+    point the measurement could not place is NaN) NaN and the infinities
+    are spelled as strings, as JSON has no such numbers."""
+    from quillet import _batch_cli
+
+    table = pd.DataFrame({"record": [0], "rise_time": [np.nan], "values": [[1.0, -np.inf]],
+                          "lines": [{"settling_points": {"x": [np.nan, 2.0], "y": [np.inf, 1.0]}}], "error": [None]})
+    _batch_cli._write(table, str(tmp_path / "results.json"))
+
+    def refused(constant):
+        raise ValueError(f"{constant} is not JSON")
+
+    row = json.loads((tmp_path / "results.json").read_text(), parse_constant=refused)
+    assert row == {"record": 0, "rise_time": None, "values": [1.0, "-Infinity"],
+                   "lines": {"settling_points": {"x": ["NaN", 2.0], "y": ["Infinity", 1.0]}}, "error": None}
+
+
 def test_an_unreachable_scheduler_fails_cleanly(monkeypatch):
     monkeypatch.setattr(batch, "_CONNECT_TIMEOUT", "1s")
     with pytest.raises(ConnectionError, match="cannot reach the scheduler at tcp://127.0.0.1:"):
