@@ -542,8 +542,8 @@ def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, sen
     the future; a task leaves it as soon as its rows are here, so that its
     worker frees them then, not when the batch ends (a long batch would hold
     all its results twice), and what a batch cut short leaves in it is what
-    to cancel. A task that could not read its lent rows
-    is run again by ``send_records(task)``, which returns the new future."""
+    to cancel. A task that could not read its lent rows is run again by
+    ``send_records(task)``, which returns the new future."""
     from distributed import as_completed
 
     bar = None
