@@ -22,7 +22,8 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("files", nargs="+", metavar="FILE", help="files or glob patterns")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="a running scheduler, e.g. tcp://host:8786 (default: a local cluster)")
-    parser.add_argument("--workers", type=int, metavar="N", help="local worker processes (default: one per core)")
+    parser.add_argument("--workers", type=_worker_count, metavar="N",
+                        help="local worker processes (default: one per core)")
     parser.add_argument("--out", metavar="FILE", help="results.csv (CSV) or results.json (JSON Lines); "
                                                       "default: CSV on standard output")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
@@ -34,6 +35,16 @@ def _parser() -> argparse.ArgumentParser:
                 seen.add(name)
                 _add_option(group, name, kind)
     return parser
+
+
+def _worker_count(text: str) -> int:
+    try:
+        count = int(text)
+    except ValueError:
+        count = 0
+    if count < 1:
+        raise argparse.ArgumentTypeError(f"must be a whole number of at least 1, not {text!r}")
+    return count
 
 
 def _add_option(group, name: str, kind) -> None:

@@ -16,6 +16,7 @@ import functools
 import glob as _glob
 import logging
 import math
+import numbers
 import os
 import pickle
 import secrets
@@ -313,12 +314,12 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             copy the rows of a 2-D array straight from this process's memory
             where the system allows it; otherwise each row travels with its
             task.
-        workers: the number of local worker processes (default: one per
-            core); ignored with ``scheduler``.
+        workers: the number of local worker processes, at least 1 (default:
+            one per core); ignored with ``scheduler``.
         progress: show a progress bar (records done, rate, time left) when
             standard error is a terminal.
-        chunk_size: records per task (default: sized so that each worker gets
-            about four tasks, at most 256 records each).
+        chunk_size: records per task, at least 1 (default: sized so that
+            each worker gets about four tasks, at most 256 records each).
         **options: the measurement's own options, as its function takes them
             (``min_height=0.5``).
 
@@ -335,6 +336,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         cluster down.
     """
     _measurement(measurement)
+    chunk_size = _at_least_one("chunk_size", chunk_size)
     found = _records(records)
     count = len(found.names)
     from distributed import Client, LocalCluster
@@ -380,6 +382,7 @@ def local_cluster(workers: Optional[int] = None):
     """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
     per core by default), set up as ``run`` sets up its own: for several
     batches, pass it as ``scheduler`` and close it afterwards."""
+    workers = _at_least_one("workers", workers)
     import dask
     from distributed import LocalCluster
 
@@ -390,6 +393,23 @@ def local_cluster(workers: Optional[int] = None):
         # scheduler closing at the end logs an error of no consequence.
         return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
                                      processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
+
+
+def _at_least_one(name: str, count):
+    """``count`` (None: the default) as a count of at least 1, taken as the
+    functions by meaning take counts: an int, or a float holding a whole
+    number; TypeError for a bool or another type, ValueError otherwise (a
+    negative number of workers would leave a batch waiting for ever, a
+    negative chunk size would give a table without results)."""
+    if count is None:
+        return None
+    if isinstance(count, (bool, np.bool_)) or not isinstance(count, numbers.Real):
+        raise TypeError(f"{name} must be an int or None, not {type(count).__name__}")
+    if not isinstance(count, numbers.Integral) and not (math.isfinite(count) and count == math.floor(count)):
+        raise ValueError(f"{name} must be a whole number, not {count!r}")
+    if count < 1:
+        raise ValueError(f"{name} must be at least 1, not {count!r}")
+    return int(count)
 
 
 @functools.lru_cache(maxsize=None)

@@ -367,6 +367,36 @@ def test_unknown_measurement():
         batch.run("no_such", [np.ones(3)])
 
 
+@pytest.mark.parametrize("option, value, error, message", [
+    ("workers", -1, ValueError, "^workers must be at least 1, not -1$"),  # waited for ever
+    ("workers", 0, ValueError, "^workers must be at least 1, not 0$"),
+    ("workers", 2.5, ValueError, "^workers must be a whole number, not 2.5$"),
+    ("workers", True, TypeError, "^workers must be an int or None, not bool$"),
+    ("workers", "2", TypeError, "^workers must be an int or None, not str$"),
+    ("chunk_size", -2, ValueError, "^chunk_size must be at least 1, not -2$"),  # gave a table without results
+    ("chunk_size", float("nan"), ValueError, "^chunk_size must be a whole number, not nan$"),
+])
+def test_counts_of_a_batch_are_checked_before_it_starts(option, value, error, message):
+    with pytest.raises(error, match=message):
+        batch.run("statistics", [np.ones(3)], progress=False, **{option: value})
+
+
+@pytest.mark.parametrize("chunk_size", [np.int64(2), 2.0])
+def test_a_count_is_any_whole_number(local, chunk_size):
+    rows = np.random.default_rng(13).normal(size=(5, 30))
+    assert_same_table(batch.run("statistics", rows, scheduler=local, progress=False, chunk_size=chunk_size),
+                      batch.run_serial("statistics", rows))
+
+
+@pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
+@pytest.mark.parametrize("workers", ["-1", "0", "two"])
+def test_the_command_line_refuses_a_count_of_workers_below_one(tmp_path, workers):
+    done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
+                           "--workers", workers], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 2
+    assert f"argument --workers: must be a whole number of at least 1, not '{workers}'" in done.stderr
+
+
 def descendants(pid):
     """The processes below `pid` now, from /proc."""
     parents = {}
