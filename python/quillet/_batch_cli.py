@@ -3,6 +3,7 @@
 import argparse
 import json
 import math
+import os
 import sys
 
 from . import batch
@@ -68,8 +69,23 @@ def _json_value(value):
     return value
 
 
+def _out_problem(out):
+    """Why --out cannot take the results, told before the batch runs, so
+    that a long batch's results are not lost to a mistyped folder and a name
+    with another ending is not written as JSON Lines unasked; None when it
+    can."""
+    if out is None:
+        return None
+    if os.path.splitext(out)[1].lower() not in (".csv", ".json"):
+        return f"--out must name a .csv or .json file, not {out!r}"
+    folder = os.path.dirname(out) or "."
+    if not os.path.isdir(folder):
+        return f"--out: there is no folder {folder!r}"
+    return None
+
+
 def _write(table, out):
-    if out is None or out.endswith(".csv"):
+    if out is None or out.lower().endswith(".csv"):
         text = table.to_csv(index=False)
     else:
         text = "".join(json.dumps({k: _json_value(v) for k, v in row.items()}) + "\n"
@@ -85,6 +101,9 @@ def _write(table, out):
 def main(argv) -> int:
     parser = _parser()
     args = parser.parse_args(argv)
+    problem = _out_problem(args.out)
+    if problem:
+        parser.error(problem)
     options = {name: tuple(value) if isinstance(value, list) else value
                for name in batch.MEASUREMENTS[args.measurement].options
                if (value := getattr(args, name, None)) is not None}

@@ -310,6 +310,7 @@ def capture_files(folder):
 @pytest.mark.parametrize("measurement, options, out", [
     ("statistics", {}, "results.csv"),
     ("find_peaks", {"min_height": 0.5, "min_distance": 20.0}, "results.json"),
+    ("statistics", {}, "RESULTS.CSV"),
 ])
 def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, options, out):
     paths = capture_files(tmp_path)
@@ -321,7 +322,7 @@ def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, opti
     expected = batch.run_serial(measurement, paths, **options)
     assert expected["error"][5].startswith("ValueError: ")
     written = (tmp_path / out).read_text()
-    if out.endswith(".csv"):
+    if out.lower().endswith(".csv"):
         assert written == expected.to_csv(index=False)
     else:
         rows = [json.loads(line) for line in written.splitlines()]
@@ -386,6 +387,18 @@ def test_a_count_is_any_whole_number(local, chunk_size):
     rows = np.random.default_rng(13).normal(size=(5, 30))
     assert_same_table(batch.run("statistics", rows, scheduler=local, progress=False, chunk_size=chunk_size),
                       batch.run_serial("statistics", rows))
+
+
+@pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
+@pytest.mark.parametrize("out, message", [
+    ("no such folder/results.csv", "--out: there is no folder '{folder}/no such folder'"),
+    ("results.txt", "--out must name a .csv or .json file, not '{folder}/results.txt'"),
+])
+def test_the_command_line_refuses_an_out_file_before_it_measures(tmp_path, out, message):
+    done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
+                           "--out", str(tmp_path / out)], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 2
+    assert message.format(folder=tmp_path) in done.stderr
 
 
 @pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
