@@ -1,5 +1,6 @@
 #include "cli/csv_table.h"
 
+#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
 
@@ -41,12 +42,8 @@ void addReadOptions(CLI::App* command, ReadFlags& flags) {
     command->add_option("--delimiter", flags.delimiter, "Cell delimiter: ',', ';', tab or blanks (default: found)")
         ->type_name("CHAR");
     command->add_option("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)")->type_name("CHAR");
-    command->add_option("--skip-rows", flags.skipRows, "Lines to skip at the start of a text file (default 0)")
-        ->type_name("COUNT")
-        ->check(CLI::NonNegativeNumber);
-    command->add_option("--channel", flags.channel, "Channel of an audio file, from 1 (default 1)")
-        ->type_name("COUNT")
-        ->check(CLI::PositiveNumber);
+    addCountOption(command, "--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)");
+    addCountOption(command, "--channel", flags.channel, 1, "Channel of an audio file, from 1 (default 1)");
 }
 
 ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {

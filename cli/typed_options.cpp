@@ -19,6 +19,14 @@ CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& tar
         ->type_name("NUMBER");
 }
 
+namespace {
+
+bool isWholeNumber(const std::optional<double>& value) {
+    return value && *value == std::floor(*value) && std::fabs(*value) <= 9.2e18;
+}
+
+}  // namespace
+
 CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
                             const std::string& help) {
     return app
@@ -26,8 +34,23 @@ CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optiona
             name,
             [name, &target](const std::string& text) {
                 const std::optional<double> value = parseNumber(text);
-                if (!value || *value != std::floor(*value) || std::fabs(*value) > 9.2e18)
-                    throw CLI::ValidationError(name, "'" + text + "' is not a whole number");
+                if (!isWholeNumber(value)) throw CLI::ValidationError(name, "'" + text + "' is not a whole number");
+                target = static_cast<std::int64_t>(*value);
+            },
+            help)
+        ->type_name("COUNT");
+}
+
+CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::int64_t& target, std::int64_t least,
+                            const std::string& help) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target, least](const std::string& text) {
+                const std::optional<double> value = parseNumber(text);
+                if (!isWholeNumber(value) || *value < static_cast<double>(least))
+                    throw CLI::ValidationError(
+                        name, "'" + text + "' is not a whole number of at least " + std::to_string(least));
                 target = static_cast<std::int64_t>(*value);
             },
             help)

@@ -16,5 +16,9 @@ CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& tar
 // --name COUNT: a whole number (no limit when not given).
 CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
                             const std::string& help);
+// --name COUNT: a whole number of at least `least` (for the reading options,
+// which the tool checks itself).
+CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::int64_t& target, std::int64_t least,
+                            const std::string& help);
 
 }  // namespace quillet::cli

@@ -111,6 +111,12 @@ private:
                 break;
             }
         }
+        // Not "the file is empty", which it need not be.
+        if (options_.skipRows > 0 && in_.size() == 0 && !in_.more()) {
+            const std::int64_t n = options_.skipRows;
+            throw FileError(name_ + ": no line is left after skipping " + std::to_string(n) +
+                            (n == 1 ? " line" : " lines"));
+        }
     }
 
     // The next record that holds cells; false at the end of the input.

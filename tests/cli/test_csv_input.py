@@ -86,8 +86,9 @@ def test_delimiter_and_decimal_options(write, text, options, y_max):
 @pytest.mark.parametrize("options, words", [
     (["--delimiter", "x"], "--delimiter x: must be ',', ';', tab or blanks"),
     (["--decimal", ";"], "--decimal ;: must be '.' or ','"),
-    (["--skip-rows", "-1"], "--skip-rows"),
-    (["--skip-rows", "1.5"], "--skip-rows"),
+    (["--skip-rows", "-1"], "--skip-rows: '-1' is not a whole number of at least 0"),
+    (["--skip-rows", "1.5"], "--skip-rows: '1.5' is not a whole number of at least 0"),
+    (["--channel", "0"], "--channel: '0' is not a whole number of at least 1"),
     (["--channel", "1"], "is a text file; --channel chooses a channel of an audio file"),
 ])
 def test_bad_reading_options_are_usage_errors(write, options, words):
@@ -98,7 +99,7 @@ def test_bad_reading_options_are_usage_errors(write, options, words):
 @pytest.mark.parametrize("fault", FAULTS, ids=range(len(FAULTS)))
 def test_faulty_files_are_refused_with_file_and_line(write, fault):
     path = write(fault.text)
-    done = run("stats", path)
+    done = run("stats", path, *[f"--{name.replace('_', '-')}={value}" for name, value in fault.options.items()])
     assert done.returncode == 2
     assert done.stderr.startswith(f"quillet: {path}{fault.words}"), done.stderr
     assert done.stdout == ""

@@ -60,7 +60,7 @@ def test_numbers_read_bit_for_bit(write):
 def test_faulty_files_raise_value_error_naming_file_and_line(write, fault):
     path = write(fault.text)
     with pytest.raises(ValueError) as raised:
-        quillet.read_columns(path)
+        quillet.read_columns(path, **fault.options)
     assert str(raised.value).startswith(f"{path}{fault.words}")
 
 

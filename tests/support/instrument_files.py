@@ -66,6 +66,8 @@ FAULTS = [
     Fault(b"", ": the file is empty"),
     Fault(b"\n  \n# nothing\n", ": the file is empty"),
     Fault(b"t,x\n", ": no data line after line 1"),
+    Fault(b"t,x\n1,2\n", ": no line is left after skipping 2 lines", {"skip_rows": 2}),
+    Fault(b"t,x\n1,2", ": no line is left after skipping 5 lines", {"skip_rows": 5}),
     Fault(b"t,x\n1,2\n3\n", ":3: column 2 (x) is empty"),
     Fault(b"t,x\n1,2\n3,4,5\n", ":3: 3 cells, but the rows of samples have 2"),
     Fault(b"t,x\n1,abc\n", ":2: column 2 (x): 'abc' is not a number"),
