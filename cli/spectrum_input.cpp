@@ -67,7 +67,7 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
         addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples (Hz; an audio file has its own)"),
         command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
             ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
-        addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (>= 0, default 14)"),
+        addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
         command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
             ->check(CLI::IsMember({"constant", "none"})),
         addOptionalNumber(command, "--segment-length", s.segmentLength,

@@ -16,8 +16,8 @@ struct SpectrumOptions {
     // "rectangular", "hann", "flattop", "blackmanharris" or "kaiser", in
     // their periodic forms (the forms of a DFT of the segment length).
     std::string window = "hann";
-    // The Kaiser window's shape (0 is rectangular); at least 0, used only by
-    // window "kaiser".
+    // The Kaiser window's shape (0 is rectangular); from 0 to 700, used only
+    // by window "kaiser".
     double beta = 14.0;
     // "constant": each segment's mean is removed before the window; "none".
     std::string detrend = "constant";

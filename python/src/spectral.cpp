@@ -193,7 +193,7 @@ give harmonic_distortion and imod_distortion for a density from
 
 Raises ValueError naming the argument for an unknown window, an n that is
 not a whole number of at least 1, an fs that is not a positive finite
-number, or a negative beta for "kaiser".)");
+number, or a beta outside 0 to 700 for "kaiser".)");
 
     m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), py::arg("window") = "hann", py::kw_only(),
           py::arg("beta") = 14.0, py::arg("detrend") = "constant", py::arg("segment_length") = py::none(),
@@ -208,7 +208,7 @@ whole segment are unused). Scaled as scipy.signal.periodogram and
 scipy.signal.welch scale it.
 
   window          "rectangular", "hann", "flattop", "blackmanharris" or
-                  "kaiser" (shape ``beta`` >= 0), periodic forms
+                  "kaiser" (shape ``beta``, 0 to 700), periodic forms
   detrend         "constant": each segment's mean is removed first; "none"
   segment_length  whole number from 1 to len(x); None: the whole record
   overlap         whole number from 0 to segment_length - 1; None: half a

@@ -123,6 +123,8 @@ def test_samples_column_of_a_two_column_file(csv):
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--segment-length", "4", "--overlap", "4"], 2,
      "--overlap must be"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "-1"], 2, "--beta"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "1e300"], 2,
+     "--beta must be a number from 0 to 700, not 1e+300"),  # blamed --rbw, which it made NaN
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "boxcar"], 2, "--window"),
     (["chanpower", "{nan_samples}", "--samples", "--rate", "8"], 2, "must hold finite samples only (x[2] is nan)"),
     (["chanpower", "{flat}", "--f1", "nan"], 2, "--f1 must be a number, not nan"),

@@ -58,11 +58,17 @@ def test_noise_bandwidth_turns_the_density_into_the_power_spectrum(window, bins)
 
 @pytest.mark.parametrize("window, n, fs, beta, key", [
     ("hann", 0, 1.0, 14.0, "n"), ("hann", 2.5, 1.0, 14.0, "n"), ("hann", 8, 0.0, 14.0, "fs"),
-    ("hamming", 8, 1.0, 14.0, "window"), ("kaiser", 8, 1.0, -1.0, "beta"),
+    ("hamming", 8, 1.0, 14.0, "window"), ("kaiser", 8, 1.0, -1.0, "beta"), ("kaiser", 8, 1.0, 720.0, "beta"),
 ])
 def test_noise_bandwidth_refuses_bad_arguments_by_name(window, n, fs, beta, key):
     with pytest.raises(ValueError, match=key):
         quillet.noise_bandwidth(window, n, fs, beta=beta)
+
+
+def test_the_narrowest_kaiser_window_is_finite():
+    x = np.random.default_rng(14).normal(size=64)
+    assert np.isfinite(quillet.spectrum(x, 8.0, "kaiser", beta=700.0).pxx).all()
+    assert math.isfinite(quillet.noise_bandwidth("kaiser", 64, 8.0, beta=700.0))
 
 
 def test_spectrum_is_a_named_pair():
@@ -88,6 +94,7 @@ def test_spectrum_is_a_named_pair():
     (lambda: quillet.spectrum(np.ones(10), math.nan), "fs"),
     (lambda: quillet.spectrum(np.ones(10), 1.0, "hamming"), "window"),
     (lambda: quillet.spectrum(np.ones(10), 1.0, "kaiser", beta=-1.0), "beta"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, "kaiser", beta=720.0), "beta"),  # every value was NaN
     (lambda: quillet.spectrum(np.ones(10), 1.0, detrend="linear"), "detrend"),
     (lambda: quillet.spectrum(np.ones(10), 1.0, scaling="psd"), "scaling"),
 ])
