@@ -12,6 +12,7 @@
 #include "python/src/options.h"
 #include "python/src/released_call.h"
 #include "quillet/bilevel_metrics.h"
+#include "quillet/options.h"
 
 namespace py = pybind11;
 
@@ -80,12 +81,17 @@ py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, 
     o.cycles = flagOption(cycles, "cycles");
     o.lines = flagOption(lines, "lines");
     if (!seekDuration.is_none()) o.seekDuration = numberOption(seekDuration, "seek_duration");
-    const BilevelResult r = releasedCall("BilevelMetrics", [&] {
-        if (instants) return bilevelMetrics(values, *instants, o);
-        if (interval) return bilevelMetrics(values, *interval, o);
-        return bilevelMetrics(values, o);
-    });
-    return resultOf(r);
+    try {
+        return resultOf(releasedCall("BilevelMetrics", [&] {
+            if (instants) return bilevelMetrics(values, *instants, o);
+            if (interval) return bilevelMetrics(values, *interval, o);
+            return bilevelMetrics(values, o);
+        }));
+    } catch (const OptionError& error) {
+        // The C++ API's sample interval is t here.
+        if (error.key() != "sample_interval") throw;
+        throw py::value_error(error.messageFor("t"));
+    }
 }
 
 }  // namespace

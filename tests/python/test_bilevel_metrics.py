@@ -83,7 +83,7 @@ def test_bad_time_and_samples():
     with pytest.raises(ValueError, match="t has 3 elements but x has 7"):
         quillet.bilevel_metrics(pulse, [0, 1, 2])
     for dt in (0.0, -1.0, math.nan):
-        with pytest.raises(ValueError, match="sample_interval"):
+        with pytest.raises(ValueError, match="^t must be a positive finite number$"):
             quillet.bilevel_metrics(pulse, dt)
     with pytest.raises(TypeError, match="x"):
         quillet.bilevel_metrics("0101")
