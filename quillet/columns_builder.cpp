@@ -5,9 +5,9 @@
 // all (fresh pages made reading a WAV of 1e5 samples five times slower);
 // beyond, it is an anonymous mapping that grows by moving its pages (mremap)
 // rather than its bytes, starting on a 2 MiB boundary and spanning whole
-// 2 MiB pages, so that a move keeps its large pages whole. The address sanitizer build keeps every column in malloc's
-// memory, so that it sees every access. A column handed over keeps no more
-// than its values' pages.
+// 2 MiB pages, so that a move keeps its large pages whole. The address
+// sanitizer build keeps every column in malloc's memory, so that it sees
+// every access. A column handed over keeps no more than its values' pages.
 #include <sys/mman.h>
 
 #include <algorithm>

@@ -72,19 +72,15 @@ public:
         return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
     }
     friend bool operator!=(const ResultArray& a, const ResultArray& b) { return !(a == b); }
-    friend bool operator==(const ResultArray& a, const std::vector<T>& b) { return equal(a.begin(), a.size_, b); }
+    friend bool operator==(const ResultArray& a, const std::vector<T>& b) {
+        return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
     friend bool operator==(const std::vector<T>& a, const ResultArray& b) { return b == a; }
     friend bool operator!=(const ResultArray& a, const std::vector<T>& b) { return !(a == b); }
     friend bool operator!=(const std::vector<T>& a, const ResultArray& b) { return !(b == a); }
 
 private:
     static void releaseOwn(void* data) noexcept { ::operator delete(data); }
-    static bool equal(const T* a, std::size_t n, const std::vector<T>& b) {
-        if (n != b.size()) return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!(a[i] == b[i])) return false;
-        return true;
-    }
 
     T* data_ = nullptr;
     std::size_t size_ = 0;

@@ -70,16 +70,17 @@ std::vector<double> kaiser(int n, double beta) {
     return w;
 }
 
-}  // namespace
-
 // Beyond this shape I0(beta) overflows a double (near 713.98) and every
 // value of the window would be NaN; a window this narrow has long lost
 // every bit of its edges anyway.
 constexpr double MaxKaiserBeta = 700.0;
 
+}  // namespace
+
 std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
     if (window == "kaiser" && !(beta >= 0.0 && beta <= MaxKaiserBeta))
-        throw OptionError("beta", "be a number from 0 to 700, not " + numberText(beta));
+        throw OptionError("beta",
+                          "be a number from 0 to " + numberText(MaxKaiserBeta) + ", not " + numberText(beta));
     std::vector<double> w;
     if (window == "rectangular")
         w.assign(static_cast<size_t>(n), 1.0);
