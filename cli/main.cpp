@@ -170,7 +170,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : 2;
+        // --help and --version are output like any other: collected and
+        // written where a failed write can be told.
+        std::ostringstream text;
+        if (app.exit(error, text, std::cerr) != 0) return 2;
+        return writeOut(text.str()) ? 0 : 1;
     }
     if (*batch) {
         std::vector<std::string> args{"batch"};

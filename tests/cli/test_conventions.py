@@ -58,9 +58,12 @@ def test_nan_and_inf_are_spelled_alike_in_all_text_output(csv):
         assert not re.search(r"NaN|Inf", text)
 
 
-def test_a_full_disk_is_a_write_error(csv):
+@pytest.mark.parametrize("args", [["stats", "{signal}"], ["--version"], ["--help"], ["stats", "--help"]])
+def test_a_full_disk_is_a_write_error(csv, args):
+    signal = csv(SIGNAL)
     with open("/dev/full", "w") as full:
-        done = subprocess.run([CLI, "stats", csv(SIGNAL)], stdout=full, stderr=subprocess.PIPE, text=True)
+        done = subprocess.run([CLI, *[a.replace("{signal}", signal) for a in args]], stdout=full,
+                              stderr=subprocess.PIPE, text=True)
     assert done.returncode == 1 and "write error" in done.stderr
 
 
