@@ -24,9 +24,26 @@ bool beginsWithWord(const HeadLine& l) {
     return false;
 }
 
+// Control bytes as \xNN: a NUL would end the message where it is printed.
+std::string printable(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
 std::string shown(std::string_view cell) {
     constexpr std::size_t longest = 40;
-    std::string text(cell.substr(0, longest));
+    std::string text = printable(cell.substr(0, longest));
     if (cell.size() > longest) text += "...";
     return "'" + text + "'";
 }
@@ -36,7 +53,7 @@ std::string shown(std::string_view cell) {
 std::string cellFault(const std::string& source, std::size_t line, std::size_t column, const std::string& name,
                       std::string_view cell, char decimal) {
     std::string text = source + ":" + std::to_string(line) + ": column " + std::to_string(column + 1);
-    if (!name.empty()) text += " (" + name + ")";
+    if (!name.empty()) text += " (" + printable(name) + ")";
     if (cell.empty()) return text + " is empty";
     bool outOfRange = false;
     parseNumber(cell, decimal, &outOfRange);

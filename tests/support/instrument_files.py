@@ -76,7 +76,7 @@ FAULTS = [
     Fault(b"t,x\n1,1e999\n", ":2: column 2 (x): '1e999' is beyond the range of a double"),
     Fault(b"t,x\n1,1.5.2\n", ":2: column 2 (x): '1.5.2' is not a number"),
     Fault(b"t,x\n1,0x10\n", ":2: column 2 (x): '0x10' is not a number"),
-    Fault(b"t,x\n1,\x002\n", ":2: column 2 (x)"),
+    Fault(b"t,x\n1,\x002\n", ":2: column 2 (x): '\\x002' is not a number"),  # the NUL shown, not ending the text
     Fault(b't,x\n0,1\n"2,3\n', ":3: a quoted cell begun in this line is not closed"),
     Fault(b"t,x\n0,1\n1,2\nabc,def\n3,4\n", ":4: a line without numbers ('abc', ...) among rows of samples (line 2)"),
     Fault(b"17,42\nt,x\n0,5\n1,6\n", ":2: a line without numbers ('t', ...) among rows of samples (line 1)"),
