@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets: corpus/gateway holds calls in
 the byte layout of call_decoder.h, built from the argument lists the tests
-use; corpus/readers holds small CSV and WAV files. Run it again after
+use; corpus/readers holds small CSV, WAV, FLAC and AIFF files. Run it again after
 changing the layout."""
+import io
 import math
 import pathlib
 import struct
+
+import numpy as np
+import soundfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 ENTRY_POINTS = ["FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW", "ACPR",
@@ -140,9 +144,17 @@ def wav(channels, rate, bits, frames):
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
+def encoded(frames, rate, format, subtype):
+    """An audio file of `frames` (an array of frames by channels) in one of the audio library's formats."""
+    out = io.BytesIO()
+    soundfile.write(out, frames, rate, format=format, subtype=subtype)
+    return out.getvalue()
+
+
 def reader_seeds():
     """The first byte chooses the reader (see reader_fuzz.cpp)."""
     square = [(0 if (k // 4) % 2 == 0 else 20000, k * 100) for k in range(24)]
+    flac = encoded(np.array(square, dtype=np.int16), 8000, "FLAC", "PCM_16")
     return {
         "csv_header": b"\0t,x\n0,0\n1,1\n2,0.5\n",
         "csv_plain": b"\0" + b"1\n2\n3\n",
@@ -161,6 +173,11 @@ def reader_seeds():
         # LIST parts whose sizes wrap the audio library's count: it looped without end on this file.
         "wav_wrapping_list": b"\0RIFF" + struct.pack("<I", 0x84) + b"WAVELIST" + struct.pack("<I", 0xFFFFFFFF)
         + b"\0\0\0\xff" + (b"\xff" * 4 + b"\0\0\0\xff") * 11 + b"\xdf\xff\xff\xff",
+        "flac_stereo": b"\0" + flac,
+        # Fewer frames than the header states.
+        "flac_cut": b"\0" + flac[: len(flac) * 2 // 3],
+        "aiff_mono": b"\2" + encoded(np.array([s for s, _ in square], dtype=np.int16), 8000, "AIFF", "PCM_16"),
+        "aiff_24bit": b"\0" + encoded(np.array(square, dtype=np.int32) << 8, 44100, "AIFF", "PCM_24"),
     }
 
 
