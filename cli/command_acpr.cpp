@@ -20,7 +20,8 @@ cosine, roll-off 0 to 1). Rows: main_power_db (dB of units^2), then one row
 per offset: offset, lower_db and upper_db (dB relative to the main channel;
 nan for a channel that cannot be measured). --json writes {"main_power_db",
 "offsets", "lower_db", "upper_db"}.
-The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+The spectrum: a text table of f and the density pxx (units^2/Hz; every value
+finite and at least 0, every frequency finite), or samples
 (--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
 formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
@@ -58,8 +59,8 @@ CLI::App* addAcprCommand(CLI::App& app, AcprOptions& o) {
         app.add_subcommand("acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)");
     addSpectrumInputOptions(command, o.input, "the main and adjacent channels shaded");
     addNumberOption(command, "--center", o.center, "Centre of the main channel, in the unit of f")->required();
-    addNumberOption(command, "--channel-width", o.channelWidth, "Width of the main channel (>= 0)")->required();
-    addNumberOption(command, "--adjacent-width", o.adjacentWidth, "Width of each adjacent channel (>= 0)")
+    addNumberOption(command, "--channel-width", o.channelWidth, "Width of the main channel (> 0)")->required();
+    addNumberOption(command, "--adjacent-width", o.adjacentWidth, "Width of each adjacent channel (> 0)")
         ->required();
     command->add_option("--offsets", o.offsets, "Offsets of the adjacent channels from the centre")
         ->type_name("A,B,...")
@@ -74,7 +75,8 @@ int runAcpr(const AcprOptions& o) {
     const std::vector<double> offsets = numbersOf("--offsets", o.offsets);
     const AcprFilterOptions filter = filterOf(o.filter);
     const InputSpectrum s = readSpectrumInput(o.input);
-    const Acpr a = acpr(s.y, s.f, o.center, offsets, o.adjacentWidth, o.channelWidth, filter);
+    const Acpr a = measureSpectrum(
+        o.input, [&] { return acpr(s.y, s.f, o.center, offsets, o.adjacentWidth, o.channelWidth, filter); });
     if (!o.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["acpr"] = {{"center", jsonNumber(o.center)},

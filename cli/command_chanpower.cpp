@@ -15,8 +15,10 @@ rectangle rule over the bins from the one holding f1 to the one holding f2,
 less the parts of those two bins outside [f1, f2]. Rows (JSON keys alike):
 power (units^2), lower_index and upper_index (0-based bins holding f1 and f2;
 none, JSON null, when the band cannot be measured), low_excess and
-high_excess (units^2). A band that cannot be measured gives power nan.
-The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+high_excess (units^2). A band that cannot be measured (partly outside the
+spectrum) gives power nan; --f2 must be greater than --f1.
+The spectrum: a text table of f and the density pxx (units^2/Hz; every value
+finite and at least 0, every frequency finite), or samples
 (--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
 formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
@@ -42,7 +44,7 @@ CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& o) {
 int runChanpower(const ChanpowerOptions& o) {
     const InputSpectrum s = readSpectrumInput(o.input);
     const auto [f1, f2] = bandOf(o.band, s);
-    const ChannelPower c = channelPower(s.y, s.f, f1, f2);
+    const ChannelPower c = measureSpectrum(o.input, [&] { return channelPower(s.y, s.f, f1, f2); });
     if (!o.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["channel"] = {jsonNumber(f1), jsonNumber(f2)};

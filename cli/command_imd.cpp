@@ -18,10 +18,11 @@ rbw x the peak density) and display_value; nan where not found. --json
 writes rbw, toi_upper, toi_lower and the arrays powers_db, display_values and
 frequencies in that component order.
 The spectrum: a text table of f and y with --rbw (and --db, --power-spectrum,
---two-sided as y is shown), or samples (--samples with --rate, or an audio
-file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is then the
-window's equivalent noise bandwidth. --plot runs the Python package (python3 -m quillet, with
-matplotlib).
+--two-sided as y is shown; y finite and at least 0, or with --db below inf,
+-inf being a power of 0; f finite), or samples (--samples with --rate, or an
+audio file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is
+then the window's equivalent noise bandwidth. --plot runs the Python package
+(python3 -m quillet, with matplotlib).
 
 Example: quillet imd two_tone.wav --window flattop --plot imd.png)";
 
@@ -38,7 +39,7 @@ CLI::App* addImdCommand(CLI::App& app, DistortionInputOptions& o) {
 int runImd(const DistortionInputOptions& o) {
     const DistortionSpectrum d = readDistortionInput(o);
     const InputSpectrum& s = d.spectrum;
-    const Intermodulation m = imodDistortion(s.f, s.y, d.rbw, o.form);
+    const Intermodulation m = measureSpectrum(o.input, [&] { return imodDistortion(s.f, s.y, d.rbw, o.form); });
     const std::vector<double> powersDb(m.powersDb.begin(), m.powersDb.end());
     const std::vector<double> display(m.displayValues.begin(), m.displayValues.end());
     const std::vector<double> frequencies(m.frequencies.begin(), m.frequencies.end());

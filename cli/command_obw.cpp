@@ -14,8 +14,10 @@ The occupied bandwidth of [f1, f2]: the frequencies below which (100 - pct)/2
 and (100 + pct)/2 percent of the band's power lie, by linear interpolation of
 the cumulative power between bin edges. Rows (JSON keys alike): power
 (units^2, the band's power), f_lower, f_upper and bandwidth (unit of f; nan
-when an edge cannot be placed, for example in an all-zero band).
-The spectrum: a text table of f and the density pxx (units^2/Hz), or samples
+when an edge cannot be placed, for example in an all-zero band); --f2 must
+be greater than --f1.
+The spectrum: a text table of f and the density pxx (units^2/Hz; every value
+finite and at least 0, every frequency finite), or samples
 (--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
 formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
@@ -36,7 +38,7 @@ CLI::App* addObwCommand(CLI::App& app, ObwOptions& o) {
 int runObw(const ObwOptions& o) {
     const InputSpectrum s = readSpectrumInput(o.input);
     const auto [f1, f2] = bandOf(o.band, s);
-    const OccupiedBandwidth b = obw(s.y, s.f, f1, f2, o.pct);
+    const OccupiedBandwidth b = measureSpectrum(o.input, [&] { return obw(s.y, s.f, f1, f2, o.pct); });
     if (!o.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["channel"] = {jsonNumber(f1), jsonNumber(f2)};

@@ -20,10 +20,11 @@ order, frequency, power and display_value (the power in y's units); nan where
 not found. --json writes the same names as keys, the per-order columns as the
 arrays powers, display_values and frequencies.
 The spectrum: a text table of f and y with --rbw (and --db, --power-spectrum,
---two-sided as y is shown), or samples (--samples with --rate, or an audio
-file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is then the
-window's equivalent noise bandwidth. --plot runs the Python package (python3 -m quillet, with
-matplotlib).
+--two-sided as y is shown; y finite and at least 0, or with --db below inf,
+-inf being a power of 0; f finite), or samples (--samples with --rate, or an
+audio file: WAV, FLAC, AIFF) whose density is formed with --window; rbw is
+then the window's equivalent noise bandwidth. --plot runs the Python package
+(python3 -m quillet, with matplotlib).
 
 Example: quillet thd take1.wav --window flattop --n-harmonics 5 --plot thd.png)";
 
@@ -45,7 +46,7 @@ int runThd(const ThdOptions& o) {
     HarmonicOptions options;
     options.form = o.input.form;
     options.nHarmonics = o.nHarmonics.value_or(options.nHarmonics);
-    const Harmonics h = harmonicDistortion(s.f, s.y, d.rbw, options);
+    const Harmonics h = measureSpectrum(o.input.input, [&] { return harmonicDistortion(s.f, s.y, d.rbw, options); });
     const DistortionFigures g = distortionFigures(h);
     const std::vector<std::pair<std::string, double>> powers = {{"rbw", d.rbw},
                                                                  {"total_harmonic_power", h.totalHarmonicPower},

@@ -43,12 +43,17 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
         Spectrum s = spectrum(file.columns[column], audio ? file.sampleRate : *o.rate, o.spectrum);
         return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
     } catch (const OptionError& error) {
-        const std::string& key = error.key();
-        throw UsageError(error.messageFor(key == "fs" ? "--rate" : key == "x" ? o.file : commandLineOptionOf(key)));
+        throw UsageError(refusalOf(error, o));
     }
 }
 
 }  // namespace
+
+std::string refusalOf(const OptionError& error, const SpectrumInputOptions& o) {
+    const std::string& key = error.key();
+    if (key == "x" || key == "f" || key == "pxx" || key == "y") return o.file + ": " + error.messageFor(key);
+    return error.messageFor(key == "fs" ? "--rate" : commandLineOptionOf(key));
+}
 
 void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const std::string& plotWhat) {
     command
@@ -97,11 +102,26 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
 
 void addBandOptions(CLI::App* command, BandOptions& o) {
     addOptionalNumber(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
-    addOptionalNumber(command, "--f2", o.f2, "Upper end of the band (default: the last bin)");
+    addOptionalNumber(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
 }
 
 std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
-    return {o.f1 ? *o.f1 : s.f.front(), o.f2 ? *o.f2 : s.f.back()};
+    const double f1 = o.f1 ? *o.f1 : s.f.front();
+    const double f2 = o.f2 ? *o.f2 : s.f.back();
+    // A band that is no band for want of a default end is told by the
+    // default; a given band is checked by the measurement.
+    if (!(f2 > f1) && !std::isnan(f1) && !std::isnan(f2)) {
+        if (!o.f1 && !o.f2)
+            throw UsageError("--f1 and --f2 are needed: the first and the last bin (" + numberText(f1) + " and " +
+                             numberText(f2) + ") make no band");
+        if (!o.f1)
+            throw UsageError("--f2 must be greater than the first bin (" + numberText(f1) + "), f1's default, not " +
+                             numberText(f2));
+        if (!o.f2)
+            throw UsageError("--f1 must be less than the last bin (" + numberText(f2) + "), f2's default, not " +
+                             numberText(f1));
+    }
+    return {f1, f2};
 }
 
 void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "cli/usage_error.h"
 #include "quillet/distortion.h"
+#include "quillet/options.h"
 #include "quillet/spectrum.h"
 
 namespace quillet::cli {
@@ -47,12 +49,29 @@ struct InputSpectrum {
 // input (a --window without samples, text samples without --rate).
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& options);
 
+// The message of a refused argument of the spectrum or its measurement: the
+// values the file gives (samples x, f, pxx, y) named with the file
+// ("take1.csv: pxx must ..."), the rate fs as --rate, the other keys as
+// options (--f2).
+std::string refusalOf(const OptionError& error, const SpectrumInputOptions& options);
+
+// measure(), its refused arguments a UsageError with refusalOf's message.
+template <class Measure>
+auto measureSpectrum(const SpectrumInputOptions& options, Measure&& measure) -> decltype(measure()) {
+    try {
+        return measure();
+    } catch (const OptionError& error) {
+        throw UsageError(refusalOf(error, options));
+    }
+}
+
 // The band of chanpower and obw: --f1 and --f2.
 struct BandOptions {
     std::optional<double> f1, f2;
 };
 void addBandOptions(CLI::App* command, BandOptions& options);
-// f1 and f2; the first and last bin frequency where not given.
+// f1 and f2; the first and last bin frequency where not given (UsageError
+// when that leaves f2 not above f1: a spectrum of one bin, or descending).
 std::array<double, 2> bandOf(const BandOptions& options, const InputSpectrum& spectrum);
 
 // How thd and imd take the spectrum: y's form and the resolution bandwidth.

@@ -2,12 +2,14 @@
 
 #include "quillet/call.h"
 #include "quillet/distortion.h"
+#include "quillet/spectrum_checks_internal.h"
 
 namespace quillet {
 namespace {
 
-void checkSpectrum(Samples f, Samples y, double rbw) {
-    requireSameLength("f", f.size, "y", y.size);
+void checkSpectrum(Samples f, Samples y, double rbw, const SpectrumForm& form) {
+    requireSpectrum(f, y, "y", form.db ? SpectrumScale::Decibel : SpectrumScale::Linear);
+    if (f.size == 0) throw OptionError("f", "hold at least one bin");
     if (std::isnan(rbw)) throw OptionError("rbw", "be a number, not NaN");
     if (!(rbw > 0.0) || std::isinf(rbw)) throw OptionError("rbw", "be a positive finite number");
 }
@@ -27,9 +29,9 @@ double decibels(double ratio) { return 10.0 * std::log10(ratio); }
 }  // namespace
 
 Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options) {
-    checkSpectrum(f, y, rbw);
-    checkOrders(options.nHarmonics);
     const SpectrumForm& form = options.form;
+    checkSpectrum(f, y, rbw, form);
+    checkOrders(options.nHarmonics);
     std::vector<Value> r = call("HarmonicDistortion",
                                 {column(f.data, f.size), column(y.data, y.size), rbw, form.powerSpectrum, form.db,
                                  form.twoSided, static_cast<double>(options.nHarmonics)},
@@ -50,7 +52,7 @@ DistortionFigures distortionFigures(const Harmonics& h) {
 }
 
 Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form) {
-    checkSpectrum(f, y, rbw);
+    checkSpectrum(f, y, rbw, form);
     std::vector<Value> r = call("ImodDistortion",
                                 {column(f.data, f.size), column(y.data, y.size), rbw, form.powerSpectrum, form.db,
                                  form.twoSided},

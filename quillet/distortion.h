@@ -39,8 +39,10 @@ struct Harmonics {
 };
 
 // The fundamental (strongest component besides DC) and its harmonics. rbw
-// must be a positive finite number; f and y must have the same length. An
-// empty f throws Error (the index error of the entry point).
+// must be a positive finite number; f and y must have the same length, at
+// least one bin, finite frequencies, and values that are finite and at least
+// 0, or with form.db numbers below inf (-inf dB is a power of 0); the
+// message names the first bin refused ("y[17] (f = 1700) is nan").
 Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options = {});
 
 // The usual figures from the powers (docs/distortion.md); dB unless noted.
@@ -64,9 +66,8 @@ struct Intermodulation {
     double toiLower;                      // (powersDb[1] - powersDb[2]) / 2 + powersDb[0] (dB)
 };
 
-// The two strongest tones besides DC and their third-order products. rbw
-// and the lengths as for harmonicDistortion; a negative power throws Error
-// "Vantor:toolbox:ElFunDomainError".
+// The two strongest tones besides DC and their third-order products. rbw,
+// f and y as for harmonicDistortion.
 Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form = {});
 
 }  // namespace quillet

@@ -4,12 +4,28 @@
 #include <string>
 
 #include "quillet/call.h"
+#include "quillet/spectrum_checks_internal.h"
 
 namespace quillet {
 namespace {
 
-// A spectrum's density and frequencies: lengths that agree.
-void checkSpectrum(Samples pxx, Samples f) { requireSameLength("f", f.size, "pxx", pxx.size); }
+void checkDensity(Samples pxx, Samples f) { requireSpectrum(f, pxx, "pxx", SpectrumScale::Linear); }
+
+// A band of some width: f2 = f1 gives a power of 0 only up to rounding (as
+// often below 0 as above), and on a bin edge a lower bin after the upper.
+void checkBand(double f1, double f2) {
+    requireNumber("f1", f1);
+    requireNumber("f2", f2);
+    if (!(f2 > f1))
+        throw OptionError("f2", "be greater than f1 (f1 = " + numberText(f1) + ", f2 = " + numberText(f2) + ")");
+}
+
+// A channel of some width; one of width 0 has a power of 0 up to rounding,
+// whose logarithm fails when it comes out below 0.
+void requireWidth(const char* key, double width) {
+    requireNumber(key, width);
+    if (!(width > 0.0)) throw OptionError(key, "be greater than 0, not " + numberText(width));
+}
 
 // A 1x1 or empty index result: the 1-based bin as a 0-based index.
 std::optional<std::int64_t> indexOf(const Value& value) {
@@ -20,18 +36,16 @@ std::optional<std::int64_t> indexOf(const Value& value) {
 }  // namespace
 
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
-    checkSpectrum(pxx, f);
-    requireNumber("f1", f1);
-    requireNumber("f2", f2);
+    checkDensity(pxx, f);
+    checkBand(f1, f2);
     const std::vector<Value> r =
         call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
     return ChannelPower{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
 }
 
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) {
-    checkSpectrum(pxx, f);
-    requireNumber("f1", f1);
-    requireNumber("f2", f2);
+    checkDensity(pxx, f);
+    checkBand(f1, f2);
     requireNumber("pct", pct);
     if (pct < 0.0 || pct > 100.0) throw OptionError("pct", "be from 0 to 100, not " + numberText(pct));
     const std::vector<Value> r =
@@ -43,13 +57,13 @@ OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) 
 
 Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
           const AcprFilterOptions& filter) {
-    checkSpectrum(pxx, f);
+    checkDensity(pxx, f);
     requireNumber("center", center);
     for (std::size_t k = 0; k < offsets.size; ++k)
         if (offsets.data[k] != offsets.data[k])
             throw OptionError("offsets", "hold numbers only (offsets[" + std::to_string(k) + "] is nan)");
-    requireNonNegative("adjacent_width", adjacentWidth);
-    requireNonNegative("channel_width", channelWidth);
+    requireWidth("adjacent_width", adjacentWidth);
+    requireWidth("channel_width", channelWidth);
     // The entry point's filter codes: 2 Gaussian, 3 root raised cosine.
     double code = 0.0;
     if (filter.shape == AcprFilter::Gaussian) {

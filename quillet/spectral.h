@@ -1,10 +1,12 @@
 // The spectral measurements by meaning: channel power, occupied bandwidth
 // and adjacent channel power ratio of a one-sided power spectral density
 // pxx (units^2 / Hz) at the bin frequencies f (Hz, ascending, uniformly
-// spaced; bin i covers f[i] +- half the mean spacing). Options are checked
-// before the call (OptionError naming the option); a failed call throws
-// Error. A band that cannot be measured (outside the spectrum, f1 > f2, an
-// f of fewer than two bins) gives NaN.
+// spaced; bin i covers f[i] +- half the mean spacing). The spectrum and the
+// options are checked before the call (OptionError naming the argument):
+// pxx and f of equal length, every frequency finite, every density finite
+// and at least 0 (the message names the first bin refused, "pxx[17] (f =
+// 1700) is nan"). A failed call throws Error. A band that cannot be measured
+// (outside the spectrum, an f of fewer than two bins) gives NaN.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,8 @@ struct ChannelPower {
     double highExcess;                       // units^2, the power of bin upperIndex above f2
 };
 
-// pxx and f of equal length; f1 and f2 not NaN.
+// f1 and f2 numbers with f1 < f2 (a band of width 0 has a power of 0 only
+// up to rounding).
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2);
 
 // The occupied bandwidth of [f1, f2]: the frequencies below which (100 -
@@ -40,7 +43,7 @@ struct OccupiedBandwidth {
     double bandwidth;  // Hz, fUpper - fLower
 };
 
-// pct from 0 to 100.
+// f1 < f2 as for channelPower; pct from 0 to 100.
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct = 99.0);
 
 // The receive filter each channel is weighted by before its power is
@@ -62,10 +65,8 @@ struct Acpr {
     std::vector<double> upperDb;  // dB: the same at center + offsets[k]
 };
 
-// pxx and f of equal length; center and offsets not NaN; widths >= 0. A
-// negative power ratio or main power (a density with negative values) throws
-// Error "Vantor:toolbox:ElFunDomainError"; a channel that cannot be
-// measured gives NaN.
+// center and offsets not NaN; widths greater than 0. A channel that cannot
+// be measured gives NaN.
 Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
           const AcprFilterOptions& filter = {});
 

@@ -112,9 +112,11 @@ Results (a NamedTuple; powers linear, rbw x the peak density):
   max_spur_power        the largest remaining bin (as a power) or harmonic
 
 quillet.distortion_figures(result) forms THD, SNR, SINAD, SFDR and ENOB.
-ValueError names f or y when their lengths differ and rbw or n_harmonics
-when refused (NaN, rbw <= 0 or infinite, n_harmonics < 1); TypeError for a
-value of the wrong type. QuilletError for an empty f.)");
+ValueError names f or y when their lengths differ, f when it is empty or a
+frequency is not finite, y for a bin that is NaN or +inf or, without db,
+negative (-inf dB is a power of 0), naming the first ("y[17] (f = 1700) is
+nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
+n_harmonics < 1); TypeError for a value of the wrong type.)");
 
     m.def("imod_distortion", &imodOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
           py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
@@ -138,8 +140,7 @@ lower product, upper product, lower and upper by frequency):
   toi_lower       from the lower product:
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
-Errors as for harmonic_distortion; a negative power raises QuilletError
-"Vantor:toolbox:ElFunDomainError".)");
+Errors as for harmonic_distortion.)");
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(distortion_figures(harmonics) -> DistortionFigures

@@ -119,9 +119,9 @@ from the one holding f1 to the one holding f2, less the parts of those two
 bins outside [f1, f2] (no value of pxx is interpolated).
 
 Results (a NamedTuple):
-  power        units**2; NaN when the band cannot be measured: f1 > f2,
-               f1 below the first bin's lower edge, f2 above the last bin's
-               upper edge, fewer than two bins, or f not ascending
+  power        units**2; NaN when the band cannot be measured: f1 below the
+               first bin's lower edge, f2 above the last bin's upper edge,
+               fewer than two bins, or f not ascending
   lower_index  0-based bin holding f1 (the last bin whose lower edge is at
                or below f1), None when the band cannot be measured
   upper_index  0-based bin holding f2 (the first bin whose upper edge is at
@@ -129,8 +129,11 @@ Results (a NamedTuple):
   low_excess   units**2, the power of bin lower_index below f1 (NaN likewise)
   high_excess  units**2, the power of bin upper_index above f2 (NaN likewise)
 
-Raises ValueError for arrays of different lengths or a NaN limit, TypeError
-for values of the wrong type.)");
+Raises ValueError for arrays of different lengths, a frequency that is not
+finite, a density that is NaN, infinite or negative (naming the first such
+bin: "pxx[17] (f = 1700) is nan"), a NaN limit, or f2 not greater than f1
+(a band of width 0 has a power of 0 only up to rounding); TypeError for
+values of the wrong type.)");
 
     m.def("obw", &obwOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"), py::arg("pct") = 99.0,
           R"(obw(pxx, f, f1, f2, pct=99) -> OccupiedBandwidth
@@ -148,6 +151,7 @@ Results (a NamedTuple):
   f_upper    Hz; NaN likewise (also for pct=100 with f2 on a bin edge)
   bandwidth  Hz, f_upper - f_lower
 
+pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2);
 ``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)");
 
     m.def("acpr", &acprOf, py::arg("pxx"), py::arg("f"), py::arg("center"), py::arg("offsets"), py::kw_only(),
@@ -177,9 +181,8 @@ Results (a NamedTuple):
 A channel that cannot be measured (partly outside the spectrum) gives NaN;
 a main power of 0 gives inf ratios (NaN over a zero channel).
 
-Widths must be >= 0 and nothing NaN (ValueError); a density with negative
-values whose power ratio or main power comes out negative raises
-QuilletError "Vantor:toolbox:ElFunDomainError".)");
+Widths must be greater than 0 and nothing NaN; pxx and f are refused as
+channel_power refuses them (ValueError).)");
 
     m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
           py::arg("beta") = 14.0,

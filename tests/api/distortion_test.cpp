@@ -1,6 +1,7 @@
 // harmonicDistortion(), imodDistortion() and distortionFigures(): every
 // result in its field, every option in its place, refused options named.
 #include <cmath>
+#include <functional>
 
 #include "quillet/quillet.h"
 #include "support/test_support.h"
@@ -99,7 +100,77 @@ TEST_F(ApiDistortionTest, RefusedOptionsAreNamed) {
     EXPECT_THROW(imodDistortion(f, y, NAN), OptionError);
     EXPECT_THROW(harmonicDistortion(f, {1, 2}, 1.0), OptionError);
     EXPECT_THROW(imodDistortion({1, 2}, y, 1.0), OptionError);
-    EXPECT_THROW(harmonicDistortion(std::vector<double>{}, std::vector<double>{}, 1.0), Error);
+}
+
+// The spectrum is refused before the call, naming the first bad bin with its
+// frequency: a NaN gave NaN and infinite figures without a word, a negative
+// linear value the host's log10 domain error, an empty f its index error.
+// In dB a negative level is a power below 1 and -inf a power of 0.
+struct DistortionRefusal {
+    const char* what;
+    std::vector<double> f;
+    std::vector<double> y;
+    bool db;
+    const char* key;
+    const char* message;
+};
+
+void PrintTo(const DistortionRefusal& refusal, std::ostream* out) { *out << refusal.what; }
+
+class ApiDistortionRefusalTest : public LeakCheckedTest, public ::testing::WithParamInterface<DistortionRefusal> {};
+
+TEST_P(ApiDistortionRefusalTest, NamesTheArgumentAndWhyInBothMeasurements) {
+    const DistortionRefusal& c = GetParam();
+    HarmonicOptions harmonic;
+    harmonic.form.db = c.db;
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [&] { harmonicDistortion(c.f, c.y, 1.0, harmonic); }, [&] { imodDistortion(c.f, c.y, 1.0, harmonic.form); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "accepted";
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+std::vector<double> with(std::vector<double> values, size_t i, double value) {
+    values[i] = value;
+    return values;
+}
+
+const std::vector<double> kRamp = ramp(30);
+const std::vector<double> kTones = floorWith(30, {{10, 4}, {14, 8}, {6, 0.25}, {18, 0.5}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApiDistortionRefusalTest,
+    ::testing::Values(
+        DistortionRefusal{"NanBin", kRamp, with(kTones, 17, NAN), false, "y",
+                          "y must hold finite numbers of at least 0 only: y[17] (f = 17) is nan"},
+        DistortionRefusal{"NegativeBin", kRamp, with(kTones, 17, -0.5), false, "y",
+                          "y must hold finite numbers of at least 0 only: y[17] (f = 17) is negative (-0.5)"},
+        DistortionRefusal{"InfiniteBin", kRamp, with(kTones, 17, INFINITY), false, "y",
+                          "y must hold finite numbers of at least 0 only: y[17] (f = 17) is inf"},
+        DistortionRefusal{"NanLevel", kRamp, with(std::vector<double>(30, -40.0), 17, NAN), true, "y",
+                          "y must hold numbers below inf only (dB; -inf is a power of 0): y[17] (f = 17) is nan"},
+        DistortionRefusal{"InfiniteLevel", kRamp, with(std::vector<double>(30, -40.0), 17, INFINITY), true, "y",
+                          "y must hold numbers below inf only (dB; -inf is a power of 0): y[17] (f = 17) is inf"},
+        DistortionRefusal{"NanFrequency", with(kRamp, 3, NAN), kTones, false, "f",
+                          "f must hold finite frequencies only: f[3] is nan"},
+        DistortionRefusal{"NoBin", {}, {}, false, "f", "f must hold at least one bin"}),
+    [](const ::testing::TestParamInfo<DistortionRefusal>& param) { return std::string(param.param.what); });
+
+// Levels in dB below 0 and at -inf are powers: measured as the entry point
+// measures them.
+TEST_F(ApiDistortionTest, LevelsInDecibelsBelowZeroAreMeasured) {
+    std::vector<double> levels(30, -40.0);
+    levels[10] = -3;
+    levels[14] = 0;
+    levels[5] = -INFINITY;
+    const Intermodulation m = imodDistortion(kRamp, levels, 1.0, SpectrumForm{false, true, false});
+    const std::vector<Value> raw = quillet::call("ImodDistortion", {kRamp, levels, 1.0, false, true, false}, 5);
+    EXPECT_TRUE(bitsEqual(raw[0].numbers, {m.powersDb.begin(), m.powersDb.end()}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // channelPower(), obw(), acpr() and spectrum(): results in their fields,
 // 0-based bin indices, the ratio rows split by side, options checked by name.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +22,89 @@ TEST_F(ApiSpectralTest, ChannelPowerFillsEachFieldWithZeroBasedBins) {
     EXPECT_TRUE(bitsEqual({2, 0.75, 0.25}, {p.power, p.lowExcess, p.highExcess}));
     EXPECT_EQ(p.lowerIndex, std::optional<std::int64_t>(0));
     EXPECT_EQ(p.upperIndex, std::optional<std::int64_t>(2));
-    const ChannelPower none = channelPower(kOnes, kFourBins, 2, 1);
+    const ChannelPower none = channelPower(kOnes, kFourBins, 2, 4);
     EXPECT_TRUE(std::isnan(none.power) && std::isnan(none.lowExcess) && std::isnan(none.highExcess));
     EXPECT_FALSE(none.lowerIndex || none.upperIndex);
+}
+
+// The spectrum and the band are refused before the call, naming the first
+// bad bin with its frequency: a NaN, infinite or negative density gave NaN or
+// a log10 domain error, a reversed band power NaN, and a band or channel of
+// width 0 a power of 0 up to rounding (below 0 about one time in four, which
+// acpr's logarithm refused with the host's identifier).
+struct SpectralRefusal {
+    const char* what;
+    std::function<void()> call;
+    const char* key;
+    const char* message;
+};
+
+void PrintTo(const SpectralRefusal& refusal, std::ostream* out) { *out << refusal.what; }
+
+class ApiSpectralRefusalTest : public LeakCheckedTest, public ::testing::WithParamInterface<SpectralRefusal> {};
+
+const std::vector<double> kTwentyBins = {0, 100, 200, 300, 400, 500, 600, 700, 800, 900,
+                                         1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900};
+
+// A flat density of 20 bins with bin 17 set to `value`.
+std::vector<double> flatWith17(double value) {
+    std::vector<double> pxx(kTwentyBins.size(), 2.0);
+    pxx[17] = value;
+    return pxx;
+}
+
+const std::vector<double> kFlat = flatWith17(2.0);
+
+TEST_P(ApiSpectralRefusalTest, NamesTheArgumentAndWhy) {
+    try {
+        GetParam().call();
+        ADD_FAILURE() << "accepted";
+    } catch (const OptionError& error) {
+        EXPECT_EQ(error.key(), GetParam().key);
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+const char* const kNanBin = "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is nan";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApiSpectralRefusalTest,
+    ::testing::Values(
+        SpectralRefusal{"ReversedBand", [] { channelPower(kFlat, kTwentyBins, 1100, 900); }, "f2",
+                        "f2 must be greater than f1 (f1 = 1100, f2 = 900)"},
+        SpectralRefusal{"EmptyBand", [] { channelPower(kFlat, kTwentyBins, 1100, 1100); }, "f2",
+                        "f2 must be greater than f1 (f1 = 1100, f2 = 1100)"},
+        SpectralRefusal{"ObwReversedBand", [] { obw(kFlat, kTwentyBins, 1100, 900); }, "f2",
+                        "f2 must be greater than f1 (f1 = 1100, f2 = 900)"},
+        SpectralRefusal{"NanBin", [] { channelPower(flatWith17(NAN), kTwentyBins, 0, 500); }, "pxx", kNanBin},
+        SpectralRefusal{"ObwNanBin", [] { obw(flatWith17(NAN), kTwentyBins, 0, 500); }, "pxx", kNanBin},
+        SpectralRefusal{"AcprNanBin", [] { acpr(flatWith17(NAN), kTwentyBins, 500, {200}, 100, 100); }, "pxx",
+                        kNanBin},
+        SpectralRefusal{"NegativeBin", [] { channelPower(flatWith17(-0.5), kTwentyBins, 0, 500); }, "pxx",
+                        "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is negative (-0.5)"},
+        SpectralRefusal{"MinusInfinityBin", [] { obw(flatWith17(-INFINITY), kTwentyBins, 0, 500); }, "pxx",
+                        "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is negative (-inf)"},
+        SpectralRefusal{"InfiniteBin", [] { acpr(flatWith17(INFINITY), kTwentyBins, 500, {200}, 100, 100); },
+                        "pxx", "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is inf"},
+        SpectralRefusal{"NanFrequency",
+                        [] {
+                            std::vector<double> f = kTwentyBins;
+                            f[3] = NAN;
+                            channelPower(kFlat, f, 0, 500);
+                        },
+                        "f", "f must hold finite frequencies only: f[3] is nan"},
+        SpectralRefusal{"ZeroAdjacentWidth", [] { acpr(kFlat, kTwentyBins, 950, {300}, 0, 200); }, "adjacent_width",
+                        "adjacentWidth must be greater than 0, not 0"},
+        SpectralRefusal{"ZeroChannelWidth", [] { acpr(kFlat, kTwentyBins, 950, {300}, 200, 0); }, "channel_width",
+                        "channelWidth must be greater than 0, not 0"}),
+    [](const ::testing::TestParamInfo<SpectralRefusal>& param) { return std::string(param.param.what); });
+
+// 0 is a density, and a band or a channel of any width above 0 is measured.
+TEST_F(ApiSpectralTest, ZeroDensitiesAndNarrowBandsAreMeasured) {
+    EXPECT_EQ(channelPower(std::vector<double>(kTwentyBins.size(), 0.0), kTwentyBins, 0, 500).power, 0.0);
+    EXPECT_NEAR(channelPower(kFlat, kTwentyBins, 1130, 1130.5).power, 1.0, 1e-12);
+    const Acpr a = acpr(kFlat, kTwentyBins, 950, {300}, 0.5, 200);
+    EXPECT_NEAR(a.lowerDb[0], 10 * std::log10(1.0 / 400), 1e-9);
 }
 
 TEST_F(ApiSpectralTest, ObwAndAcprFillEachField) {

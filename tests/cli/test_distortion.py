@@ -128,6 +128,28 @@ def test_usage_errors(csv, args, words):
     assert words in done.stderr and done.stdout == ""
 
 
+# A NaN bin gave thd -inf, snr nan and sfdr inf with exit 0, a negative
+# linear one imd's exit 1 with the host's log10 identifier; in dB a negative
+# level and -inf are powers.
+@pytest.mark.parametrize("command", ["thd", "imd"])
+@pytest.mark.parametrize("flags, value, message", [
+    ([], "nan", "y must hold finite numbers of at least 0 only: y[17] (f = 17) is nan"),
+    ([], "-0.5", "y must hold finite numbers of at least 0 only: y[17] (f = 17) is negative (-0.5)"),
+    (["--db"], "inf", "y must hold numbers below inf only (dB; -inf is a power of 0): y[17] (f = 17) is inf"),
+    (["--db"], "-inf", None),
+])
+def test_bad_bins_are_usage_errors_naming_the_file(csv, command, flags, value, message):
+    lines = spectrum_file("db" if flags else "density").splitlines()
+    cells = lines[18].split(",")  # the header, then bin 17
+    lines[18] = ",".join([cells[0], value])
+    path = csv("\n".join(lines) + "\n")
+    done = run(command, path, "--rbw", 1, *flags)
+    if message is None:
+        assert done.returncode == 0, done.stderr
+    else:
+        assert (done.returncode, done.stderr, done.stdout) == (2, f"quillet: {path}: {message}\n", "")
+
+
 @pytest.mark.parametrize("command", ["thd", "imd"])
 def test_help_has_options_and_an_example(command):
     done = run(command, "--help")

@@ -22,8 +22,6 @@ ACPR = ["--center", "4.5", "--channel-width", "2", "--adjacent-width", "2"]
     (["chanpower"], {"power": 18.0, "lower_index": 0, "upper_index": 9, "low_excess": 1.0, "high_excess": 1.0}),
     (["chanpower", "--f1", "20", "--f2", "30"],
      {"power": math.nan, "lower_index": None, "upper_index": None, "low_excess": math.nan, "high_excess": math.nan}),
-    (["chanpower", "--f1", "5", "--f2", "2"],
-     {"power": math.nan, "lower_index": None, "upper_index": None, "low_excess": math.nan, "high_excess": math.nan}),
     (["obw", "--pct", "50"], {"power": 18.0, "f_lower": 2.25, "f_upper": 6.75, "bandwidth": 4.5}),
     (["obw", "--f1", "2", "--f2", "5", "--pct", "100"], {"power": 6.0, "f_lower": 2.0, "f_upper": 5.0,
                                                           "bandwidth": 3.0}),
@@ -137,16 +135,50 @@ def test_samples_column_of_a_two_column_file(csv):
     (["acpr", "{flat}", *ACPR, "--offsets", "2", "--filter", "box,1"], 2, "--filter box,1"),
     (["acpr", "{flat}", *ACPR, "--offsets", "2", "--filter", "rrc,2"], 2, "--filter must have a root-raised-cosine"),
     (["acpr", "{flat}", "--center", "4.5", "--channel-width", "2", "--adjacent-width", "-1", "--offsets", "2"], 2,
-     "--adjacent-width must be at least 0"),
-    (["acpr", "{negative}", *ACPR, "--offsets", "2"], 1, "Vantor:toolbox:ElFunDomainError"),
+     "--adjacent-width must be greater than 0, not -1"),
 ])
 def test_errors(csv, args, status, words):
     files = {"{flat}": csv(FLAT), "{samples}": csv(csv_text([0.0, 1.0, 0.0, -1.0] * 2)),
-             "{nan_samples}": csv(csv_text([0.0, 1.0, math.nan, -1.0])),
-             "{negative}": csv("f,pxx\n" + "".join(f"{i},-1\n" for i in range(10)))}
+             "{nan_samples}": csv(csv_text([0.0, 1.0, math.nan, -1.0]))}
     done = run(*[files.get(a, a) for a in args])
     assert done.returncode == status, done.stderr
     assert words in done.stderr and done.stdout == ""
+
+
+def flat_with(bin_, value, f=None):
+    """FLAT with bin bin_ set to value (and its frequency to f)."""
+    rows = [[str(i), "2"] for i in range(10)]
+    rows[bin_] = [rows[bin_][0] if f is None else f, value]
+    return "f,pxx\n" + "".join(",".join(row) + "\n" for row in rows)
+
+
+LINEAR = "pxx must hold finite numbers of at least 0 only: "
+
+
+# A reversed band gave power nan with exit 0, a negative density acpr's exit 1
+# with the host's log10 identifier, a NaN one nan rows; an --adjacent-width of
+# 0 that identifier too. The file's values are named with the file, the band
+# and the widths as options; a band left to its defaults says so.
+@pytest.mark.parametrize("args, text, message", [
+    (["chanpower", "--f1", "5", "--f2", "2"], FLAT, "--f2 must be greater than f1 (f1 = 5, f2 = 2)"),
+    (["obw", "--f1", "5", "--f2", "5"], FLAT, "--f2 must be greater than f1 (f1 = 5, f2 = 5)"),
+    (["obw", "--f2", "-1"], FLAT, "--f2 must be greater than the first bin (0), f1's default, not -1"),
+    (["chanpower", "--f1", "12"], FLAT, "--f1 must be less than the last bin (9), f2's default, not 12"),
+    (["chanpower"], "f,pxx\n5,1\n", "--f1 and --f2 are needed: the first and the last bin (5 and 5) make no band"),
+    (["chanpower"], flat_with(7, "nan"), "{file}: " + LINEAR + "pxx[7] (f = 7) is nan"),
+    (["obw", "--f1", "0", "--f2", "3"], flat_with(7, "-0.5"), "{file}: " + LINEAR + "pxx[7] (f = 7) is negative (-0.5)"),
+    (["acpr", *ACPR, "--offsets", "2"], flat_with(7, "inf"), "{file}: " + LINEAR + "pxx[7] (f = 7) is inf"),
+    (["chanpower", "--f1", "0", "--f2", "3"], flat_with(4, "2", f="nan"),
+     "{file}: f must hold finite frequencies only: f[4] is nan"),
+    (["acpr", "--center", "4.5", "--channel-width", "2", "--adjacent-width", "0", "--offsets", "2"], FLAT,
+     "--adjacent-width must be greater than 0, not 0"),
+    (["acpr", "--center", "4.5", "--channel-width", "0", "--adjacent-width", "2", "--offsets", "2"], FLAT,
+     "--channel-width must be greater than 0, not 0"),
+])
+def test_bad_spectra_and_bands_are_usage_errors(csv, args, text, message):
+    path = csv(text)
+    done = run(args[0], path, *args[1:])
+    assert (done.returncode, done.stderr, done.stdout) == (2, "quillet: " + message.format(file=path) + "\n", "")
 
 
 @pytest.mark.parametrize("command", ["chanpower", "obw", "acpr"])

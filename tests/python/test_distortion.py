@@ -90,11 +90,58 @@ def test_lengths_and_empty_spectra():
         quillet.harmonic_distortion(f, y[:19], 1.0)
     with pytest.raises(ValueError, match="f has 19 elements but y has 20"):
         quillet.imod_distortion(f[:19], y, 1.0)
-    with pytest.raises(quillet.QuilletError) as caught:
-        quillet.harmonic_distortion([], [], 1.0)
-    assert caught.value.identifier == "QHOST:check:indexOutOfRange"
     h = quillet.harmonic_distortion([-2.0, -1.0], [1.0, 2.0], 1.0, two_sided=True, n_harmonics=2)
     assert np.isnan(h.powers).all() and math.isnan(h.noise_power)
+
+
+def two_tones_with(bin_, value, db=False):
+    """30 bins 1 apart: two tones and their products over a floor, linear or
+    in dB, with bin_ set to value."""
+    f = np.arange(30.0)
+    y = np.where(np.arange(30) % 2 == 0, 0.125, 0.0625)
+    y[[10, 14, 6, 18]] = [8, 4, 0.25, 0.5]
+    if db:
+        y = 10 * np.log10(y)
+    y[bin_] = value
+    return f, y
+
+
+LINEAR_Y = "y must hold finite numbers of at least 0 only: "
+DB_Y = "y must hold numbers below inf only (dB; -inf is a power of 0): "
+
+
+# One NaN gave thd -inf, snr, sinad nan and sfdr inf without a word; a
+# negative linear value the host's log10 domain error in imod_distortion; an
+# empty f the host's index error.
+@pytest.mark.parametrize("spectrum, db, message", [
+    (two_tones_with(17, math.nan), False, LINEAR_Y + "y[17] (f = 17) is nan"),
+    (two_tones_with(17, -0.5), False, LINEAR_Y + "y[17] (f = 17) is negative (-0.5)"),
+    (two_tones_with(17, -math.inf), False, LINEAR_Y + "y[17] (f = 17) is negative (-inf)"),
+    (two_tones_with(17, math.inf), False, LINEAR_Y + "y[17] (f = 17) is inf"),
+    (two_tones_with(17, math.nan, db=True), True, DB_Y + "y[17] (f = 17) is nan"),
+    (two_tones_with(17, math.inf, db=True), True, DB_Y + "y[17] (f = 17) is inf"),
+    ((np.r_[0.0, 1.0, math.inf], np.ones(3)), False, "f must hold finite frequencies only: f[2] is inf"),
+    ((np.array([]), np.array([])), False, "f must hold at least one bin"),
+])
+@pytest.mark.parametrize("measure", [quillet.harmonic_distortion, quillet.imod_distortion])
+def test_bad_bins_are_refused_by_name(measure, spectrum, db, message):
+    with pytest.raises(ValueError) as caught:
+        measure(*spectrum, 1.0, db=db)
+    assert type(caught.value) is ValueError and str(caught.value) == message
+
+
+def test_levels_in_db_below_zero_and_at_minus_inf_are_powers():
+    f, y = two_tones_with(17, -math.inf, db=True)
+    m = quillet.imod_distortion(f, y, 1.0, db=True)
+    raw = quillet.call("ImodDistortion", f, y, 1.0, False, True, False, nargout=1)
+    np.testing.assert_array_equal(m.powers_db, np.ravel(raw[0]))
+    np.testing.assert_array_equal(m.frequencies, [10, 14, 6, 18])
+
+
+def test_the_entry_point_keeps_its_figures_of_a_nan_bin():
+    f, y = two_tones_with(17, math.nan)
+    noise = quillet.call("HarmonicDistortion", f, y, 1.0, False, False, False, 6.0, nargout=5)[4]
+    assert math.isnan(noise[0, 0])
 
 
 def test_options_are_keyword_only_and_inputs_unchanged():

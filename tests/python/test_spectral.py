@@ -167,7 +167,7 @@ def test_ninety_nine_percent_bandwidth_of_band_limited_noise():
 
 
 def test_channel_power_and_obw_that_cannot_be_measured():
-    p = quillet.channel_power([1.0, 1.0, 1.0], [0.0, 1.0, 2.0], 2.0, 1.0)
+    p = quillet.channel_power([1.0, 1.0, 1.0], [0.0, 1.0, 2.0], 1.0, 2.6)
     assert math.isnan(p.power) and p.lower_index is None and p.upper_index is None
     o = quillet.obw(np.zeros(4), np.arange(4.0), -0.5, 3.5)
     assert o.power == 0 and math.isnan(o.f_lower) and math.isnan(o.f_upper)
@@ -204,6 +204,55 @@ def test_acpr_of_a_band_limited_signal():
     g = quillet.acpr(pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10, filter=("gaussian", 0.5))
     r = quillet.acpr(pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10, filter=("rrc", 0.35))
     assert g.main_power_db < a.main_power_db and r.main_power_db < a.main_power_db
-    with pytest.raises(quillet.QuilletError) as error:
-        quillet.acpr(-pxx, f, 50.0, [10.0], adjacent_width=10, channel_width=10)
-    assert error.value.identifier == "Vantor:toolbox:ElFunDomainError"
+
+
+F20 = np.arange(20) * 100.0
+
+
+def flat_with_17(value):
+    """A flat density of 20 bins 100 Hz apart, bin 17 (1700 Hz) set to value."""
+    pxx = np.full(20, 2.0)
+    pxx[17] = value
+    return pxx
+
+
+def nan_at_3(f):
+    f = f.copy()
+    f[3] = math.nan
+    return f
+
+
+LINEAR = "pxx must hold finite numbers of at least 0 only: "
+ACPR_WIDTHS = {"adjacent_width": 100, "channel_width": 100}
+
+# A reversed band gave power NaN; an empty one a power of 0 up to rounding
+# (below 0 about one time in four); a NaN density NaN powers, a negative one
+# the host's log10 domain error in acpr; a channel of width 0 that error too.
+@pytest.mark.parametrize("function, args, kwargs, message", [
+    (quillet.channel_power, (flat_with_17(2.0), F20, 1100, 900), {}, "f2 must be greater than f1 (f1 = 1100, f2 = 900)"),
+    (quillet.channel_power, (flat_with_17(2.0), F20, 1100, 1100), {},
+     "f2 must be greater than f1 (f1 = 1100, f2 = 1100)"),
+    (quillet.obw, (flat_with_17(2.0), F20, 1100, 900), {}, "f2 must be greater than f1 (f1 = 1100, f2 = 900)"),
+    (quillet.channel_power, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
+    (quillet.obw, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
+    (quillet.acpr, (flat_with_17(math.nan), F20, 500, [200]), ACPR_WIDTHS, LINEAR + "pxx[17] (f = 1700) is nan"),
+    (quillet.channel_power, (flat_with_17(-0.5), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.acpr, (flat_with_17(-0.5), F20, 500, [200]), ACPR_WIDTHS,
+     LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.obw, (flat_with_17(math.inf), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is inf"),
+    (quillet.channel_power, (flat_with_17(2.0), nan_at_3(F20), 0, 500), {},
+     "f must hold finite frequencies only: f[3] is nan"),
+    (quillet.acpr, (flat_with_17(2.0), F20, 950, [300]), {"adjacent_width": 0, "channel_width": 200},
+     "adjacent_width must be greater than 0, not 0"),
+    (quillet.acpr, (flat_with_17(2.0), F20, 950, [300]), {"adjacent_width": 200, "channel_width": 0},
+     "channel_width must be greater than 0, not 0"),
+])
+def test_bad_spectra_and_bands_are_refused_by_name(function, args, kwargs, message):
+    with pytest.raises(ValueError) as caught:
+        function(*args, **kwargs)
+    assert type(caught.value) is ValueError and str(caught.value) == message
+
+
+def test_the_entry_points_keep_their_nan_for_a_reversed_band_and_a_nan_bin():
+    assert math.isnan(quillet.call("computeChannelPower", flat_with_17(2.0), F20, 1100.0, 900.0, nargout=1)[0][0, 0])
+    assert math.isnan(quillet.call("OBW", flat_with_17(math.nan), F20, 0.0, 1900.0, 99.0, nargout=1)[0][0, 0])
