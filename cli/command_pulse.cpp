@@ -210,7 +210,9 @@ into the upper band), fall_preshoot, fall_overshoot (below the lower level
 after a fall), fall_undershoot, fall_settling_time. With --cycles: period
 (t), frequency (1/t), positive_pulse_count, positive_pulse_width (t),
 positive_duty_cycle (%), and the same for negative pulses. A readout that
-cannot be made is nan (a count 0). --transitions adds one row per transition
+cannot be made is nan (a count 0). NaN samples are left out, but one where
+an edge crosses its middle reference level fails the measurement (exit 1,
+naming the row and column). --transitions adds one row per transition
 (index from 0, direction, crossing instants, duration, slew rate, and with
 --aberrations its preshoot, overshoot, undershoot and settling_time).
 --plot FILE.png draws the waveform with its state and reference levels,

@@ -115,6 +115,11 @@ REFUSALS = [
      ": row 2 of column 1 = 0.12, the last sample in the lower state before the rising transition between t = 1 "
      "and t = 2, already lies past the lower reference level 0.1 (10 %): the state bands (tolerance 15 %) reach "
      "beyond it"),
+    (lambda csv: csv("0.45\n1\n1\n1\n1\n1\n1\n1\n"),
+     ["--state-levels", "0,1", "--tolerance", "60", "--ref-levels", "50,60,70", "--aberrations",
+      "--seek-duration", "3"], 2,
+     "--tolerance must be below 50 % with aberrations, not 60 %: a state sample before a transition lies inside "
+     "its final band, so no settling instant can be found"),
 ]
 
 
@@ -125,6 +130,18 @@ def test_refusals_name_the_option_or_the_row(csv, file, args, status, message):
     assert done.returncode == status
     expected = "quillet: " + (message if message.startswith("--") else path + message) + "\n"
     assert done.stderr == expected
+
+
+def test_the_entry_point_keeps_its_own_behaviour():
+    # The same NaN and reversed reference levels through quillet call.
+    nan = run("call", "BilevelMetrics", "[0;0;nan;1;1]", "[0;1;2;3;4]", "false", "[0,1]", "2", "[10,50,90]", "0",
+              "[0,4]", "false", "false", "false", "0")
+    assert nan.returncode == 1
+    assert nan.stderr == ("quillet: QHOST:check:subAssignMismatch: BilevelMetrics: Assignment of 0 elements "
+                          "into 1 places.\n")
+    reversed_levels = run_json("call", "BilevelMetrics", "[0;0;1;1]", "[0;1;2;3]", "false", "[0,1]", "2",
+                               "[90,50,10]", "0", "[0,3]", "false", "false", "false", "0", "--nargout", "2")
+    assert reversed_levels["results"][1]["data"][4] == -0.7999999999999998  # a negative rise time, as specified
 
 
 def test_help_states_the_order_of_the_ranges():
