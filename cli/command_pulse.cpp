@@ -18,6 +18,7 @@
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
+#include "quillet/sample_error.h"
 
 namespace quillet::cli {
 namespace {
@@ -209,7 +210,9 @@ into the upper band), fall_preshoot, fall_overshoot (below the lower level
 after a fall), fall_undershoot, fall_settling_time. With --cycles: period
 (t), frequency (1/t), positive_pulse_count, positive_pulse_width (t),
 positive_duty_cycle (%), and the same for negative pulses. A readout that
-cannot be made is nan (a count 0). --transitions adds one row per transition
+cannot be made is nan (a count 0). NaN samples are left out, but one where
+an edge crosses its middle reference level fails the measurement (exit 1,
+naming the row and column). --transitions adds one row per transition
 (index from 0, direction, crossing instants, duration, slew rate, and with
 --aberrations its preshoot, overshoot, undershoot and settling_time).
 --plot FILE.png draws the waveform with its state and reference levels,
@@ -234,10 +237,13 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     addReadOptions(pulse, o.input.read);
     pulse->add_flag("--steps", o.input.steps,
                     "Rows are value changes that hold until the next row (logic-analyser exports)");
-    pulse->add_option("--state-levels", o.stateLevels, "LOW,HIGH state levels (default: estimated by histogram)");
+    pulse->add_option("--state-levels", o.stateLevels,
+                      "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)");
     pulse->add_option("--tolerance", o.tolerance, "State band half-width, % of the amplitude (default 2)");
-    pulse->add_option("--ref-levels", o.refLevels, "LOWER,MIDDLE,UPPER reference levels, % (default 10,50,90)");
-    pulse->add_option("--x-lim", o.xLim, "START,END of the window the readouts count (default: the whole record)");
+    pulse->add_option("--ref-levels", o.refLevels,
+                      "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)");
+    pulse->add_option("--x-lim", o.xLim,
+                      "START,END of the window the readouts count, START at most END (default: the whole record)");
     pulse->add_option("--seek-duration", o.seekDuration, "Settling search after each middle crossing (default 2 % of the record)");
     pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
     pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
@@ -258,7 +264,12 @@ int runPulse(const PulseOptions& o) {
         samples = samplesOf(o);
         result = measure(o, samples, b);
     } catch (const OptionError& error) {
-        throw UsageError(error.messageFor(commandLineOptionOf(error.key() == "sample_interval" ? "dt" : error.key())));
+        const std::string& key = error.key();
+        throw UsageError(error.messageFor(key == "x"                 ? o.input.file
+                                          : key == "sample_interval" ? "--dt"
+                                                                     : commandLineOptionOf(key)));
+    } catch (const SampleError& error) {
+        throw std::runtime_error(error.messageFor(sampleOfFile(samples, error.index())));
     }
     if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)

@@ -21,12 +21,6 @@ std::optional<char> decimalOf(const std::string& text) {
     throw UsageError("--decimal " + text + ": must be '.' or ','");
 }
 
-// A column's number on the command line: text columns count as the file's
-// columns, audio columns from the time column.
-std::int64_t columnNumber(const ColumnsFile& file, size_t k) {
-    return file.sampleRate > 0 ? static_cast<std::int64_t>(k) + 1 : file.positions[k] + 1;
-}
-
 std::string columnList(const ColumnsFile& file) {
     std::string list;
     for (size_t k = 0; k < file.columns.size(); ++k) {
@@ -37,6 +31,10 @@ std::string columnList(const ColumnsFile& file) {
 }
 
 }  // namespace
+
+std::int64_t columnNumber(const ColumnsFile& file, size_t k) {
+    return file.sampleRate > 0 ? static_cast<std::int64_t>(k) + 1 : file.positions[k] + 1;
+}
 
 void addReadOptions(CLI::App* command, ReadFlags& flags) {
     command->add_option("--delimiter", flags.delimiter, "Cell delimiter: ',', ';', tab or blanks (default: found)")

@@ -32,6 +32,10 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags);
 // the file (from 1) or its name, which no other column may share.
 std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
 
+// The number of column k of file.columns on the command line: text columns
+// count as the file's columns, audio columns from the time column.
+std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
+
 // For an audio file, the index of channel flags.channel (from 1; 1 when not
 // given); UsageError for a channel the file lacks, or --channel on a text file.
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);

@@ -22,6 +22,9 @@ struct PulseSamples {
     ResultArray<double> x;
     ResultArray<double> t;      // empty: no instants in the file
     double sampleInterval = 0;  // from an audio file's rate; 0 otherwise
+    std::string source;         // the file as named
+    std::string xColumn;        // "column 2 (x)": the x column as the file numbers and names it
+    bool held = false;          // two samples a row (holdValues)
 };
 
 // Text: one column of samples is x; with more, t is the first and x the
@@ -34,5 +37,9 @@ PulseSamples readPulseSamples(const PulseInputOptions& options);
 // instant: (t(k), x(k - 1)) is put before every (t(k), x(k)), so each change
 // becomes a step of zero duration.
 void holdValues(PulseSamples& samples);
+
+// Sample `index` of samples.x as the file gives it: "clock.csv: row 11 of
+// column 2 (x)", rows of samples counted from 1.
+std::string sampleOfFile(const PulseSamples& samples, std::size_t index);
 
 }  // namespace quillet::cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/host_messages.h"
+#include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/options.h"
 
@@ -23,11 +25,29 @@ void requireNumbers(const std::array<double, N>& values, const char* key) {
         if (std::isnan(v)) throw OptionError(key, "hold numbers, not NaN");
 }
 
+// Each value above the one before it (strictly), or not below it.
+template <size_t N>
+void requireIncreasing(const std::array<double, N>& values, const char* key, bool strictly) {
+    for (size_t i = 1; i < N; ++i) {
+        if (strictly ? values[i] > values[i - 1] : values[i] >= values[i - 1]) continue;
+        std::string list;
+        for (double v : values) list += (list.empty() ? "" : ", ") + numberText(v);
+        throw OptionError(key, std::string(strictly ? "increase: " : "not decrease: ") + list);
+    }
+}
+
 void checkOptions(const BilevelOptions& o) {
-    if (o.stateLevels) requireNumbers(*o.stateLevels, "state_levels");
+    if (o.stateLevels) {
+        requireNumbers(*o.stateLevels, "state_levels");
+        requireIncreasing(*o.stateLevels, "state_levels", true);
+    }
     requireNonNegative("tolerance", o.tolerance);
     requireNumbers(o.refLevels, "ref_levels");
-    if (o.xLim) requireNumbers(*o.xLim, "x_lim");
+    requireIncreasing(o.refLevels, "ref_levels", true);
+    if (o.xLim) {
+        requireNumbers(*o.xLim, "x_lim");
+        requireIncreasing(*o.xLim, "x_lim", false);
+    }
     if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
 }
 
@@ -72,10 +92,6 @@ BilevelTransitions transitionsOf(const Value& lines, double polarity) {
     return tr;
 }
 
-// The polarity formula the computation chooses a level by: a when rising,
-// b when falling, up to its rounding.
-double polaritySelect(double polarity, double a, double b) { return (polarity * (a - b) + (a + b)) * 0.5; }
-
 // The per-transition aberrations from the extremes and settling points of
 // records 11 to 15, with the percentages formed as the computation forms
 // them. These records leave out a last transition whose windows run past
@@ -102,6 +118,51 @@ void addAberrations(const Value& lines, double lower, double upper, BilevelTrans
         tr.undershoots[k] = p > 0 ? postBelow : postAbove;
         tr.settlingTimes[k] = settled[k] - tr.midCrossTimes[k];
     }
+}
+
+Arg refLevelsRow(const BilevelOptions& o) { return row({o.refLevels[0], o.refLevels[1], o.refLevels[2]}); }
+
+// The levels of a call that the entry point refused, as it formed them:
+// estimated state levels from a call whose NaN tolerance leaves no state
+// sample, so that it finds no transition; the state bounds and reference
+// levels from the level lines of a call without samples.
+BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
+    std::array<double, 2> levels{};
+    if (o.stateLevels) {
+        levels = *o.stateLevels;
+    } else {
+        const std::vector<Value> estimated =
+            call("BilevelMetrics",
+                 {column(x.data, x.size), column(t.data, t.size), true, row({0.0, 0.0}), NAN, refLevelsRow(o), 0.0,
+                  row({0.0, 0.0}), false, false, false, 0.0},
+                 1);
+        levels = {estimated[0].numbers[0], estimated[0].numbers[1]};
+    }
+    const std::vector<Value> r = call("BilevelMetrics",
+                                      {column(nullptr, 0), column(nullptr, 0), false, row({levels[0], levels[1]}),
+                                       o.tolerance, refLevelsRow(o), 0.0, row({0.0, 0.0}), false, false, true, 7.0},
+                                      5);
+    // Records 2 to 6: upper state bound, upper, middle, lower reference level, lower state bound.
+    const auto level = [&r](int32_t k) { return fieldOf(r[4], k, "yData").numbers[0]; };
+    return {level(5), level(1), {level(4), level(3), level(2)}};
+}
+
+// The refusal of a call by the entry point, explained where the caller's
+// data or options explain it: SampleError for a transition whose crossings
+// cannot be found (only those searches check an assignment), OptionError
+// for a tolerance too wide for settling (with increasing reference levels
+// and t as long as x, only the settling search reaches outside the record,
+// when the last state sample before a transition already lies in its final
+// band, which takes half the amplitude); otherwise the error as it is.
+[[noreturn]] void throwExplained(const Error& error, Samples x, Samples t, const BilevelOptions& o) {
+    if (error.identifier() == host::id::SubAssignMismatch)
+        if (std::optional<SampleError> fault = crossingFault(x, t, levelsOf(x, t, o), o.tolerance, o.refLevels))
+            throw *fault;
+    if (error.identifier() == host::id::IndexOutOfRange && o.aberrations && o.tolerance >= 50)
+        throw OptionError("tolerance", "be below 50 % with aberrations, not " + numberText(o.tolerance) +
+                                           " %: a state sample before a transition lies inside its final band, "
+                                           "so no settling instant can be found");
+    throw error;
 }
 
 }  // namespace
@@ -146,18 +207,24 @@ std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrat
 BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options) {
     requireSameLength("t", t.size, "x", x.size);
     checkOptions(options);
+    if (x.size == 0 && !options.stateLevels)
+        throw OptionError("x", "hold at least one sample when the state levels are estimated");
     const double first = t.size == 0 ? 0.0 : t.data[0];
     const double last = t.size == 0 ? 0.0 : t.data[t.size - 1];
     const std::array<double, 2> levels = options.stateLevels.value_or(std::array<double, 2>{0.0, 0.0});
     const std::array<double, 2> xLim = options.xLim.value_or(std::array<double, 2>{first, last});
     const double seek = options.seekDuration.value_or((last - first) * 0.02);
 
-    const std::vector<Value> r =
-        call("BilevelMetrics",
-             {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(), row({levels[0], levels[1]}), options.tolerance,
-              row({options.refLevels[0], options.refLevels[1], options.refLevels[2]}), seek, row({xLim[0], xLim[1]}),
-              options.aberrations, options.cycles, true, kLineRecords},
-             5);
+    std::vector<Value> r;
+    try {
+        r = call("BilevelMetrics",
+                 {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
+                  row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
+                  options.aberrations, options.cycles, true, kLineRecords},
+                 5);
+    } catch (const Error& error) {
+        throwExplained(error, x, t, options);
+    }
     const double lower = r[0].numbers[0];
     const double upper = r[0].numbers[1];
     const std::vector<double>& out2 = r[1].numbers;

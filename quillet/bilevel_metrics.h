@@ -15,18 +15,19 @@ namespace quillet {
 // Percent quantities are percent of the amplitude (upper - lower state
 // level), measured up from the lower state level.
 struct BilevelOptions {
-    // [lower, upper] state levels; none: estimated from x by a 100-bin
-    // histogram (the centres of the fullest bin of its lower and upper part).
+    // [lower, upper] state levels, lower below upper (not NaN); none:
+    // estimated from x by a 100-bin histogram (the centres of the fullest bin
+    // of its lower and upper part).
     std::optional<std::array<double, 2>> stateLevels;
     // Half-width of each state band, % (not NaN, not negative). A sample is
     // in a state when it lies strictly inside the band's inner edge.
     double tolerance = 2.0;
-    // Lower, middle and upper reference levels, % (not NaN; used in this
-    // order, neither sorted nor checked against each other).
+    // Lower, middle and upper reference levels, % (not NaN), each above the
+    // one before.
     std::array<double, 3> refLevels{10.0, 50.0, 90.0};
     // [start, end] of the window whose transitions the readouts count, by
-    // each middle-reference crossing, both ends inclusive (not NaN); none:
-    // the first to the last sample instant.
+    // each middle-reference crossing, both ends inclusive (not NaN; start at
+    // most end); none: the first to the last sample instant.
     std::optional<std::array<double, 2>> xLim;
     bool aberrations = false;  // pre-shoot, overshoot, undershoot, settling
     bool cycles = false;       // period, frequency, pulse widths, duty cycles
@@ -124,9 +125,16 @@ std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& result, bool ab
 
 // t: the sample instants, as many as x (OptionError for "t" otherwise);
 // sampleInterval: t = 0, dt, 2 dt, ... (positive, finite); neither:
-// t = 0, 1, 2, ... Throws OptionError for a refused option and Error when
-// the measurement fails (for example an empty x with estimated levels, or a
-// NaN sample inside a transition).
+// t = 0, 1, 2, ... Throws OptionError for a refused option (and for "x" when
+// it is empty and the levels are to be estimated from it, for "tolerance"
+// when with aberrations a tolerance of 50 % or more leaves a transition
+// without a sample outside its final band), SampleError naming the sample
+// for a transition whose crossing instants cannot be found (a NaN sample
+// where it crosses the middle reference level; a state sample next to it
+// already past a reference level, when the state bands reach beyond one),
+// and Error when the call fails otherwise. NaN samples elsewhere are no
+// error: the levels leave them out, and a transition with one beside a
+// crossing gets NaN instants.
 BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options = {});
 BilevelResult bilevelMetrics(Samples x, double sampleInterval, const BilevelOptions& options = {});
 BilevelResult bilevelMetrics(Samples x, const BilevelOptions& options = {});

@@ -111,19 +111,19 @@ cycles of the 1-D two-level waveform ``x``.
 number: t = 0, dt, 2 dt, ...), or None for t = 0, 1, 2, ...
 
 Percentages are of the amplitude (upper - lower state level), measured up
-from the lower level. ``state_levels``: [lower, upper], or None to estimate
-them by a 100-bin histogram between the extremes (the centres of the
-fullest bin of its lower and of its upper part). ``tolerance``: the state
+from the lower level. ``state_levels``: [lower, upper] with lower below
+upper, or None to estimate them by a 100-bin histogram between the extremes
+(the centres of the fullest bin of its lower and of its upper part). ``tolerance``: the state
 bands' half-width, %: a sample is in a state when it lies strictly beyond
 the inner edge (below lower + tolerance, above upper - tolerance).
-``ref_levels``: lower, middle and upper reference levels, %, used in this
-order. A transition runs between two consecutive samples in opposite states;
+``ref_levels``: lower, middle and upper reference levels, %, each above the
+one before. A transition runs between two consecutive samples in opposite states;
 each reference crossing instant is interpolated linearly between the two
 samples around the level; its duration runs from the first to the last
 reference crossing.
 
-``x_lim``: [start, end] of the window whose transitions the readouts count,
-by their middle crossing, both ends inclusive (aberrations and settling: by
+``x_lim``: [start, end] of the window whose transitions the readouts count
+(start at most end), by their middle crossing, both ends inclusive (aberrations and settling: by
 the instant of the extreme or settling point); None: the first to the last
 instant. ``aberrations``: measure pre-shoot (the extremes from three
 durations before the transition leaves its band up to its last state
@@ -167,13 +167,18 @@ lines (with lines=True): a dict of Line(x, y) arrays, "upper_band_top",
 aberrations=True "preshoot_minima", "preshoot_maxima", "postshoot_minima",
 "postshoot_maxima", "settling_points". quillet.plot.bilevel draws them.
 
-No transition is no error: counts 0, means NaN, arrays empty. ValueError for
-NaN options, a negative tolerance or seek_duration, or a t of another length;
-TypeError for a value of the wrong type; QuilletError when the measurement
-fails (an empty x with estimated levels, a NaN sample inside a transition,
-reference levels inside a state band or out of order, with aberrations=True
-a tolerance so wide that no sample before a transition lies outside its
-final band).)");
+No transition is no error: counts 0, means NaN, arrays empty. NaN samples
+are left out of the levels and the aberration extremes and are in no state;
+a NaN beside a lower or upper reference crossing makes its instants NaN.
+ValueError for NaN options, a negative tolerance or seek_duration, ranges
+out of order, a t of another length, an empty x with estimated levels, with
+aberrations=True a tolerance of 50 % or more that leaves a transition
+without a sample outside its final band, and for a transition whose
+crossings cannot be found, naming the sample: a NaN where it crosses the
+middle reference level (x[126] is NaN inside the rising transition ...), or
+its last or first state sample already past a reference level (state bands
+wider than the reference levels leave); TypeError for a value of the wrong
+type; QuilletError when the measurement fails otherwise.)");
 }
 
 }  // namespace quillet::python

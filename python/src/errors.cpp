@@ -2,6 +2,7 @@
 
 #include "quillet/call.h"
 #include "quillet/options.h"
+#include "quillet/sample_error.h"
 
 namespace py = pybind11;
 
@@ -39,6 +40,8 @@ void registerErrorTranslators() {
         } catch (const OptionError& error) {
             PyErr_SetString(error.wrongType() ? PyExc_TypeError : PyExc_ValueError,
                             error.messageFor(error.key()).c_str());
+        } catch (const SampleError& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
         }
     });
 }

@@ -1,7 +1,8 @@
 // The Python exceptions of the C++ API's errors, registered once with the
 // module: Error -> quillet.QuilletError (KeyboardInterrupt when the call was
 // interrupted), OptionError -> ValueError or TypeError with the option named
-// in snake_case, as the Python user typed it.
+// in snake_case, as the Python user typed it, SampleError -> ValueError
+// naming the sample as x[i].
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -190,13 +190,85 @@ TEST_F(ApiBilevelMetricsTest, RefusedOptionsNameThemselves) {
     EXPECT_EQ(key([&] { bilevelMetrics(kPulse, std::vector<double>{0, 1, 2}); }), "t");
 }
 
-TEST_F(ApiBilevelMetricsTest, MeasurementErrorsThrowError) {
+// What a refused call threw: "option" (OptionError), "sample" (SampleError,
+// with the sample's index) or "error" (Error), and its message.
+struct Refusal {
+    std::string kind;
+    std::string message;
+    std::size_t index = 0;
+};
+
+Refusal refusalOf(const std::vector<double>& x, const BilevelOptions& o) {
     try {
-        bilevelMetrics({}, BilevelOptions{});
-        ADD_FAILURE() << "an empty x with estimated levels succeeded";
+        bilevelMetrics(x, o);
+    } catch (const OptionError& e) {
+        return {"option", e.what()};
+    } catch (const SampleError& e) {
+        EXPECT_EQ(e.messageFor("x[" + std::to_string(e.index()) + "]"), e.what());
+        return {"sample", e.what(), e.index()};
     } catch (const Error& e) {
-        EXPECT_EQ(e.identifier(), "Vantor:toolbox:vek_min_or_max_varDimZero");
+        return {"error", e.identifier()};
     }
+    return {"(accepted)", ""};
+}
+
+struct RefusalCase {
+    const char* what;
+    std::vector<double> x;
+    std::function<void(BilevelOptions&)> set;
+    Refusal expected;
+};
+
+// Options by their C++ names; a sample by its 0-based index in x.
+TEST_F(ApiBilevelMetricsTest, RefusalsNameTheOptionOrTheSample) {
+    const std::string atMiddle =
+        ", where the waveform crosses the middle reference level 0.5: its crossing instants cannot be measured";
+    const std::vector<RefusalCase> cases{
+        {"reference levels out of order", kPulse, [](BilevelOptions& o) { o.refLevels = {90, 50, 10}; },
+         {"option", "refLevels must increase: 90, 50, 10"}},
+        {"equal reference levels", kPulse, [](BilevelOptions& o) { o.refLevels = {10, 10, 90}; },
+         {"option", "refLevels must increase: 10, 10, 90"}},
+        {"state levels reversed", kPulse, [](BilevelOptions& o) { o.stateLevels = std::array<double, 2>{3.3, 0}; },
+         {"option", "stateLevels must increase: 3.3, 0"}},
+        {"equal state levels", kPulse, [](BilevelOptions& o) { o.stateLevels = std::array<double, 2>{1, 1}; },
+         {"option", "stateLevels must increase: 1, 1"}},
+        {"window reversed", kPulse, [](BilevelOptions& o) { o.xLim = std::array<double, 2>{5e-7, 1e-7}; },
+         {"option", "xLim must not decrease: 5e-07, 1e-07"}},
+        {"no sample to estimate the levels from", {}, [](BilevelOptions&) {},
+         {"option", "x must hold at least one sample when the state levels are estimated"}},
+        {"NaN where the edge crosses the middle", {0, 0, NAN, 1, 1},
+         [](BilevelOptions& o) { o.stateLevels = std::array<double, 2>{0, 1}; },
+         {"sample", "x[2] is NaN inside the rising transition between t = 1 and t = 3" + atMiddle, 2}},
+        {"state bands past the lower reference level", {0.12, 0.12, 1, 1},
+         [](BilevelOptions& o) {
+             o.stateLevels = std::array<double, 2>{0, 1};
+             o.tolerance = 15;
+         },
+         {"sample",
+          "x[1] = 0.12, the last sample in the lower state before the rising transition between t = 1 and t = 2, "
+          "already lies past the lower reference level 0.1 (10 %): the state bands (tolerance 15 %) reach beyond it",
+          1}},
+    };
+    for (const RefusalCase& c : cases) {
+        BilevelOptions o;
+        c.set(o);
+        const Refusal r = refusalOf(c.x, o);
+        EXPECT_EQ(r.kind, c.expected.kind) << c.what;
+        EXPECT_EQ(r.message, c.expected.message) << c.what;
+        EXPECT_EQ(r.index, c.expected.index) << c.what;
+    }
+}
+
+// Reversed ranges are refused by the function by meaning only: the entry
+// point keeps taking them (a reversed window selects no transition).
+TEST_F(ApiBilevelMetricsTest, TheEntryPointKeepsReversedRanges) {
+    const std::vector<double> t{0, 1, 2, 3, 4, 5, 6};
+    const std::vector<Value> r = quillet::call("BilevelMetrics",
+                                      {kPulse, t, false, quillet::row({0.0, 1.0}), 2.0,
+                                       quillet::row({10.0, 50.0, 90.0}), 0.0, quillet::row({6.0, 0.0}), false, false,
+                                       false, 0.0},
+                                      2);
+    EXPECT_TRUE(bitsEqual({0, 0}, {r[1].numbers[3], r[1].numbers[6]}));
 }
 
 }  // namespace

@@ -82,9 +82,73 @@ def test_usage_and_measurement_errors(csv):
         done = run("pulse", data, *args)
         assert done.returncode == 2, args
         assert args[0] in done.stderr, (args, done.stderr)
-    done = run("pulse", csv("0\n0\nnan\n1\n1\n"), "--state-levels", "0,1")
-    assert done.returncode == 1 and "subAssignMismatch" in done.stderr
     assert run("pulse", csv("t,x\n0,0\n"), "--dt", "1").returncode == 2
+
+
+CLOCK = str(pathlib.Path(EXAMPLES) / "clock.csv")
+NAN_AT_MIDDLE = ", where the waveform crosses the middle reference level 0.5: its crossing instants cannot be measured"
+
+
+def clock_with_nan(csv, row):
+    """examples/clock.csv with the x of sample row `row` (from 1) NaN."""
+    lines = pathlib.Path(CLOCK).read_text().splitlines()
+    lines[row] = lines[row].split(",")[0] + ",nan"
+    return csv("\n".join(lines) + "\n")
+
+
+# (file, args, exit status, standard error after "quillet: " and the file):
+# ranges out of order are usage errors naming the option as typed; a sample
+# that breaks a transition fails the measurement, named by the file's row
+# and column.
+REFUSALS = [
+    (CLOCK, ["--ref-levels", "90,50,10"], 2, "--ref-levels must increase: 90, 50, 10"),
+    (CLOCK, ["--x-lim", "5e-7,1e-7"], 2, "--x-lim must not decrease: 5e-07, 1e-07"),
+    (CLOCK, ["--state-levels", "3.3,0"], 2, "--state-levels must increase: 3.3, 0"),
+    (lambda csv: clock_with_nan(csv, 10), ["--state-levels", "0,1"], 1,
+     ": row 10 of column 2 (x) is NaN inside the rising transition between t = 0.008 and t = 0.01" + NAN_AT_MIDDLE),
+    (lambda csv: clock_with_nan(csv, 36), ["--state-levels", "0,1"], 1,
+     ": row 36 of column 2 (x) is NaN inside the falling transition between t = 0.034 and t = 0.036" + NAN_AT_MIDDLE),
+    # Held rows: samples 2k and 2k + 1 both hold row k's value.
+    (lambda csv: csv("t,x\n0,0\n1,nan\n2,1\n"), ["--steps", "--state-levels", "0,1"], 1,
+     ": row 2 of column 2 (x) is NaN inside the rising transition between t = 1 and t = 2" + NAN_AT_MIDDLE),
+    (lambda csv: csv("0\n0.12\n1\n1\n"), ["--state-levels", "0,1", "--tolerance", "15"], 1,
+     ": row 2 of column 1 = 0.12, the last sample in the lower state before the rising transition between t = 1 "
+     "and t = 2, already lies past the lower reference level 0.1 (10 %): the state bands (tolerance 15 %) reach "
+     "beyond it"),
+    (lambda csv: csv("0.45\n1\n1\n1\n1\n1\n1\n1\n"),
+     ["--state-levels", "0,1", "--tolerance", "60", "--ref-levels", "50,60,70", "--aberrations",
+      "--seek-duration", "3"], 2,
+     "--tolerance must be below 50 % with aberrations, not 60 %: a state sample before a transition lies inside "
+     "its final band, so no settling instant can be found"),
+]
+
+
+@pytest.mark.parametrize("file, args, status, message", REFUSALS)
+def test_refusals_name_the_option_or_the_row(csv, file, args, status, message):
+    path = file if isinstance(file, str) else file(csv)
+    done = run("pulse", path, *args)
+    assert done.returncode == status
+    expected = "quillet: " + (message if message.startswith("--") else path + message) + "\n"
+    assert done.stderr == expected
+
+
+def test_the_entry_point_keeps_its_own_behaviour():
+    # The same NaN and reversed reference levels through quillet call.
+    nan = run("call", "BilevelMetrics", "[0;0;nan;1;1]", "[0;1;2;3;4]", "false", "[0,1]", "2", "[10,50,90]", "0",
+              "[0,4]", "false", "false", "false", "0")
+    assert nan.returncode == 1
+    assert nan.stderr == ("quillet: QHOST:check:subAssignMismatch: BilevelMetrics: Assignment of 0 elements "
+                          "into 1 places.\n")
+    reversed_levels = run_json("call", "BilevelMetrics", "[0;0;1;1]", "[0;1;2;3]", "false", "[0,1]", "2",
+                               "[90,50,10]", "0", "[0,3]", "false", "false", "false", "0", "--nargout", "2")
+    assert reversed_levels["results"][1]["data"][4] == -0.7999999999999998  # a negative rise time, as specified
+
+
+def test_help_states_the_order_of_the_ranges():
+    help_text = " ".join(run("pulse", "--help").stdout.split())
+    for rule in ("LOW,HIGH state levels, LOW below HIGH", "reference levels, %, each above the one before",
+                 "START at most END"):
+        assert rule in help_text
 
 
 RING = "0\n-0.1\n0\n1.2\n0.95\n1\n1\n1\n1\n1\n"

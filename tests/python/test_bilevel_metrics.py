@@ -91,13 +91,115 @@ def test_bad_time_and_samples():
         quillet.bilevel_metrics(np.zeros((2, 3)))
 
 
-def test_measurement_errors_are_quillet_errors():
-    with pytest.raises(quillet.QuilletError) as caught:
-        quillet.bilevel_metrics([])
-    assert caught.value.identifier == "Vantor:toolbox:vek_min_or_max_varDimZero"
-    with pytest.raises(quillet.QuilletError) as caught:
-        quillet.bilevel_metrics([0, 0, math.nan, 1, 1], state_levels=(0, 1))
-    assert caught.value.identifier == "QHOST:check:subAssignMismatch"
+def with_nan(x, *positions):
+    x = np.array(x, dtype=float)
+    x[list(positions)] = np.nan
+    return x
+
+
+# A pulse of 30 samples (1 from 10 to 19) and a step at 15.
+pulse30 = np.where((np.arange(30) >= 10) & (np.arange(30) < 20), 1.0, 0.0)
+step30 = np.where(np.arange(30) >= 15, 1.0, 0.0)
+NAN_AT_MIDDLE = ", where the waveform crosses the middle reference level 0.5: its crossing instants cannot be measured"
+BANDS_15 = ": the state bands (tolerance 15 %) reach beyond it"
+
+# (x, options, exception type, message): each refusal names what the caller
+# gave, by its name and as it gave it.
+REFUSALS = [
+    # A NaN where the waveform crosses the middle reference level.
+    (with_nan(pulse30, 9), {}, ValueError,
+     "x[9] is NaN inside the rising transition between t = 8 and t = 10" + NAN_AT_MIDDLE),
+    (with_nan(pulse30, 10), {}, ValueError,
+     "x[10] is NaN inside the rising transition between t = 9 and t = 11" + NAN_AT_MIDDLE),
+    (with_nan(pulse30, 19), {}, ValueError,
+     "x[19] is NaN inside the falling transition between t = 18 and t = 20" + NAN_AT_MIDDLE),
+    (with_nan(pulse30, 20), {}, ValueError,
+     "x[20] is NaN inside the falling transition between t = 19 and t = 21" + NAN_AT_MIDDLE),
+    (with_nan(step30, 14), {}, ValueError,
+     "x[14] is NaN inside the rising transition between t = 13 and t = 15" + NAN_AT_MIDDLE),
+    (with_nan(step30, 15), {}, ValueError,
+     "x[15] is NaN inside the rising transition between t = 14 and t = 16" + NAN_AT_MIDDLE),
+    # The first NaN of the run across which it crosses; the NaN before it is
+    # beside the lower reference crossing only.
+    ([0, np.nan, 0.3, np.nan, np.nan, 0.7, 1], dict(state_levels=(0, 1)), ValueError,
+     "x[3] is NaN inside the rising transition between t = 0 and t = 6"
+     + NAN_AT_MIDDLE),
+    ([1, 0.7, np.nan, np.nan, np.nan, 0.3, 0], dict(state_levels=(0, 1)), ValueError,
+     "x[2] is NaN inside the falling transition between t = 0 and t = 6"
+     + NAN_AT_MIDDLE),
+    # State bands wider than the reference levels leave.
+    (pulse30 + 0.12 * (pulse30 == 0), dict(state_levels=(0, 1), tolerance=15), ValueError,
+     "x[9] = 0.12, the last sample in the lower state before the rising transition between t = 9 and "
+     "t = 10, already lies past the lower reference level 0.1 (10 %)" + BANDS_15),
+    (pulse30 - 0.12 * pulse30, dict(state_levels=(0, 1), tolerance=15), ValueError,
+     "x[10] = 0.88, the first sample in the upper state after the rising transition between t = 9 and "
+     "t = 10, has not reached the upper reference level 0.9 (90 %)" + BANDS_15),
+    ([0.45] + [1] * 7, dict(state_levels=(0, 1), tolerance=60, ref_levels=(50, 60, 70), aberrations=True,
+                            seek_duration=3), ValueError,
+     "tolerance must be below 50 % with aberrations, not 60 %: a state sample before a transition lies "
+     "inside its final band, so no settling instant can be found"),
+    ([], {}, ValueError, "x must hold at least one sample when the state levels are estimated"),
+    # Ranges out of order.
+    (pulse30, dict(ref_levels=(90, 50, 10)), ValueError, "ref_levels must increase: 90, 50, 10"),
+    (pulse30, dict(ref_levels=(10, 90, 50)), ValueError, "ref_levels must increase: 10, 90, 50"),
+    (pulse30, dict(ref_levels=(10, 50, 50)), ValueError, "ref_levels must increase: 10, 50, 50"),
+    (pulse30, dict(state_levels=(3.3, 0)), ValueError, "state_levels must increase: 3.3, 0"),
+    (pulse30, dict(state_levels=(1, 1)), ValueError, "state_levels must increase: 1, 1"),
+    (pulse30, dict(x_lim=(5e-7, 1e-7)), ValueError, "x_lim must not decrease: 5e-07, 1e-07"),
+]
+
+
+@pytest.mark.parametrize("x, options, error, message", REFUSALS)
+def test_refusals_say_what_and_where(x, options, error, message):
+    with pytest.raises(error) as caught:
+        quillet.bilevel_metrics(x, **options)
+    assert type(caught.value) is error and str(caught.value) == message
+
+
+def gateway_fails(x):
+    """Whether the entry point refuses x with the levels estimated and the
+    default options of bilevel_metrics."""
+    t = np.arange(float(x.size))
+    try:
+        quillet.call("BilevelMetrics", x, t, True, np.array([[0.0, 0.0]]), 2.0, np.array([[10.0, 50.0, 90.0]]),
+                     0.0, np.array([[t[0], t[-1]]]), False, False, True, 15.0, nargout=5)
+    except quillet.QuilletError as error:
+        assert error.identifier == "QHOST:check:subAssignMismatch"
+        return True
+    return False
+
+
+def test_a_nan_fails_exactly_where_the_entry_point_fails_and_is_named():
+    # A noisy clock whose edges span a few samples: one NaN at each position
+    # in turn. The function refuses the record exactly when the entry point
+    # does, and then names that sample; otherwise the readouts are those the
+    # entry point gives.
+    _, x, _ = clock(0, 1, 40, 3, 0, 0.02, 4, 1, seed=2)
+    failing = []
+    for i in range(x.size):
+        y = with_nan(x, i)
+        if gateway_fails(y):
+            failing.append(i)
+            with pytest.raises(ValueError, match=rf"^x\[{i}\] is NaN inside the (rising|falling) transition"):
+                quillet.bilevel_metrics(y)
+        else:
+            quillet.bilevel_metrics(y)
+    assert 7 <= len(failing) < 7 * 3  # one to a few samples at each of the 7 edges
+
+
+def test_nan_samples_beside_a_crossing_or_away_from_edges_are_no_error():
+    # Beside the lower reference crossing: that instant and the rise time are NaN.
+    r = quillet.bilevel_metrics([0, np.nan, 0.3, 0.7, 1], state_levels=(0, 1))
+    assert r.rising_count == 1 and math.isnan(r.rise_time) and r.transitions.mid_cross_times[0] == 2.5
+    # Next to the state samples around an edge: the transition runs over it.
+    for i in (8, 11, 18, 21):
+        r = quillet.bilevel_metrics(with_nan(pulse30, i))
+        assert (r.rising_count, r.falling_count) == (1, 1)
+
+
+def test_equal_window_ends_count_the_crossing_at_that_instant():
+    r = quillet.bilevel_metrics(pulse30, x_lim=(9.5, 9.5))
+    assert (r.rising_count, r.falling_count) == (1, 0)
 
 
 def clock(low, high, period, edge, jitter, noise, cycles, dt, seed):

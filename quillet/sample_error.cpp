@@ -1,0 +1,10 @@
+#include "quillet/sample_error.h"
+
+namespace quillet {
+
+SampleError::SampleError(std::size_t index, std::string fault)
+    : std::invalid_argument("x[" + std::to_string(index) + "] " + fault), index_(index), fault_(std::move(fault)) {}
+
+std::string SampleError::messageFor(const std::string& spelledSample) const { return spelledSample + " " + fault_; }
+
+}  // namespace quillet
