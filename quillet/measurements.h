@@ -27,9 +27,8 @@ struct LineStats {
 };
 
 // Statistics of y with the abscissa x (same length as y; without it, the
-// 0-based sample index). An empty y throws Error
-// "Vantor:toolbox:vek_min_or_max_varDimZero"; an x of another length throws
-// OptionError for "x".
+// 0-based sample index). An empty y throws OptionError for "y"; an x of
+// another length throws OptionError for "x".
 LineStats statistics(Samples y);
 LineStats statistics(Samples y, Samples x);
 

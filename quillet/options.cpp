@@ -24,6 +24,10 @@ void requireNonNegative(const std::string& key, double value) {
     if (value < 0) throw OptionError(key, "be at least 0, not " + numberText(value));
 }
 
+void requireSamples(const std::string& key, std::size_t count) {
+    if (count == 0) throw OptionError(key, "hold at least one sample");
+}
+
 void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
                        std::size_t otherCount) {
     if (count != otherCount)

@@ -32,6 +32,8 @@ private:
 void requireNumber(const std::string& key, double value);
 // a number >= 0 (distances, widths, durations);
 void requireNonNegative(const std::string& key, double value);
+// at least one sample ("y must hold at least one sample");
+void requireSamples(const std::string& key, std::size_t count);
 // as many elements as `otherKey` ("x has 9 elements but y has 10").
 void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
                        std::size_t otherCount);

@@ -32,7 +32,7 @@ void checkRate(double fs) {
 
 void checkRecord(Samples x, double fs) {
     checkRate(fs);
-    if (x.size == 0) throw OptionError("x", "hold at least one sample");
+    requireSamples("x", x.size);
     for (size_t i = 0; i < x.size; ++i)
         if (!std::isfinite(x.data[i]))
             throw OptionError("x", "hold finite samples only (x[" + std::to_string(i) + "] is " + numberText(x.data[i]) +

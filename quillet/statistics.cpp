@@ -23,6 +23,7 @@ LineStats lineStats(Samples x, Samples y) {
 }  // namespace
 
 LineStats statistics(Samples y) {
+    requireSamples("y", y.size);
     // The abscissa 0, 1, ..., n - 1, written once (no zero fill first) and
     // block by block, so that an interrupt ends a long one. In large pages:
     // 800 MB of 4 KiB pages took 0.1 s to give back, after an interrupt too.
@@ -38,6 +39,7 @@ LineStats statistics(Samples y) {
 }
 
 LineStats statistics(Samples y, Samples x) {
+    requireSamples("y", y.size);
     requireSameLength("x", x.size, "y", y.size);
     return lineStats(x, y);
 }

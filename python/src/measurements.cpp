@@ -79,9 +79,8 @@ Results (a NamedTuple; units of y unless noted):
   rms                square root of the sum of y*y divided by n
 mean, median and rms are NaN when y holds a NaN.
 
-Raises ValueError naming x when the lengths differ, TypeError for values
-that are not arrays of real numbers, QuilletError for an empty y
-("Vantor:toolbox:vek_min_or_max_varDimZero").)");
+Raises ValueError for an empty y and naming x when the lengths differ,
+TypeError for values that are not arrays of real numbers.)");
 
     m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), py::arg("min_height") = -INFINITY,
           py::arg("threshold") = 0.0, py::arg("min_distance") = 0.0, py::arg("n_peaks") = py::none(),

@@ -50,12 +50,15 @@ TEST_F(ApiErrorsTest, ErrorsCarryIdentifierArgumentsAndMessage) {
     }
 }
 
+// A failure the function by meaning cannot tell beforehand reaches its
+// caller as the entry point's Error: here bins spaced unevenly give a
+// channel a negative power.
 TEST_F(ApiErrorsTest, ConvenienceFunctionsThrowTheSameErrors) {
     try {
-        statistics(std::vector<double>{});
+        acpr({1, 1, 1, 1, 1}, {0, 1, 5, 6, 6.5}, 5.0, {0.5}, 0.25, 0.25);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.identifier(), "Vantor:toolbox:vek_min_or_max_varDimZero");
+        EXPECT_EQ(error.identifier(), "Vantor:toolbox:ElFunDomainError");
     }
 }
 

@@ -2,6 +2,7 @@
 // option reaches its place in the entry point's argument list, options are
 // checked by name, positions are 0-based.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "quillet/quillet.h"
@@ -26,13 +27,25 @@ TEST_F(ApiMeasurementsTest, StatisticsWithoutXUsesTheZeroBasedIndex) {
     EXPECT_TRUE(bitsEqual({7, -1, 2, 3, 8, NAN, NAN, NAN}, fields(statistics({2, NAN, 7, -1, 7}))));
 }
 
-TEST_F(ApiMeasurementsTest, StatisticsRefusesAnXOfAnotherLength) {
-    try {
-        statistics({1, 2, 3}, {0, 1});
-        ADD_FAILURE() << "accepted";
-    } catch (const OptionError& error) {
-        EXPECT_EQ(error.key(), "x");
-        EXPECT_STREQ(error.what(), "x must have as many elements as y (x has 2 elements but y has 3)");
+TEST_F(ApiMeasurementsTest, StatisticsRefusesNoSampleAndAnXOfAnotherLength) {
+    const std::vector<double> none;
+    const struct {
+        std::function<void()> call;
+        const char* key;
+        const char* message;
+    } cases[] = {
+        {[&] { statistics(none); }, "y", "y must hold at least one sample"},
+        {[&] { statistics(none, none); }, "y", "y must hold at least one sample"},
+        {[] { statistics({1, 2, 3}, {0, 1}); }, "x", "x must have as many elements as y (x has 2 elements but y has 3)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 

@@ -72,7 +72,7 @@ def test_batch_gives_the_serial_table_and_a_row_per_bad_record(cluster):
     table = batch.run("statistics", records, scheduler=cluster, progress=False, chunk_size=2)
     assert_same_table(table, batch.run_serial("statistics", records))
     assert list(table["record"]) == list(range(len(records)))
-    assert table["error"][2].startswith("Vantor:toolbox:vek_min_or_max_varDimZero: ")
+    assert table["error"][2] == "ValueError: y must hold at least one sample"
     assert table["error"].isna().sum() == len(records) - 1
     expected = quillet.statistics(records[3])
     assert [table[field][3] for field in expected._fields] == list(expected)

@@ -35,10 +35,9 @@ def test_statistics_checks_the_lengths_naming_both():
         quillet.statistics(np.zeros(10), np.zeros(9))
 
 
-def test_statistics_errors_are_quillet_errors():
-    with pytest.raises(quillet.QuilletError) as caught:
+def test_statistics_of_no_sample_is_refused_naming_y():
+    with pytest.raises(ValueError, match=r"^y must hold at least one sample$"):
         quillet.statistics([])
-    assert caught.value.identifier == "Vantor:toolbox:vek_min_or_max_varDimZero"
 
 
 signal7 = np.array([0.0, 2.0, 0.0, 3.0, 0.0, 1.0, 0.0])
