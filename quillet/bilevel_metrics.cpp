@@ -205,6 +205,7 @@ std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrat
 }
 
 BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options) {
+    requireHostSize("x", x.size);
     requireSameLength("t", t.size, "x", x.size);
     checkOptions(options);
     if (x.size == 0 && !options.stateLevels)
@@ -270,6 +271,7 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
 }
 
 BilevelResult bilevelMetrics(Samples x, double sampleInterval, const BilevelOptions& options) {
+    requireHostSize("x", x.size);
     if (!(sampleInterval > 0) || std::isinf(sampleInterval))
         throw OptionError("sample_interval", "be a positive finite number");
     std::vector<double> t(x.size);

@@ -24,6 +24,11 @@ void requireNonNegative(const std::string& key, double value) {
     if (value < 0) throw OptionError(key, "be at least 0, not " + numberText(value));
 }
 
+void requireHostSize(const std::string& key, std::size_t count) {
+    constexpr std::size_t most = 2147483647;
+    if (count > most) throw OptionError(key, "hold at most 2147483647 elements, not " + std::to_string(count));
+}
+
 void requireSamples(const std::string& key, std::size_t count) {
     if (count == 0) throw OptionError(key, "hold at least one sample");
 }

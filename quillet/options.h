@@ -32,6 +32,9 @@ private:
 void requireNumber(const std::string& key, double value);
 // a number >= 0 (distances, widths, durations);
 void requireNonNegative(const std::string& key, double value);
+// at most 2147483647 elements, the most a host array holds (checked
+// before anything is allocated for the call);
+void requireHostSize(const std::string& key, std::size_t count);
 // at least one sample ("y must hold at least one sample");
 void requireSamples(const std::string& key, std::size_t count);
 // as many elements as `otherKey` ("x has 9 elements but y has 10").

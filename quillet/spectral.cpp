@@ -59,6 +59,7 @@ Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacen
           const AcprFilterOptions& filter) {
     checkDensity(pxx, f);
     requireNumber("center", center);
+    requireHostSize("offsets", offsets.size);
     for (std::size_t k = 0; k < offsets.size; ++k)
         if (offsets.data[k] != offsets.data[k])
             throw OptionError("offsets", "hold numbers only (offsets[" + std::to_string(k) + "] is nan)");

@@ -20,6 +20,7 @@ std::string faultOf(double value, SpectrumScale scale) {
 }  // namespace
 
 void requireSpectrum(Samples f, Samples values, const char* valuesKey, SpectrumScale scale) {
+    requireHostSize(valuesKey, values.size);
     requireSameLength("f", f.size, valuesKey, values.size);
     for (std::size_t i = 0; i < f.size; ++i)
         if (!std::isfinite(f.data[i]))

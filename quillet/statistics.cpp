@@ -23,6 +23,7 @@ LineStats lineStats(Samples x, Samples y) {
 }  // namespace
 
 LineStats statistics(Samples y) {
+    requireHostSize("y", y.size);
     requireSamples("y", y.size);
     // The abscissa 0, 1, ..., n - 1, written once (no zero fill first) and
     // block by block, so that an interrupt ends a long one. In large pages:
@@ -39,6 +40,7 @@ LineStats statistics(Samples y) {
 }
 
 LineStats statistics(Samples y, Samples x) {
+    requireHostSize("y", y.size);
     requireSamples("y", y.size);
     requireSameLength("x", x.size, "y", y.size);
     return lineStats(x, y);

@@ -60,7 +60,8 @@ Extents extentsOf(const py::array& a, const std::string& label) {
     const py::ssize_t rows = a.ndim() == 0 ? 1 : a.shape(0);
     const py::ssize_t cols = a.ndim() == 2 ? a.shape(1) : 1;
     if (rows > MostElements || cols > MostElements || (cols > 0 && rows > MostElements / cols))
-        throw py::value_error(label + ": more than 2147483647 elements");
+        throw py::value_error(label + " must hold at most 2147483647 elements, not " +
+                              (a.ndim() == 2 ? std::to_string(rows) + " x " + std::to_string(cols) : std::to_string(rows)));
     return {static_cast<int32_t>(rows), static_cast<int32_t>(cols)};
 }
 

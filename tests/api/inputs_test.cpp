@@ -2,6 +2,7 @@
 // they stand for: the host's import check of lineXData reports what it got,
 // and a fitting input is measured. The caller's data never changes.
 #include <cmath>
+#include <functional>
 
 #include "quillet/quillet.h"
 #include "support/test_support.h"
@@ -115,6 +116,38 @@ TEST_F(ApiInputsTest, AnEmptyVectorIsAnEmptyColumn) {
     } catch (const Error& error) {
         // Both 0x1 columns passed the import checks; the measurement refused.
         EXPECT_EQ(error.identifier(), "Vantor:toolbox:vek_min_or_max_varDimZero");
+    }
+}
+
+// More samples than a host array holds are refused by name before anything
+// is allocated or read: the views below lend one double.
+TEST_F(ApiInputsTest, FunctionsByMeaningRefuseMoreThanAHostArrayHolds) {
+    const double one[1] = {0.0};
+    const Samples huge(one, (std::size_t{1} << 31) + 5);
+    const std::vector<double> two{1, 2};
+    const struct {
+        std::function<void()> call;
+        const char* key;
+    } cases[] = {
+        {[&] { statistics(huge); }, "y"},
+        {[&] { statistics(huge, huge); }, "y"},
+        {[&] { bilevelMetrics(huge); }, "x"},
+        {[&] { bilevelMetrics(huge, 1e-9); }, "x"},
+        {[&] { bilevelMetrics(huge, huge); }, "x"},
+        {[&] { channelPower(huge, huge, 1, 2); }, "pxx"},
+        {[&] { obw(huge, huge, 1, 2); }, "pxx"},
+        {[&] { acpr(two, two, 1, huge, 1, 1); }, "offsets"},
+        {[&] { harmonicDistortion(huge, huge, 1); }, "y"},
+        {[&] { imodDistortion(huge, huge, 1); }, "y"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "accepted for " << c.key;
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.key);
+            EXPECT_EQ(error.rule(), "hold at most 2147483647 elements, not 2147483653");
+        }
     }
 }
 
