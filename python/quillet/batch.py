@@ -384,7 +384,8 @@ def local_cluster(workers: Optional[int] = None):
     batches, pass it as ``scheduler`` and close it afterwards."""
     workers = _at_least_one("workers", workers)
     import dask
-    from distributed import LocalCluster
+
+    from ._local_workers import BatchNanny
 
     # Messages between the processes of one machine gain nothing by being
     # compressed, which took a fifth of a batch's time for arrays of peaks.
@@ -392,7 +393,8 @@ def local_cluster(workers: Optional[int] = None):
         # Only critical log lines: a worker's heartbeat that meets the
         # scheduler closing at the end logs an error of no consequence.
         return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                     processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
+                                     processes=True, worker_class=BatchNanny, dashboard_address=None,
+                                     silence_logs=logging.CRITICAL)
 
 
 def _at_least_one(name: str, count):

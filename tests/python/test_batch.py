@@ -2,6 +2,7 @@
 127.0.0.1, started here with Debian's `dask` command, give the table of a
 serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
+import contextlib
 import dataclasses
 import functools
 import json
@@ -474,3 +475,27 @@ def test_ctrl_c_cancels_the_batch_and_shuts_the_local_cluster_down():
     while any(alive(pid) for pid in seen) and time.monotonic() < deadline:
         time.sleep(0.1)
     assert not [pid for pid in seen if alive(pid)]
+
+
+def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path):
+    """multiprocessing's spawn runs the main script again in each worker; a
+    script that calls run at its top level started a cluster in every
+    worker, without end."""
+    script = tmp_path / "pulses.py"
+    script.write_text("import sys\n"
+                      "import numpy as np\n"
+                      "import quillet.batch\n"
+                      "recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)\n"
+                      "table = quillet.batch.run('pulse', recs, workers=2, progress=False, dt=1e-6)\n"
+                      "sys.stdout.write(table.to_csv(index=False))\n")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    process = subprocess.Popen([sys.executable, str(script)], env=env, cwd=tmp_path, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        stdout, stderr = process.communicate(timeout=120)
+    finally:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)  # what a runaway script left
+    assert process.returncode == 0, stderr[-2000:]
+    recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)
+    assert stdout == batch.run_serial("pulse", recs, dt=1e-6).to_csv(index=False)
