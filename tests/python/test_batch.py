@@ -499,3 +499,41 @@ def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path):
     assert process.returncode == 0, stderr[-2000:]
     recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)
     assert stdout == batch.run_serial("pulse", recs, dt=1e-6).to_csv(index=False)
+
+
+def square_waves():
+    """Records of 3 and 2 rising transitions, and one bilevel_metrics refuses."""
+    return [(np.arange(2000) % 500 < 250) + 0.0, (np.arange(2000) % 800 < 400) + 0.0, np.array([])]
+
+
+@pytest.mark.parametrize("where", ["serial", "local"])
+def test_counts_stay_whole_numbers_beside_a_failed_record(request, where):
+    """A failed row made the counts floats (a CSV cell 3.0); they are
+    nullable integers, missing in the failed row."""
+    if where == "serial":
+        table = batch.run_serial("pulse", square_waves(), dt=1e-6)
+    else:
+        table = batch.run("pulse", square_waves(), scheduler=request.getfixturevalue("local"), progress=False, dt=1e-6)
+    assert table["error"].notna().tolist() == [False, False, True]
+    for column in ("rising_count", "falling_count", "positive_pulse_count", "negative_pulse_count"):
+        assert table[column].dtype == "Int64", column
+    assert table["rising_count"].tolist() == [3, 2, pd.NA]
+    assert table["rise_time"].dtype == np.float64
+
+
+@pytest.mark.parametrize("options, lines", [({}, False), ({"lines": False}, False), ({"lines": True}, True)])
+def test_a_lines_column_only_with_lines(options, lines):
+    table = batch.run_serial("pulse", square_waves()[:1], dt=1e-6, **options)
+    assert ("lines" in table.columns) == lines
+
+
+@pytest.mark.parametrize("measurement, options, error", [
+    ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
+    ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
+    ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
+    ("thd", {}, "ValueError: rate is needed for a record without instants"),
+])
+def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, error):
+    table = batch.run_serial(measurement, [square_waves()[0]], **options)
+    assert table["error"][0] == error
+
