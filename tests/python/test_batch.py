@@ -4,6 +4,7 @@ serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
 import contextlib
 import dataclasses
+import errno
 import functools
 import json
 import os
@@ -319,7 +320,7 @@ def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, opti
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", measurement, str(tmp_path / "take*.csv"),
                            "--workers", "2", "--no-progress", "--out", str(tmp_path / out), *flags],
                           capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
+    assert done.returncode == 2, done.stderr  # take5.csv holds no samples
     expected = batch.run_serial(measurement, paths, **options)
     assert expected["error"][5].startswith("ValueError: ")
     written = (tmp_path / out).read_text()
@@ -537,3 +538,33 @@ def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, er
     table = batch.run_serial(measurement, [square_waves()[0]], **options)
     assert table["error"][0] == error
 
+
+def test_a_failed_write_leaves_the_earlier_results_whole(tmp_path, monkeypatch):
+    """A full disk cut --out short; the table goes to a file beside it that
+    replaces it only once written."""
+    from quillet import _batch_cli
+
+    out = tmp_path / "results.csv"
+    out.write_text("the earlier results\n")
+
+    class FullDisk:
+        def __init__(self, file):
+            self.file = file
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exception):
+            self.file.close()
+
+        def write(self, text):
+            self.file.write(text[:10])
+            self.file.flush()
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+    monkeypatch.setattr(_batch_cli, "open", lambda *args: FullDisk(open(*args)), raising=False)
+    table = batch.run_serial("statistics", [np.ones(3)])
+    with pytest.raises(OSError, match="No space left on device"):
+        _batch_cli._write(table, str(out))
+    assert out.read_text() == "the earlier results\n"
+    assert os.listdir(tmp_path) == ["results.csv"]
