@@ -12,12 +12,14 @@ worker are told not to run it.
 """
 
 import multiprocessing.spawn
+import threading
 
 from distributed import Nanny
 
-# Nannies of batch clusters starting their worker now; only the event
-# loop's thread changes it.
+# Nannies of batch clusters starting their worker now (clusters may run
+# their event loops in threads of their own).
 _starting = 0
+_starting_lock = threading.Lock()
 
 
 def _without_main_script(get_preparation_data):
@@ -39,9 +41,14 @@ class BatchNanny(Nanny):
     does not run the caller's main script."""
 
     async def instantiate(self):
-        global _starting
-        _starting += 1
+        _count_starting(+1)
         try:
             return await super().instantiate()
         finally:
-            _starting -= 1
+            _count_starting(-1)
+
+
+def _count_starting(change: int):
+    global _starting
+    with _starting_lock:
+        _starting += change

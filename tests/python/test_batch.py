@@ -478,7 +478,26 @@ def test_ctrl_c_cancels_the_batch_and_shuts_the_local_cluster_down():
     assert not [pid for pid in seen if alive(pid)]
 
 
-def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path):
+# Scripts without a main guard, as a user writes them: a batch on a cluster
+# of its own, and one on a kept cluster whose worker was killed and started
+# again by its nanny.
+UNGUARDED_BATCHES = {
+    "run": "table = quillet.batch.run('pulse', recs, workers=2, progress=False, dt=1e-6)\n",
+    "worker restarted": (
+        "import os, signal, time\n"
+        "with quillet.batch.local_cluster(2) as cluster:\n"
+        "    def pids():\n"
+        "        return list(cluster.batch_client().run(os.getpid, on_error='ignore').values())\n"
+        "    killed = pids()[0]\n"
+        "    os.kill(killed, signal.SIGKILL)\n"
+        "    while killed in pids() or len(pids()) < 2:\n"
+        "        time.sleep(0.05)\n"
+        "    table = quillet.batch.run('pulse', recs, scheduler=cluster, progress=False, dt=1e-6)\n"),
+}
+
+
+@pytest.mark.parametrize("batch_lines", UNGUARDED_BATCHES.values(), ids=UNGUARDED_BATCHES.keys())
+def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path, batch_lines):
     """multiprocessing's spawn runs the main script again in each worker; a
     script that calls run at its top level started a cluster in every
     worker, without end."""
@@ -487,7 +506,7 @@ def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path):
                       "import numpy as np\n"
                       "import quillet.batch\n"
                       "recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)\n"
-                      "table = quillet.batch.run('pulse', recs, workers=2, progress=False, dt=1e-6)\n"
+                      + batch_lines +
                       "sys.stdout.write(table.to_csv(index=False))\n")
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     process = subprocess.Popen([sys.executable, str(script)], env=env, cwd=tmp_path, stdout=subprocess.PIPE,
@@ -499,7 +518,7 @@ def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path):
             os.killpg(process.pid, signal.SIGKILL)  # what a runaway script left
     assert process.returncode == 0, stderr[-2000:]
     recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)
-    assert stdout == batch.run_serial("pulse", recs, dt=1e-6).to_csv(index=False)
+    assert stdout == batch.run_serial("pulse", recs, dt=1e-6).to_csv(index=False)  # once
 
 
 def square_waves():
