@@ -462,10 +462,13 @@ def local_cluster(workers: Optional[int] = None):
     # compressed, which took a fifth of a batch's time for arrays of peaks.
     with dask.config.set({"distributed.comm.compression": None}):
         # Only critical log lines: a worker's heartbeat that meets the
-        # scheduler closing at the end logs an error of no consequence.
+        # scheduler closing at the end logs an error of no consequence. No
+        # dashboard; the scheduler's HTTP server, which it starts anyway, on
+        # a free port (on its default one it warns when another cluster
+        # holds it).
         return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
                                      processes=True, worker_class=BatchNanny, dashboard_address=None,
-                                     silence_logs=logging.CRITICAL)
+                                     scheduler_kwargs={"dashboard_address": ":0"}, silence_logs=logging.CRITICAL)
 
 
 def _at_least_one(name: str, count):

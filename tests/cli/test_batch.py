@@ -2,7 +2,9 @@
 written, each told on stderr with the name the user typed, and an exit
 status that says what went wrong; the table is written in every case."""
 
+import contextlib
 import json
+import socket
 import subprocess
 
 import pytest
@@ -88,3 +90,14 @@ def test_a_lines_column_only_with_lines(folder, flags, lines):
     done = batch(folder, "pulse", "good1.csv", *flags)
     assert done.returncode == 0, done.stderr
     assert ("lines" in done.stdout.splitlines()[0].split(",")) == lines
+
+
+def test_nothing_on_stderr_while_another_cluster_holds_the_dashboard_port(folder):
+    """The scheduler's HTTP server warned on stderr that port 8787 was in
+    use (by another dask cluster, or a notebook's)."""
+    with socket.socket() as holder:
+        with contextlib.suppress(OSError):  # already held by another program
+            holder.bind(("", 8787))
+            holder.listen()
+        done = batch(folder, "statistics", "good1.csv")
+    assert (done.returncode, done.stderr) == (0, "")
