@@ -101,3 +101,12 @@ def test_nothing_on_stderr_while_another_cluster_holds_the_dashboard_port(folder
             holder.listen()
         done = batch(folder, "statistics", "good1.csv")
     assert (done.returncode, done.stderr) == (0, "")
+
+
+@pytest.mark.parametrize("flag", ["--help", "-h"])
+def test_help_lists_the_options_of_a_batch(flag):
+    """The tool's own help of the subcommand took --help, which listed no
+    option of a batch."""
+    done = subprocess.run([CLI, "batch", flag], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert "usage: quillet batch" in done.stdout and "--allow-failures" in done.stdout
