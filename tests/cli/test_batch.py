@@ -9,7 +9,9 @@ import subprocess
 
 import pytest
 
-from conftest import CLI
+from conftest import CLI, needs_python_package
+
+pytestmark = needs_python_package
 
 # A square wave of 200 instants: 3 rising and 4 falling transitions.
 WAVE = "t,x\n" + "".join(f"{k * 1e-3!r},{float(k % 50 < 25)!r}\n" for k in range(200))
