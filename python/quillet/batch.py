@@ -77,7 +77,7 @@ def _pulse(signal, abscissa, *, dt=None, **options):
     if options.get("lines"):
         return metrics
     # Without lines=True the lines are empty: no column for them.
-    return {field: value for field, value in metrics._asdict().items() if field != "lines"}
+    return {name: value for name, value in metrics._asdict().items() if name != "lines"}
 
 
 def _sample_rate(abscissa, rate):
@@ -247,12 +247,13 @@ def _measure_one(measurement: Measurement, options, record, path, lists: bool = 
             signal, abscissa, rate = _file_record(path)
         except Exception as error:  # noqa: BLE001 - reported in the record's row
             return {"error": _error_text(error), _UNREADABLE: True}
-        if rate is not None and "rate" in measurement.options and options.get("rate") is None:
-            options = {**options, "rate": rate}
     else:
-        signal, abscissa = record, None
+        signal, abscissa, rate = record, None, None
+    measured = options
+    if rate is not None and "rate" in measurement.options and options.get("rate") is None:
+        measured = {**options, "rate": rate}
     try:
-        row = _row(measurement.measure(signal, abscissa, **options), lists)
+        row = _row(measurement.measure(signal, abscissa, **measured), lists)
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         return _failed_row(measurement, options, error)
     row["error"] = None
