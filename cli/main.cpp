@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         "batch", "Measure many files at once, locally or on a cluster: quillet batch MEASUREMENT FILE... "
                  "(runs Python's quillet.batch; quillet batch --help lists its options)");
     batch->prefix_command();  // every word after `batch` is the Python part's
+    batch->set_help_flag();   // so is --help, which lists the options of the Python part
     PulseOptions pulseOptions;
     CLI::App* pulse = addPulseCommand(app, pulseOptions);
     addDigits(pulse);

@@ -1,12 +1,18 @@
 """``quillet batch``: one measurement over many files, as a table."""
 
 import argparse
+import contextlib
 import json
 import math
 import os
+import secrets
 import sys
 
 from . import batch
+
+# Failed files named on standard error, with their errors; the error column
+# holds them all.
+_FAILURES_SHOWN = 5
 
 
 def _parser() -> argparse.ArgumentParser:
@@ -16,8 +22,11 @@ def _parser() -> argparse.ArgumentParser:
                     "machine or on a dask.distributed cluster, and write one row per file.",
         epilog="Example: quillet batch find_peaks 'captures/*.csv' --min-height 0.5 --workers 4 "
                "--out peaks.csv\nA file with one column is the signal; with more, the first column is the "
-               "abscissa and the second the signal. A file whose measurement fails gets its identifier and "
-               "message in the error column; the others are still measured.",
+               "abscissa and the second the signal. A file that cannot be read or measured gets its error in "
+               "the error column; the others are still measured, and the table is written.\n"
+               "Exit status: 0 when every file was measured (or with --allow-failures), 1 when a measurement "
+               "failed or the table could not be written, 2 when a file could not be read, an option was wrong "
+               "or on another usage error.",
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("measurement", choices=batch.measurements(), help="the measurement")
     parser.add_argument("files", nargs="+", metavar="FILE", help="files or glob patterns")
@@ -28,6 +37,8 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--out", metavar="FILE", help="results.csv (CSV) or results.json (JSON Lines); "
                                                       "default: CSV on standard output")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
+    parser.add_argument("--allow-failures", action="store_true",
+                        help="exit status 0 also when files failed (they are still told on standard error)")
     group = parser.add_argument_group("options of the measurement")
     seen = set()
     for entry in batch.MEASUREMENTS.values():
@@ -50,7 +61,7 @@ def _worker_count(text: str) -> int:
 
 def _add_option(group, name: str, kind) -> None:
     """--name-with-dashes: a flag for a bool, several numbers for a tuple."""
-    flag = "--" + name.replace("_", "-")
+    flag = _flag(name)
     if kind is bool:
         group.add_argument(flag, dest=name, action="store_true", default=None)
     elif isinstance(kind, tuple):
@@ -85,6 +96,8 @@ def _out_problem(out):
 
 
 def _write(table, out):
+    """The table as CSV or JSON Lines on standard output or in ``out``,
+    which is replaced only by the whole table."""
     if out is None or out.lower().endswith(".csv"):
         text = table.to_csv(index=False)
     else:
@@ -94,8 +107,69 @@ def _write(table, out):
         sys.stdout.write(text)
         sys.stdout.flush()
     else:
-        with open(out, "w") as f:
+        _write_whole(out, text)
+
+
+def _write_whole(path, text):
+    """Writes a new file beside ``path`` and renames it to ``path`` once it
+    is complete: a write that fails (a full disk) leaves no file cut short,
+    and an earlier file of that name as it was."""
+    folder, name = os.path.split(path)
+    part = os.path.join(folder, f".{name}.{secrets.token_hex(4)}.part")
+    try:
+        with open(part, "x") as f:
             f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(part, path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.remove(part)
+        raise
+
+
+def _flag(option: str) -> str:
+    return "--" + option.replace("_", "-")
+
+
+def _options_as_flags(rows):
+    """The errors about an option name it as typed here (--min-distance)."""
+    for row in rows:
+        option = batch._bad_option(row)
+        if option is not None:
+            row["error"] = row["error"].replace(f": {option}", f": {_flag(option)}", 1)
+
+
+def _failures(names, rows) -> int:
+    """Tells on standard error how many files failed and which (the first
+    few, with their errors); the exit status: 2 when a file could not be
+    read or an option was wrong, 1 when only measurements failed, 0 when
+    none failed."""
+    failed = [(name, row) for name, row in zip(names, rows) if row.get("error") is not None]
+    if not failed:
+        return 0
+    unreadable = sum(batch._unreadable_file(row) for _, row in failed)
+    bad_option = sum(batch._bad_option(row) is not None for _, row in failed)
+    kinds = [f"{count} {what}" for count, what in ((unreadable, "could not be read"),
+                                                     (bad_option, "failed on an option"),
+                                                     (len(failed) - unreadable - bad_option, "could not be measured"))
+             if count]
+    lines = [f"quillet batch: {len(failed)} of {len(rows)} files failed: {', '.join(kinds)}"]
+    lines += [f"  {name}: {row['error']}" for name, row in failed[:_FAILURES_SHOWN]]
+    if len(failed) > _FAILURES_SHOWN:
+        lines.append(f"  ... and {len(failed) - _FAILURES_SHOWN} more (the error column tells each)")
+    print("\n".join(lines), file=sys.stderr)
+    return 2 if unreadable or bad_option else 1
+
+
+def _paths(parser, patterns):
+    paths = []
+    for pattern in patterns:
+        try:
+            paths.extend(batch.expand_files(pattern))
+        except FileNotFoundError:
+            parser.error(f"no file matches {pattern!r}")
+    return paths
 
 
 def main(argv) -> int:
@@ -108,25 +182,27 @@ def main(argv) -> int:
                for name in batch.MEASUREMENTS[args.measurement].options
                if (value := getattr(args, name, None)) is not None}
     unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress")
+                                                            "no_progress", "allow_failures")
               and name not in options and getattr(args, name) is not None]
     if unused:
-        parser.error(f"{args.measurement} takes no option --{unused[0].replace('_', '-')}")
-    paths = []
-    for pattern in args.files:
-        paths.extend(batch.expand_files(pattern))
+        parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
+    paths = _paths(parser, args.files)
     try:
-        table = batch.run(args.measurement, paths, scheduler=args.scheduler, workers=args.workers,
-                          progress=not args.no_progress, **options)
-    except (ConnectionError, FileNotFoundError, ValueError) as error:
+        names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler, workers=args.workers,
+                                           progress=not args.no_progress, **options)
+    except (ConnectionError, ValueError) as error:
         print(f"quillet batch: {error}", file=sys.stderr)
         return 2
     except KeyboardInterrupt:
         print("quillet batch: interrupted", file=sys.stderr)
         return 130
+    _options_as_flags(rows)
+    status = 0
     try:
-        _write(table, args.out)
+        _write(batch._table(names, rows), args.out)
     except OSError as error:
-        print(f"quillet batch: cannot write the results: {error}", file=sys.stderr)
-        return 1
-    return 0
+        where = "standard output" if args.out is None else f"--out {args.out!r}"
+        print(f"quillet batch: cannot write the results to {where}: {error.strerror or error}", file=sys.stderr)
+        status = 1
+    failed = _failures(names, rows)
+    return max(status, 0 if args.allow_failures else failed)

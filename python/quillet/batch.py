@@ -19,10 +19,11 @@ import math
 import numbers
 import os
 import pickle
+import re
 import secrets
 import sys
 import threading
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
@@ -58,6 +59,9 @@ class Measurement:
 
     measure: Callable[..., Any]   # (signal, abscissa or None, **options) -> named result(s)
     options: Dict[str, Any]
+    # Arguments of the function by meaning that an option reaches under
+    # another name, as its errors name them (bilevel_metrics' t is dt).
+    renamed: Dict[str, str] = field(default_factory=dict)
 
 
 def _statistics(signal, abscissa, **options):
@@ -69,7 +73,11 @@ def _find_peaks(signal, abscissa, **options):
 
 
 def _pulse(signal, abscissa, *, dt=None, **options):
-    return quillet.bilevel_metrics(signal, abscissa if dt is None else dt, **options)
+    metrics = quillet.bilevel_metrics(signal, abscissa if dt is None else dt, **options)
+    if options.get("lines"):
+        return metrics
+    # Without lines=True the lines are empty: no column for them.
+    return {name: value for name, value in metrics._asdict().items() if name != "lines"}
 
 
 def _sample_rate(abscissa, rate):
@@ -106,9 +114,10 @@ MEASUREMENTS: Dict[str, Measurement] = {
                                             "n_peaks": float, "sort": str}),
     "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
                                   "ref_levels": (float, float, float), "x_lim": (float, float),
-                                  "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float}),
-    "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}),
-    "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM)),
+                                  "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float},
+                         renamed={"t": "dt"}),
+    "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}, renamed={"fs": "rate"}),
+    "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM), renamed={"fs": "rate"}),
 }
 
 
@@ -198,14 +207,15 @@ def _listed(array: np.ndarray) -> list:
 
 
 def _row(results, lists: bool = True) -> Dict[str, Any]:
-    """The columns of a record's named results: one per field, and one per
-    field of a nested named result (``transitions_polarity``); ``lists`` as
-    for ``_cell``."""
-    if hasattr(results, "_asdict"):
+    """The columns of a record's named results (named tuples, or dicts of
+    their fields): one per field, and one per field of a nested named result
+    (``transitions_polarity``); ``lists`` as for ``_cell``."""
+    if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
     row: Dict[str, Any] = {}
     for result in results:
-        for field, value in result._asdict().items():
+        fields = result if isinstance(result, dict) else result._asdict()
+        for field, value in fields.items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
                 row.update({f"{field}_{k}": _cell(v, lists) for k, v in value._asdict().items()})
             else:
@@ -219,22 +229,59 @@ def _error_text(error: BaseException) -> str:
     return f"{type(error).__name__}: {error}"
 
 
+# Keys of a failed row that the table leaves out: True for a file that
+# could not be read as a record; the option, for an error about an option
+# the batch was given (``_unreadable_file``, ``_bad_option`` tell them).
+_UNREADABLE = "_unreadable"
+_OPTION = "_option"
+# The name an error of a function by meaning starts with.
+_NAMED_FIRST = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)(.*)", re.DOTALL)
+
+
 def _measure_one(measurement: Measurement, options, record, path, lists: bool = True):
     """One row of the table: the named results, or the error of the record.
     Any failure of one record is that record's error, never the batch's.
     ``lists`` as for ``_cell``."""
-    try:
-        if path is not None:
+    if path is not None:
+        try:
             signal, abscissa, rate = _file_record(path)
-            if rate is not None and "rate" in measurement.options and options.get("rate") is None:
-                options = {**options, "rate": rate}
-        else:
-            signal, abscissa = record, None
-        row = _row(measurement.measure(signal, abscissa, **options), lists)
-        row["error"] = None
+        except Exception as error:  # noqa: BLE001 - reported in the record's row
+            return {"error": _error_text(error), _UNREADABLE: True}
+    else:
+        signal, abscissa, rate = record, None, None
+    measured = options
+    if rate is not None and "rate" in measurement.options and options.get("rate") is None:
+        measured = {**options, "rate": rate}
+    try:
+        row = _row(measurement.measure(signal, abscissa, **measured), lists)
     except Exception as error:  # noqa: BLE001 - reported in the record's row
-        row = {"error": _error_text(error)}
+        return _failed_row(measurement, options, error)
+    row["error"] = None
     return row
+
+
+def _failed_row(measurement: Measurement, options, error: Exception):
+    """The row of a failed measurement. An option's error (a ValueError or
+    TypeError that names first an option the batch was given) names it as
+    the batch took it, ``dt`` where bilevel_metrics says ``t``."""
+    found = _NAMED_FIRST.fullmatch(str(error))
+    if isinstance(error, (ValueError, TypeError)) and not isinstance(error, quillet.QuilletError) and found:
+        option = measurement.renamed.get(found[1], found[1])
+        if options.get(option) is not None:
+            return {"error": f"{type(error).__name__}: {option}{found[2]}", _OPTION: option}
+    return {"error": _error_text(error)}
+
+
+def _bad_option(row) -> Optional[str]:
+    """The option a failed row's error is about, or None."""
+    return row.get(_OPTION)
+
+
+def _unreadable_file(row) -> bool:
+    """Whether a failed row is of a file that could not be read as a record
+    (missing, or not a table of numbers or a sound), not of a measurement
+    that failed."""
+    return bool(row.get(_UNREADABLE))
 
 
 def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
@@ -268,13 +315,26 @@ def _chunk_size(count: int, workers: int) -> int:
 
 
 def _table(names, rows):
+    """The table of the rows. A column of whole numbers stays one when a
+    record failed: pandas' nullable Int64, with <NA> in the failed rows (as
+    plain numbers it would be floats, written 10.0)."""
     import pandas as pd
 
     table = pd.DataFrame.from_records(rows)
-    columns = [c for c in table.columns if c != "error"] + ["error"]
+    for column in _integer_columns(rows):
+        if table[column].dtype.kind != "i":
+            table[column] = pd.array([row.get(column) for row in rows], dtype="Int64")
+    columns = [c for c in table.columns if c not in ("error", _UNREADABLE, _OPTION)] + ["error"]
     table = table.reindex(columns=columns)
     table.insert(0, "record", names)
     return table
+
+
+def _integer_columns(rows) -> List[str]:
+    """The fields that hold whole numbers (not bools), as the first row
+    measured gives them (a field's type is its measurement's)."""
+    measured = next((row for row in rows if row.get("error") is None), {})
+    return [field for field, value in measured.items() if isinstance(value, int) and not isinstance(value, bool)]
 
 
 def run_serial(measurement: str, records, **options):
@@ -326,8 +386,11 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     Returns:
         A pandas DataFrame with one row per record, in record order: the
         column ``record`` (the index, or the file name), one column per named
-        result (arrays as list cells) and the column ``error``, which holds
-        ``"identifier: message"`` for a record whose measurement failed and
+        result (arrays as list cells; counts as pandas' nullable ``Int64``
+        when a record failed; ``pulse``'s ``lines`` only with
+        ``lines=True``) and the column ``error``, which holds
+        ``"identifier: message"`` for a record whose measurement failed
+        (an option's error names it as given here: ``dt``, not ``t``) and
         None otherwise. A bad record never stops the batch.
 
     Raises:
@@ -335,6 +398,15 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         cannot be reached. Ctrl-C cancels the batch and shuts a local
         cluster down.
     """
+    return _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
+                                 chunk_size=chunk_size, **options))
+
+
+def _measured_rows(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
+                  progress: bool = True, chunk_size: Optional[int] = None, **options):
+    """What ``run`` makes its table of: the record names and their rows, in
+    record order, each a dict of its columns (``_unreadable_file`` tells the rows
+    of files that could not be read)."""
     _measurement(measurement)
     chunk_size = _at_least_one("chunk_size", chunk_size)
     found = _records(records)
@@ -365,7 +437,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         pending.update((future.key, (task, future)) for task, future in enumerate(futures))
         futures.clear()
         rows = _gather(pending, count, progress, tasks.send_records)
-        return _table(found.names, rows)
+        return found.names, rows
     finally:
         if client is not None:
             # Only a batch cut short has tasks left (asking the scheduler to
@@ -384,15 +456,20 @@ def local_cluster(workers: Optional[int] = None):
     batches, pass it as ``scheduler`` and close it afterwards."""
     workers = _at_least_one("workers", workers)
     import dask
-    from distributed import LocalCluster
+
+    from ._local_workers import BatchNanny
 
     # Messages between the processes of one machine gain nothing by being
     # compressed, which took a fifth of a batch's time for arrays of peaks.
     with dask.config.set({"distributed.comm.compression": None}):
         # Only critical log lines: a worker's heartbeat that meets the
-        # scheduler closing at the end logs an error of no consequence.
+        # scheduler closing at the end logs an error of no consequence. No
+        # dashboard; the scheduler's HTTP server, which it starts anyway, on
+        # a free port (on its default one it warns when another cluster
+        # holds it).
         return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                     processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
+                                     processes=True, worker_class=BatchNanny, dashboard_address=None,
+                                     scheduler_kwargs={"dashboard_address": ":0"}, silence_logs=logging.CRITICAL)
 
 
 def _at_least_one(name: str, count):

@@ -15,6 +15,12 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support
 CLI = os.environ["QUILLET_CLI"]
 EXAMPLES = os.environ["QUILLET_EXAMPLES"]
 
+# The subcommands written in Python run the package built beside the tool,
+# which the sanitizer builds do not build.
+_PACKAGE = pathlib.Path(CLI).resolve().parent.parent / "python" / "quillet"
+needs_python_package = pytest.mark.skipif(not any(_PACKAGE.glob("_core*.so")),
+                                          reason="the Python package is not built beside this tool")
+
 
 def run(*args, stdin=None, cwd=None):
     return subprocess.run([CLI, *map(str, args)], input=stdin, capture_output=True, text=True,

@@ -2,7 +2,9 @@
 127.0.0.1, started here with Debian's `dask` command, give the table of a
 serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
+import contextlib
 import dataclasses
+import errno
 import functools
 import json
 import os
@@ -318,7 +320,7 @@ def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, opti
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", measurement, str(tmp_path / "take*.csv"),
                            "--workers", "2", "--no-progress", "--out", str(tmp_path / out), *flags],
                           capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
+    assert done.returncode == 2, done.stderr  # take5.csv holds no samples
     expected = batch.run_serial(measurement, paths, **options)
     assert expected["error"][5].startswith("ValueError: ")
     written = (tmp_path / out).read_text()
@@ -474,3 +476,114 @@ def test_ctrl_c_cancels_the_batch_and_shuts_the_local_cluster_down():
     while any(alive(pid) for pid in seen) and time.monotonic() < deadline:
         time.sleep(0.1)
     assert not [pid for pid in seen if alive(pid)]
+
+
+# Scripts without a main guard, as a user writes them: a batch on a cluster
+# of its own, and one on a kept cluster whose worker was killed and started
+# again by its nanny.
+UNGUARDED_BATCHES = {
+    "run": "table = quillet.batch.run('pulse', recs, workers=2, progress=False, dt=1e-6)\n",
+    "worker restarted": (
+        "import os, signal, time\n"
+        "with quillet.batch.local_cluster(2) as cluster:\n"
+        "    def pids():\n"
+        "        return list(cluster.batch_client().run(os.getpid, on_error='ignore').values())\n"
+        "    killed = pids()[0]\n"
+        "    os.kill(killed, signal.SIGKILL)\n"
+        "    while killed in pids() or len(pids()) < 2:\n"
+        "        time.sleep(0.05)\n"
+        "    table = quillet.batch.run('pulse', recs, scheduler=cluster, progress=False, dt=1e-6)\n"),
+}
+
+
+@pytest.mark.parametrize("batch_lines", UNGUARDED_BATCHES.values(), ids=UNGUARDED_BATCHES.keys())
+def test_a_script_without_a_main_guard_runs_its_batch_once(tmp_path, batch_lines):
+    """multiprocessing's spawn runs the main script again in each worker; a
+    script that calls run at its top level started a cluster in every
+    worker, without end."""
+    script = tmp_path / "pulses.py"
+    script.write_text("import sys\n"
+                      "import numpy as np\n"
+                      "import quillet.batch\n"
+                      "recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)\n"
+                      + batch_lines +
+                      "sys.stdout.write(table.to_csv(index=False))\n")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    process = subprocess.Popen([sys.executable, str(script)], env=env, cwd=tmp_path, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        stdout, stderr = process.communicate(timeout=120)
+    finally:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)  # what a runaway script left
+    assert process.returncode == 0, stderr[-2000:]
+    recs = (np.arange(2000) % np.array([[100], [250], [400]]) < 50).astype(float)
+    assert stdout == batch.run_serial("pulse", recs, dt=1e-6).to_csv(index=False)  # once
+
+
+def square_waves():
+    """Records of 3 and 2 rising transitions, and one bilevel_metrics refuses."""
+    return [(np.arange(2000) % 500 < 250) + 0.0, (np.arange(2000) % 800 < 400) + 0.0, np.array([])]
+
+
+@pytest.mark.parametrize("where", ["serial", "local"])
+def test_counts_stay_whole_numbers_beside_a_failed_record(request, where):
+    """A failed row made the counts floats (a CSV cell 3.0); they are
+    nullable integers, missing in the failed row."""
+    if where == "serial":
+        table = batch.run_serial("pulse", square_waves(), dt=1e-6)
+    else:
+        table = batch.run("pulse", square_waves(), scheduler=request.getfixturevalue("local"), progress=False, dt=1e-6)
+    assert table["error"].notna().tolist() == [False, False, True]
+    for column in ("rising_count", "falling_count", "positive_pulse_count", "negative_pulse_count"):
+        assert table[column].dtype == "Int64", column
+    assert table["rising_count"].tolist() == [3, 2, pd.NA]
+    assert table["rise_time"].dtype == np.float64
+
+
+@pytest.mark.parametrize("options, lines", [({}, False), ({"lines": False}, False), ({"lines": True}, True)])
+def test_a_lines_column_only_with_lines(options, lines):
+    table = batch.run_serial("pulse", square_waves()[:1], dt=1e-6, **options)
+    assert ("lines" in table.columns) == lines
+
+
+@pytest.mark.parametrize("measurement, options, error", [
+    ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
+    ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
+    ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
+    ("thd", {}, "ValueError: rate is needed for a record without instants"),
+])
+def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, error):
+    table = batch.run_serial(measurement, [square_waves()[0]], **options)
+    assert table["error"][0] == error
+
+
+def test_a_failed_write_leaves_the_earlier_results_whole(tmp_path, monkeypatch):
+    """A full disk cut --out short; the table goes to a file beside it that
+    replaces it only once written."""
+    from quillet import _batch_cli
+
+    out = tmp_path / "results.csv"
+    out.write_text("the earlier results\n")
+
+    class FullDisk:
+        def __init__(self, file):
+            self.file = file
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exception):
+            self.file.close()
+
+        def write(self, text):
+            self.file.write(text[:10])
+            self.file.flush()
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+    monkeypatch.setattr(_batch_cli, "open", lambda *args: FullDisk(open(*args)), raising=False)
+    table = batch.run_serial("statistics", [np.ones(3)])
+    with pytest.raises(OSError, match="No space left on device"):
+        _batch_cli._write(table, str(out))
+    assert out.read_text() == "the earlier results\n"
+    assert os.listdir(tmp_path) == ["results.csv"]
