@@ -41,10 +41,24 @@ def test_columns_by_name_or_index(write):
     logic = next(t for t in TABLES if "logic" in t.name)
     read = quillet.read_columns(str(write(logic.text)))
     assert read.column("Time [s]") is read.columns[0] and read.column(2) is read.columns[2]
+    assert read.column(-1) is read.columns[-1] and read.column(np.int64(1)) is read.columns[1]
     with pytest.raises(KeyError, match="columns 1 and 2 are both named 'Channel'; choose one by index"):
         read.column("Channel")
-    with pytest.raises(KeyError, match="no column named 'volts'"):
-        read.column("volts")
+
+
+@pytest.mark.parametrize("text, key, error, words", [
+    (b"t,x\n0,1\n", 2, IndexError, "no column 2 (columns: 0 't', 1 'x')"),
+    (b"t,x\n0,1\n", -3, IndexError, "no column -3 (columns: 0 't', 1 'x')"),
+    (b"t,x\n0,1\n", "volts", KeyError, "no column named 'volts' (columns: 0 't', 1 'x')"),
+    (b"0,1,2\n", 3, IndexError, "no column 3 (columns: 0, 1, 2)"),
+    (b"0,1\n", 1.0, TypeError, "key must be a column name (str) or a 0-based index (int), not float"),
+    (b"0,1\n", True, TypeError, "key must be a column name (str) or a 0-based index (int), not bool"),
+])
+def test_a_column_not_there_names_the_columns_there_are(write, text, key, error, words):
+    read = quillet.read_columns(write(text))
+    with pytest.raises(error) as raised:
+        read.column(key)
+    assert raised.value.args == (words,)
 
 
 def test_numbers_read_bit_for_bit(write):
