@@ -68,17 +68,16 @@ std::string libraryError(SNDFILE* file) {
 // error, or with allowTruncated a warning in `out`.
 void refuseOrWarnTruncated(std::uint64_t read, std::uint64_t stated, const std::string& failure,
                            const std::string& name, const ColumnsOptions& options, ColumnsFile& out) {
-    const std::string counts = std::to_string(read) + " of the " + std::to_string(stated);
+    const std::string why = failure.empty() ? "" : " (" + failure + ")";
     if (options.allowTruncated) {
-        out.warnings.push_back(name + ": " + counts + " frames the header says were read; " +
-                               (failure.empty() ? "the file holds no more"
-                                                : "the audio fails to decode after them (" + failure + ")"));
+        out.warnings.push_back(name + ": " + std::to_string(read) + " of the " + std::to_string(stated) +
+                               " frames the header says were read; " +
+                               (failure.empty() ? "the file holds no more" : "the audio fails to decode after them" + why));
         return;
     }
-    const std::string says = name + ": the header says " + std::to_string(stated) + " frames but ";
-    throw FileError(says + (failure.empty() ? "the file holds " + std::to_string(read)
-                                            : "the audio fails to decode after " + std::to_string(read) + " (" +
-                                                  failure + ")"),
+    throw FileError(name + ": the header says " + std::to_string(stated) + " frames but " +
+                        (failure.empty() ? "the file holds " : "the audio fails to decode after ") +
+                        std::to_string(read) + why,
                     0, "allow_truncated");
 }
 
@@ -127,9 +126,9 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     }
 
     ColumnsFile out;
-    // A count the library does not know (a stream) is SF_COUNT_MAX.
-    const std::uint64_t known = info.frames > 0 && info.frames < SF_COUNT_MAX ? claimed : 0;
-    const std::uint64_t header = std::max(stated.value_or(0), known);
+    // The header's count: the chunks' (WAV, AIFF), else the library's
+    // (FLAC's STREAMINFO; SF_COUNT_MAX for a stream of unknown length).
+    const std::uint64_t header = std::max(stated.value_or(0), info.frames < SF_COUNT_MAX ? claimed : 0);
     if (!failure.empty() || columns[0].size() < header)
         refuseOrWarnTruncated(columns[0].size(), header, failure, name, options, out);
     out.source = name;
