@@ -22,9 +22,10 @@ struct ChunkHeader {
     std::uint64_t size = 0;
 };
 
-// WAV format tags whose block is one frame; the frames of others (ADPCM,
-// GSM, ...) are counted by their fact chunk.
-bool blockIsAFrame(std::uint64_t formatTag) {
+// WAV format tags of one sample after the other (PCM, float, A-law, mu-law,
+// extensible); the frames of others (ADPCM, GSM, ...) are counted by their
+// fact chunk.
+bool samplesOneByOne(std::uint64_t formatTag) {
     return formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7 || formatTag == 0xFFFE;
 }
 
@@ -82,9 +83,10 @@ private:
 
     // Takes what a chunk whose body begins at `body` says of the frames.
     void note(const ChunkHeader& chunk, std::uint64_t body) {
-        if (chunk.id == "fmt " && chunk.size >= 14) {
+        if (chunk.id == "fmt " && chunk.size >= 16) {
             formatTag_ = numberAt(body, 2);
-            blockAlign_ = numberAt(body + 12, 2);
+            channels_ = numberAt(body + 2, 2);
+            bitsPerSample_ = numberAt(body + 14, 2);
         } else if (chunk.id == "fact" && chunk.size >= 4) {
             factFrames_ = numberAt(body, 4);
         } else if (chunk.id == "ds64" && chunk.size >= 24) {
@@ -100,12 +102,15 @@ private:
     std::optional<std::uint64_t> statedFrames() const {
         if (commFrames_) return commFrames_;
         if (!formatTag_ || !dataBytes_) return std::nullopt;
-        if (!blockIsAFrame(*formatTag_)) return frames64_ ? frames64_ : factFrames_;
+        if (!samplesOneByOne(*formatTag_)) return frames64_ ? frames64_ : factFrames_;
         // RF64 states the data's size in ds64; a RIFF that says 0xffffffff
         // was written as a stream, of a size unknown.
         const std::optional<std::uint64_t> bytes = *dataBytes_ == 0xFFFFFFFFu ? dataBytes64_ : dataBytes_;
-        if (!bytes || !blockAlign_ || *blockAlign_ == 0) return std::nullopt;
-        return *bytes / *blockAlign_;
+        // A frame's bytes as the library counts them, whatever the block
+        // size the header gives.
+        const std::uint64_t frameBytes = channels_.value_or(0) * ((bitsPerSample_.value_or(0) + 7) / 8);
+        if (!bytes || frameBytes == 0) return std::nullopt;
+        return *bytes / frameBytes;
     }
 
     void checkSubChunks(std::uint64_t at, std::uint64_t end) const {
@@ -125,7 +130,8 @@ private:
     std::uint64_t fileSize_;
     bool bigEndian_;
     const std::string& name_;
-    std::optional<std::uint64_t> formatTag_, blockAlign_, factFrames_, dataBytes_, dataBytes64_, frames64_, commFrames_;
+    std::optional<std::uint64_t> formatTag_, channels_, bitsPerSample_, factFrames_, dataBytes_, dataBytes64_, frames64_,
+        commFrames_;
 };
 
 }  // namespace

@@ -143,5 +143,16 @@ TEST(AudioTruncatedTest, AWavCutShortHoldsTheFramesOfItsBytes) {
     EXPECT_EQ(refusal(file, "cut"), "take: the header says 4800 frames but the file holds 478");  // (1000 - 44) / 2
 }
 
+// The library counts a frame's bytes from the channels and the sample size,
+// not from the block size the header gives: so does the header's count.
+TEST(AudioTruncatedTest, AWholeWavWithAWrongBlockSizeReadsWithoutWarning) {
+    std::string file = encoded(Wav16, 2);
+    ASSERT_EQ(file.substr(12, 4), "fmt ");
+    file[32] = 2;  // the block of a stereo 16-bit frame is 4 bytes
+    const ColumnsFile read = readColumns(file.data(), file.size(), "take");
+    EXPECT_EQ(read.columns[1].size(), static_cast<size_t>(Frames));
+    EXPECT_TRUE(read.warnings.empty());
+}
+
 }  // namespace
 }  // namespace quillet
