@@ -21,6 +21,7 @@ struct CallOptions {
     std::vector<std::string> args;
     std::string nargout;  // empty: every result the entry point has
     bool json = false;
+    bool allowTruncated = false;  // of the @FILE inputs
 };
 int runCall(const CallOptions& options);
 

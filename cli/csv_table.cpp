@@ -1,5 +1,7 @@
 #include "cli/csv_table.h"
 
+#include <iostream>
+
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
@@ -42,6 +44,12 @@ void addReadOptions(CLI::App* command, ReadFlags& flags) {
     command->add_option("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)")->type_name("CHAR");
     addCountOption(command, "--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)");
     addCountOption(command, "--channel", flags.channel, 1, "Channel of an audio file, from 1 (default 1)");
+    addAllowTruncated(command, flags.allowTruncated);
+}
+
+void addAllowTruncated(CLI::App* command, bool& allowTruncated) {
+    command->add_flag("--allow-truncated", allowTruncated,
+                      "Read the frames an audio file cut short holds, with a warning (default: refuse the file)");
 }
 
 ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
@@ -49,13 +57,16 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.delimiter = delimiterOf(flags.delimiter);
     options.decimal = decimalOf(flags.decimal);
     options.skipRows = flags.skipRows;
+    options.allowTruncated = flags.allowTruncated;
     try {
         ColumnsFile file = readColumns(path, options);
         if (flags.channel != 0 && file.sampleRate == 0)
             throw UsageError("--channel: " + path + " is a text file; --channel chooses a channel of an audio file");
+        for (const std::string& warning : file.warnings) std::cerr << "quillet: warning: " << warning << "\n";
         return file;
     } catch (const FileError& error) {
-        throw UsageError(error.what());
+        if (error.allowedBy().empty()) throw UsageError(error.what());
+        throw UsageError(std::string(error.what()) + "; " + commandLineOptionOf(error.allowedBy()) + " reads them");
     }
 }
 
@@ -90,7 +101,9 @@ std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {
     const auto found = cache.files.find(path);
     if (found != cache.files.end()) return found->second;
-    return cache.files.emplace(path, readInput(path, ReadFlags{})).first->second;
+    ReadFlags flags;
+    flags.allowTruncated = cache.allowTruncated;
+    return cache.files.emplace(path, readInput(path, flags)).first->second;
 }
 
 }  // namespace quillet::cli

@@ -19,13 +19,18 @@ struct ReadFlags {
     std::string decimal;       // "." or ","; found when empty
     std::int64_t skipRows = 0;
     std::int64_t channel = 0;  // audio channel from 1; 0 when not given
+    bool allowTruncated = false;
 };
 
-// --delimiter, --decimal, --skip-rows and --channel.
+// --delimiter, --decimal, --skip-rows, --channel and --allow-truncated.
 void addReadOptions(CLI::App* command, ReadFlags& flags);
+// --allow-truncated alone, for a command whose files take no other option.
+void addAllowTruncated(CLI::App* command, bool& allowTruncated);
 
 // The columns of `path` ("-": standard input); a fault of the file or of the
-// options is a UsageError naming the file and line, or the option.
+// options is a UsageError naming the file and line, or the option (and the
+// option that reads such a file all the same). What was read despite a fault
+// (--allow-truncated) is said on standard error.
 ColumnsFile readInput(const std::string& path, const ReadFlags& flags);
 
 // The index into file.columns of the column `selector` names: its number in
@@ -44,6 +49,7 @@ std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);
 // read once however often it is named.
 struct ColumnsCache {
     std::map<std::string, ColumnsFile> files;
+    bool allowTruncated = false;
 };
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path);
 

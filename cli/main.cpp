@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     callCommand->allow_extras();
     callCommand->add_option("--nargout", callOptions.nargout, "Number of results (default: all)")->type_name("COUNT");
     callCommand->add_flag("--json", callOptions.json, "Write JSON");
+    addAllowTruncated(callCommand, callOptions.allowTruncated);
     addDigits(callCommand);
     callCommand->footer(callFooter);
 

@@ -1,9 +1,10 @@
 // Fuzz target: any byte string as a file for the readers. The first byte
 // chooses: 0 quillet::readColumns on the bytes in memory (the delimiter and
 // decimal mark found), then every column taken by number and by name as the
-// command line takes them; 1 the same with the delimiter, decimal mark and
-// lines to skip given by the second byte; 2 the pulse samples from the bytes
-// as a file; 3 the same as value changes held until the next row (--steps).
+// command line takes them; 1 the same with the delimiter, decimal mark, lines
+// to skip and whether audio cut short is read given by the second byte; 2 the
+// pulse samples from the bytes as a file; 3 the same as value changes held
+// until the next row (--steps).
 // A refused file is a FileError or a UsageError; anything else thrown fails
 // the run, as do the sanitizers' reports.
 #include <unistd.h>
@@ -42,6 +43,7 @@ quillet::ColumnsOptions optionsOf(uint8_t choice) {
     options.delimiter = delimiters[choice % 4];
     options.decimal = (choice / 4) % 2 == 0 ? '.' : ',';
     options.skipRows = (choice / 8) % 4;
+    options.allowTruncated = (choice / 32) % 2 == 1;
     return options;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "quillet/call.h"
 #include "quillet/columns_internal.h"
@@ -52,10 +54,38 @@ struct SoundFile {
     }
 };
 
-// The frames of `file`, whose encoded audio takes `bytes` bytes: a column
-// per channel, or the one chosen, after the time of each frame.
-ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::uint64_t bytes, const std::string& name,
-                       const ColumnsOptions& options) {
+// The library's words for the error of `file`, without its "Error : ".
+std::string libraryError(SNDFILE* file) {
+    std::string text = sf_strerror(file);
+    const std::string prefix = "Error : ";
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// A file that holds `read` frames of the `stated` its header says, or whose
+// audio failed to decode after them (`failure`, the library's words): an
+// error, or with allowTruncated a warning in `out`.
+void refuseOrWarnTruncated(std::uint64_t read, std::uint64_t stated, const std::string& failure,
+                           const std::string& name, const ColumnsOptions& options, ColumnsFile& out) {
+    const std::string why = failure.empty() ? "" : " (" + failure + ")";
+    if (options.allowTruncated) {
+        out.warnings.push_back(name + ": " + std::to_string(read) + " of the " + std::to_string(stated) +
+                               " frames the header says were read; " +
+                               (failure.empty() ? "the file holds no more" : "the audio fails to decode after them" + why));
+        return;
+    }
+    throw FileError(name + ": the header says " + std::to_string(stated) + " frames but " +
+                        (failure.empty() ? "the file holds " : "the audio fails to decode after ") +
+                        std::to_string(read) + why,
+                    0, "allow_truncated");
+}
+
+// The frames of `file`, whose encoded audio takes `bytes` bytes and whose
+// header states `stated` frames (WAV, AIFF; the library's count for others):
+// a column per channel, or the one chosen, after the time of each frame.
+ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::uint64_t> stated, std::uint64_t bytes,
+                       const std::string& name, const ColumnsOptions& options) {
     if (info.channels < 1 || info.samplerate < 1) throw FileError(name + ": an audio file without channels or rate");
     const std::size_t channels = static_cast<std::size_t>(info.channels);
     if (options.channel && *options.channel >= info.channels)
@@ -74,26 +104,33 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::uint64_t bytes, 
     const std::size_t blockFrames = std::clamp<std::size_t>(BlockValues / channels, 1, std::size_t{1} << 16);
     const bool direct = channels == 1;
     const std::unique_ptr<double[]> block(direct ? nullptr : new double[blockFrames * channels]);
+    // The library clears its error at the next read: it is taken at each.
+    std::string failure;
     for (;;) {
         throwIfInterrupted("readColumns");
         double* into = direct ? columns[0].spare(blockFrames) : block.get();
         const sf_count_t read = sf_readf_double(file, into, static_cast<sf_count_t>(blockFrames));
-        if (read <= 0) break;
-        const std::size_t frames = static_cast<std::size_t>(read);
+        const std::size_t frames = read > 0 ? static_cast<std::size_t>(read) : 0;
         if (direct) {
             columns[0].added(frames);
-            continue;
+        } else {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const std::size_t channel = options.channel ? static_cast<std::size_t>(*options.channel) : c;
+                double* column = columns[c].spare(frames);
+                for (std::size_t f = 0; f < frames; ++f) column[f] = block[f * channels + channel];
+                columns[c].added(frames);
+            }
         }
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::size_t channel = options.channel ? static_cast<std::size_t>(*options.channel) : c;
-            double* column = columns[c].spare(frames);
-            for (std::size_t f = 0; f < frames; ++f) column[f] = block[f * channels + channel];
-            columns[c].added(frames);
-        }
+        if (sf_error(file) != SF_ERR_NO_ERROR) failure = libraryError(file);
+        if (frames == 0 || !failure.empty()) break;
     }
-    if (sf_error(file) != SF_ERR_NO_ERROR) throw FileError(name + ": cannot read the audio: " + sf_strerror(file));
 
     ColumnsFile out;
+    // The header's count: the chunks' (WAV, AIFF), else the library's
+    // (FLAC's STREAMINFO; SF_COUNT_MAX for a stream of unknown length).
+    const std::uint64_t header = std::max(stated.value_or(0), info.frames < SF_COUNT_MAX ? claimed : 0);
+    if (!failure.empty() || columns[0].size() < header)
+        refuseOrWarnTruncated(columns[0].size(), header, failure, name, options, out);
     out.source = name;
     out.sampleRate = info.samplerate;
     const std::size_t frames = columns[0].size();
@@ -125,11 +162,11 @@ ColumnsFile readAudioFile(int fd, const std::string& path, const ColumnsOptions&
         const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
         return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0};
     };
-    checkRiffLists(readAt, static_cast<std::uint64_t>(status.st_size), path);
+    const auto stated = walkAudioChunks(readAt, static_cast<std::uint64_t>(status.st_size), path);
     SF_INFO info{};
     SoundFile sound{sf_open_fd(fd, SFM_READ, &info, SF_FALSE)};
     if (sound.file == nullptr) throw FileError(path + ": cannot read as audio: " + sf_strerror(nullptr));
-    return readFrames(sound.file, info, static_cast<std::uint64_t>(status.st_size), path, options);
+    return readFrames(sound.file, info, stated, static_cast<std::uint64_t>(status.st_size), path, options);
 }
 
 ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
@@ -139,13 +176,13 @@ ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::strin
         std::memcpy(into, data + offset, n);
         return n;
     };
-    checkRiffLists(readAt, size, name);
+    const auto stated = walkAudioChunks(readAt, size, name);
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     Memory memory{data, static_cast<sf_count_t>(size), 0};
     SF_INFO info{};
     SoundFile sound{sf_open_virtual(&io, SFM_READ, &info, &memory)};
     if (sound.file == nullptr) throw FileError(name + ": cannot read as audio: " + sf_strerror(nullptr));
-    return readFrames(sound.file, info, size, name, options);
+    return readFrames(sound.file, info, stated, size, name, options);
 }
 
 }  // namespace quillet::columns

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "quillet/columns_internal.h"
 #include "quillet/options.h"
@@ -93,8 +94,8 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
 
 }  // namespace
 
-FileError::FileError(const std::string& message, int systemError)
-    : std::runtime_error(message), systemError_(systemError) {}
+FileError::FileError(const std::string& message, int systemError, std::string allowedBy)
+    : std::runtime_error(message), systemError_(systemError), allowedBy_(std::move(allowedBy)) {}
 
 std::optional<double> parseNumber(std::string_view text, char decimalMark, bool* outOfRange) {
     if (outOfRange != nullptr) *outOfRange = false;

@@ -20,7 +20,11 @@
 //
 // Audio: the rate gives a first column "time" in seconds (sample k at
 // k / rate), then one column per channel ("channel_0", ...), samples scaled
-// to -1 .. 1.
+// to -1 .. 1. A file that holds fewer frames than its header states (WAV:
+// the data chunk's, RF64: ds64's, AIFF: COMM's, FLAC: STREAMINFO's count),
+// or whose audio fails to decode part-way, is refused ("take.wav: the header
+// says 48000 frames but the file holds 478") unless `allowTruncated`, which
+// reads the frames there are and says so in `warnings`.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +44,7 @@ struct ColumnsOptions {
     std::optional<char> decimal;          // '.' or ','; found when empty
     std::int64_t skipRows = 0;            // lines skipped at the start of a text file
     std::optional<std::int64_t> channel;  // audio: the one 0-based channel to read; all when empty
+    bool allowTruncated = false;          // audio: read what a file cut short holds, with a warning
 };
 
 struct ColumnsFile {
@@ -50,18 +55,24 @@ struct ColumnsFile {
     std::vector<ResultArray<double>> columns;  // the samples, one array per column
     double sampleRate = 0;                 // audio: frames per second; 0 for a text file
     std::int64_t firstLine = 0;            // text: the 1-based line of the first sample row
+    std::vector<std::string> warnings;     // faults read past as the options allow, a sentence each
 };
 
 // A file that cannot be opened or read (systemError() is its errno), or
 // whose contents are no table of samples (systemError() is 0). The message
 // begins with the source and, for a fault in a line, "source:line: ".
+// allowedBy() is the snake_case key of the option that reads such a file all
+// the same ("allow_truncated"), "" when none does; each front end names it
+// as its user types it.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::string& message, int systemError = 0);
+    FileError(const std::string& message, int systemError = 0, std::string allowedBy = "");
     int systemError() const { return systemError_; }
+    const std::string& allowedBy() const { return allowedBy_; }
 
 private:
     int systemError_;
+    std::string allowedBy_;
 };
 
 // The file at `path` ("-": standard input, read as it arrives). Options are

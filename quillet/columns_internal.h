@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,11 @@ ColumnsFile readAudioMemory(const char* data, std::size_t size, const std::strin
 // Reads up to `size` bytes at `offset` into `into` and returns how many.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t size)>;
 
-// Refuses (FileError) a RIFF, RIFX or RF64 file of `fileSize` bytes whose
-// LIST chunks do not lie inside the file, or whose parts do not lie inside
-// their LIST; any other file passes.
-void checkRiffLists(const ReadAt& readAt, std::uint64_t fileSize, const std::string& name);
+// The chunks of a WAV (RIFF, RIFX, RF64) or AIFF file of `fileSize` bytes:
+// refuses (FileError) a WAV whose LIST chunks do not lie inside the file, or
+// whose parts do not lie inside their LIST, and gives the frames its header
+// states; nothing for other files and for a header that states no count.
+std::optional<std::uint64_t> walkAudioChunks(const ReadAt& readAt, std::uint64_t fileSize, const std::string& name);
 
 // True when the first bytes are those of a WAV (RIFF, RIFX, RF64), AIFF
 // (FORM) or FLAC file.

@@ -16,7 +16,7 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 ``KeyboardInterrupt``.
 """
 
-from ._errors import QuilletError
+from ._errors import FileWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
 from ._results import LineStatistics, Peaks
 from ._core import distortion_figures, harmonic_distortion, imod_distortion
@@ -30,7 +30,7 @@ from ._core import read_columns
 from ._columns import ColumnsFile
 
 __all__ = [
-    "__version__", "QuilletError", "call", "entry_points", "release_kept_memory",
+    "__version__", "FileWarning", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",

@@ -1,5 +1,6 @@
 """The named result of read_columns."""
 
+import operator
 from typing import NamedTuple, Optional, Tuple, Union
 
 import numpy as np
@@ -16,12 +17,25 @@ class ColumnsFile(NamedTuple):
     first_line: Optional[int]        #: text: 1-based line of the first sample row; None for audio
 
     def column(self, key: Union[str, int]) -> np.ndarray:
-        """The column named ``key`` (a name no other column shares), or at 0-based index ``key``."""
+        """The column named ``key`` (a name no other column shares), or at 0-based index ``key``
+        (negative from the end). KeyError for another name, IndexError for another index (both
+        list the columns there are), TypeError for a key of another type."""
         if isinstance(key, str):
             found = [k for k, name in enumerate(self.names) if name == key]
             if len(found) > 1:
                 raise KeyError(f"columns {found[0]} and {found[1]} are both named {key!r}; choose one by index")
             if not found:
-                raise KeyError(f"no column named {key!r} (names: {', '.join(map(repr, self.names))})")
+                raise KeyError(f"no column named {key!r} ({self._listed()})")
             return self.columns[found[0]]
-        return self.columns[key]
+        if isinstance(key, bool) or not hasattr(key, "__index__"):
+            raise TypeError(f"key must be a column name (str) or a 0-based index (int), not {type(key).__name__}")
+        index = operator.index(key)
+        if not -len(self.columns) <= index < len(self.columns):
+            raise IndexError(f"no column {index} ({self._listed()})")
+        return self.columns[index]
+
+    def _listed(self) -> str:
+        """The columns by index and name: "columns: 0 'time', 1 'channel_0'"."""
+        if not self.columns:
+            return "the file has no column"
+        return "columns: " + ", ".join(f"{k} {name!r}" if name else str(k) for k, name in enumerate(self.names))

@@ -75,5 +75,5 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,
-                 channel: Optional[SupportsIndex] = None) -> ColumnsFile:
+                 channel: Optional[SupportsIndex] = None, allow_truncated: bool = False) -> ColumnsFile:
     """The columns of samples of a text table or an audio file (WAV, FLAC, AIFF)."""

@@ -1,4 +1,4 @@
-"""The error a failed call raises."""
+"""The error a failed call raises, and the warning of a file read despite a fault."""
 
 from typing import Tuple, Union
 
@@ -32,3 +32,9 @@ class QuilletError(ValueError):
         # Rebuilt from its own fields, so that it crosses process boundaries
         # (multiprocessing, distributed workers) whole.
         return (type(self), (self.identifier, self.arguments, self.message, self.sites))
+
+
+class FileWarning(UserWarning):
+    """A file was read despite a fault the caller allowed: an audio file cut
+    short read with ``allow_truncated=True``. The message names the file and
+    how many frames were read of how many its header states."""

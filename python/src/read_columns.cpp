@@ -21,8 +21,16 @@ std::optional<char> characterOption(py::handle value, const std::string& name,
     return choiceOption(value, name, choices)[0];
 }
 
+// Each warning of `read` as a quillet.FileWarning, from the caller's line.
+void warnOf(const ColumnsFile& read) {
+    for (const std::string& warning : read.warnings) {
+        const py::object category = py::module_::import("quillet._errors").attr("FileWarning");
+        if (PyErr_WarnEx(category.ptr(), warning.c_str(), 1) != 0) throw py::error_already_set();
+    }
+}
+
 py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
-                         py::handle channel) {
+                         py::handle channel, py::handle allowTruncated) {
     if (!PyUnicode_Check(path.ptr()) && !py::isinstance(path, py::module_::import("os").attr("PathLike")))
         throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
@@ -32,6 +40,8 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     if (skipRows.is_none()) throw py::type_error("skip_rows must be an int, not None");
     options.skipRows = *countOption(skipRows, "skip_rows");
     options.channel = countOption(channel, "channel");
+    if (!isBool(allowTruncated)) throw py::type_error("allow_truncated must be True or False");
+    options.allowTruncated = allowTruncated.cast<bool>();
     ColumnsFile read;
     try {
         read = releasedCall("read_columns", [&] { return readColumns(file, options); });
@@ -42,8 +52,10 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
             PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
             throw py::error_already_set();
         }
-        throw py::value_error(error.what());
+        if (error.allowedBy().empty()) throw py::value_error(error.what());
+        throw py::value_error(std::string(error.what()) + "; " + error.allowedBy() + "=True reads them");
     }
+    warnOf(read);
     py::tuple columns(read.columns.size());
     for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
     const py::object rate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
@@ -58,7 +70,8 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
 void defineReadColumns(py::module_& m) {
     m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), py::arg("delimiter") = py::none(),
           py::arg("decimal") = py::none(), py::arg("skip_rows") = 0, py::arg("channel") = py::none(),
-          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None) -> ColumnsFile
+          py::arg("allow_truncated") = false,
+          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False) -> ColumnsFile
 
 The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
@@ -80,12 +93,18 @@ as many cells as the rows; a line of units under it (s, V, [mV], ...) gives
 Audio: the first column is "time" in seconds (frame k at k / sample_rate),
 then one column "channel_K" per channel (K from 0), samples scaled to
 -1 .. 1; ``channel`` (an int >= 0, or None for all) reads one channel only.
+A file that holds fewer frames than its header states, or whose audio fails
+to decode part-way, raises ValueError naming both counts ("take.wav: the
+header says 48000 frames but the file holds 478"); with ``allow_truncated``
+(a bool) the frames there are are read, with a ``quillet.FileWarning``
+saying how many of how many.
 
 Result ``ColumnsFile``: ``names``, ``columns`` (float64 arrays, one per
 column of samples), ``units``, ``positions`` (0-based column of the file;
 audio: the channel, -1 for time), ``sample_rate`` (Hz, audio only, else
 None), ``first_line`` (1-based line of the first sample row; None for
-audio). ``column(key)`` gives a column by name or by 0-based index.
+audio). ``column(key)`` gives a column by name (KeyError for another) or
+by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,
 ValueError naming the file and line (both counted from 1, as editors count)

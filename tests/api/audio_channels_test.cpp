@@ -50,13 +50,23 @@ TEST(AudioChannelsTest, EveryChannelOfAWideFileIsAColumn) {
     }
 }
 
-// The header says more frames than the data holds: the frames that are there.
+// The header says more frames than the data holds: refused with both
+// counts, or with allowTruncated the frames that are there.
 TEST(AudioChannelsTest, AShortDataChunkGivesTheFramesItHolds) {
     std::string wav = wavOf(129, 2);
     wav.resize(wav.size() - 129 * 2);  // the second frame cut off
-    const ColumnsFile file = readColumns(wav.data(), wav.size(), "short");
+    try {
+        readColumns(wav.data(), wav.size(), "short");
+        ADD_FAILURE() << "read a file cut short";
+    } catch (const FileError& error) {
+        EXPECT_STREQ(error.what(), "short: the header says 2 frames but the file holds 1");
+    }
+    ColumnsOptions allowed;
+    allowed.allowTruncated = true;
+    const ColumnsFile file = readColumns(wav.data(), wav.size(), "short", allowed);
     ASSERT_EQ(file.columns.size(), 130u);
     EXPECT_EQ(file.columns[1].size(), 1u);
+    EXPECT_EQ(file.warnings, std::vector<std::string>{"short: 1 of the 2 frames the header says were read; the file holds no more"});
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 // the samples, read as before; from memory and from a file alike.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "api/audio_file.h"
 #include "quillet/columns_file.h"
 
 namespace quillet {
@@ -53,18 +50,7 @@ std::string wrappingList() {
     return file + "WAVE" + chunkClaiming("LIST", 0xffffffffu, body + "\xdf\xff\xff\xff");
 }
 
-ColumnsFile readFromFile(const std::string& bytes) {
-    char path[] = "/tmp/quillet-audio-chunks-XXXXXX";
-    const int fd = ::mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    struct Remover {
-        const char* path;
-        ~Remover() { std::remove(path); }
-    } remover{path};
-    return readColumns(std::string(path));
-}
+using test::readFromFile;
 
 TEST(AudioChunksTest, WellFormedListChunksRead) {
     for (const std::string& file : {wav(info + format + samples), wav(format + samples + info)})

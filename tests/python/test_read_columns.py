@@ -7,6 +7,7 @@ import math
 import os
 import pickle
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -41,10 +42,24 @@ def test_columns_by_name_or_index(write):
     logic = next(t for t in TABLES if "logic" in t.name)
     read = quillet.read_columns(str(write(logic.text)))
     assert read.column("Time [s]") is read.columns[0] and read.column(2) is read.columns[2]
+    assert read.column(-1) is read.columns[-1] and read.column(np.int64(1)) is read.columns[1]
     with pytest.raises(KeyError, match="columns 1 and 2 are both named 'Channel'; choose one by index"):
         read.column("Channel")
-    with pytest.raises(KeyError, match="no column named 'volts'"):
-        read.column("volts")
+
+
+@pytest.mark.parametrize("text, key, error, words", [
+    (b"t,x\n0,1\n", 2, IndexError, "no column 2 (columns: 0 't', 1 'x')"),
+    (b"t,x\n0,1\n", -3, IndexError, "no column -3 (columns: 0 't', 1 'x')"),
+    (b"t,x\n0,1\n", "volts", KeyError, "no column named 'volts' (columns: 0 't', 1 'x')"),
+    (b"0,1,2\n", 3, IndexError, "no column 3 (columns: 0, 1, 2)"),
+    (b"0,1\n", 1.0, TypeError, "key must be a column name (str) or a 0-based index (int), not float"),
+    (b"0,1\n", True, TypeError, "key must be a column name (str) or a 0-based index (int), not bool"),
+])
+def test_a_column_not_there_names_the_columns_there_are(write, text, key, error, words):
+    read = quillet.read_columns(write(text))
+    with pytest.raises(error) as raised:
+        read.column(key)
+    assert raised.value.args == (words,)
 
 
 def test_numbers_read_bit_for_bit(write):
@@ -74,6 +89,8 @@ def test_faulty_files_raise_value_error_naming_file_and_line(write, fault):
     ({"skip_rows": "1"}, TypeError, "skip_rows"),
     ({"channel": 0}, ValueError, "channel must be given for audio files only"),
     ({"channel": -1}, ValueError, "channel must be at least 0"),
+    ({"allow_truncated": 1}, TypeError, "allow_truncated must be True or False"),
+    ({"allow_truncated": None}, TypeError, "allow_truncated must be True or False"),
 ])
 def test_bad_options(write, options, error, words):
     with pytest.raises(error, match=words.replace("(", r"\(").replace(".", r"\.")):
@@ -116,6 +133,71 @@ def test_a_truncated_audio_file_is_refused(tmp_path):
     path.write_bytes(path.read_bytes()[:20])
     with pytest.raises(ValueError, match="cut.wav: cannot read as audio"):
         quillet.read_columns(path)
+
+
+def _noise(frames=48000, channels=1):
+    return np.random.default_rng(9).uniform(-0.5, 0.5, (frames, channels))
+
+
+def _cut_to(size):
+    return lambda data: data[:size]
+
+
+def _half(data):
+    return data[:len(data) // 2]
+
+
+def _garbage_inside(data):
+    middle = len(data) // 2
+    return data[:middle] + bytes(range(200)) + data[middle + 200:]
+
+
+# A file made by libsndfile and damaged: (name, subtype, channels, damage,
+# what the error says after "NAME: the header says 48000 frames but ", what
+# the warning says after "NAME: N of the 48000 frames the header says were read; ").
+DAMAGED = [
+    ("cut.wav", "PCM_16", 1, _cut_to(1000), "the file holds 478", "the file holds no more"),
+    ("half.wav", "PCM_24", 2, _half, "the file holds 23996", "the file holds no more"),
+    ("half.aiff", "PCM_16", 1, _half, "the file holds 23986", "the file holds no more"),
+    ("half.flac", "PCM_16", 1, _half, "the audio fails to decode after ", "the audio fails to decode after them ("),
+    ("garbage.flac", "PCM_16", 1, _garbage_inside, "the audio fails to decode after ",
+     "the audio fails to decode after them ("),
+]
+
+
+@pytest.mark.parametrize("name, subtype, channels, damage, error, warning", DAMAGED, ids=[d[0] for d in DAMAGED])
+def test_an_audio_file_cut_short_is_refused_unless_allowed(tmp_path, name, subtype, channels, damage, error, warning):
+    whole = tmp_path / ("whole" + os.path.splitext(name)[1])
+    soundfile.write(whole, _noise(channels=channels), 48000, subtype=subtype)
+    stored, _ = soundfile.read(whole, always_2d=True)
+    path = tmp_path / name
+    path.write_bytes(damage(whole.read_bytes()))
+    with pytest.raises(ValueError) as raised:
+        quillet.read_columns(path)
+    message = str(raised.value)
+    assert message.startswith(f"{path}: the header says 48000 frames but {error}")
+    assert message.endswith("; allow_truncated=True reads them")
+    with pytest.warns(quillet.FileWarning) as warned:
+        read = quillet.read_columns(path, allow_truncated=True)
+    frames = read.columns[0].size
+    assert 0 < frames < 48000 and f" {frames}" in message
+    assert len(warned) == 1
+    assert str(warned[0].message).startswith(f"{path}: {frames} of the 48000 frames the header says were read; {warning}")
+    assert warned[0].filename == __file__
+    for k in range(channels):
+        np.testing.assert_array_equal(read.columns[k + 1], stored[:frames, k])
+    with pytest.raises(ValueError, match="^-: the header says 48000 frames"):
+        read_through_a_pipe(path.read_bytes())
+
+
+def test_a_warning_made_an_error_raises_it(tmp_path):
+    path = tmp_path / "cut.wav"
+    soundfile.write(path, _noise(), 48000, subtype="PCM_16")
+    path.write_bytes(path.read_bytes()[:1000])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", quillet.FileWarning)
+        with pytest.raises(quillet.FileWarning, match="478 of the 48000 frames"):
+            quillet.read_columns(path, allow_truncated=True)
 
 
 def test_result_pickles(write):

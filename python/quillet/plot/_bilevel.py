@@ -5,6 +5,8 @@ import math
 
 import numpy as np
 
+from ._files import save
+
 # name -> (colour, line style, marker, legend label)
 _LEVELS = {
     "upper_band_top": ("tab:green", ":", None, None),
@@ -73,13 +75,15 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
     listed beside the plot.
 
     ``ax``: the matplotlib Axes to draw on; None makes a new Figure (no
-    pyplot, so no window opens). ``file``: also save the figure there (the
-    format from its suffix: .png, .svg, .pdf). ``title``: the Axes' title.
+    pyplot, so no window opens). ``file``: also save the figure there, under
+    exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
+    without one). ``title``: the Axes' title.
     Each line is a Line2D whose gid is its name in ``result.lines``; the
     waveform's gid is "waveform". Returns the Axes.
 
-    ValueError when ``result`` has no lines or ``t`` does not fit ``x``;
-    ImportError when matplotlib is missing.
+    ValueError when ``result`` has no lines, ``t`` does not fit ``x`` or the
+    suffix of ``file`` is no format matplotlib writes; OSError when ``file``
+    cannot be written; ImportError when matplotlib is missing.
     """
     if not result.lines:
         raise ValueError("result has no display lines: measure with lines=True")
@@ -125,5 +129,5 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
     ax.text(1.08, 0.0, _readout_text(result), transform=ax.transAxes, va="bottom", ha="left", fontsize=8,
             family="monospace")
     if file is not None:
-        ax.figure.savefig(file)
+        save(ax.figure, file)
     return ax

@@ -4,9 +4,10 @@ many values) and its options; the record is measured again here with the
 same computation and drawn."""
 
 import argparse
-import sys
 
 import numpy as np
+
+from ._files import drawn_into
 
 
 def _numbers(count):
@@ -21,7 +22,7 @@ def _numbers(count):
 def _parser():
     parser = argparse.ArgumentParser(prog="quillet pulse --plot")
     parser.add_argument("samples", help="float64 instants followed by as many values")
-    parser.add_argument("out", help="the image file (its suffix gives the format)")
+    parser.add_argument("out", help="the image file (its suffix gives the format; PNG without one)")
     parser.add_argument("--state-levels", type=_numbers(2))
     parser.add_argument("--tolerance", type=float, default=2.0)
     parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
@@ -44,9 +45,4 @@ def main(argv) -> int:
                                      ref_levels=args.ref_levels, x_lim=args.x_lim,
                                      seek_duration=args.seek_duration, aberrations=args.aberrations,
                                      cycles=args.cycles, lines=True)
-    try:
-        quillet.plot.bilevel(result, x, t, file=args.out, title=args.title)
-    except (ImportError, OSError, ValueError) as error:
-        print(f"quillet: --plot {args.out}: {error}", file=sys.stderr)
-        return 1
-    return 0
+    return drawn_into(args.out, lambda: quillet.plot.bilevel(result, x, t, file=args.out, title=args.title))

@@ -7,6 +7,8 @@ from typing import Mapping, Optional, Tuple
 
 import numpy as np
 
+from ._files import save
+
 
 def _figure_and_axes(ax, file):
     """The given axes; for a file, a figure of its own drawn by Agg (no
@@ -114,9 +116,12 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
 
     ``rbw`` (the resolution bandwidth of the measurement, > 0) is needed with
     ``power_spectrum``, ``harmonics`` and ``intermodulation``. ``ax``: draw
-    into these matplotlib axes; ``file``: write the figure there (PNG by the
-    name's extension) with the Agg backend, no window. Returns the matplotlib
-    ``Figure``. ImportError when matplotlib is missing.
+    into these matplotlib axes; ``file``: write the figure there, under
+    exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
+    without one), with the Agg backend, no window. Returns the matplotlib
+    ``Figure``. ImportError when matplotlib is missing; ValueError for a
+    suffix that is no format matplotlib writes; OSError when ``file`` cannot
+    be written.
     """
     pxx, f = _vector("pxx", pxx), _vector("f", f)
     if f.size != pxx.size:
@@ -169,5 +174,5 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
         ax.set_title(title)
     ax.legend(loc="upper right", fontsize=8)
     if file is not None:
-        figure.savefig(file, dpi=100, bbox_inches="tight")
+        save(figure, file, dpi=100, bbox_inches="tight")
     return figure

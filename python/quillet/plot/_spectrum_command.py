@@ -11,6 +11,7 @@ import numpy as np
 
 from .._distortion_results import Harmonics, Intermodulation
 from .._spectral import OccupiedBandwidth
+from ._files import drawn_into
 from ._spectrum import spectrum
 
 _SPECIAL = {"NaN": np.nan, "Infinity": np.inf, "-Infinity": -np.inf}
@@ -57,9 +58,5 @@ def main(argv) -> int:
         return 2
     with open(argv[0]) as source:
         drawing = json.load(source)
-    try:
-        spectrum(_numbers(drawing["pxx"]), _numbers(drawing["f"]), file=argv[1], **_keywords(drawing))
-    except (ImportError, OSError, ValueError) as error:
-        print(f"quillet: --plot {argv[1]}: {error}", file=sys.stderr)
-        return 1
-    return 0
+    return drawn_into(argv[1], lambda: spectrum(_numbers(drawing["pxx"]), _numbers(drawing["f"]), file=argv[1],
+                                                **_keywords(drawing)))
