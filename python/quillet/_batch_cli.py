@@ -39,6 +39,9 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
     parser.add_argument("--allow-failures", action="store_true",
                         help="exit status 0 also when files failed (they are still told on standard error)")
+    parser.add_argument("--allow-truncated", action="store_true",
+                        help="read what an audio file cut short holds (told on standard error and in the column "
+                             "warning) instead of failing it")
     group = parser.add_argument_group("options of the measurement")
     seen = set()
     for entry in batch.MEASUREMENTS.values():
@@ -133,11 +136,25 @@ def _flag(option: str) -> str:
 
 
 def _options_as_flags(rows):
-    """The errors about an option name it as typed here (--min-distance)."""
+    """The errors about an option name it as typed here (--min-distance),
+    and so does the hint of a file cut short."""
     for row in rows:
         option = batch._bad_option(row)
         if option is not None:
             row["error"] = row["error"].replace(f": {option}", f": {_flag(option)}", 1)
+        elif batch._unreadable_file(row):
+            row["error"] = row["error"].replace("allow_truncated=True reads", "--allow-truncated reads")
+
+
+def _warnings(names, rows) -> None:
+    """Tells on standard error which files were read only in part."""
+    warned = [(name, row["warning"]) for name, row in zip(names, rows) if row.get("warning")]
+    if warned:
+        lines = [f"quillet batch: warning: {len(warned)} of {len(rows)} files were read in part"]
+        lines += [f"  {warning}" for _, warning in warned[:_FAILURES_SHOWN]]
+        if len(warned) > _FAILURES_SHOWN:
+            lines.append(f"  ... and {len(warned) - _FAILURES_SHOWN} more (the warning column tells each)")
+        print("\n".join(lines), file=sys.stderr)
 
 
 def _failures(names, rows) -> int:
@@ -181,8 +198,10 @@ def main(argv) -> int:
     options = {name: tuple(value) if isinstance(value, list) else value
                for name in batch.MEASUREMENTS[args.measurement].options
                if (value := getattr(args, name, None)) is not None}
+    if args.allow_truncated:
+        options["allow_truncated"] = True
     unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress", "allow_failures")
+                                                            "no_progress", "allow_failures", "allow_truncated")
               and name not in options and getattr(args, name) is not None]
     if unused:
         parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
@@ -204,5 +223,6 @@ def main(argv) -> int:
         where = "standard output" if args.out is None else f"--out {args.out!r}"
         print(f"quillet batch: cannot write the results to {where}: {error.strerror or error}", file=sys.stderr)
         status = 1
+    _warnings(names, rows)
     failed = _failures(names, rows)
     return max(status, 0 if args.allow_failures else failed)

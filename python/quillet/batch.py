@@ -23,6 +23,7 @@ import re
 import secrets
 import sys
 import threading
+import warnings
 from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
@@ -171,15 +172,29 @@ def _records(records) -> _Records:
     return _Records(names=list(range(len(records))), arrays=records, paths=None)
 
 
-def _file_record(path: str):
+def _file_record(path: str, allow_truncated: bool):
     """The record of a file: one column is the signal; with more, the first
     is its abscissa (time or frequency) and the second the signal (an audio
     file: its time column and its first channel). Third, the file's sample
-    rate (audio files) or None."""
-    found = quillet.read_columns(path)
+    rate (audio files) or None; fourth, what reading it warned of (an audio
+    file read in part with ``allow_truncated``) or None."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", quillet.FileWarning)
+        found = quillet.read_columns(path, allow_truncated=allow_truncated)
+    warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
     if len(found.columns) == 1:
-        return found.columns[0], None, found.sample_rate
-    return found.columns[1], found.columns[0], found.sample_rate
+        return found.columns[0], None, found.sample_rate, warned
+    return found.columns[1], found.columns[0], found.sample_rate, warned
+
+
+def _split_options(options) -> Tuple[Dict[str, Any], Dict[str, Any]]:
+    """The options the batch was given as the measurement's own and those of
+    reading the files (``allow_truncated``, checked)."""
+    measuring = dict(options)
+    allow_truncated = measuring.pop("allow_truncated", False)
+    if not isinstance(allow_truncated, (bool, np.bool_)):
+        raise TypeError(f"allow_truncated must be True or False, not {type(allow_truncated).__name__}")
+    return measuring, {"allow_truncated": bool(allow_truncated)}
 
 
 def _cell(value, lists: bool = True):
@@ -238,15 +253,19 @@ _OPTION = "_option"
 _NAMED_FIRST = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)(.*)", re.DOTALL)
 
 
-def _measure_one(measurement: Measurement, options, record, path, lists: bool = True):
+def _measure_one(measurement: Measurement, options, reading, record, path, lists: bool = True):
     """One row of the table: the named results, or the error of the record.
     Any failure of one record is that record's error, never the batch's.
-    ``lists`` as for ``_cell``."""
+    ``reading`` as ``_split_options`` gives it; with ``allow_truncated``
+    the row has a ``warning`` cell. ``lists`` as for ``_cell``."""
+    warned = {"warning": None} if reading["allow_truncated"] else {}
     if path is not None:
         try:
-            signal, abscissa, rate = _file_record(path)
+            signal, abscissa, rate, warning = _file_record(path, **reading)
         except Exception as error:  # noqa: BLE001 - reported in the record's row
-            return {"error": _error_text(error), _UNREADABLE: True}
+            return {**warned, "error": _error_text(error), _UNREADABLE: True}
+        if warned:
+            warned["warning"] = warning
     else:
         signal, abscissa, rate = record, None, None
     measured = options
@@ -255,7 +274,8 @@ def _measure_one(measurement: Measurement, options, record, path, lists: bool = 
     try:
         row = _row(measurement.measure(signal, abscissa, **measured), lists)
     except Exception as error:  # noqa: BLE001 - reported in the record's row
-        return _failed_row(measurement, options, error)
+        return {**warned, **_failed_row(measurement, options, error)}
+    row.update(warned)
     row["error"] = None
     return row
 
@@ -289,12 +309,13 @@ def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: 
     arrays kept as arrays (``_cells`` makes them lists where they arrive)."""
     _tune_allocator()
     function = _measurement(measurement)
+    options, reading = _split_options(options)
     rows = []
     for i in range(start, stop):
         if paths is not None:
-            rows.append(_measure_one(function, options, None, paths[i - start], lists=False))
+            rows.append(_measure_one(function, options, reading, None, paths[i - start], lists=False))
         else:
-            rows.append(_measure_one(function, options, np.asarray(arrays[i - start]), None, lists=False))
+            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None, lists=False))
     return _packed(rows)
 
 
@@ -324,7 +345,8 @@ def _table(names, rows):
     for column in _integer_columns(rows):
         if table[column].dtype.kind != "i":
             table[column] = pd.array([row.get(column) for row in rows], dtype="Int64")
-    columns = [c for c in table.columns if c not in ("error", _UNREADABLE, _OPTION)] + ["error"]
+    last = [c for c in ("warning", "error") if c in table.columns or c == "error"]
+    columns = [c for c in table.columns if c not in (*last, _UNREADABLE, _OPTION)] + last
     table = table.reindex(columns=columns)
     table.insert(0, "record", names)
     return table
@@ -341,11 +363,12 @@ def run_serial(measurement: str, records, **options):
     """The same table as ``run``, measured in this process, one record after
     the other (no cluster)."""
     function = _measurement(measurement)
+    options, reading = _split_options(options)
     found = _records(records)
     if found.paths is not None:
-        rows = [_measure_one(function, options, None, p) for p in found.paths]
+        rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
     else:
-        rows = [_measure_one(function, options, np.asarray(r), None) for r in found.arrays]
+        rows = [_measure_one(function, options, reading, np.asarray(r), None) for r in found.arrays]
     return _table(found.names, rows)
 
 
@@ -381,7 +404,10 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         chunk_size: records per task, at least 1 (default: sized so that
             each worker gets about four tasks, at most 256 records each).
         **options: the measurement's own options, as its function takes them
-            (``min_height=0.5``).
+            (``min_height=0.5``), and ``allow_truncated=True``, which reads
+            what an audio file cut short holds (``quillet.read_columns``)
+            and adds the column ``warning``: what reading the record warned
+            of, or None.
 
     Returns:
         A pandas DataFrame with one row per record, in record order: the
@@ -408,6 +434,7 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
     record order, each a dict of its columns (``_unreadable_file`` tells the rows
     of files that could not be read)."""
     _measurement(measurement)
+    _split_options(options)
     chunk_size = _at_least_one("chunk_size", chunk_size)
     found = _records(records)
     count = len(found.names)
@@ -624,12 +651,13 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     if not _process_memory.read(lent.pid, lent.key_address, key) or key.tobytes() != lent.key:
         return None
     function = _measurement(measurement)
+    options, reading = _split_options(options)
     record = np.empty(lent.length, lent.dtype)
     rows = []
     for i in range(start, stop):
         if not _process_memory.read(lent.pid, lent.address + i * lent.stride, record):
             return None
-        rows.append(_measure_one(function, options, record, None, lists=False))
+        rows.append(_measure_one(function, options, reading, record, None, lists=False))
     return _packed(rows)
 
 

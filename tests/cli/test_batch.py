@@ -7,7 +7,9 @@ import json
 import socket
 import subprocess
 
+import numpy as np
 import pytest
+import soundfile
 
 from conftest import CLI, needs_python_package
 
@@ -25,6 +27,8 @@ def folder(tmp_path):
         (tmp_path / name).write_text(WAVE)
     (tmp_path / "empty.csv").write_text("t,x\n")
     (tmp_path / "samples.csv").write_text("".join(f"{float(k % 8)!r}\n" for k in range(64)))
+    soundfile.write(tmp_path / "whole.wav", np.zeros(4800), 48000, subtype="PCM_16")
+    (tmp_path / "cut.wav").write_bytes((tmp_path / "whole.wav").read_bytes()[:1000])
     return tmp_path
 
 
@@ -57,6 +61,10 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     (["statistics", "good1.csv", ">/dev/full"], 1,
      "quillet batch: cannot write the results to standard output: No space left on device"),
     (["statistics", "missing.csv", ">/dev/full"], 2, "cannot write the results to standard output"),
+    (["statistics", "cut.wav"], 2,
+     "cut.wav: ValueError: cut.wav: the header says 4800 frames but the file holds 478; --allow-truncated reads them"),
+    (["statistics", "cut.wav", "whole.wav", "--allow-truncated"], 0,
+     "quillet batch: warning: 1 of 2 files were read in part\n  cut.wav: 478 of the 4800 frames"),
 ])
 def test_exit_status_and_what_stderr_tells(folder, args, status, words):
     if args[-1] == ">/dev/full":

@@ -135,6 +135,24 @@ def test_thd_columns_are_the_powers_and_their_figures():
     assert row["thd"] == pytest.approx(-40.0, abs=0.1)
 
 
+@pytest.mark.parametrize("where", ["serial", "local"])
+def test_audio_cut_short_fails_its_row_unless_allowed_and_then_warns_in_it(request, tmp_path, where):
+    soundfile = pytest.importorskip("soundfile")
+    whole, cut = str(tmp_path / "whole.wav"), str(tmp_path / "cut.wav")
+    soundfile.write(whole, np.zeros(4800), 48000, subtype="PCM_16")
+    with open(whole, "rb") as f, open(cut, "wb") as g:
+        g.write(f.read()[:1000])
+    measure = functools.partial(batch.run_serial) if where == "serial" else functools.partial(
+        batch.run, scheduler=request.getfixturevalue("local"), progress=False)
+    refused = measure("statistics", [cut, whole])
+    assert "warning" not in refused.columns
+    assert refused["error"][0].startswith(f"ValueError: {cut}: the header says 4800 frames but the file holds 478")
+    read = measure("statistics", [cut, whole], allow_truncated=True)
+    assert list(read.columns[-2:]) == ["warning", "error"] and read["error"].isna().all()
+    assert read["warning"][0].startswith(f"{cut}: 478 of the 4800 frames") and read["warning"][1] is None
+    assert read["y_max"][0] == 0.0
+
+
 def test_audio_files_are_measured_at_their_own_rate(tmp_path):
     soundfile = pytest.importorskip("soundfile")
     paths = []
@@ -378,6 +396,7 @@ def test_unknown_measurement():
     ("workers", "2", TypeError, "^workers must be an int or None, not str$"),
     ("chunk_size", -2, ValueError, "^chunk_size must be at least 1, not -2$"),  # gave a table without results
     ("chunk_size", float("nan"), ValueError, "^chunk_size must be a whole number, not nan$"),
+    ("allow_truncated", "yes", TypeError, "^allow_truncated must be True or False, not str$"),
 ])
 def test_counts_of_a_batch_are_checked_before_it_starts(option, value, error, message):
     with pytest.raises(error, match=message):
@@ -466,7 +485,15 @@ def test_ctrl_c_cancels_the_batch_and_shuts_the_local_cluster_down():
         assert len(workers(seen)) == 2, "the local cluster did not start"
         time.sleep(0.5)  # into the batch
         seen |= descendants(process.pid)
-        process.send_signal(signal.SIGINT)
+        # Ctrl-C again while the batch goes on, as a user would: Python drops
+        # a KeyboardInterrupt that lands in a finalizer or a callback of the
+        # standard library or dask (seen about once in five runs on a loaded
+        # machine), which is nothing the batch can catch.
+        for _ in range(5):
+            process.send_signal(signal.SIGINT)
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                process.wait(timeout=5)
+                break
         _, stderr = process.communicate(timeout=60)
     finally:
         process.kill()
