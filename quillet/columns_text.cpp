@@ -72,14 +72,7 @@ public:
         skipLeadingLines();
         while (!in_.atEnd() && in_.size() < DialectBytes) in_.more();
         dialect_ = findDialect(std::string_view(in_.begin(), in_.size()), options_);
-        const std::vector<HeadLine> head = readHead();
-        layout_ = findLayout(head, name_, dialect_.decimal);
-        columns_.resize(layout_.sampleColumns.size());
-        reserveRows(head);
-        for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
-            std::vector<std::string_view> cells(head[i].cells.begin(), head[i].cells.end());
-            addRow(cells, head[i].line);
-        }
+        const std::size_t firstLine = readHeadRows();
         rowValues_.resize(layout_.sampleColumns.size());
         for (;;) {
             if (const char* after = plainRow(in_.begin(), in_.end())) {
@@ -90,7 +83,7 @@ public:
             if (!next()) break;
             addRow(record_.cells, recordLine_);
         }
-        return result(head[layout_.firstRow].line);
+        return result(firstLine);
     }
 
 private:
@@ -100,13 +93,19 @@ private:
     void skipLeadingLines() {
         while (!in_.atEnd() && in_.size() < 3) in_.more();
         if (in_.size() >= 3 && std::memcmp(in_.begin(), "\xEF\xBB\xBF", 3) == 0) in_.consume(in_.begin() + 3);
+        // Bytes of the line being skipped already searched for its end.
+        std::size_t searched = 0;
         for (std::int64_t skipped = 0; skipped < options_.skipRows;) {
-            const void* newline = std::memchr(in_.begin(), '\n', in_.size());
+            const void* newline = std::memchr(in_.begin() + searched, '\n', in_.size() - searched);
             if (newline != nullptr) {
                 in_.consume(static_cast<const char*>(newline) + 1);
+                searched = 0;
                 ++line_;
                 ++skipped;
-            } else if (!in_.more()) {
+                continue;
+            }
+            searched = in_.size();
+            if (!in_.more()) {
                 in_.consume(in_.end());
                 break;
             }
@@ -127,7 +126,11 @@ private:
             if (after == nullptr) {
                 if (record_.kind == RecordKind::OpenQuote)
                     throw FileError(at(line_) + "a quoted cell begun in this line is not closed");
-                in_.more();
+                // Twice the bytes pending before the record is split again: a
+                // record longer than a read is split a few times, not once a read.
+                const std::size_t pending = in_.size();
+                while (in_.more() && in_.size() < 2 * pending) {
+                }
                 continue;
             }
             recordOffset_ = in_.offset();
@@ -136,6 +139,21 @@ private:
             line_ += record_.lineEnds;
             if (record_.kind == RecordKind::Cells) return true;
         }
+    }
+
+    // Reads the head, settles the layout from it and adds its rows of samples;
+    // returns the line of the first. The head's cells are let go before the
+    // rest is read.
+    std::size_t readHeadRows() {
+        const std::vector<HeadLine> head = readHead();
+        layout_ = findLayout(head, name_, dialect_.decimal);
+        columns_.resize(layout_.sampleColumns.size());
+        reserveRows(head);
+        for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
+            std::vector<std::string_view> cells(head[i].cells.begin(), head[i].cells.end());
+            addRow(cells, head[i].line);
+        }
+        return head[layout_.firstRow].line;
     }
 
     std::vector<HeadLine> readHead() {
@@ -233,10 +251,15 @@ private:
         ColumnsFile file;
         file.source = name_;
         file.firstLine = static_cast<std::int64_t>(firstLine);
-        for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+        const std::size_t count = layout_.sampleColumns.size();
+        file.names.reserve(count);
+        file.units.reserve(count);
+        file.positions.reserve(count);
+        file.columns.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
             const std::size_t c = layout_.sampleColumns[k];
-            file.names.push_back(layout_.names[c]);
-            file.units.push_back(layout_.units[c]);
+            file.names.push_back(std::move(layout_.names[c]));
+            file.units.push_back(std::move(layout_.units[c]));
             file.positions.push_back(static_cast<std::int64_t>(c));
             file.columns.push_back(columns_[k].take());
         }

@@ -41,7 +41,7 @@ std::string exportText(std::size_t rows, std::vector<double>& t, std::vector<dou
 }
 
 // Reads `text` arriving in pieces of 1 to `longest` bytes.
-ColumnsFile readInPieces(const std::string& text, std::size_t longest) {
+ColumnsFile readInPieces(const std::string& text, std::size_t longest, const ColumnsOptions& options = {}) {
     std::mt19937 random(11);
     std::size_t at = 0;
     const columns::ByteSource pieces = [&](char* into, std::size_t size) {
@@ -50,7 +50,7 @@ ColumnsFile readInPieces(const std::string& text, std::size_t longest) {
         at += n;
         return n;
     };
-    return columns::readText(pieces, std::string(), "pieces", ColumnsOptions{}, 0);
+    return columns::readText(pieces, std::string(), "pieces", options, 0);
 }
 
 void expectColumns(const ColumnsFile& file, const std::vector<double>& t, const std::vector<double>& x) {
@@ -108,6 +108,68 @@ TEST(ColumnsFileTest, EveryDialectAfterTheHead) {
         ASSERT_EQ(file.columns[1].size(), x.size());
         EXPECT_EQ(0, std::memcmp(file.columns[1].data(), x.data(), x.size() * sizeof(double))) << d.delimiter;
         EXPECT_EQ(readInPieces(text, 5).columns, file.columns);
+    }
+}
+
+// One line of `count` numbers (longer than a read), `delimiter` between
+// them, after `before`; `values` gets them.
+std::string wideLine(std::size_t count, const std::string& delimiter, char decimal, const std::string& before,
+                     std::vector<double>& values) {
+    std::string text = before;
+    char cell[64];
+    for (std::size_t k = 0; k < count; ++k) {
+        values.push_back(std::ldexp(static_cast<double>(k * 7919 % 100003) - 50000.5, static_cast<int>(k % 61) - 30));
+        std::snprintf(cell, sizeof cell, "%.17g", values.back());
+        std::string number(cell);
+        if (decimal == ',') std::replace(number.begin(), number.end(), '.', ',');
+        text += (k == 0 ? "" : delimiter) + number;
+    }
+    return text;
+}
+
+// A line of many numbers is split once, whatever its length and however its
+// bytes arrive: the whole line, in memory and in pieces of a few bytes.
+TEST(ColumnsFileTest, OneWideLineReadsAsOneRowOfColumns) {
+    constexpr std::size_t Count = 150000;  // over 2 MiB
+    struct Case {
+        const char* name;
+        std::string delimiter;
+        char decimal;
+        std::string before;  // lines before the numbers
+        std::string after;   // the line end, or none
+        std::int64_t skipRows;
+        std::int64_t firstLine;
+    };
+    std::string names;
+    for (std::size_t k = 0; k < Count; ++k) names += (k == 0 ? "\"c\nk\"" : ",c") + std::to_string(k);
+    const std::vector<Case> cases = {
+        {"commas", ",", '.', "", "\n", 0, 1},
+        {"no line end", ",", '.', "", "", 0, 1},
+        {"semicolons, decimal commas, CRLF", ";", ',', "", "\r\n", 0, 1},
+        {"tabs", "\t", '.', "", "\n", 0, 1},
+        {"blanks", "   ", '.', "", "\n", 0, 1},
+        {"names with a quoted line end", ",", '.', names + "\n", "\n", 0, 3},
+        {"a long line skipped", ",", '.', names + "\n", "\n", 2, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        const std::string text = wideLine(Count, c.delimiter, c.decimal, c.before, values) + c.after;
+        ASSERT_GT(text.size(), 2 * columns::ReadChunk);
+        ColumnsOptions options;
+        options.skipRows = c.skipRows;
+        const ColumnsFile file = readColumns(text.data(), text.size(), "wide", options);
+        ASSERT_EQ(file.columns.size(), Count) << c.name;
+        EXPECT_EQ(file.firstLine, c.firstLine) << c.name;
+        std::vector<double> row;
+        for (const ResultArray<double>& column : file.columns) {
+            ASSERT_EQ(column.size(), 1u) << c.name;
+            row.push_back(column[0]);
+        }
+        EXPECT_EQ(0, std::memcmp(row.data(), values.data(), Count * sizeof(double))) << c.name;
+        const bool named = c.before == names + "\n" && c.skipRows == 0;
+        EXPECT_EQ(file.names.front(), named ? "c\nk0" : "") << c.name;
+        EXPECT_EQ(file.names.back(), named ? "c" + std::to_string(Count - 1) : "") << c.name;
+        EXPECT_EQ(readInPieces(text, 5, options).columns, file.columns) << c.name;
     }
 }
 
