@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "quillet/columns_cells_internal.h"
+#include "quillet/columns_internal.h"
 
 namespace quillet::columns {
 namespace {
@@ -113,6 +114,7 @@ const char* splitRecord(const char* p, const char* end, bool final, const Dialec
             q = plainCell(q, end, d, cell, lineEnd);
         }
         out.cells.push_back(cell);
+        pollEveryBlock(out.cells.size());
         if (d.delimiter == ' ')
             while (q < end && isBlank(*q, d)) ++q;
         if (q == end) {
@@ -151,7 +153,9 @@ Score scoreOf(const std::deque<std::string_view>& lines, const Dialect& d) {
         if (end == nullptr || record.kind != RecordKind::Cells) continue;
         std::size_t numbers = 0;
         bool allNumbers = true;
-        for (std::string_view cell : record.cells) {
+        for (std::size_t k = 0; k < record.cells.size(); ++k) {
+            pollEveryBlock(k);
+            const std::string_view cell = record.cells[k];
             if (cell.empty()) continue;
             bool outOfRange = false;
             if (parseNumber(cell, d.decimal, &outOfRange) || outOfRange)

@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "quillet/call.h"
 #include "quillet/columns_internal.h"
 #include "quillet/options.h"
 
@@ -35,12 +37,24 @@ void refuseChannelForText(const ColumnsOptions& options, const std::string& name
         throw OptionError("channel", "be given for audio files only (WAV, FLAC, AIFF), and " + name + " is text");
 }
 
-// Reads from a file descriptor, retrying when a signal interrupts the read.
+// How long a read waits for bytes (a pipe, a terminal) before it polls the
+// interrupt request again.
+constexpr int WaitMilliseconds = 50;
+
+// Reads from a file descriptor, retrying when a signal interrupts the read;
+// while no bytes come, the interrupt request is polled.
 std::size_t readFrom(int fd, char* into, std::size_t size, const std::string& name) {
     for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int waited = ::poll(&ready, 1, WaitMilliseconds);
+        if (waited == 0 || (waited < 0 && errno == EINTR)) {
+            throwIfInterrupted("readColumns");
+            continue;
+        }
         const ssize_t n = ::read(fd, into, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw FileError(name + ": read error: " + std::strerror(errno), errno);
+        throwIfInterrupted("readColumns");
     }
 }
 
@@ -128,7 +142,9 @@ ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) 
 #endif
         return readStream(STDIN_FILENO, "-", "", options);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    // Opening a FIFO waits for its writer; a signal (Ctrl-C) ends the wait.
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) throwIfInterrupted("readColumns");
     if (fd < 0) throw FileError(path + ": cannot open: " + std::strerror(errno), errno);
     struct Closer {
         int fd;

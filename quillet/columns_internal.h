@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "quillet/call.h"
 #include "quillet/columns_file.h"
 #include "quillet/result_array.h"
+#include "runtime/interrupt_poll.h"
 
 namespace quillet::columns {
 
@@ -18,6 +20,14 @@ using ByteSource = std::function<std::size_t(char* into, std::size_t size)>;
 
 // Bytes per read, and the blocks the interrupt request is polled between.
 constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+
+// In a loop over the cells of a line, which may hold millions: polls the
+// interrupt request (throwIfInterrupted) once every PollBlock cells, as the
+// measurements poll theirs.
+inline void pollEveryBlock(std::size_t cell) {
+    constexpr std::size_t block = PollBlock;
+    if (cell % block == block - 1) throwIfInterrupted("readColumns");
+}
 
 // A column read a value at a time, in a mapping of its own that grows in
 // place: when it must move, the system moves its pages (mremap), so what it

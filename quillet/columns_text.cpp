@@ -164,7 +164,9 @@ private:
             line.line = recordLine_;
             line.offset = recordOffset_;
             bool anyNumber = false;
-            for (std::string_view cell : record_.cells) {
+            for (std::size_t k = 0; k < record_.cells.size(); ++k) {
+                pollEveryBlock(k);
+                const std::string_view cell = record_.cells[k];
                 bool outOfRange = false;
                 const bool number = parseNumber(cell, dialect_.decimal, &outOfRange) || outOfRange;
                 line.cells.emplace_back(cell);
@@ -186,7 +188,10 @@ private:
         const double perRow = static_cast<double>(in_.offset() - first) / static_cast<double>(rows);
         const double more = static_cast<double>(expectedBytes_ - in_.offset()) / perRow;
         const std::size_t room = rows + static_cast<std::size_t>(more * 1.25) + 1024;
-        for (ColumnBuilder& column : columns_) column.reserve(room);
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            pollEveryBlock(k);
+            columns_[k].reserve(room);
+        }
     }
 
     void addRow(const std::vector<std::string_view>& cells, std::size_t line) {
@@ -194,6 +199,7 @@ private:
             throw FileError(at(line) + std::to_string(cells.size()) + " cells, but the rows of samples have " +
                             std::to_string(layout_.width));
         for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+            pollEveryBlock(k);
             const std::size_t c = layout_.sampleColumns[k];
             const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
             const std::optional<double> value = parseNumber(cell, dialect_.decimal);
@@ -215,6 +221,7 @@ private:
         const auto lineEnd = [](char c) { return c == '\n'; };
         std::size_t k = 0;
         for (std::size_t c = 0; c < layout_.width; ++c) {
+            pollEveryBlock(c);
             while (p < end && isBlank(*p)) ++p;
             if (p == end || *p == '"' || (c == 0 && (*p == '#' || (*p == ';' && delimiter != ';')))) return nullptr;
             if (k < layout_.sampleColumns.size() && layout_.sampleColumns[k] == c) {
@@ -257,6 +264,7 @@ private:
         file.positions.reserve(count);
         file.columns.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
+            pollEveryBlock(k);
             const std::size_t c = layout_.sampleColumns[k];
             file.names.push_back(std::move(layout_.names[c]));
             file.units.push_back(std::move(layout_.units[c]));

@@ -3,18 +3,24 @@
 // quoted cell, a CRLF), in the head and in the rows read after it; audio
 // from memory; an interrupt request ends a long read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
 #include "quillet/columns_internal.h"
 #include "quillet/options.h"
+#include "runtime/interrupt_poll.h"
 
 namespace quillet {
 namespace {
@@ -253,6 +259,75 @@ TEST(ColumnsFileTest, AnInterruptRequestEndsALongRead) {
     } catch (const Error& error) {
         EXPECT_TRUE(error.interrupted());
     }
+}
+
+// The request made as the input ends: the work on the bytes read, a line
+// of many cells split, parsed and stored, polls it.
+TEST(ColumnsFileTest, AnInterruptRequestEndsTheWorkOnALongLine) {
+    constexpr std::size_t Count = 4 * PollBlock;
+    std::string names;
+    for (std::size_t k = 0; k < Count; ++k) names += (k == 0 ? "c" : ",c") + std::to_string(k);
+    struct Case {
+        const char* name;
+        std::string delimiter;
+        std::string before;  // a line of names, or none
+        std::string after;   // the line end, or none
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {"one line", ",", "", "\n", 1},
+        {"no line end", ",", "", "", 1},
+        {"blanks", " ", "", "\n", 1},
+        {"names, then rows", ",", names + "\n", "\n", 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        std::string text = c.before;
+        for (int row = 0; row < c.rows; ++row) text += wideLine(Count, c.delimiter, '.', "", values) + c.after;
+        InterruptRequest request;
+        InterruptScope scope(request);
+        std::size_t at = 0;
+        const columns::ByteSource lastByteThenInterrupt = [&](char* into, std::size_t size) {
+            const std::size_t n = std::min(size, text.size() - at);
+            std::memcpy(into, text.data() + at, n);
+            at += n;
+            if (n == 0) request.request();
+            return n;
+        };
+        try {
+            columns::readText(lastByteThenInterrupt, std::string(), "wide", ColumnsOptions{}, 0);
+            ADD_FAILURE() << c.name << ": the read ran to its end";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.interrupted()) << c.name;
+        }
+    }
+}
+
+// Waiting for bytes that do not come (a pipe whose writer has written
+// nothing yet), the reader polls the request: a request made ends the wait.
+TEST(ColumnsFileTest, AnInterruptRequestEndsAWaitForBytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Should the wait not end, the writer's end is closed at last and the read ends.
+    std::promise<void> ended;
+    std::atomic<bool> closedWaiting{false};
+    std::thread closer([&, done = ended.get_future()] {
+        closedWaiting = done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout;
+        ::close(ends[1]);
+    });
+    InterruptRequest request;
+    InterruptScope scope(request);
+    request.request();
+    try {
+        readColumns("/dev/fd/" + std::to_string(ends[0]));
+        ADD_FAILURE() << "the read ran to its end";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.interrupted());
+    }
+    EXPECT_FALSE(closedWaiting) << "the wait ended only when the pipe was closed";
+    ended.set_value();
+    closer.join();
+    ::close(ends[0]);
 }
 
 }  // namespace
