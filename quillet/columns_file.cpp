@@ -83,6 +83,8 @@ std::size_t bytesLeft(int fd, std::size_t alreadyRead) {
 }
 
 ColumnsFile readStream(int fd, const std::string& name, const std::string& path, const ColumnsOptions& options) {
+    // Standard input keeps its last line as it comes, line end or not.
+    const columns::GrowthCheck stillWritten = path.empty() ? columns::GrowthCheck() : columns::growthSinceNow(fd);
     std::string head = firstBytes(fd, name);
     if (columns::looksLikeAudio(head.data(), head.size())) {
         struct stat status {};
@@ -102,7 +104,7 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
     refuseChannelForText(options, name);
     const std::size_t expected = bytesLeft(fd, head.size());
     return columns::readText([&](char* into, std::size_t size) { return readFrom(fd, into, size, name); },
-                             std::move(head), name, options, expected);
+                             std::move(head), name, options, expected, stillWritten);
 }
 
 }  // namespace
@@ -168,6 +170,15 @@ ColumnsFile readColumns(const char* data, std::size_t size, const std::string& s
 }
 
 namespace columns {
+
+GrowthCheck growthSinceNow(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return [] { return false; };
+    return [fd, size = status.st_size] {
+        struct stat now {};
+        return ::fstat(fd, &now) == 0 && now.st_size > size;
+    };
+}
 
 bool looksLikeAudio(const char* data, std::size_t size) {
     const std::string_view head(data, std::min(size, AudioMagicBytes));

@@ -68,11 +68,22 @@ private:
     std::size_t room_ = 0;
 };
 
+// True when the input is a file that another process is still writing.
+using GrowthCheck = std::function<bool()>;
+
 // Text tables: `head` holds bytes already taken from `source` (the bytes
 // that told text from audio), read before it; `expectedBytes` is the size of
-// the whole input when known (0 otherwise).
+// the whole input when known (0 otherwise). When the input ends in a line of
+// cells without its line end, `stillWritten` (when given) is asked, and
+// true refuses that line as half written (FileError).
 ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
-                     const ColumnsOptions& options, std::size_t expectedBytes);
+                     const ColumnsOptions& options, std::size_t expectedBytes,
+                     const GrowthCheck& stillWritten = {});
+
+// For a regular file open as `fd`: true once it is larger than it is now
+// (it grew since), as a file another process appends to. Always false for
+// a pipe or a terminal.
+GrowthCheck growthSinceNow(int fd);
 
 // Audio files: from a regular file open as `fd` (at any position; it stays
 // open), or from bytes in memory.

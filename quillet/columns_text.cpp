@@ -65,8 +65,12 @@ private:
 class TextReader {
 public:
     TextReader(const ByteSource& source, std::string head, const std::string& name, const ColumnsOptions& options,
-               std::size_t expectedBytes)
-        : in_(source, std::move(head)), name_(name), options_(options), expectedBytes_(expectedBytes) {}
+               std::size_t expectedBytes, const GrowthCheck& stillWritten)
+        : in_(source, std::move(head)),
+          name_(name),
+          options_(options),
+          expectedBytes_(expectedBytes),
+          stillWritten_(stillWritten) {}
 
     ColumnsFile read() {
         skipLeadingLines();
@@ -133,6 +137,7 @@ private:
                 }
                 continue;
             }
+            if (record_.kind == RecordKind::Cells) refuseHalfWritten(after);
             recordOffset_ = in_.offset();
             in_.consume(after);
             recordLine_ = line_;
@@ -154,6 +159,14 @@ private:
             addRow(cells, head[i].line);
         }
         return head[layout_.firstRow].line;
+    }
+
+    // A last line without its line end, in a file that grew while it was
+    // read: the writer has not finished it yet.
+    void refuseHalfWritten(const char* after) const {
+        if (!in_.atEnd() || after != in_.end() || after[-1] == '\n' || !stillWritten_ || !stillWritten_()) return;
+        throw FileError(at(line_) +
+                        "the file is still being written (it grew while it was read): its last line has no line end yet");
     }
 
     std::vector<HeadLine> readHead() {
@@ -284,6 +297,7 @@ private:
     std::size_t recordLine_ = 0;  // the line the current record began on
     std::size_t recordOffset_ = 0;
     std::size_t expectedBytes_;
+    const GrowthCheck& stillWritten_;
     std::vector<ColumnBuilder> columns_;
     std::vector<double> rowValues_;
 };
@@ -291,8 +305,8 @@ private:
 }  // namespace
 
 ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
-                     const ColumnsOptions& options, std::size_t expectedBytes) {
-    return TextReader(source, std::move(head), name, options, expectedBytes).read();
+                     const ColumnsOptions& options, std::size_t expectedBytes, const GrowthCheck& stillWritten) {
+    return TextReader(source, std::move(head), name, options, expectedBytes, stillWritten).read();
 }
 
 }  // namespace quillet::columns

@@ -2,6 +2,7 @@
 // any size: the same columns wherever the pieces end (inside a number, a
 // quoted cell, a CRLF), in the head and in the rows read after it; audio
 // from memory; an interrupt request ends a long read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <random>
@@ -259,6 +261,62 @@ TEST(ColumnsFileTest, AnInterruptRequestEndsALongRead) {
     } catch (const Error& error) {
         EXPECT_TRUE(error.interrupted());
     }
+}
+
+// A file another process is still writing: when it has grown by the time
+// its end is read, its last line without a line end is refused as half
+// written; a file that has not grown, or whose last line ends, is read as
+// it is. The test's source appends to the file as the reader meets its end.
+TEST(ColumnsFileTest, AHalfWrittenLastLineOfAGrowingFileIsRefused) {
+    std::string rows = "t,x\n";
+    for (int k = 0; k < 2000; ++k) rows += std::to_string(k) + ",30\n";  // more rows than the head's
+    struct Case {
+        const char* name;
+        std::string text;
+        bool grows;
+        std::string fault;  // empty: read
+        std::size_t rows;
+    };
+    const std::string stillWritten =
+        ": the file is still being written (it grew while it was read): its last line has no line end yet";
+    const std::vector<Case> cases = {
+        {"short, grown", "t,x\n0,1\n1,3", true, "growing.csv:3" + stillWritten, 0},
+        {"long, grown", rows + "2000,3", true, "growing.csv:2002" + stillWritten, 0},
+        {"half a row, grown", rows + "20", true, "growing.csv:2002" + stillWritten, 0},
+        {"not grown", rows + "2000,3", false, "", 2001},
+        {"grown, its last line ended", rows, true, "", 2000},
+        {"grown, half a comment", rows + "# saved", true, "", 2000},
+    };
+    const std::string path = testing::TempDir() + "growing.csv";
+    for (const Case& c : cases) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), file), c.text.size());
+        ASSERT_EQ(std::fclose(file), 0);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const columns::GrowthCheck growth = columns::growthSinceNow(fd);
+        const columns::ByteSource appendingAtTheEnd = [&](char* into, std::size_t size) {
+            const ssize_t n = ::read(fd, into, size);
+            if (n == 0 && c.grows) {
+                const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND);
+                EXPECT_EQ(::write(writer, "0", 1), 1);
+                ::close(writer);
+            }
+            return static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        };
+        try {
+            const ColumnsFile read =
+                columns::readText(appendingAtTheEnd, std::string(), "growing.csv", ColumnsOptions{}, 0, growth);
+            EXPECT_EQ(c.fault, "") << c.name;
+            EXPECT_EQ(read.columns[1].size(), c.rows) << c.name;
+            EXPECT_EQ(read.columns[1][c.rows - 1], c.rows == 2001 ? 3 : 30) << c.name;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), c.fault) << c.name;
+        }
+        ::close(fd);
+    }
+    std::remove(path.c_str());
 }
 
 // The request made as the input ends: the work on the bytes read, a line
