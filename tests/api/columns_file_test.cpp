@@ -1,7 +1,9 @@
 // readColumns on bytes in memory and on a stream that arrives in pieces of
 // any size: the same columns wherever the pieces end (inside a number, a
-// quoted cell, a CRLF), in the head and in the rows read after it; audio
-// from memory; an interrupt request ends a long read.
+// quoted cell, a CRLF), in the head and in the rows read after it, and on
+// one line of many numbers; audio from memory; the half-written last line
+// of a growing file refused; an interrupt request ends a long read, the
+// work on a long line and a wait for bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
