@@ -1,14 +1,15 @@
 // Fuzz target: any byte string as a file for the readers. The first byte
 // chooses: 0 quillet::readColumns on the bytes in memory (the delimiter and
-// decimal mark found), then every column taken by number and by name as the
-// command line takes them; 1 the same with the delimiter, decimal mark, lines
-// to skip and whether audio cut short is read given by the second byte; 2 the
-// pulse samples from the bytes as a file; 3 the same as value changes held
-// until the next row (--steps).
-// A refused file is a FileError or a UsageError; anything else thrown fails
-// the run, as do the sanitizers' reports.
+// decimal mark found), then columns (at most 16, spread over the file) taken
+// by number and by name as the command line takes them; 1 the same with the
+// delimiter, decimal mark, lines to skip and whether audio cut short is read
+// given by the second byte; 2 the pulse samples from the bytes as a file; 3
+// the same as value changes held until the next row (--steps). A refused file
+// is a FileError or a UsageError; anything else thrown fails the run, as do
+// the sanitizers' reports.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,11 +48,18 @@ quillet::ColumnsOptions optionsOf(uint8_t choice) {
     return options;
 }
 
+// Columns taken by number and by name: at most this many, spread over the
+// file (each choice looks through every column, so all of a wide file's
+// would cost the square of its columns).
+constexpr size_t ChosenColumns = 16;
+
 void readTable(const uint8_t* data, size_t size, const quillet::ColumnsOptions& options) {
     const quillet::ColumnsFile file = quillet::readColumns(reinterpret_cast<const char*>(data), size, "fuzz", options);
     if (file.names.size() != file.columns.size() || file.positions.size() != file.columns.size()) std::abort();
-    for (size_t k = 0; k < file.columns.size(); ++k) {
+    for (size_t k = 0; k < file.columns.size(); ++k)
         if (file.columns[k].size() != file.columns[0].size()) std::abort();
+    const size_t step = (file.columns.size() + ChosenColumns - 1) / ChosenColumns;
+    for (size_t k = 0; k < file.columns.size(); k += std::max<size_t>(step, 1)) {
         for (const std::string& selector : {std::to_string(k + 1), file.names[k]}) {
             try {
                 columnOf(file, selector);

@@ -25,7 +25,9 @@ namespace quillet::columns {
 namespace {
 
 constexpr std::size_t Header = 64;  // a Head; a mapping's values start 64-byte aligned
-constexpr std::size_t FirstLength = 1024;
+// A first block of 8 values: a file of many columns and few rows (a line of
+// a million numbers) costs little more than its values.
+constexpr std::size_t FirstLength = Header + 8 * sizeof(double);
 constexpr std::size_t Page = 4096;
 constexpr std::size_t LargePage = std::size_t{2} << 20;
 #if QUILLET_ADDRESS_SANITIZER

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "quillet/columns_cells_internal.h"
+#include "quillet/columns_internal.h"
 
 namespace quillet::columns {
 namespace {
@@ -15,15 +16,20 @@ bool endsCell(char c, const Dialect& d) {
 }
 
 // The cell from p up to the next delimiter or line end, blanks trimmed.
-const char* plainCell(const char* p, const char* end, const Dialect& d, std::string_view& cell) {
+// `lineEnd` is the first line end at or after p when it is not before p
+// (`end` when there is none), and is found again when it is: the cells of a
+// line share one search for its end, so that a long line is scanned once.
+const char* plainCell(const char* p, const char* end, const Dialect& d, std::string_view& cell, const char*& lineEnd) {
     const char* q = p;
     if (d.delimiter == ' ') {
         while (q < end && !endsCell(*q, d)) ++q;
     } else {
-        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* stop = newline != nullptr ? newline : end;
-        const char* delimiter = static_cast<const char*>(std::memchr(p, d.delimiter, static_cast<std::size_t>(stop - p)));
-        q = delimiter != nullptr ? delimiter : stop;
+        if (lineEnd == nullptr || lineEnd < p) {
+            const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            lineEnd = newline != nullptr ? newline : end;
+        }
+        const char* delimiter = static_cast<const char*>(std::memchr(p, d.delimiter, static_cast<std::size_t>(lineEnd - p)));
+        q = delimiter != nullptr ? delimiter : lineEnd;
     }
     const char* last = q;
     while (last > p && isBlank(last[-1], d)) --last;
@@ -83,6 +89,7 @@ const char* splitRecord(const char* p, const char* end, bool final, const Dialec
         return newline == nullptr ? end : newline + 1;
     }
     out.kind = RecordKind::Cells;
+    const char* lineEnd = nullptr;
     for (;;) {
         while (q < end && isBlank(*q, d)) ++q;
         std::string_view cell;
@@ -97,16 +104,17 @@ const char* splitRecord(const char* p, const char* end, bool final, const Dialec
             q = after;
             // Text after the closing quote belongs to the cell as written.
             std::string_view rest;
-            q = plainCell(q, end, d, rest);
+            q = plainCell(q, end, d, rest, lineEnd);
             if (!rest.empty()) {
                 std::string& text = out.unescaped.emplace_back(cell);
                 text += rest;
                 cell = text;
             }
         } else {
-            q = plainCell(q, end, d, cell);
+            q = plainCell(q, end, d, cell, lineEnd);
         }
         out.cells.push_back(cell);
+        pollEveryBlock(out.cells.size());
         if (d.delimiter == ' ')
             while (q < end && isBlank(*q, d)) ++q;
         if (q == end) {
@@ -145,7 +153,9 @@ Score scoreOf(const std::deque<std::string_view>& lines, const Dialect& d) {
         if (end == nullptr || record.kind != RecordKind::Cells) continue;
         std::size_t numbers = 0;
         bool allNumbers = true;
-        for (std::string_view cell : record.cells) {
+        for (std::size_t k = 0; k < record.cells.size(); ++k) {
+            pollEveryBlock(k);
+            const std::string_view cell = record.cells[k];
             if (cell.empty()) continue;
             bool outOfRange = false;
             if (parseNumber(cell, d.decimal, &outOfRange) || outOfRange)

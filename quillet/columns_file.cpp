@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "quillet/call.h"
 #include "quillet/columns_internal.h"
 #include "quillet/options.h"
 
@@ -36,12 +38,24 @@ void refuseChannelForText(const ColumnsOptions& options, const std::string& name
         throw OptionError("channel", "be given for audio files only (WAV, FLAC, AIFF), and " + name + " is text");
 }
 
-// Reads from a file descriptor, retrying when a signal interrupts the read.
+// How long a read waits for bytes (a pipe, a terminal) before it polls the
+// interrupt request again.
+constexpr int WaitMilliseconds = 50;
+
+// Reads from a file descriptor, retrying when a signal interrupts the read;
+// while no bytes come, the interrupt request is polled.
 std::size_t readFrom(int fd, char* into, std::size_t size, const std::string& name) {
     for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int waited = ::poll(&ready, 1, WaitMilliseconds);
+        if (waited == 0 || (waited < 0 && errno == EINTR)) {
+            throwIfInterrupted("readColumns");
+            continue;
+        }
         const ssize_t n = ::read(fd, into, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw FileError(name + ": read error: " + std::strerror(errno), errno);
+        throwIfInterrupted("readColumns");
     }
 }
 
@@ -70,6 +84,8 @@ std::size_t bytesLeft(int fd, std::size_t alreadyRead) {
 }
 
 ColumnsFile readStream(int fd, const std::string& name, const std::string& path, const ColumnsOptions& options) {
+    // Standard input keeps its last line as it comes, line end or not.
+    const columns::GrowthCheck stillWritten = path.empty() ? columns::GrowthCheck() : columns::growthSinceNow(fd);
     std::string head = firstBytes(fd, name);
     if (columns::looksLikeAudio(head.data(), head.size())) {
         struct stat status {};
@@ -89,7 +105,7 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
     refuseChannelForText(options, name);
     const std::size_t expected = bytesLeft(fd, head.size());
     return columns::readText([&](char* into, std::size_t size) { return readFrom(fd, into, size, name); },
-                             std::move(head), name, options, expected);
+                             std::move(head), name, options, expected, stillWritten);
 }
 
 }  // namespace
@@ -129,7 +145,9 @@ ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) 
 #endif
         return readStream(STDIN_FILENO, "-", "", options);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    // Opening a FIFO waits for its writer; a signal (Ctrl-C) ends the wait.
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) throwIfInterrupted("readColumns");
     if (fd < 0) throw FileError(path + ": cannot open: " + std::strerror(errno), errno);
     struct Closer {
         int fd;
@@ -153,6 +171,15 @@ ColumnsFile readColumns(const char* data, std::size_t size, const std::string& s
 }
 
 namespace columns {
+
+GrowthCheck growthSinceNow(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return [] { return false; };
+    return [fd, size = status.st_size] {
+        struct stat now {};
+        return ::fstat(fd, &now) == 0 && now.st_size > size;
+    };
+}
 
 bool looksLikeAudio(const char* data, std::size_t size) {
     const std::string_view head(data, std::min(size, AudioMagicBytes));

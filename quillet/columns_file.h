@@ -77,8 +77,10 @@ private:
 
 // The file at `path` ("-": standard input, read as it arrives). Options are
 // checked first (OptionError: "delimiter", "decimal", "skip_rows",
-// "channel"); FileError for the file. Long reads end early when the calling
-// thread's interrupt request is made (Error::interrupted()).
+// "channel"); FileError for the file, and for the last line of a file that
+// grew while it was read when that line has no line end (half written by
+// another process). Long reads end early when the calling thread's
+// interrupt request is made (Error::interrupted()).
 ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options = {});
 
 // The same from `size` bytes at `data` (text or audio), named `source` in

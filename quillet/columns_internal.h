@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "quillet/call.h"
 #include "quillet/columns_file.h"
 #include "quillet/result_array.h"
+#include "runtime/interrupt_poll.h"
 
 namespace quillet::columns {
 
@@ -19,6 +21,14 @@ using ByteSource = std::function<std::size_t(char* into, std::size_t size)>;
 
 // Bytes per read, and the blocks the interrupt request is polled between.
 constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+
+// In a loop over the cells of a line, which may hold millions: polls the
+// interrupt request (throwIfInterrupted) once every PollBlock cells, as the
+// measurements poll theirs.
+inline void pollEveryBlock(std::size_t cell) {
+    constexpr std::size_t block = PollBlock;
+    if (cell % block == block - 1) throwIfInterrupted("readColumns");
+}
 
 // A column read a value at a time, in a mapping of its own that grows in
 // place: when it must move, the system moves its pages (mremap), so what it
@@ -59,11 +69,22 @@ private:
     std::size_t room_ = 0;
 };
 
+// True when the input is a file that another process is still writing.
+using GrowthCheck = std::function<bool()>;
+
 // Text tables: `head` holds bytes already taken from `source` (the bytes
 // that told text from audio), read before it; `expectedBytes` is the size of
-// the whole input when known (0 otherwise).
+// the whole input when known (0 otherwise). When the input ends in a line of
+// cells without its line end, `stillWritten` (when given) is asked, and
+// true refuses that line as half written (FileError).
 ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
-                     const ColumnsOptions& options, std::size_t expectedBytes);
+                     const ColumnsOptions& options, std::size_t expectedBytes,
+                     const GrowthCheck& stillWritten = {});
+
+// For a regular file open as `fd`: true once it is larger than it is now
+// (it grew since), as a file another process appends to. Always false for
+// a pipe or a terminal.
+GrowthCheck growthSinceNow(int fd);
 
 // Audio files: from a regular file open as `fd` (at any position; it stays
 // open), or from bytes in memory.

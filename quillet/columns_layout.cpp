@@ -2,6 +2,7 @@
 #include <map>
 
 #include "quillet/columns_file.h"
+#include "quillet/columns_internal.h"
 #include "quillet/columns_layout_internal.h"
 
 namespace quillet::columns {
@@ -113,6 +114,7 @@ Layout findLayout(const std::vector<HeadLine>& head, const std::string& source, 
 
     // A column left out must be a column of settings: unnamed, and empty in the last row.
     for (std::size_t c = 0; c < layout.width; ++c) {
+        pollEveryBlock(c);
         if (std::binary_search(layout.sampleColumns.begin(), layout.sampleColumns.end(), c)) continue;
         const bool named = !layout.names[c].empty();
         if (!named && last.cells[c].empty()) continue;

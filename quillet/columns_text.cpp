@@ -65,21 +65,18 @@ private:
 class TextReader {
 public:
     TextReader(const ByteSource& source, std::string head, const std::string& name, const ColumnsOptions& options,
-               std::size_t expectedBytes)
-        : in_(source, std::move(head)), name_(name), options_(options), expectedBytes_(expectedBytes) {}
+               std::size_t expectedBytes, const GrowthCheck& stillWritten)
+        : in_(source, std::move(head)),
+          name_(name),
+          options_(options),
+          expectedBytes_(expectedBytes),
+          stillWritten_(stillWritten) {}
 
     ColumnsFile read() {
         skipLeadingLines();
         while (!in_.atEnd() && in_.size() < DialectBytes) in_.more();
         dialect_ = findDialect(std::string_view(in_.begin(), in_.size()), options_);
-        const std::vector<HeadLine> head = readHead();
-        layout_ = findLayout(head, name_, dialect_.decimal);
-        columns_.resize(layout_.sampleColumns.size());
-        reserveRows(head);
-        for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
-            std::vector<std::string_view> cells(head[i].cells.begin(), head[i].cells.end());
-            addRow(cells, head[i].line);
-        }
+        const std::size_t firstLine = readHeadRows();
         rowValues_.resize(layout_.sampleColumns.size());
         for (;;) {
             if (const char* after = plainRow(in_.begin(), in_.end())) {
@@ -90,7 +87,7 @@ public:
             if (!next()) break;
             addRow(record_.cells, recordLine_);
         }
-        return result(head[layout_.firstRow].line);
+        return result(firstLine);
     }
 
 private:
@@ -100,13 +97,19 @@ private:
     void skipLeadingLines() {
         while (!in_.atEnd() && in_.size() < 3) in_.more();
         if (in_.size() >= 3 && std::memcmp(in_.begin(), "\xEF\xBB\xBF", 3) == 0) in_.consume(in_.begin() + 3);
+        // Bytes of the line being skipped already searched for its end.
+        std::size_t searched = 0;
         for (std::int64_t skipped = 0; skipped < options_.skipRows;) {
-            const void* newline = std::memchr(in_.begin(), '\n', in_.size());
+            const void* newline = std::memchr(in_.begin() + searched, '\n', in_.size() - searched);
             if (newline != nullptr) {
                 in_.consume(static_cast<const char*>(newline) + 1);
+                searched = 0;
                 ++line_;
                 ++skipped;
-            } else if (!in_.more()) {
+                continue;
+            }
+            searched = in_.size();
+            if (!in_.more()) {
                 in_.consume(in_.end());
                 break;
             }
@@ -127,15 +130,43 @@ private:
             if (after == nullptr) {
                 if (record_.kind == RecordKind::OpenQuote)
                     throw FileError(at(line_) + "a quoted cell begun in this line is not closed");
-                in_.more();
+                // Twice the bytes pending before the record is split again: a
+                // record longer than a read is split a few times, not once a read.
+                const std::size_t pending = in_.size();
+                while (in_.more() && in_.size() < 2 * pending) {
+                }
                 continue;
             }
+            if (record_.kind == RecordKind::Cells) refuseHalfWritten(after);
             recordOffset_ = in_.offset();
             in_.consume(after);
             recordLine_ = line_;
             line_ += record_.lineEnds;
             if (record_.kind == RecordKind::Cells) return true;
         }
+    }
+
+    // Reads the head, settles the layout from it and adds its rows of samples;
+    // returns the line of the first. The head's cells are let go before the
+    // rest is read.
+    std::size_t readHeadRows() {
+        const std::vector<HeadLine> head = readHead();
+        layout_ = findLayout(head, name_, dialect_.decimal);
+        columns_.resize(layout_.sampleColumns.size());
+        reserveRows(head);
+        for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
+            std::vector<std::string_view> cells(head[i].cells.begin(), head[i].cells.end());
+            addRow(cells, head[i].line);
+        }
+        return head[layout_.firstRow].line;
+    }
+
+    // A last line without its line end, in a file that grew while it was
+    // read: the writer has not finished it yet.
+    void refuseHalfWritten(const char* after) const {
+        if (!in_.atEnd() || after != in_.end() || after[-1] == '\n' || !stillWritten_ || !stillWritten_()) return;
+        throw FileError(at(line_) +
+                        "the file is still being written (it grew while it was read): its last line has no line end yet");
     }
 
     std::vector<HeadLine> readHead() {
@@ -146,7 +177,9 @@ private:
             line.line = recordLine_;
             line.offset = recordOffset_;
             bool anyNumber = false;
-            for (std::string_view cell : record_.cells) {
+            for (std::size_t k = 0; k < record_.cells.size(); ++k) {
+                pollEveryBlock(k);
+                const std::string_view cell = record_.cells[k];
                 bool outOfRange = false;
                 const bool number = parseNumber(cell, dialect_.decimal, &outOfRange) || outOfRange;
                 line.cells.emplace_back(cell);
@@ -168,7 +201,10 @@ private:
         const double perRow = static_cast<double>(in_.offset() - first) / static_cast<double>(rows);
         const double more = static_cast<double>(expectedBytes_ - in_.offset()) / perRow;
         const std::size_t room = rows + static_cast<std::size_t>(more * 1.25) + 1024;
-        for (ColumnBuilder& column : columns_) column.reserve(room);
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            pollEveryBlock(k);
+            columns_[k].reserve(room);
+        }
     }
 
     void addRow(const std::vector<std::string_view>& cells, std::size_t line) {
@@ -176,6 +212,7 @@ private:
             throw FileError(at(line) + std::to_string(cells.size()) + " cells, but the rows of samples have " +
                             std::to_string(layout_.width));
         for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+            pollEveryBlock(k);
             const std::size_t c = layout_.sampleColumns[k];
             const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
             const std::optional<double> value = parseNumber(cell, dialect_.decimal);
@@ -197,6 +234,7 @@ private:
         const auto lineEnd = [](char c) { return c == '\n'; };
         std::size_t k = 0;
         for (std::size_t c = 0; c < layout_.width; ++c) {
+            pollEveryBlock(c);
             while (p < end && isBlank(*p)) ++p;
             if (p == end || *p == '"' || (c == 0 && (*p == '#' || (*p == ';' && delimiter != ';')))) return nullptr;
             if (k < layout_.sampleColumns.size() && layout_.sampleColumns[k] == c) {
@@ -233,10 +271,16 @@ private:
         ColumnsFile file;
         file.source = name_;
         file.firstLine = static_cast<std::int64_t>(firstLine);
-        for (std::size_t k = 0; k < layout_.sampleColumns.size(); ++k) {
+        const std::size_t count = layout_.sampleColumns.size();
+        file.names.reserve(count);
+        file.units.reserve(count);
+        file.positions.reserve(count);
+        file.columns.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            pollEveryBlock(k);
             const std::size_t c = layout_.sampleColumns[k];
-            file.names.push_back(layout_.names[c]);
-            file.units.push_back(layout_.units[c]);
+            file.names.push_back(std::move(layout_.names[c]));
+            file.units.push_back(std::move(layout_.units[c]));
             file.positions.push_back(static_cast<std::int64_t>(c));
             file.columns.push_back(columns_[k].take());
         }
@@ -253,6 +297,7 @@ private:
     std::size_t recordLine_ = 0;  // the line the current record began on
     std::size_t recordOffset_ = 0;
     std::size_t expectedBytes_;
+    const GrowthCheck& stillWritten_;
     std::vector<ColumnBuilder> columns_;
     std::vector<double> rowValues_;
 };
@@ -260,8 +305,8 @@ private:
 }  // namespace
 
 ColumnsFile readText(const ByteSource& source, std::string head, const std::string& name,
-                     const ColumnsOptions& options, std::size_t expectedBytes) {
-    return TextReader(source, std::move(head), name, options, expectedBytes).read();
+                     const ColumnsOptions& options, std::size_t expectedBytes, const GrowthCheck& stillWritten) {
+    return TextReader(source, std::move(head), name, options, expectedBytes, stillWritten).read();
 }
 
 }  // namespace quillet::columns

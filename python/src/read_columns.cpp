@@ -108,7 +108,8 @@ by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,
 ValueError naming the file and line (both counted from 1, as editors count)
-for a file that holds no table of samples or a faulty cell, TypeError or
+for a file that holds no table of samples or a faulty cell, or whose last
+line has no line end while the file grows (still being written), TypeError or
 ValueError for an option. The GIL is released while the file is read; Ctrl-C
 ends the read with KeyboardInterrupt.)");
 }

@@ -1,7 +1,8 @@
 """Ctrl-C ends the main thread's call, running or waiting for the host lock,
-and never another thread's; a SIGINT handler the user installed stays in
-charge; the next call works."""
+and never another thread's, and a read of a file waiting for its bytes; a
+SIGINT handler the user installed stays in charge; the next call works."""
 
+import os
 import signal
 import threading
 import time
@@ -112,3 +113,32 @@ def test_sigint_reaches_python_again_after_the_call():
     quillet.call("Statistics", [0.0], [1.0])
     with pytest.raises(KeyboardInterrupt):
         signal.raise_signal(signal.SIGINT)
+
+
+@pytest.mark.parametrize("written", ["", "t,x\n0,1\n"], ids=["nothing yet", "the first rows"])
+def test_ctrl_c_ends_a_read_waiting_for_bytes(tmp_path, written):
+    """A FIFO whose writer stalls: read_columns waits for its bytes until
+    Ctrl-C ends the wait, while the writer still holds the FIFO open."""
+    fifo = tmp_path / "stalled.csv"
+    os.mkfifo(fifo)
+    done = threading.Event()
+
+    def write():
+        with open(fifo, "w") as f:
+            f.write(written)
+            f.flush()
+            done.wait(30)
+    writer = threading.Thread(target=write)
+    writer.start()
+    sender = interrupt_soon(0.05)
+    try:
+        with pytest.raises(KeyboardInterrupt, match="interrupted"):
+            quillet.read_columns(fifo)
+        assert writer.is_alive()  # the wait ended before the writer gave up
+    finally:
+        done.set()
+        sender.join()
+        writer.join()
+    table = tmp_path / "table.csv"
+    table.write_text("t,x\n0,1\n")
+    assert quillet.read_columns(table).columns[1].tolist() == [1.0]
