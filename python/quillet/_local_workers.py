@@ -16,6 +16,9 @@ import threading
 
 from distributed import Nanny
 
+# Where every server of a local batch cluster listens.
+LOOPBACK = "127.0.0.1"
+
 # Nannies of batch clusters starting their worker now (clusters may run
 # their event loops in threads of their own).
 _starting = 0
@@ -38,7 +41,13 @@ multiprocessing.spawn.get_preparation_data = _without_main_script(multiprocessin
 
 class BatchNanny(Nanny):
     """A nanny whose worker process, at the start and after each restart,
-    does not run the caller's main script."""
+    does not run the caller's main script, and listens on the loopback
+    interface only: a worker starts an HTTP server without a dashboard too,
+    on every interface unless told otherwise."""
+
+    def __init__(self, *args, **kwargs):
+        kwargs["dashboard_address"] = f"{LOOPBACK}:0"
+        super().__init__(*args, **kwargs)
 
     async def instantiate(self):
         _count_starting(+1)

@@ -484,7 +484,7 @@ def local_cluster(workers: Optional[int] = None):
     workers = _at_least_one("workers", workers)
     import dask
 
-    from ._local_workers import BatchNanny
+    from ._local_workers import LOOPBACK, BatchNanny
 
     # Messages between the processes of one machine gain nothing by being
     # compressed, which took a fifth of a batch's time for arrays of peaks.
@@ -493,10 +493,11 @@ def local_cluster(workers: Optional[int] = None):
         # scheduler closing at the end logs an error of no consequence. No
         # dashboard; the scheduler's HTTP server, which it starts anyway, on
         # a free port (on its default one it warns when another cluster
-        # holds it).
+        # holds it). Every port on the loopback interface only.
         return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                     processes=True, worker_class=BatchNanny, dashboard_address=None,
-                                     scheduler_kwargs={"dashboard_address": ":0"}, silence_logs=logging.CRITICAL)
+                                     processes=True, host=LOOPBACK, worker_class=BatchNanny,
+                                     dashboard_address=None, scheduler_kwargs={"dashboard_address": f"{LOOPBACK}:0"},
+                                     silence_logs=logging.CRITICAL)
 
 
 def _at_least_one(name: str, count):

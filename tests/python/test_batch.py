@@ -448,6 +448,40 @@ def descendants(pid):
     return found
 
 
+def listening_addresses(pids):
+    """The local addresses (host, port) of the TCP sockets that `pids`
+    listen on, from /proc."""
+    inodes = set()
+    for pid in pids:
+        with contextlib.suppress(OSError):
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                with contextlib.suppress(OSError):
+                    link = os.readlink(f"/proc/{pid}/fd/{fd}")
+                    if link.startswith("socket:["):
+                        inodes.add(link[8:-1])
+    found = []
+    for table, width in (("tcp", 8), ("tcp6", 32)):
+        with open(f"/proc/net/{table}") as f:
+            for line in f.readlines()[1:]:
+                cells = line.split()
+                local, state, inode = cells[1], cells[3], cells[9]
+                if state == "0A" and inode in inodes:  # listening
+                    host, port = local.split(":")
+                    words = [bytes.fromhex(host[k:k + 8])[::-1].hex() for k in range(0, width, 8)]
+                    found.append(("".join(words), int(port, 16)))
+    return found
+
+
+def test_a_local_cluster_listens_on_the_loopback_interface_only():
+    loopback = {"7f000001", "00000000000000000000000000000001", "0000000000000000ffff00007f000001"}
+    with batch.local_cluster(2) as cluster:
+        assert len(cluster.batch_client().scheduler_info()["workers"]) == 2
+        found = listening_addresses({os.getpid(), *descendants(os.getpid())})
+    # The scheduler, two nannies and two workers, each with its servers.
+    assert len(found) >= 5
+    assert [address for address in found if address[0] not in loopback] == []
+
+
 def alive(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
