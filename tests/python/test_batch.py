@@ -475,8 +475,9 @@ def listening_addresses(pids):
 def test_a_local_cluster_listens_on_the_loopback_interface_only():
     loopback = {"7f000001", "00000000000000000000000000000001", "0000000000000000ffff00007f000001"}
     with batch.local_cluster(2) as cluster:
-        assert len(cluster.batch_client().scheduler_info()["workers"]) == 2
-        found = listening_addresses({os.getpid(), *descendants(os.getpid())})
+        worker_pids = cluster.batch_client().run(os.getpid).values()
+        assert len(worker_pids) == 2
+        found = listening_addresses({os.getpid(), *worker_pids})
     # The scheduler, two nannies and two workers, each with its servers.
     assert len(found) >= 5
     assert [address for address in found if address[0] not in loopback] == []
