@@ -16,7 +16,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           zlib1g-dev python3 python3-numpy python3-pytest python3-scipy pybind11-dev
           libcli11-dev nlohmann-json3-dev libeigen3-dev libsndfile1-dev libfast-float-dev
           python3-pandas python3-distributed python3-tqdm clang-14 libclang-rt-14-dev python3-matplotlib
-          python3-soundfile)
+          python3-soundfile libzip-dev libhdf5-dev python3-h5py)
 
 install_missing() {
     local missing=()

@@ -23,6 +23,16 @@ std::optional<char> decimalOf(const std::string& text) {
     throw UsageError("--decimal " + text + ": must be '.' or ','");
 }
 
+// Column k alone.
+void keepOnly(ColumnsFile& file, size_t k) {
+    ResultArray<double> column = std::move(file.columns[k]);
+    file.columns.clear();
+    file.columns.push_back(std::move(column));
+    file.names = {file.names[k]};
+    file.units = {file.units[k]};
+    file.positions = {file.positions[k]};
+}
+
 std::string columnList(const ColumnsFile& file) {
     std::string list;
     for (size_t k = 0; k < file.columns.size(); ++k) {
@@ -43,8 +53,27 @@ void addReadOptions(CLI::App* command, ReadFlags& flags) {
         ->type_name("CHAR");
     command->add_option("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)")->type_name("CHAR");
     addCountOption(command, "--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)");
-    addCountOption(command, "--channel", flags.channel, 1, "Channel of an audio file, from 1 (default 1)");
+    addCountOption(command, "--channel", flags.channel, 1,
+                   "Channel of an audio file or a binary capture, from 1 (default 1)");
     addAllowTruncated(command, flags.allowTruncated);
+    command
+        ->add_option("--format", flags.format,
+                     "Read a raw sample dump of this sample type (a raw dump is never told by its content)")
+        ->check(CLI::IsMember({"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"}));
+    command->add_option("--endian", flags.endian, "Byte order of a raw dump's samples (default little)")
+        ->check(CLI::IsMember({"little", "big"}));
+    addCountOption(command, "--header-bytes", flags.headerBytes, "Bytes before a raw dump's first sample (default 0)");
+    addOptionalNumber(command, "--scale", flags.scale, "Each raw sample times this (default 1), ...");
+    addOptionalNumber(command, "--offset", flags.offset, "... plus this (default 0)");
+    addCountOption(command, "--interleaved", flags.interleaved,
+                   "Channels of a raw dump, frame after frame (default 1); --channel chooses one");
+    command->add_option("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)")
+        ->type_name("PATH");
+}
+
+void addTimeBaseOptions(CLI::App* command, ReadFlags& flags) {
+    addOptionalNumber(command, "--dt", flags.dt, "Seconds per sample of a binary capture (over what the file says)");
+    addOptionalNumber(command, "--rate", flags.rate, "Samples per second of a binary capture (Hz; or --dt)");
 }
 
 void addAllowTruncated(CLI::App* command, bool& allowTruncated) {
@@ -58,10 +87,22 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.decimal = decimalOf(flags.decimal);
     options.skipRows = flags.skipRows;
     options.allowTruncated = flags.allowTruncated;
+    options.format = flags.format;
+    if (!flags.endian.empty()) options.endian = flags.endian;
+    options.headerBytes = flags.headerBytes;
+    options.scale = flags.scale;
+    options.offset = flags.offset;
+    options.interleaved = flags.interleaved;
+    options.dataset = flags.dataset;
+    options.dt = flags.dt;
+    options.rate = flags.rate;
     try {
         ColumnsFile file = readColumns(path, options);
-        if (flags.channel != 0 && file.sampleRate == 0)
-            throw UsageError("--channel: " + path + " is a text file; --channel chooses a channel of an audio file");
+        if (flags.channel != 0 && file.firstLine > 0)
+            throw UsageError("--channel: " + path +
+                             " is a text file; --channel chooses a channel of an audio file or a binary capture");
+        // Without a time column, the channel chosen is the file's only column.
+        if (flags.channel != 0 && file.sampleRate == 0) keepOnly(file, channelColumn(file, flags));
         for (const std::string& warning : file.warnings) std::cerr << "quillet: warning: " << warning << "\n";
         return file;
     } catch (const FileError& error) {
@@ -91,11 +132,18 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector) {
 
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {
     const std::int64_t channel = flags.channel == 0 ? 1 : flags.channel;
-    const std::int64_t channels = static_cast<std::int64_t>(file.columns.size()) - 1;
-    if (channel > channels)
-        throw UsageError("--channel " + std::to_string(channel) + ": " + file.source + " has channels 1 to " +
-                         std::to_string(channels));
-    return static_cast<size_t>(channel);
+    std::vector<std::int64_t> channels;
+    for (size_t k = 0; k < file.positions.size(); ++k) {
+        if (file.positions[k] == channel - 1) return k;
+        if (file.positions[k] >= 0) channels.push_back(file.positions[k] + 1);
+    }
+    // "1 to 4", or each where some are missing (channels not captured).
+    std::string list;
+    if (!channels.empty() && channels.back() - channels.front() + 1 == static_cast<std::int64_t>(channels.size()))
+        list = std::to_string(channels.front()) + " to " + std::to_string(channels.back());
+    else
+        for (const std::int64_t c : channels) list += (list.empty() ? "" : ", ") + std::to_string(c);
+    throw UsageError("--channel " + std::to_string(channel) + ": " + file.source + " has channels " + list);
 }
 
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {

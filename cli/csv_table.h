@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "quillet/columns_file.h"
@@ -18,12 +19,28 @@ struct ReadFlags {
     std::string delimiter;     // "," ";" "tab" "blanks" (a tab or a blank as themselves too); found when empty
     std::string decimal;       // "." or ","; found when empty
     std::int64_t skipRows = 0;
-    std::int64_t channel = 0;  // audio channel from 1; 0 when not given
+    std::int64_t channel = 0;  // channel of audio or a binary capture, from 1; 0 when not given
     bool allowTruncated = false;
+    // Binary captures: a raw dump's description, an HDF5 dataset, and (by
+    // addTimeBaseOptions) the time base.
+    std::string format;
+    std::string endian;
+    std::optional<std::int64_t> headerBytes;
+    std::optional<double> scale;
+    std::optional<double> offset;
+    std::optional<std::int64_t> interleaved;
+    std::string dataset;
+    std::optional<double> dt;
+    std::optional<double> rate;
 };
 
-// --delimiter, --decimal, --skip-rows, --channel and --allow-truncated.
+// --delimiter, --decimal, --skip-rows, --channel, --allow-truncated and the
+// options of binary captures: --format, --endian, --header-bytes, --scale,
+// --offset, --interleaved, --dataset.
 void addReadOptions(CLI::App* command, ReadFlags& flags);
+// --dt and --rate of a binary capture, for a command that has no time base
+// options of its own.
+void addTimeBaseOptions(CLI::App* command, ReadFlags& flags);
 // --allow-truncated alone, for a command whose files take no other option.
 void addAllowTruncated(CLI::App* command, bool& allowTruncated);
 
@@ -41,8 +58,8 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
 // count as the file's columns, audio columns from the time column.
 std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
 
-// For an audio file, the index of channel flags.channel (from 1; 1 when not
-// given); UsageError for a channel the file lacks, or --channel on a text file.
+// For an audio file or a binary capture, the index of channel flags.channel
+// (from 1; 1 when not given); UsageError for a channel the file lacks.
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);
 
 // Files read so far, by path, so that a file (standard input above all) is

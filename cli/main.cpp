@@ -66,11 +66,12 @@ Peaks are local maxima (a flat top counts once, at its first sample) and every
 Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25)";
 
 void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
-    command->add_option("file", options.file, "Text table (CSV, an instrument's export) or audio file; - for standard input")
+    command->add_option("file", options.file, "Text table (CSV, an instrument's export), audio file or binary capture; - for standard input")
         ->required();
     command->add_option("--x", options.x, "x column: number (from 1) or name (default: the first of 2+ columns of samples)");
     command->add_option("--y", options.y, "y column: number (from 1) or name (default: the second, or the only one)");
     addReadOptions(command, options.read);
+    addTimeBaseOptions(command, options.read);
     command->add_flag("--json", options.json, "Write JSON");
 }
 

@@ -11,20 +11,6 @@
 namespace quillet::cli {
 namespace {
 
-// --name NUMBER that may be left out.
-CLI::Option* addOptionalNumber(CLI::App* command, const std::string& name, std::optional<double>& target,
-                               const std::string& help, const char* typeName = "NUMBER") {
-    return command
-        ->add_option_function<std::string>(
-            name,
-            [name, &target](const std::string& text) {
-                target = parseNumber(text);
-                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
-            },
-            help)
-        ->type_name(typeName);
-}
-
 void refuseGiven(const std::vector<const CLI::Option*>& options, const std::string& reason) {
     for (const CLI::Option* option : options)
         if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);

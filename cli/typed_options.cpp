@@ -19,6 +19,19 @@ CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& tar
         ->type_name("NUMBER");
 }
 
+CLI::Option* addOptionalNumber(CLI::App* app, const std::string& name, std::optional<double>& target,
+                               const std::string& help, const char* typeName) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                target = parseNumber(text);
+                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+            },
+            help)
+        ->type_name(typeName);
+}
+
 namespace {
 
 bool isWholeNumber(const std::optional<double>& value) {

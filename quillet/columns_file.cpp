@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "quillet/call.h"
+#include "quillet/columns_binary_internal.h"
 #include "quillet/columns_internal.h"
 #include "quillet/options.h"
 
@@ -21,6 +23,64 @@ namespace quillet {
 namespace {
 
 using columns::ByteSource;
+
+void requirePositive(const std::string& key, const std::optional<double>& value) {
+    if (value && !(*value > 0 && std::isfinite(*value)))
+        throw OptionError(key, "be a positive number, not " + numberText(*value));
+}
+
+void requireFinite(const std::string& key, const std::optional<double>& value) {
+    if (value && !std::isfinite(*value)) throw OptionError(key, "be a finite number, not " + numberText(*value));
+}
+
+void checkBinaryOptions(const ColumnsOptions& options) {
+    if (!options.format.empty() && !columns::sampleTypeNamed(options.format))
+        throw OptionError("format", "be int8, uint8, int16, uint16, int32, float32 or float64, not '" + options.format + "'");
+    if (options.endian && *options.endian != "little" && *options.endian != "big")
+        throw OptionError("endian", "be little or big, not '" + *options.endian + "'");
+    if (options.headerBytes && *options.headerBytes < 0)
+        throw OptionError("header_bytes", "be at least 0, not " + std::to_string(*options.headerBytes));
+    if (options.interleaved && *options.interleaved < 1)
+        throw OptionError("interleaved", "be at least 1, not " + std::to_string(*options.interleaved));
+    requireFinite("scale", options.scale);
+    requireFinite("offset", options.offset);
+    requirePositive("dt", options.dt);
+    requirePositive("rate", options.rate);
+    if (options.dt && options.rate)
+        throw OptionError("rate", "be left out when dt is given (they state the same)");
+    // What only a raw dump's description needs, given without one.
+    const std::pair<const char*, bool> rawOnly[] = {
+        {"endian", options.endian.has_value()}, {"header_bytes", options.headerBytes.has_value()},
+        {"scale", options.scale.has_value()},   {"offset", options.offset.has_value()},
+        {"interleaved", options.interleaved.has_value()},
+    };
+    for (const auto& [key, given] : rawOnly)
+        if (given && options.format.empty())
+            throw OptionError(key, "describe a raw sample dump, which is read only when its format is given");
+}
+
+// A regular file's bytes, mapped read-only for as long as this lives.
+class MappedFile {
+public:
+    MappedFile(int fd, std::size_t size, const std::string& name) : size_(size) {
+        if (size_ == 0) return;
+        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) throw FileError(name + ": cannot map: " + std::strerror(errno), errno);
+        ::madvise(mapped, size_, MADV_SEQUENTIAL);
+        data_ = static_cast<const char*>(mapped);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+    }
+    const char* data() const { return data_ != nullptr ? data_ : ""; }
+    std::size_t size() const { return size_; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_;
+};
 
 void checkOptions(const ColumnsOptions& options) {
     if (options.delimiter && std::string_view(",;\t ").find(*options.delimiter) == std::string_view::npos)
@@ -31,11 +91,13 @@ void checkOptions(const ColumnsOptions& options) {
         throw OptionError("skip_rows", "be at least 0, not " + std::to_string(options.skipRows));
     if (options.channel && *options.channel < 0)
         throw OptionError("channel", "be at least 0, not " + std::to_string(*options.channel));
+    checkBinaryOptions(options);
 }
 
-void refuseChannelForText(const ColumnsOptions& options, const std::string& name) {
+void refuseCaptureOptionsForText(const ColumnsOptions& options, const std::string& name) {
     if (options.channel)
-        throw OptionError("channel", "be given for audio files only (WAV, FLAC, AIFF), and " + name + " is text");
+        throw OptionError("channel", "be given for audio files and binary captures only, and " + name + " is text");
+    if (!options.dataset.empty()) throw OptionError("dataset", "be given for HDF5 files only, and " + name + " is text");
 }
 
 // How long a read waits for bytes (a pipe, a terminal) before it polls the
@@ -87,11 +149,17 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
     // Standard input keeps its last line as it comes, line end or not.
     const columns::GrowthCheck stillWritten = path.empty() ? columns::GrowthCheck() : columns::growthSinceNow(fd);
     std::string head = firstBytes(fd, name);
-    if (columns::looksLikeAudio(head.data(), head.size())) {
+    const bool audio = options.format.empty() && columns::looksLikeAudio(head.data(), head.size());
+    const bool binary = !options.format.empty() || !columns::binaryKindOf(head.data(), head.size()).empty();
+    if (audio || binary) {
         struct stat status {};
-        if (!path.empty() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-            return columns::readAudioFile(fd, path, options);
-        // Standard input or a pipe: the whole stream in memory, then read as audio.
+        const bool regular = !path.empty() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (regular && audio) return columns::readAudioFile(fd, path, options);
+        if (regular) {
+            const MappedFile mapped(fd, static_cast<std::size_t>(status.st_size), name);
+            return columns::readBinary(mapped.data(), mapped.size(), name, options);
+        }
+        // Standard input or a pipe: the whole stream in memory, then read.
         std::string all = std::move(head);
         for (;;) {
             const std::size_t at = all.size();
@@ -100,9 +168,10 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
             all.resize(at + n);
             if (n == 0) break;
         }
-        return columns::readAudioMemory(all.data(), all.size(), name, options);
+        return audio ? columns::readAudioMemory(all.data(), all.size(), name, options)
+                     : columns::readBinary(all.data(), all.size(), name, options);
     }
-    refuseChannelForText(options, name);
+    refuseCaptureOptionsForText(options, name);
     const std::size_t expected = bytesLeft(fd, head.size());
     return columns::readText([&](char* into, std::size_t size) { return readFrom(fd, into, size, name); },
                              std::move(head), name, options, expected, stillWritten);
@@ -158,8 +227,11 @@ ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) 
 
 ColumnsFile readColumns(const char* data, std::size_t size, const std::string& source, const ColumnsOptions& options) {
     checkOptions(options);
-    if (columns::looksLikeAudio(data, size)) return columns::readAudioMemory(data, size, source, options);
-    refuseChannelForText(options, source);
+    if (options.format.empty() && columns::looksLikeAudio(data, size))
+        return columns::readAudioMemory(data, size, source, options);
+    if (!options.format.empty() || !columns::binaryKindOf(data, size).empty())
+        return columns::readBinary(data, size, source, options);
+    refuseCaptureOptionsForText(options, source);
     std::size_t at = 0;
     const ByteSource memory = [&](char* into, std::size_t count) {
         const std::size_t n = std::min(count, size - at);

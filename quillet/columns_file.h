@@ -45,6 +45,17 @@ struct ColumnsOptions {
     std::int64_t skipRows = 0;            // lines skipped at the start of a text file
     std::optional<std::int64_t> channel;  // audio: the one 0-based channel to read; all when empty
     bool allowTruncated = false;          // audio: read what a file cut short holds, with a warning
+    // Binary captures: a raw sample dump (never told by its content) is read
+    // as such only when `format` names its sample type.
+    std::string format{};                   // raw: "int8" "uint8" "int16" "uint16" "int32" "float32" "float64"
+    std::optional<std::string> endian{};    // raw: "little" (default) or "big"
+    std::optional<std::int64_t> headerBytes{};  // raw: bytes skipped at the start (default 0)
+    std::optional<double> scale{};          // raw: each sample times scale (default 1) ...
+    std::optional<double> offset{};         // ... plus offset (default 0)
+    std::optional<std::int64_t> interleaved{};  // raw: channels, frame after frame (default 1)
+    std::optional<double> dt{};             // binary: seconds per sample, over what the file says
+    std::optional<double> rate{};           // binary: samples per second, the same (not both)
+    std::string dataset{};                  // HDF5: the dataset's path ("/ch1"); "" for the only numeric one
 };
 
 struct ColumnsFile {

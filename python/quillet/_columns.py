@@ -12,8 +12,8 @@ class ColumnsFile(NamedTuple):
     names: Tuple[str, ...]           #: one per column; "" where the file names none
     columns: Tuple[np.ndarray, ...]  #: float64, one array per column of samples
     units: Tuple[str, ...]           #: one per column; "" without a units line
-    positions: Tuple[int, ...]       #: 0-based column of the file (audio: channel, -1 for time)
-    sample_rate: Optional[float]     #: audio: frames per second (Hz); None for text
+    positions: Tuple[int, ...]       #: 0-based column of the file (audio, binary: channel, -1 for time)
+    sample_rate: Optional[float]     #: audio, binary with a time base: samples per second (Hz); else None
     first_line: Optional[int]        #: text: 1-based line of the first sample row; None for audio
 
     def column(self, key: Union[str, int]) -> np.ndarray:

@@ -75,5 +75,11 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,
-                 channel: Optional[SupportsIndex] = None, allow_truncated: bool = False) -> ColumnsFile:
-    """The columns of samples of a text table or an audio file (WAV, FLAC, AIFF)."""
+                 channel: Optional[SupportsIndex] = None, allow_truncated: bool = False,
+                 format: Optional[Literal["int8", "uint8", "int16", "uint16", "int32", "float32", "float64"]] = None,
+                 endian: Optional[Literal["little", "big"]] = None, header_bytes: Optional[SupportsIndex] = None,
+                 scale: Optional[float] = None, offset: Optional[float] = None,
+                 interleaved: Optional[SupportsIndex] = None, dt: Optional[float] = None, rate: Optional[float] = None,
+                 dataset: Optional[str] = None) -> ColumnsFile:
+    """The columns of samples of a text table, an audio file (WAV, FLAC, AIFF) or a binary capture (NumPy .npy and
+    .npz, sigrok .sr, HDF5, a raw sample dump with ``format``)."""

@@ -29,8 +29,37 @@ void warnOf(const ColumnsFile& read) {
     }
 }
 
+std::optional<double> optionalNumber(py::handle value, const std::string& name) {
+    if (value.is_none()) return std::nullopt;
+    return numberOption(value, name);
+}
+
+// The options of binary captures: a raw dump's description, the time base
+// and an HDF5 dataset; None leaves one out.
+struct CaptureArguments {
+    py::handle format, endian, headerBytes, scale, offset, interleaved, dt, rate, dataset;
+};
+
+void readCaptureOptions(const CaptureArguments& given, ColumnsOptions& options) {
+    if (!given.format.is_none())
+        options.format =
+            choiceOption(given.format, "format", {"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"});
+    if (!given.endian.is_none()) options.endian = choiceOption(given.endian, "endian", {"little", "big"});
+    options.headerBytes = countOption(given.headerBytes, "header_bytes");
+    options.interleaved = countOption(given.interleaved, "interleaved");
+    options.scale = optionalNumber(given.scale, "scale");
+    options.offset = optionalNumber(given.offset, "offset");
+    options.dt = optionalNumber(given.dt, "dt");
+    options.rate = optionalNumber(given.rate, "rate");
+    if (!given.dataset.is_none() && !PyUnicode_Check(given.dataset.ptr()))
+        throw py::type_error("dataset must be a str, not " + std::string(Py_TYPE(given.dataset.ptr())->tp_name));
+    if (!given.dataset.is_none()) options.dataset = given.dataset.cast<std::string>();
+}
+
 py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
-                         py::handle channel, py::handle allowTruncated) {
+                         py::handle channel, py::handle allowTruncated, py::handle format, py::handle endian,
+                         py::handle headerBytes, py::handle scale, py::handle offset, py::handle interleaved,
+                         py::handle dt, py::handle rate, py::handle dataset) {
     if (!PyUnicode_Check(path.ptr()) && !py::isinstance(path, py::module_::import("os").attr("PathLike")))
         throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
@@ -42,6 +71,7 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     options.channel = countOption(channel, "channel");
     if (!isBool(allowTruncated)) throw py::type_error("allow_truncated must be True or False");
     options.allowTruncated = allowTruncated.cast<bool>();
+    readCaptureOptions({format, endian, headerBytes, scale, offset, interleaved, dt, rate, dataset}, options);
     ColumnsFile read;
     try {
         read = releasedCall("read_columns", [&] { return readColumns(file, options); });
@@ -58,11 +88,11 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     warnOf(read);
     py::tuple columns(read.columns.size());
     for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
-    const py::object rate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
+    const py::object sampleRate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
     const py::object first = read.firstLine > 0 ? py::object(py::int_(read.firstLine)) : py::object(py::none());
     return py::module_::import("quillet._columns")
         .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
-                             py::tuple(py::cast(read.positions)), rate, first);
+                             py::tuple(py::cast(read.positions)), sampleRate, first);
 }
 
 }  // namespace
@@ -70,12 +100,18 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
 void defineReadColumns(py::module_& m) {
     m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), py::arg("delimiter") = py::none(),
           py::arg("decimal") = py::none(), py::arg("skip_rows") = 0, py::arg("channel") = py::none(),
-          py::arg("allow_truncated") = false,
-          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False) -> ColumnsFile
+          py::arg("allow_truncated") = false, py::arg("format") = py::none(), py::arg("endian") = py::none(),
+          py::arg("header_bytes") = py::none(), py::arg("scale") = py::none(), py::arg("offset") = py::none(),
+          py::arg("interleaved") = py::none(), py::arg("dt") = py::none(), py::arg("rate") = py::none(),
+          py::arg("dataset") = py::none(),
+          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False, format=None, endian=None, header_bytes=None, scale=None, offset=None, interleaved=None, dt=None, rate=None, dataset=None) -> ColumnsFile
 
 The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
-spreadsheets export it, or an audio file (WAV, FLAC, AIFF).
+spreadsheets export it, an audio file (WAV, FLAC, AIFF), or a binary
+capture (NumPy .npy and .npz, a sigrok session .sr, HDF5, a raw sample
+dump). Each kind is told by its first bytes, never by its name; a raw dump
+has none of its own and is read only when ``format`` is given.
 
 Text: ``delimiter`` is ",", ";", "\t" or " " (runs of blanks) and
 ``decimal`` is "." or ","; both are found from the last lines of the file's
@@ -99,11 +135,33 @@ header says 48000 frames but the file holds 478"); with ``allow_truncated``
 (a bool) the frames there are are read, with a ``quillet.FileWarning``
 saying how many of how many.
 
+Binary captures: a column per channel (an .npy or HDF5 array of two
+dimensions is rows of samples by columns, in C or Fortran order; an .npz
+gives each array's columns, named as the array, "x_0", "x_1" for a 2-D
+one; a sigrok session its logic channels (0 or 1) and analog channels,
+named as its metadata names them), integers and floats of any size as
+float64. With a time base (a sigrok session's samplerate; an HDF5
+dataset's attribute "dt", "sample_interval" or "x_increment", or
+"sample_rate" or "fs"; ``dt`` in seconds or ``rate`` in Hz, which win over
+the file's) the first column is "time" in seconds and ``sample_rate`` is
+set, as for audio. ``channel`` reads one channel. HDF5: ``dataset`` is the
+path of the dataset to read ("/ch1"; default: the only numeric one); its
+attributes "scale" or "scale_factor", "offset" or "add_offset" give value *
+scale + offset, "units" or "unit" its unit. Raw dumps: ``format`` is
+"int8", "uint8", "int16", "uint16", "int32", "float32" or "float64",
+``endian`` "little" (default) or "big", ``header_bytes`` (default 0) are
+skipped, ``interleaved`` channels (default 1) lie frame after frame, and
+each sample is value * ``scale`` (default 1) + ``offset`` (default 0); a
+last frame cut short is refused unless ``allow_truncated``. A container
+that holds no capture (a ZIP that is neither a sigrok session nor an .npz,
+an HDF5 file without a numeric dataset, a compressed file, any other binary
+file) raises ValueError saying what it is.
+
 Result ``ColumnsFile``: ``names``, ``columns`` (float64 arrays, one per
 column of samples), ``units``, ``positions`` (0-based column of the file;
-audio: the channel, -1 for time), ``sample_rate`` (Hz, audio only, else
-None), ``first_line`` (1-based line of the first sample row; None for
-audio). ``column(key)`` gives a column by name (KeyError for another) or
+audio and binary captures: the channel, -1 for time), ``sample_rate`` (Hz,
+audio and binary captures with a time base, else None), ``first_line``
+(1-based line of the first sample row; None but for text). ``column(key)`` gives a column by name (KeyError for another) or
 by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,

@@ -1,5 +1,5 @@
-// quillet.read_columns: the C++ API's reader of instrument files (text tables
-// and audio files), its columns handed to NumPy without a copy.
+// quillet.read_columns: the C++ API's reader of instrument files (text tables,
+// audio files and binary captures), its columns handed to NumPy without a copy.
 #pragma once
 
 #include <pybind11/pybind11.h>

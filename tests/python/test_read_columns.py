@@ -87,7 +87,7 @@ def test_faulty_files_raise_value_error_naming_file_and_line(write, fault):
     ({"skip_rows": 1.5}, ValueError, "skip_rows must be a whole number"),
     ({"skip_rows": None}, TypeError, "skip_rows must be an int"),
     ({"skip_rows": "1"}, TypeError, "skip_rows"),
-    ({"channel": 0}, ValueError, "channel must be given for audio files only"),
+    ({"channel": 0}, ValueError, "channel must be given for audio files and binary captures only"),
     ({"channel": -1}, ValueError, "channel must be at least 0"),
     ({"allow_truncated": 1}, TypeError, "allow_truncated must be True or False"),
     ({"allow_truncated": None}, TypeError, "allow_truncated must be True or False"),

@@ -1,0 +1,196 @@
+// Stored samples of binary captures turned into columns of doubles: a block
+// of frames at a time, straight into the columns (no copy of the record in
+// its stored type), and the time base that goes with them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "quillet/call.h"
+#include "quillet/columns_binary_internal.h"
+#include "quillet/options.h"
+
+namespace quillet::columns {
+namespace {
+
+constexpr bool HostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+template <std::size_t Bytes>
+struct BitsOf;
+template <>
+struct BitsOf<1> {
+    using type = std::uint8_t;
+    static type swapped(type v) { return v; }
+};
+template <>
+struct BitsOf<2> {
+    using type = std::uint16_t;
+    static type swapped(type v) { return __builtin_bswap16(v); }
+};
+template <>
+struct BitsOf<4> {
+    using type = std::uint32_t;
+    static type swapped(type v) { return __builtin_bswap32(v); }
+};
+template <>
+struct BitsOf<8> {
+    using type = std::uint64_t;
+    static type swapped(type v) { return __builtin_bswap64(v); }
+};
+
+// IEEE half precision (binary16) in its bits, exactly as a double.
+struct Half {
+    std::uint16_t bits;
+};
+
+double valueOf(Half h) {
+    const int exponent = (h.bits >> 10) & 0x1F;
+    const int fraction = h.bits & 0x3FF;
+    const double sign = (h.bits & 0x8000) != 0 ? -1.0 : 1.0;
+    if (exponent == 0x1F) return fraction != 0 ? NAN : sign * INFINITY;
+    if (exponent == 0) return sign * std::ldexp(fraction, -24);
+    return sign * std::ldexp(fraction + 1024, exponent - 25);
+}
+
+template <class T>
+double valueOf(T v) {
+    return static_cast<double>(v);
+}
+
+// `count` samples of type T, `stride` bytes apart from `in`, into `out`.
+template <class T, bool Swap>
+void convert(const char* in, std::size_t stride, std::size_t count, double* out) {
+    using Bits = BitsOf<sizeof(T)>;
+    for (std::size_t k = 0; k < count; ++k) {
+        typename Bits::type bits;
+        std::memcpy(&bits, in + k * stride, sizeof bits);
+        if constexpr (Swap) bits = Bits::swapped(bits);
+        T value;
+        std::memcpy(&value, &bits, sizeof value);
+        out[k] = valueOf(value);
+    }
+}
+
+using Converter = void (*)(const char*, std::size_t, std::size_t, double*);
+
+template <class T>
+Converter converterFor(bool swap) {
+    return swap ? &convert<T, true> : &convert<T, false>;
+}
+
+Converter converterOf(const SampleType& type) {
+    const bool swap = type.bytes > 1 && type.bigEndian != HostBigEndian;
+    switch (type.kind) {
+        case SampleType::Signed:
+            switch (type.bytes) {
+                case 1: return converterFor<std::int8_t>(swap);
+                case 2: return converterFor<std::int16_t>(swap);
+                case 4: return converterFor<std::int32_t>(swap);
+                case 8: return converterFor<std::int64_t>(swap);
+            }
+            break;
+        case SampleType::Unsigned:
+            switch (type.bytes) {
+                case 1: return converterFor<std::uint8_t>(swap);
+                case 2: return converterFor<std::uint16_t>(swap);
+                case 4: return converterFor<std::uint32_t>(swap);
+                case 8: return converterFor<std::uint64_t>(swap);
+            }
+            break;
+        case SampleType::Float:
+            switch (type.bytes) {
+                case 2: return converterFor<Half>(swap);
+                case 4: return converterFor<float>(swap);
+                case 8: return converterFor<double>(swap);
+            }
+            break;
+    }
+    throw std::logic_error("no converter for " + sampleTypeName(type));
+}
+
+// Frames converted between two polls of the interrupt request.
+constexpr std::size_t BlockFrames = std::size_t{1} << 16;
+
+}  // namespace
+
+std::optional<SampleType> sampleTypeNamed(const std::string& name) {
+    static const std::pair<const char*, SampleType> types[] = {
+        {"int8", {SampleType::Signed, 1}},     {"uint8", {SampleType::Unsigned, 1}},
+        {"int16", {SampleType::Signed, 2}},    {"uint16", {SampleType::Unsigned, 2}},
+        {"int32", {SampleType::Signed, 4}},    {"float32", {SampleType::Float, 4}},
+        {"float64", {SampleType::Float, 8}},
+    };
+    for (const auto& [typeName, type] : types)
+        if (name == typeName) return type;
+    return std::nullopt;
+}
+
+std::string sampleTypeName(const SampleType& type) {
+    const char* kind = type.kind == SampleType::Signed ? "int" : type.kind == SampleType::Unsigned ? "uint" : "float";
+    return kind + std::to_string(8 * type.bytes);
+}
+
+std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::optional<std::size_t> only) {
+    const Converter convertSamples = converterOf(block.type);
+    const std::size_t bytes = block.type.bytes;
+    // Interleaved: a channel's samples lie a frame apart; else one after the other.
+    const std::size_t stride = block.channelAfterChannel ? bytes : bytes * block.channels;
+    const bool affine = block.scale != 1 || block.offset != 0;
+    std::vector<ResultArray<double>> columns;
+    for (std::size_t c = 0; c < block.channels; ++c) {
+        if (only && c != *only) continue;
+        const char* first = block.data + (block.channelAfterChannel ? c * block.frames * bytes : c * bytes);
+        ColumnBuilder column;
+        double* out = column.spare(block.frames);
+        for (std::size_t at = 0; at < block.frames; at += BlockFrames) {
+            throwIfInterrupted("readColumns");
+            const std::size_t count = std::min(BlockFrames, block.frames - at);
+            convertSamples(first + at * stride, stride, count, out + at);
+            if (affine)
+                for (std::size_t k = at; k < at + count; ++k) out[k] = out[k] * block.scale + block.offset;
+        }
+        column.added(block.frames);
+        columns.push_back(column.take());
+    }
+    return columns;
+}
+
+std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::size_t count, const std::string& name) {
+    if (!options.channel) return std::nullopt;
+    if (static_cast<std::uint64_t>(*options.channel) >= count)
+        throw OptionError("channel", "be a channel of " + name + ", from 0 to " + std::to_string(count - 1) +
+                                         ", not " + std::to_string(*options.channel));
+    return static_cast<std::size_t>(*options.channel);
+}
+
+ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<TimeBase> fileTimeBase,
+                           const ColumnsOptions& options) {
+    std::optional<TimeBase> base = fileTimeBase;
+    if (options.dt) base = TimeBase{*options.dt, false};
+    if (options.rate) base = TimeBase{*options.rate, true};
+    ColumnsFile out;
+    out.source = name;
+    if (base && !channels.empty()) {
+        // Sample k at k / rate (as an audio file's) or k * interval, as the time base is stated.
+        const std::size_t frames = channels.front().samples.size();
+        ColumnBuilder time;
+        double* instants = time.spare(frames);
+        for (std::size_t k = 0; k < frames; ++k)
+            instants[k] = base->isRate ? static_cast<double>(k) / base->value : static_cast<double>(k) * base->value;
+        time.added(frames);
+        out.sampleRate = base->isRate ? base->value : 1 / base->value;
+        out.names.push_back("time");
+        out.units.push_back("s");
+        out.positions.push_back(-1);
+        out.columns.push_back(time.take());
+    }
+    for (Channel& channel : channels) {
+        out.names.push_back(std::move(channel.name));
+        out.units.push_back(std::move(channel.unit));
+        out.positions.push_back(channel.position);
+        out.columns.push_back(std::move(channel.samples));
+    }
+    return out;
+}
+
+}  // namespace quillet::columns
