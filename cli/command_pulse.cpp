@@ -229,7 +229,8 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
         "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
     pulse->add_option("file", o.input.file,
                       "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
-                      "audio file (WAV, FLAC, AIFF), or - for standard input")
+                      "audio file (WAV, FLAC, AIFF), a binary capture (.npy, .npz, .sr, HDF5; a raw dump with --format), "
+                      "or - for standard input")
         ->required();
     pulse->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
     pulse->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");

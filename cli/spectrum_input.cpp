@@ -45,7 +45,8 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
     command
         ->add_option("file", o.file,
                      "Text table of a spectrum (columns f and y), of samples with --samples, an audio file "
-                     "(WAV, FLAC, AIFF: samples), or - for standard input")
+                     "(WAV, FLAC, AIFF: samples), a binary capture (samples when it states its rate; a spectrum or, with "
+                     "--samples, samples otherwise), or - for standard input")
         ->required();
     o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
     command->add_option("--y", o.y,

@@ -1,17 +1,24 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets: corpus/gateway holds calls in
 the byte layout of call_decoder.h, built from the argument lists the tests
-use; corpus/readers holds small CSV, WAV, FLAC and AIFF files. Run it again after
+use; corpus/readers holds small CSV, WAV, FLAC and AIFF files and binary
+captures (NumPy .npy and .npz, sigrok sessions, HDF5, raw dumps). Run it again after
 changing the layout."""
 import io
 import math
 import pathlib
 import struct
+import sys
+import zipfile
 
+import h5py
 import numpy as np
 import soundfile
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests" / "support"))
+from captures import sigrok_metadata  # noqa: E402
+
 ENTRY_POINTS = ["FindPeaks", "BilevelMetrics", "computeChannelPower", "OBW", "ACPR",
                 "HarmonicDistortion", "ImodDistortion", "Statistics"]
 RAW, REAL, LOGICAL, CHAR = 0, 0, 4, 5
@@ -151,6 +158,70 @@ def encoded(frames, rate, format, subtype):
     return out.getvalue()
 
 
+def npy(array):
+    out = io.BytesIO()
+    np.save(out, array)
+    return out.getvalue()
+
+
+def npz(**arrays):
+    out = io.BytesIO()
+    np.savez(out, **arrays)
+    return out.getvalue()
+
+
+def sigrok(metadata, logic, analog):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        entries = {"version": b"2", "metadata": metadata.encode(), "logic-1-1": logic}
+        entries.update({f"analog-1-{k}-1": np.asarray(v, "<f4").tobytes() for k, v in analog.items()})
+        for name, data in entries.items():
+            archive.writestr(dated(name), data)
+    return out.getvalue()
+
+
+def hdf5(datasets, attributes):
+    out = io.BytesIO()
+    with h5py.File(out, "w") as f:
+        for name, data in datasets.items():
+            made = f.create_dataset(name, data=data, track_times=False)
+            for key, value in attributes.get(name, {}).items():
+                made.attrs[key] = value
+    return out.getvalue()
+
+
+def capture_seeds():
+    """Binary captures; readers 0 (by their content) and 4 (raw, the second byte its description)."""
+    ramp = np.arange(24, dtype="<i2") * 100
+    return {
+        "npy_int16": b"\0" + npy(ramp),
+        "npy_fortran_f4": b"\0" + npy(np.asfortranarray(ramp.astype(">f4").reshape(12, 2))),
+        "npy_float16": b"\0" + npy(ramp.astype("<f2")),
+        "npz_two_arrays": b"\0" + npz(t=np.arange(6.0), xy=ramp[:12].reshape(6, 2)),
+        "sigrok_logic_analog": b"\0" + sigrok(sigrok_metadata("1 MHz", {1: "D0", 2: "D1"}, {3: "A0"}),
+                                               bytes(range(8)), {3: np.linspace(-1, 1, 8)}),
+        "hdf5_dataset": b"\0" + hdf5({"/scope/ch1": ramp, "/note": np.bytes_("text")},
+                                      {"/scope/ch1": {"dt": 1e-9, "scale": 0.01, "units": np.bytes_("V")}}),
+        "zip_no_capture": b"\0" + zipfile_of({"readme.txt": "hello"}),
+        # The second byte 2 + 7 + 14 + 56: int16, big endian, 2 channels, 1 header byte.
+        "raw_int16_big_stereo": b"\4" + bytes([2 + 7 + 14 + 56]) + b"H" + ramp.astype(">i2").tobytes(),
+        "raw_float64_cut": b"\4\6" + np.linspace(0, 1, 5).tobytes()[:-3],
+    }
+
+
+def zipfile_of(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for name, text in entries.items():
+            archive.writestr(dated(name), text)
+    return out.getvalue()
+
+
+def dated(name):
+    """A ZIP entry of a fixed date and time, so that the seeds are made alike each time."""
+    return zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+
+
 def reader_seeds():
     """The first byte chooses the reader (see reader_fuzz.cpp)."""
     square = [(0 if (k // 4) % 2 == 0 else 20000, k * 100) for k in range(24)]
@@ -178,6 +249,7 @@ def reader_seeds():
         "flac_cut": b"\0" + flac[: len(flac) * 2 // 3],
         "aiff_mono": b"\2" + encoded(np.array([s for s, _ in square], dtype=np.int16), 8000, "AIFF", "PCM_16"),
         "aiff_24bit": b"\0" + encoded(np.array(square, dtype=np.int32) << 8, 44100, "AIFF", "PCM_24"),
+        **capture_seeds(),
     }
 
 

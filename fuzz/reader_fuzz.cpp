@@ -4,7 +4,9 @@
 // by number and by name as the command line takes them; 1 the same with the
 // delimiter, decimal mark, lines to skip and whether audio cut short is read
 // given by the second byte; 2 the pulse samples from the bytes as a file; 3
-// the same as value changes held until the next row (--steps). A refused file
+// the same as value changes held until the next row (--steps); 4 the bytes
+// as a raw sample dump, its sample type, byte order, channels and header
+// bytes given by the second byte. A refused file
 // is a FileError or a UsageError; anything else thrown fails the run, as do
 // the sanitizers' reports.
 #include <unistd.h>
@@ -53,6 +55,17 @@ quillet::ColumnsOptions optionsOf(uint8_t choice) {
 // would cost the square of its columns).
 constexpr size_t ChosenColumns = 16;
 
+quillet::ColumnsOptions rawOptionsOf(uint8_t choice) {
+    static const char* const formats[] = {"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"};
+    quillet::ColumnsOptions options;
+    options.format = formats[choice % 7];
+    options.endian = (choice / 7) % 2 == 0 ? "little" : "big";
+    options.interleaved = 1 + (choice / 14) % 4;
+    options.headerBytes = (choice / 56) % 4;
+    options.allowTruncated = true;
+    return options;
+}
+
 void readTable(const uint8_t* data, size_t size, const quillet::ColumnsOptions& options) {
     const quillet::ColumnsFile file = quillet::readColumns(reinterpret_cast<const char*>(data), size, "fuzz", options);
     if (file.names.size() != file.columns.size() || file.positions.size() != file.columns.size()) std::abort();
@@ -87,11 +100,12 @@ void readPulse(const uint8_t* data, size_t size, bool steps) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const uint8_t reader = data[0] % 4;
+    const uint8_t reader = data[0] % 5;
     try {
         if (reader == 0) readTable(data + 1, size - 1, {});
         if (reader == 1) readTable(data + 2, size - 2, optionsOf(data[1]));
-        if (reader >= 2) readPulse(data + 1, size - 1, reader == 3);
+        if (reader == 2 || reader == 3) readPulse(data + 1, size - 1, reader == 3);
+        if (reader == 4) readTable(data + 2, size - 2, rawOptionsOf(data[1]));
     } catch (const quillet::FileError&) {
     }
     return 0;

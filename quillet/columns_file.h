@@ -1,6 +1,8 @@
 // Columns of samples from the files instruments and tools export: text tables
 // (CSV and the like, as oscilloscopes, logic analysers and spreadsheets write
-// them) and audio files (WAV, FLAC, AIFF).
+// them), audio files (WAV, FLAC, AIFF) and binary captures (NumPy .npy and
+// .npz, sigrok sessions, HDF5, raw sample dumps). Each kind is told by the
+// file's first bytes, never by its name; a raw dump only by `format`.
 //
 // Text: the delimiter (comma, semicolon, tab or blanks) and the decimal mark
 // (point or comma) are found from the last lines of the file's head unless
@@ -25,6 +27,25 @@
 // or whose audio fails to decode part-way, is refused ("take.wav: the header
 // says 48000 frames but the file holds 478") unless `allowTruncated`, which
 // reads the frames there are and says so in `warnings`.
+//
+// Binary captures: a column per channel, converted to doubles a block at a
+// time from a read-only mapping of the file (standard input: read to its
+// end first). NumPy .npy: any integer or float dtype, one dimension or rows
+// by columns (C or Fortran order); .npz (a ZIP): each array's columns, named
+// as the array ("x", or "x_0", "x_1" for a 2-D one). sigrok session (a ZIP
+// with "metadata"): the logic channels (0 or 1) and analog channels of its
+// first device, named as the metadata names them. HDF5: the dataset at
+// `dataset`, or the only numeric one; its attributes "scale"/"scale_factor"
+// and "offset"/"add_offset" give value * scale + offset, "units"/"unit" the
+// unit. Raw dump: `format`, `endian`, `headerBytes`, `interleaved` channels
+// frame after frame, value * scale + offset; a last frame cut short is
+// refused unless `allowTruncated`. With a time base (a session's
+// samplerate; an HDF5 dataset's attribute "dt", "sample_interval" or
+// "x_increment", or "sample_rate" or "fs"; `dt` or `rate`, which win over
+// the file's) a first column "time" in seconds and sampleRate, as for
+// audio; `channel` reads one channel. A container that holds no capture (a
+// ZIP that is neither, an HDF5 file without a numeric dataset, a compressed
+// file, another binary file) is refused saying what it is.
 #pragma once
 
 #include <cstddef>
@@ -62,9 +83,9 @@ struct ColumnsFile {
     std::string source;                    // the path, "-" for standard input, or the memory's name
     std::vector<std::string> names;        // one per column, "" when the file names none
     std::vector<std::string> units;        // one per column, "" without a units line
-    std::vector<std::int64_t> positions;   // 0-based column (audio: channel) of the file; -1 for audio time
+    std::vector<std::int64_t> positions;   // 0-based column (audio, capture: channel) of the file; -1 for time
     std::vector<ResultArray<double>> columns;  // the samples, one array per column
-    double sampleRate = 0;                 // audio: frames per second; 0 for a text file
+    double sampleRate = 0;                 // audio, a capture with a time base: samples per second; else 0
     std::int64_t firstLine = 0;            // text: the 1-based line of the first sample row
     std::vector<std::string> warnings;     // faults read past as the options allow, a sentence each
 };
@@ -88,14 +109,15 @@ private:
 
 // The file at `path` ("-": standard input, read as it arrives). Options are
 // checked first (OptionError: "delimiter", "decimal", "skip_rows",
-// "channel"); FileError for the file, and for the last line of a file that
+// "channel", "format", "endian", "header_bytes", "scale", "offset",
+// "interleaved", "dt", "rate", "dataset"); FileError for the file, and for the last line of a file that
 // grew while it was read when that line has no line end (half written by
 // another process). Long reads end early when the calling thread's
 // interrupt request is made (Error::interrupted()).
 ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options = {});
 
-// The same from `size` bytes at `data` (text or audio), named `source` in
-// messages.
+// The same from `size` bytes at `data` (text, audio or a binary capture),
+// named `source` in messages.
 ColumnsFile readColumns(const char* data, std::size_t size, const std::string& source,
                         const ColumnsOptions& options = {});
 

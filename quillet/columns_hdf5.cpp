@@ -1,4 +1,5 @@
-// HDF5 files, through libhdf5 (opened as an image in memory, not copied):
+// HDF5 files, through libhdf5 (opened as a read-only image in memory, which
+// the library is told to use where it lies rather than copy):
 // one numeric dataset, chosen by its path or the only one there is, of one
 // dimension (a column) or two (rows of samples by columns). Attributes of
 // the dataset give the time base ("dt", "sample_interval", "x_increment";
@@ -7,11 +8,11 @@
 // the unit ("units", "unit"). The library keeps state of its own and is
 // built without locks: one file is read at a time.
 #include <hdf5.h>
-#include <hdf5_hl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -35,6 +36,32 @@ struct Handle {
         if (id >= 0) close(id);
     }
 };
+
+// The image callbacks of a file read where it lies: every buffer the library
+// asks for is the image itself, never copied, grown or freed.
+void* imageItself(std::size_t, H5FD_file_image_op_t, void* image) { return image; }
+void* copyNothing(void* into, const void* from, std::size_t, H5FD_file_image_op_t, void*) {
+    return into == from ? into : nullptr;
+}
+void* growNothing(void*, std::size_t, H5FD_file_image_op_t, void*) { return nullptr; }
+herr_t freeNothing(void*, H5FD_file_image_op_t, void*) { return 0; }
+void* sameImage(void* image) { return image; }
+herr_t keepImage(void*) { return 0; }
+
+// The file of `size` bytes at `data`, open for reading; negative when the
+// library cannot open it.
+hid_t openImage(const char* data, std::size_t size) {
+    const Handle access{H5Pcreate(H5P_FILE_ACCESS), H5Pclose};
+    void* image = const_cast<char*>(data);
+    H5FD_file_image_callbacks_t callbacks{imageItself, copyNothing, growNothing, freeNothing,
+                                          sameImage,   keepImage,   image};
+    if (access.id < 0 || H5Pset_fapl_core(access.id, std::size_t{1} << 20, false) < 0 ||
+        H5Pset_file_image_callbacks(access.id, &callbacks) < 0 || H5Pset_file_image(access.id, image, size) < 0)
+        return -1;
+    // The image's name, unique to this image.
+    const std::string name = "quillet-image-" + std::to_string(reinterpret_cast<std::uintptr_t>(data));
+    return H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.id);
+}
 
 struct Found {
     std::vector<std::string> numeric;
@@ -137,10 +164,7 @@ std::string chosenDataset(hid_t file, const std::string& name, const ColumnsOpti
 ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
     const std::lock_guard<std::mutex> hold(libraryLock());
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    // The image is only read: neither copied nor freed by the library.
-    const Handle file{H5LTopen_file_image(const_cast<char*>(data), size,
-                                          H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
-                      H5Fclose};
+    const Handle file{openImage(data, size), H5Fclose};
     if (file.id < 0) throw FileError(name + ": an HDF5 file that cannot be read");
     const std::string path = chosenDataset(file.id, name, options);
     const Handle dataset{H5Dopen2(file.id, path.c_str(), H5P_DEFAULT), H5Dclose};

@@ -1,11 +1,14 @@
 """Binary captures on the command line: every command that reads a file gives the results of the CSV
 of the same samples; the options of raw dumps and HDF5 datasets; containers refused by what they are."""
 
+import json
+import subprocess
+
 import numpy as np
 import pytest
 
 from captures import sigrok_metadata, write_hdf5, write_sigrok
-from conftest import run, run_json
+from conftest import CLI, run, run_json
 
 RATE = 1e6
 
@@ -94,6 +97,14 @@ def test_hdf5_dataset_by_path(tmp_path):
     done = run("stats", path)
     assert done.returncode == 2
     assert done.stderr == f"quillet: --dataset must name one of the numeric datasets of {path}: /ch1, /ch2\n"
+
+
+def test_a_capture_on_standard_input(tmp_path):
+    np.save(tmp_path / "a.npy", np.array([3.0, 1.0, 2.0]))
+    done = subprocess.run([CLI, "stats", "-", "--json"], input=(tmp_path / "a.npy").read_bytes(),
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout) == run_json("stats", tmp_path / "a.npy")
 
 
 def test_call_reads_a_capture_column(tmp_path):
