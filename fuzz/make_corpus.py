@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets: corpus/gateway holds calls in
 the byte layout of call_decoder.h, built from the argument lists the tests
 use; corpus/readers holds small CSV, WAV, FLAC and AIFF files and binary
-captures (NumPy .npy and .npz, sigrok sessions, HDF5, raw dumps). Run it again after
+captures (NumPy .npy and .npz, sigrok sessions, raw dumps; the target leaves
+HDF5 out). Run it again after
 changing the layout."""
 import io
 import math
@@ -11,7 +12,6 @@ import struct
 import sys
 import zipfile
 
-import h5py
 import numpy as np
 import soundfile
 
@@ -180,16 +180,6 @@ def sigrok(metadata, logic, analog):
     return out.getvalue()
 
 
-def hdf5(datasets, attributes):
-    out = io.BytesIO()
-    with h5py.File(out, "w") as f:
-        for name, data in datasets.items():
-            made = f.create_dataset(name, data=data, track_times=False)
-            for key, value in attributes.get(name, {}).items():
-                made.attrs[key] = value
-    return out.getvalue()
-
-
 def capture_seeds():
     """Binary captures; readers 0 (by their content) and 4 (raw, the second byte its description)."""
     ramp = np.arange(24, dtype="<i2") * 100
@@ -200,8 +190,6 @@ def capture_seeds():
         "npz_two_arrays": b"\0" + npz(t=np.arange(6.0), xy=ramp[:12].reshape(6, 2)),
         "sigrok_logic_analog": b"\0" + sigrok(sigrok_metadata("1 MHz", {1: "D0", 2: "D1"}, {3: "A0"}),
                                                bytes(range(8)), {3: np.linspace(-1, 1, 8)}),
-        "hdf5_dataset": b"\0" + hdf5({"/scope/ch1": ramp, "/note": np.bytes_("text")},
-                                      {"/scope/ch1": {"dt": 1e-9, "scale": 0.01, "units": np.bytes_("V")}}),
         "zip_no_capture": b"\0" + zipfile_of({"readme.txt": "hello"}),
         # The second byte 2 + 7 + 14 + 56: int16, big endian, 2 channels, 1 header byte.
         "raw_int16_big_stereo": b"\4" + bytes([2 + 7 + 14 + 56]) + b"H" + ramp.astype(">i2").tobytes(),

@@ -45,7 +45,8 @@ std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::op
 
 // A capture's channels as readColumns gives them: with a time base (the
 // file's, or the options' sample interval or rate, which win over it),
-// first a column "time" in seconds and sampleRate.
+// first a column "time" in seconds and sampleRate. Channels of different
+// lengths are refused (FileError naming each length).
 struct TimeBase {
     double value;  // samples per second when isRate, else seconds per sample
     bool isRate;

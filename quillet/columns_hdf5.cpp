@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "quillet/call.h"
 #include "quillet/columns_binary_internal.h"
@@ -68,10 +69,25 @@ struct Found {
     std::vector<std::string> other;
 };
 
+// An integer or float the library converts safely: 1 to 8 bytes whose
+// bits (and a float's sign, exponent and mantissa) lie inside them. A
+// malformed file may state others, which the library's conversion would
+// read outside its buffers.
 bool isNumeric(hid_t dataset) {
     const Handle type{H5Dget_type(dataset), H5Tclose};
     const H5T_class_t kind = H5Tget_class(type.id);
-    return kind == H5T_INTEGER || kind == H5T_FLOAT;
+    if (kind != H5T_INTEGER && kind != H5T_FLOAT) return false;
+    const std::size_t bits = 8 * H5Tget_size(type.id);
+    const std::size_t precision = H5Tget_precision(type.id);
+    const int offset = H5Tget_offset(type.id);
+    if (bits < 8 || bits > 64 || precision < 1 || offset < 0 || static_cast<std::size_t>(offset) + precision > bits)
+        return false;
+    if (kind == H5T_INTEGER) return true;
+    std::size_t sign = 0, exponentAt = 0, exponentBits = 0, mantissaAt = 0, mantissaBits = 0;
+    if (H5Tget_fields(type.id, &sign, &exponentAt, &exponentBits, &mantissaAt, &mantissaBits) < 0) return false;
+    const auto inside = [&](std::size_t at, std::size_t count) { return count <= precision && at + count <= precision; };
+    return sign < precision && exponentBits >= 1 && exponentBits <= 32 && mantissaBits >= 1 &&
+           inside(exponentAt, exponentBits) && inside(mantissaAt, mantissaBits);
 }
 
 herr_t visit(hid_t root, const char* name, const H5O_info_t* info, void* data) {
@@ -159,6 +175,22 @@ std::string chosenDataset(hid_t file, const std::string& name, const ColumnsOpti
     throw OptionError("dataset", "name one of the numeric datasets of " + name + ": " + listed(found.numeric));
 }
 
+// A dataset whose storage cannot hold the samples its shape states: none
+// stored at all, or (stored as they are, contiguous) fewer bytes.
+void refuseUnstoredSamples(hid_t dataset, std::size_t frames, std::size_t channels, const std::string& name,
+                           const std::string& path) {
+    if (frames == 0 || channels == 0) return;
+    const Handle type{H5Dget_type(dataset), H5Tclose};
+    const Handle creation{H5Dget_create_plist(dataset), H5Pclose};
+    const hsize_t stored = H5Dget_storage_size(dataset);
+    const std::size_t size = H5Tget_size(type.id);
+    const bool contiguous = H5Pget_layout(creation.id) == H5D_CONTIGUOUS;
+    const bool fits = frames <= SIZE_MAX / channels / size && stored >= (contiguous ? frames * channels * size : 1);
+    if (!fits)
+        throw FileError(name + ": the dataset " + path + " states " + std::to_string(frames) + " x " +
+                        std::to_string(channels) + " samples but stores " + std::to_string(stored) + " bytes");
+}
+
 }  // namespace
 
 ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
@@ -178,6 +210,7 @@ ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name
     const std::size_t frames = static_cast<std::size_t>(dims[0]);
     const std::size_t channels = static_cast<std::size_t>(dims[1]);
     const std::optional<std::size_t> only = chosenChannel(options, channels, name);
+    refuseUnstoredSamples(dataset.id, frames, channels, name, path);
 
     Attributes attributes;
     H5Aiterate2(dataset.id, H5_INDEX_NAME, H5_ITER_INC, nullptr, readAttribute, &attributes);
@@ -199,7 +232,13 @@ ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name
         if (only && c != *only) continue;
         throwIfInterrupted("readColumns");
         ColumnBuilder column;
-        double* out = column.spare(frames);
+        double* out = nullptr;
+        try {
+            out = column.spare(frames);
+        } catch (const std::bad_alloc&) {
+            throw FileError(name + ": the dataset " + path + " states " + std::to_string(frames) +
+                            " samples a column, more than memory holds");
+        }
         if (frames > 0) {
             // Column c of the rows: the library converts the stored type to doubles.
             const hsize_t start[2] = {0, c}, count[2] = {frames, 1};

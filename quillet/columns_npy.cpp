@@ -40,25 +40,24 @@ SampleType typeOf(std::string_view descr, const std::string& name) {
     const std::string shown(descr);
     if (descr.size() < 3) refuse(name, "of the unknown dtype '" + shown + "'");
     const char order = descr[0], kind = descr[1];
-    std::size_t bytes = 0;
-    for (const char digit : descr.substr(2)) {
-        if (!std::isdigit(static_cast<unsigned char>(digit))) refuse(name, "of the unknown dtype '" + shown + "'");
-        bytes = bytes * 10 + static_cast<std::size_t>(digit - '0');
-    }
-    SampleType type;
-    type.bigEndian = order == '>' || (order == '=' && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
-    const bool integerSize = bytes == 1 || bytes == 2 || bytes == 4 || bytes == 8;
-    if ((kind == 'i' || kind == 'u') && integerSize) {
-        type.kind = kind == 'i' ? SampleType::Signed : SampleType::Unsigned;
-    } else if (kind == 'f' && (bytes == 2 || bytes == 4 || bytes == 8)) {
-        type.kind = SampleType::Float;
-    } else {
+    if (kind != 'i' && kind != 'u' && kind != 'f') {
         const char* what = kind == 'c' ? "complex" : kind == 'b' ? "boolean" : kind == 'U' || kind == 'S' ? "text"
                          : kind == 'O' ? "object" : kind == 'M' || kind == 'm' ? "date or time" : "non-numeric";
         refuse(name, std::string("of ") + what + " values (dtype '" + shown +
                          "'); samples are integers or floats (int8 to int64, uint8 to uint64, float16 to float64)");
     }
+    std::size_t bytes = 0;
+    for (const char digit : descr.substr(2)) {
+        if (!std::isdigit(static_cast<unsigned char>(digit)) || bytes > 8)
+            refuse(name, "of the unknown dtype '" + shown + "'");
+        bytes = bytes * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    const bool sized = kind == 'f' ? bytes == 2 || bytes == 4 || bytes == 8 : bytes == 1 || bytes == 2 || bytes == 4 || bytes == 8;
+    if (!sized) refuse(name, "of the unknown dtype '" + shown + "'");
+    SampleType type;
+    type.kind = kind == 'i' ? SampleType::Signed : kind == 'u' ? SampleType::Unsigned : SampleType::Float;
     type.bytes = bytes;
+    type.bigEndian = order == '>' || (order == '=' && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
     return type;
 }
 

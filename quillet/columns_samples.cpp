@@ -165,6 +165,15 @@ std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::siz
 
 ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<TimeBase> fileTimeBase,
                            const ColumnsOptions& options) {
+    for (const Channel& channel : channels) {
+        if (channel.samples.size() == channels.front().samples.size()) continue;
+        std::string counts;
+        for (const Channel& c : channels)
+            counts += (counts.empty() ? "" : ", ") + (c.name.empty() ? "channel " + std::to_string(c.position) : c.name) +
+                      " " + std::to_string(c.samples.size());
+        throw FileError(name + ": its channels hold different numbers of samples (" + counts +
+                        "); the columns of a capture are as long as each other");
+    }
     std::optional<TimeBase> base = fileTimeBase;
     if (options.dt) base = TimeBase{*options.dt, false};
     if (options.rate) base = TimeBase{*options.rate, true};

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <new>
 
 #include "quillet/call.h"
 #include "quillet/columns_binary_internal.h"
@@ -89,7 +90,12 @@ std::string ZipArchive::read(const std::string& entry) const {
     for (;;) {
         throwIfInterrupted("readColumns");
         const std::size_t at = bytes.size();
-        bytes.resize(at + ReadBlock);
+        try {
+            bytes.resize(at + ReadBlock);
+        } catch (const std::bad_alloc&) {
+            zip_fclose(file);
+            throw FileError(name_ + ": the entry " + entry + " is larger than the memory free for it");
+        }
         const zip_int64_t n = zip_fread(file, bytes.data() + at, ReadBlock);
         if (n < 0) {
             const std::string why = zip_file_strerror(file);

@@ -201,6 +201,13 @@ def _hdf5_without_numbers(path):
     return write_hdf5(path, {"/note": np.bytes_("hello")})
 
 
+def _hdf5_never_written(path):
+    import h5py
+    with h5py.File(path, "w") as f:
+        f.create_dataset("/ch1", shape=(1000,), dtype="<i2")
+    return path
+
+
 def _npy_of(path, array):
     with open(path, "wb") as file:
         np.save(file, array)
@@ -210,6 +217,7 @@ def _npy_of(path, array):
 REFUSED = [
     (_zip_of_text, r"a ZIP archive that is no sigrok session \(\.sr\) or NumPy \.npz; it holds readme\.txt, data\.csv"),
     (_hdf5_without_numbers, r"an HDF5 file without a numeric dataset \(it holds /note\)"),
+    (_hdf5_never_written, "the dataset /ch1 states 1000 x 1 samples but stores 0 bytes"),
     (lambda p: p.write_bytes(gzip.compress(b"1,2\n")) and p, "a gzip-compressed file, not a capture"),
     (lambda p: _npy_of(p, np.zeros(3, complex)), "a NumPy .npy file of complex values"),
     (lambda p: _npy_of(p, np.zeros((2, 2, 2))), "a NumPy .npy file of 3 dimensions"),
@@ -217,6 +225,9 @@ REFUSED = [
     (lambda p: p.write_bytes(np.lib.format.magic(1, 0) + b"\x10\x00{'descr': '<f8'"),
      "a NumPy .npy file whose header runs past the end"),
     (lambda p: write_sigrok(p, "[global]\n"), "a sigrok session whose metadata names no device"),
+    (lambda p: write_sigrok(p, sigrok_metadata("1 MHz", {1: "D0"}, {2: "A0"}), b"\x01" * 8, {2: [0.5] * 5}),
+     r"its channels hold different numbers of samples \(D0 8, A0 5\)"),
+    (lambda p: _npy_of(p, np.zeros(2, "<M8[s]")), "a NumPy .npy file of date or time values"),
 ]
 
 
