@@ -45,12 +45,13 @@ std::string binaryKindOf(const char* data, std::size_t size) {
     return "";
 }
 
-ColumnsFile readBinary(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
-    if (!options.format.empty()) return readRaw(data, size, name, options);
+ColumnsFile readBinary(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                       bool fileMapping) {
+    if (!options.format.empty()) return readRaw(data, size, name, options, fileMapping);
     const std::string kind = binaryKindOf(data, size);
     if (!options.dataset.empty() && kind != "hdf5")
         throw OptionError("dataset", "be given for HDF5 files only, and " + name + " is none");
-    if (kind == "npy") return readNpy(data, size, name, options);
+    if (kind == "npy") return readNpy(data, size, name, options, fileMapping);
     if (kind == "zip") return readZip(data, size, name, options);
     if (kind == "hdf5") return readHdf5(data, size, name, options);
     throw FileError(name + ": " + kind.substr(1) +

@@ -30,8 +30,11 @@ std::string sampleTypeName(const SampleType& type);
 // The samples at `data`: `frames` frames of `channels` samples each, frame
 // after frame (interleaved) or, `channelAfterChannel`, all of channel 0
 // then all of channel 1 ...; value * scale + offset. Only `only` when given
-// (0-based, < channels). Converted a block at a time, polling the interrupt
-// request between blocks.
+// (0-based, < channels). Converted a block of frames at a time, polling the
+// interrupt request between blocks; when `data` lies in a private mapping of
+// a file (`fileMapping`), the pages of each block converted are given back
+// (read again from the file if touched), so that a deep record costs its
+// columns and not its file as well.
 struct SampleBlock {
     const char* data = nullptr;
     std::size_t frames = 0;
@@ -40,6 +43,7 @@ struct SampleBlock {
     SampleType type;
     double scale = 1;
     double offset = 0;
+    bool fileMapping = false;
 };
 std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::optional<std::size_t> only);
 
@@ -70,12 +74,16 @@ std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::siz
 std::string binaryKindOf(const char* data, std::size_t size);
 constexpr std::size_t BinaryMagicBytes = 8;
 
-// The readers, from the bytes of a whole file.
-ColumnsFile readBinary(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options);
-ColumnsFile readNpy(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options);
+// The readers, from the bytes of a whole file (`fileMapping`: a private
+// read-only mapping of it).
+ColumnsFile readBinary(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                       bool fileMapping = false);
+ColumnsFile readNpy(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                    bool fileMapping = false);
 ColumnsFile readZip(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options);
 ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options);
-ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options);
+ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                    bool fileMapping = false);
 
 // The entries of a ZIP archive in memory, through libzip.
 class ZipArchive {

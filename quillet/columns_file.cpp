@@ -157,7 +157,7 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
         if (regular && audio) return columns::readAudioFile(fd, path, options);
         if (regular) {
             const MappedFile mapped(fd, static_cast<std::size_t>(status.st_size), name);
-            return columns::readBinary(mapped.data(), mapped.size(), name, options);
+            return columns::readBinary(mapped.data(), mapped.size(), name, options, true);
         }
         // Standard input or a pipe: the whole stream in memory, then read.
         std::string all = std::move(head);

@@ -116,7 +116,8 @@ NpyArray parseNpy(const char* data, std::size_t size, const std::string& name) {
     return array;
 }
 
-ColumnsFile readNpy(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
+ColumnsFile readNpy(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                    bool fileMapping) {
     const NpyArray array = parseNpy(data, size, name);
     const std::size_t frames = array.shape[0];
     const std::size_t channels = array.shape.size() == 2 ? array.shape[1] : 1;
@@ -130,6 +131,7 @@ ColumnsFile readNpy(const char* data, std::size_t size, const std::string& name,
     block.channels = channels;
     block.channelAfterChannel = array.fortranOrder;
     block.type = array.type;
+    block.fileMapping = fileMapping;
     std::vector<ResultArray<double>> samples = decodeSamples(block, chosenChannel(options, channels, name));
     std::vector<Channel> columns;
     for (std::size_t c = 0; c < samples.size(); ++c) {

@@ -6,8 +6,10 @@
 
 namespace quillet::columns {
 
-ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options) {
+ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name, const ColumnsOptions& options,
+                    bool fileMapping) {
     SampleBlock block;
+    block.fileMapping = fileMapping;
     block.type = *sampleTypeNamed(options.format);
     block.type.bigEndian = options.endian.value_or("little") == "big";
     block.channels = static_cast<std::size_t>(options.interleaved.value_or(1));

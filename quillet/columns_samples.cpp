@@ -1,6 +1,8 @@
 // Stored samples of binary captures turned into columns of doubles: a block
 // of frames at a time, straight into the columns (no copy of the record in
 // its stored type), and the time base that goes with them.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,6 +110,15 @@ Converter converterOf(const SampleType& type) {
     throw std::logic_error("no converter for " + sampleTypeName(type));
 }
 
+// Gives back the whole pages of a private file mapping inside [from, from +
+// bytes): the next touch reads them from the file (the page cache) again.
+void releasePages(const char* from, std::size_t bytes) {
+    constexpr std::uintptr_t Page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(from) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(Page - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 // Frames converted between two polls of the interrupt request.
 constexpr std::size_t BlockFrames = std::size_t{1} << 16;
 
@@ -136,23 +147,35 @@ std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::op
     // Interleaved: a channel's samples lie a frame apart; else one after the other.
     const std::size_t stride = block.channelAfterChannel ? bytes : bytes * block.channels;
     const bool affine = block.scale != 1 || block.offset != 0;
-    std::vector<ResultArray<double>> columns;
-    for (std::size_t c = 0; c < block.channels; ++c) {
-        if (only && c != *only) continue;
-        const char* first = block.data + (block.channelAfterChannel ? c * block.frames * bytes : c * bytes);
-        ColumnBuilder column;
-        double* out = column.spare(block.frames);
-        for (std::size_t at = 0; at < block.frames; at += BlockFrames) {
-            throwIfInterrupted("readColumns");
-            const std::size_t count = std::min(BlockFrames, block.frames - at);
-            convertSamples(first + at * stride, stride, count, out + at);
+    std::vector<std::size_t> chosen;
+    for (std::size_t c = 0; c < block.channels; ++c)
+        if (!only || c == *only) chosen.push_back(c);
+    std::vector<ColumnBuilder> columns(chosen.size());
+    std::vector<double*> outs;
+    for (ColumnBuilder& column : columns) outs.push_back(column.spare(block.frames));
+    const auto firstOf = [&](std::size_t c) {
+        return block.data + (block.channelAfterChannel ? c * block.frames * bytes : c * bytes);
+    };
+    for (std::size_t at = 0; at < block.frames; at += BlockFrames) {
+        throwIfInterrupted("readColumns");
+        const std::size_t count = std::min(BlockFrames, block.frames - at);
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            double* out = outs[k] + at;
+            convertSamples(firstOf(chosen[k]) + at * stride, stride, count, out);
             if (affine)
-                for (std::size_t k = at; k < at + count; ++k) out[k] = out[k] * block.scale + block.offset;
+                for (std::size_t j = 0; j < count; ++j) out[j] = out[j] * block.scale + block.offset;
         }
-        column.added(block.frames);
-        columns.push_back(column.take());
+        if (!block.fileMapping) continue;
+        // The whole pages of the bytes just converted, of each channel (or of all at once).
+        const std::size_t parts = block.channelAfterChannel ? block.channels : 1;
+        for (std::size_t c = 0; c < parts; ++c) releasePages(firstOf(c) + at * stride, count * stride);
     }
-    return columns;
+    std::vector<ResultArray<double>> out;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        columns[k].added(block.frames);
+        out.push_back(columns[k].take());
+    }
+    return out;
 }
 
 std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::size_t count, const std::string& name) {

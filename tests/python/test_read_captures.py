@@ -2,6 +2,8 @@
 dumps, each made at test time, and the containers that hold no capture."""
 
 import gzip
+import subprocess
+import sys
 import zipfile
 
 import numpy as np
@@ -265,3 +267,18 @@ def test_bad_capture_options(tmp_path, options, error, words):
     np.save(tmp_path / "a.npy", np.arange(3.0))
     with pytest.raises(error, match=words):
         quillet.read_columns(tmp_path / "a.npy", **options)
+
+
+def test_a_deep_record_costs_its_column_and_not_its_file_as_well(tmp_path):
+    # int16 samples: the file is a quarter of the float64 column; the pages
+    # of the file's mapping are given back as they are converted.
+    samples = 10_000_000
+    np.full(samples, 7, "<i2").tofile(tmp_path / "deep.bin")
+    code = (f"import resource, quillet\n"
+            f"before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+            f"column = quillet.read_columns({str(tmp_path / 'deep.bin')!r}, format='int16').columns[0]\n"
+            f"assert column[-1] == 7\n"
+            f"print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    grown = int(done.stdout) * 1024
+    assert grown < 1.1 * 8 * samples, f"reading took {grown / (8 * samples):.2f} times the column"
