@@ -94,10 +94,17 @@ void checkOptions(const ColumnsOptions& options) {
     checkBinaryOptions(options);
 }
 
+// dt and rate, for a file that is no binary capture.
+void refuseTimeBase(const ColumnsOptions& options, const std::string& why) {
+    if (options.dt) throw OptionError("dt", "be given for " + why);
+    if (options.rate) throw OptionError("rate", "be given for " + why);
+}
+
 void refuseCaptureOptionsForText(const ColumnsOptions& options, const std::string& name) {
     if (options.channel)
         throw OptionError("channel", "be given for audio files and binary captures only, and " + name + " is text");
     if (!options.dataset.empty()) throw OptionError("dataset", "be given for HDF5 files only, and " + name + " is text");
+    refuseTimeBase(options, "binary captures only, and " + name + " is text");
 }
 
 // How long a read waits for bytes (a pipe, a terminal) before it polls the
@@ -151,6 +158,7 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
     std::string head = firstBytes(fd, name);
     const bool audio = options.format.empty() && columns::looksLikeAudio(head.data(), head.size());
     const bool binary = !options.format.empty() || !columns::binaryKindOf(head.data(), head.size()).empty();
+    if (audio) refuseTimeBase(options, "binary captures only, and " + name + " is an audio file, which states its rate");
     if (audio || binary) {
         struct stat status {};
         const bool regular = !path.empty() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -227,8 +235,10 @@ ColumnsFile readColumns(const std::string& path, const ColumnsOptions& options) 
 
 ColumnsFile readColumns(const char* data, std::size_t size, const std::string& source, const ColumnsOptions& options) {
     checkOptions(options);
-    if (options.format.empty() && columns::looksLikeAudio(data, size))
+    if (options.format.empty() && columns::looksLikeAudio(data, size)) {
+        refuseTimeBase(options, "binary captures only, and " + source + " is an audio file, which states its rate");
         return columns::readAudioMemory(data, size, source, options);
+    }
     if (!options.format.empty() || !columns::binaryKindOf(data, size).empty())
         return columns::readBinary(data, size, source, options);
     refuseCaptureOptionsForText(options, source);

@@ -282,3 +282,13 @@ def test_a_deep_record_costs_its_column_and_not_its_file_as_well(tmp_path):
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     grown = int(done.stdout) * 1024
     assert grown < 1.1 * 8 * samples, f"reading took {grown / (8 * samples):.2f} times the column"
+
+
+def test_a_time_base_is_refused_for_text_and_audio(tmp_path):
+    import soundfile
+    (tmp_path / "a.csv").write_text("1\n2\n")
+    soundfile.write(tmp_path / "a.wav", np.zeros(8), 8000)
+    with pytest.raises(ValueError, match="dt must be given for binary captures only, and .*a.csv is text"):
+        quillet.read_columns(tmp_path / "a.csv", dt=1e-3)
+    with pytest.raises(ValueError, match="rate must be given for binary captures only, and .*a.wav is an audio file"):
+        quillet.read_columns(tmp_path / "a.wav", rate=100)
