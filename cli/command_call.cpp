@@ -29,7 +29,7 @@ int32_t resultCount(const CallOptions& options) {
 
 int runCall(const CallOptions& options) {
     ColumnsCache files;
-    files.allowTruncated = options.allowTruncated;
+    files.read = options.read;
     std::vector<Arg> args;
     for (const std::string& token : options.args) {
         if (token.rfind("--", 0) == 0) throw UsageError("call: unknown option " + token + " (as text: s:" + token + ")");

@@ -21,7 +21,7 @@ struct CallOptions {
     std::vector<std::string> args;
     std::string nargout;  // empty: every result the entry point has
     bool json = false;
-    bool allowTruncated = false;  // of the @FILE inputs
+    ReadFlags read;  // of the @FILE inputs: --allow-truncated and the options of binary captures
 };
 int runCall(const CallOptions& options);
 

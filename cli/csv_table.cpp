@@ -56,6 +56,10 @@ void addReadOptions(CLI::App* command, ReadFlags& flags) {
     addCountOption(command, "--channel", flags.channel, 1,
                    "Channel of an audio file or a binary capture, from 1 (default 1)");
     addAllowTruncated(command, flags.allowTruncated);
+    addCaptureOptions(command, flags);
+}
+
+void addCaptureOptions(CLI::App* command, ReadFlags& flags) {
     command
         ->add_option("--format", flags.format,
                      "Read a raw sample dump of this sample type (a raw dump is never told by its content)")
@@ -66,7 +70,7 @@ void addReadOptions(CLI::App* command, ReadFlags& flags) {
     addOptionalNumber(command, "--scale", flags.scale, "Each raw sample times this (default 1), ...");
     addOptionalNumber(command, "--offset", flags.offset, "... plus this (default 0)");
     addCountOption(command, "--interleaved", flags.interleaved,
-                   "Channels of a raw dump, frame after frame (default 1); --channel chooses one");
+                   "Channels of a raw dump, frame after frame (default 1)");
     command->add_option("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)")
         ->type_name("PATH");
 }
@@ -149,9 +153,7 @@ std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {
     const auto found = cache.files.find(path);
     if (found != cache.files.end()) return found->second;
-    ReadFlags flags;
-    flags.allowTruncated = cache.allowTruncated;
-    return cache.files.emplace(path, readInput(path, flags)).first->second;
+    return cache.files.emplace(path, readInput(path, cache.read)).first->second;
 }
 
 }  // namespace quillet::cli

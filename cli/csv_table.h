@@ -35,13 +35,15 @@ struct ReadFlags {
 };
 
 // --delimiter, --decimal, --skip-rows, --channel, --allow-truncated and the
-// options of binary captures: --format, --endian, --header-bytes, --scale,
-// --offset, --interleaved, --dataset.
+// options of binary captures (addCaptureOptions).
 void addReadOptions(CLI::App* command, ReadFlags& flags);
+// --format, --endian, --header-bytes, --scale, --offset, --interleaved,
+// --dataset.
+void addCaptureOptions(CLI::App* command, ReadFlags& flags);
 // --dt and --rate of a binary capture, for a command that has no time base
 // options of its own.
 void addTimeBaseOptions(CLI::App* command, ReadFlags& flags);
-// --allow-truncated alone, for a command whose files take no other option.
+// --allow-truncated, for a command whose files take none of the text options (call).
 void addAllowTruncated(CLI::App* command, bool& allowTruncated);
 
 // The columns of `path` ("-": standard input); a fault of the file or of the
@@ -66,7 +68,7 @@ std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);
 // read once however often it is named.
 struct ColumnsCache {
     std::map<std::string, ColumnsFile> files;
-    bool allowTruncated = false;
+    ReadFlags read;  // for every file
 };
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path);
 

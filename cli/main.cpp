@@ -40,7 +40,9 @@ Inputs (after the entry-point name):
   []                           an empty 0x1 column
   @FILE  @FILE:K  @FILE:NAME   a column of a file: K counts from 1, NAME is a
                                header name; @FILE alone for a one-column file;
-                               @- (@-:K) reads standard input
+                               @- (@-:K) reads standard input; a raw
+                               sample dump is read with --format and the
+                               other options of binary captures
   s:TEXT                       the text TEXT as a 1xK char row, exactly as written
   any other word               the word itself as a 1xK char row
 A token that looks like a number but is none (1e999, [1;2;3];) is refused.
@@ -123,7 +125,9 @@ int main(int argc, char** argv) {
     callCommand->allow_extras();
     callCommand->add_option("--nargout", callOptions.nargout, "Number of results (default: all)")->type_name("COUNT");
     callCommand->add_flag("--json", callOptions.json, "Write JSON");
-    addAllowTruncated(callCommand, callOptions.allowTruncated);
+    addAllowTruncated(callCommand, callOptions.read.allowTruncated);
+    addCaptureOptions(callCommand, callOptions.read);
+    addTimeBaseOptions(callCommand, callOptions.read);
     addDigits(callCommand);
     callCommand->footer(callFooter);
 

@@ -112,6 +112,11 @@ def test_call_reads_a_capture_column(tmp_path):
     done = run("call", "Statistics", f"@{tmp_path / 'a.npy'}", f"@{tmp_path / 'a.npy'}", "--json")
     assert done.returncode == 0, done.stderr
     assert '"data":[3.0]' in done.stdout.replace(" ", "")
+    (tmp_path / "a.bin").write_bytes(np.array([2, 9, 4], ">i2").tobytes())
+    done = run("call", "Statistics", f"@{tmp_path / 'a.bin'}", f"@{tmp_path / 'a.bin'}", "--format", "int16",
+               "--endian", "big", "--json")
+    assert done.returncode == 0, done.stderr
+    assert '"data":[9.0]' in done.stdout.replace(" ", "")
 
 
 @pytest.mark.parametrize("args, words", [
