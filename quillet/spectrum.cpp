@@ -13,6 +13,7 @@
 #include "quillet/call.h"
 #include "quillet/options.h"
 #include "quillet/spectrum_fft_internal.h"
+#include "quillet/spectrum_lanes_internal.h"
 
 namespace quillet {
 namespace {
@@ -79,24 +80,28 @@ bool needsChirp(int n) {
 // length n, added to sums. Eigen's FFT runs the transform of the segment's
 // length; its butterflies for a prime factor above 5 cost that factor per
 // element, so a length with large ones (a prime length makes the transform
-// quadratic) is transformed by the chirp (spectrum_fft_internal.h). The
-// chirp takes two segments at once as the real and imaginary parts of one
-// sequence when `paired`.
+// quadratic) is transformed by the chirp (spectrum_fft_internal.h). For
+// several segments the chirp takes two at once, as the real and imaginary
+// parts of one sequence, and Eigen's FFT of a power of two runs four at once
+// (spectrum_lanes_internal.h).
 class SegmentPowers {
 public:
-    SegmentPowers(int n, bool paired)
-        : n_(n), bins_(static_cast<size_t>(n / 2 + 1)), paired_(paired && needsChirp(n)) {
+    SegmentPowers(int n, bool severalSegments)
+        : n_(n), bins_(static_cast<size_t>(n / 2 + 1)), severalSegments_(severalSegments) {
         if (needsChirp(n)) {
-            chirp_.emplace(static_cast<size_t>(n), paired_ ? static_cast<size_t>(n) : bins_);
+            chirp_.emplace(static_cast<size_t>(n), severalSegments ? static_cast<size_t>(n) : bins_);
             X_.resize(chirp_->outputs());
         } else {
             fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
             X_.resize(bins_);
+            if (severalSegments && SegmentLanes::takes(n)) lanes_.emplace(n);
         }
     }
 
     int length() const { return n_; }
-    bool paired() const { return paired_; }
+    bool severalSegments() const { return severalSegments_; }
+    bool paired() const { return severalSegments_ && chirp_; }
+    SegmentLanes* lanes() { return lanes_ ? &*lanes_ : nullptr; }
     size_t bytes() const { return chirp_ ? chirp_->bytes() : 0; }
 
     void add(const double* segment, double* sums) {
@@ -122,9 +127,10 @@ public:
 private:
     int n_;
     size_t bins_;
-    bool paired_;
+    bool severalSegments_;
     Eigen::FFT<double> fft_;
     std::optional<ChirpDft> chirp_;
+    std::optional<SegmentLanes> lanes_;
     std::vector<std::complex<double>> X_;
 };
 
@@ -139,14 +145,14 @@ constexpr size_t kLargestKeptChirp = size_t{64} << 20;
 // kLargestKeptChirp bytes is not kept.
 class TransformOfLength {
 public:
-    TransformOfLength(int n, bool paired) {
+    TransformOfLength(int n, bool severalSegments) {
         thread_local std::unique_ptr<SegmentPowers> kept;
-        if (kept && kept->length() == n && kept->paired() == (paired && needsChirp(n))) {
+        if (kept && kept->length() == n && kept->severalSegments() == severalSegments) {
             transform_ = kept.get();
             return;
         }
         kept.reset();
-        own_ = std::make_unique<SegmentPowers>(n, paired);
+        own_ = std::make_unique<SegmentPowers>(n, severalSegments);
         transform_ = own_.get();
         if (own_->bytes() <= kLargestKeptChirp) kept = std::move(own_);
     }
@@ -213,6 +219,13 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
             windowSegment(s, segment.data());
             windowSegment(s + 1, second.data());
             powers.addPair(segment.data(), second.data(), sumOfSquares);
+        }
+    if (SegmentLanes* lanes = powers.lanes())
+        for (; s + SegmentLanes::kLanes <= segments; s += SegmentLanes::kLanes) {
+            throwIfInterrupted("spectrum");
+            const double* starts[SegmentLanes::kLanes];
+            for (size_t lane = 0; lane < SegmentLanes::kLanes; ++lane) starts[lane] = x.data + (s + lane) * step;
+            lanes->add(starts, window.data(), removeMean, sumOfSquares);
         }
     for (; s < segments; ++s) {
         throwIfInterrupted("spectrum");
