@@ -67,8 +67,8 @@ int generalButterflyCost(int n) {
 }
 
 // Lengths of no larger cost are left to Eigen's FFT: the chirp's two
-// transforms of one and a half to four times the length cost about as much
-// as one of a length with a prime factor of 300.
+// transforms of 1.5 to 3 times the length cost about as much as one of a
+// length with a prime factor of 300.
 constexpr int kLargestDirectCost = 300;
 
 bool needsChirp(int n) {
@@ -82,7 +82,7 @@ bool needsChirp(int n) {
 // element, so a length with large ones (a prime length makes the transform
 // quadratic) is transformed by the chirp (spectrum_fft_internal.h). For
 // several segments the chirp takes two at once, as the real and imaginary
-// parts of one sequence, and Eigen's FFT of a power of two runs four at once
+// parts of one sequence, and Eigen's FFT of a power of two runs two at once
 // (spectrum_lanes_internal.h).
 class SegmentPowers {
 public:

@@ -29,7 +29,7 @@ private:
 // run in the cache.
 class ConvolutionFft {
 public:
-    // The least length 2^a 3^b of at least n (n >= 1).
+    // The length 2^a 3^b of at least n (n >= 1) that transforms fastest.
     static size_t lengthAtLeast(size_t n);
 
     explicit ConvolutionFft(size_t m);
@@ -45,7 +45,7 @@ private:
     struct Pass {
         int radix;
         size_t span;                                // the sub-transforms' length after this pass
-        std::vector<std::complex<double>> twiddles;  // w^(j p), j < span, p = 1 .. radix - 1
+        std::vector<std::complex<double>> twiddles;  // w^(j p) at (p - 1) span + j, j < span
     };
     void forwardFrom(std::complex<double>* x, size_t pass) const;
     void inverseFrom(std::complex<double>* x, size_t pass) const;
@@ -54,8 +54,8 @@ private:
 };
 
 // Bins 0 .. outputs - 1 of the DFT of length n, of one real sequence x or of
-// the complex sequence x + i y, by the chirp; the convolution's length is
-// the least 2^a 3^b of at least n + outputs - 1.
+// the complex sequence x + i y, by the chirp; the convolution's length is a
+// 2^a 3^b of at least n + outputs - 1.
 class ChirpDft {
 public:
     ChirpDft(size_t n, size_t outputs);

@@ -1,4 +1,4 @@
-// Eigen's FFT of real segments whose length is a power of two, run on four
+// Eigen's FFT of real segments whose length is a power of two, run on two
 // segments at once, one in each lane of vector arithmetic. Each lane does
 // the very operations Eigen's FFT does on its segment, in the same order
 // (its half-length complex transform in radix-4 and radix-2 butterflies,

@@ -159,7 +159,7 @@ std::vector<double> densityOfSegments(const std::vector<double>& x, const WelchC
     return sums;
 }
 
-// Segments of a power of two run four or two at a time through a copy of
+// Segments of a power of two run two at a time through a copy of
 // Eigen's FFT (spectrum_lanes.cpp), the last ones alone through Eigen's
 // own: both give the bits of Eigen's FFT of each segment.
 class SpectrumOfPowersOfTwoTest : public testing::TestWithParam<WelchCase> {};
