@@ -15,7 +15,7 @@ pinned already; the benchmark program it starts inherits that.
 - quillet.spectrum against scipy.signal.periodogram (and welch for Welch
   segments), both called from Python on the same records, interleaved, each
   repetition on its own record: smooth lengths, prime ones (1e5+3, 1e6+3,
-  1e7+19), every window at 1e5+3, Welch segments of a power of two and of
+  1e7+19) and others with a large prime factor, every window at 1e5+3, Welch segments of a power of two and of
   the prime 1009, and the THD path from samples (spectrum, harmonics and
   figures against periodogram and the NumPy steps of compare_distortion.py).
   A ratio is printed only when both sides agree: every bin within 1e-12 of
@@ -83,6 +83,8 @@ def spectrum_cases(quick):
     cases += [case("periodogram flattop", n, "flattop") for n in (1000, 1000000)]
     primes = (100003, 1000003) if quick else (100003, 1000003, 10000019)
     cases += [case("periodogram hann, prime", n, goal=True) for n in primes]
+    cases += [case(f"periodogram hann, {label}", n, goal=True)
+              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024))]
     cases += [case(f"periodogram {w}, prime", 100003, w, goal=True)
               for w in ("rectangular", "flattop", "blackmanharris", "kaiser")]
     cases += [case("welch hann 1024", 100000, segment=1024, goal=True),

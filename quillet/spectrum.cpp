@@ -66,10 +66,10 @@ int generalButterflyCost(int n) {
     return n > 5 ? cost + n : cost;
 }
 
-// Lengths of no larger cost are left to Eigen's FFT: the chirp's two
-// transforms of 1.5 to 3 times the length cost about as much as one of a
-// length with a prime factor of 300.
-constexpr int kLargestDirectCost = 300;
+// Lengths of no larger cost are left to Eigen's FFT; above it the chirp,
+// whose two transforms run over 1.5 to 3 times the length, is the faster
+// (measured from 2e4 to 3e6 samples, one segment and Welch's).
+constexpr int kLargestDirectCost = 40;
 
 bool needsChirp(int n) {
     const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
