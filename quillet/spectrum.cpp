@@ -66,14 +66,16 @@ int generalButterflyCost(int n) {
     return n > 5 ? cost + n : cost;
 }
 
-// Lengths of no larger cost are left to Eigen's FFT; above it the chirp,
-// whose two transforms run over 1.5 to 3 times the length, is the faster
-// (measured from 2e4 to 3e6 samples, one segment and Welch's).
-constexpr int kLargestDirectCost = 40;
-
-bool needsChirp(int n) {
+// Whether a segment length goes through the chirp rather than Eigen's FFT:
+// when the chirp is the faster (measured from 1e3 to 3e6 samples). One
+// segment's chirp runs two transforms of 1.5 to 3 times the length, and
+// wins above a cost of 40. Welch's segments go through it two at a time,
+// about one transform of twice the length each, and it wins above a cost
+// of 7, or 5 when Eigen runs the length whole (not a multiple of 4).
+bool needsChirp(int n, bool severalSegments) {
     const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
-    return n >= 2 && generalButterflyCost(transformed) > kLargestDirectCost;
+    const int largestDirectCost = !severalSegments ? 40 : n % 4 == 0 ? 7 : 5;
+    return n >= 2 && generalButterflyCost(transformed) > largestDirectCost;
 }
 
 // The powers |X(k)|^2 of bins 0 .. n / 2 of the DFT of real segments of
@@ -88,7 +90,7 @@ class SegmentPowers {
 public:
     SegmentPowers(int n, bool severalSegments)
         : n_(n), bins_(static_cast<size_t>(n / 2 + 1)), severalSegments_(severalSegments) {
-        if (needsChirp(n)) {
+        if (needsChirp(n, severalSegments)) {
             chirp_.emplace(static_cast<size_t>(n), severalSegments ? static_cast<size_t>(n) : bins_);
             X_.resize(chirp_->outputs());
         } else {

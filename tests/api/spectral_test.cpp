@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Segments, SpectrumOfAwkwardLengthsTest,
                                          WelchCase{2018, 2018, 0, "kaiser", "none"},  // 2 x 1009
                                          WelchCase{3000, 1009, 504, "hann", "constant"},  // two pairs
                                          WelchCase{2952, 984, 492, "hann", "constant"},   // 8 x 3 x 41
+                                         WelchCase{3000, 980, 490, "flattop", "constant"},  // 4 x 5 x 7 x 7
                                          WelchCase{1535, 307, 0, "rectangular", "constant"},  // two pairs and one
                                          WelchCase{1600, 101, 50, "blackmanharris", "none"}));
 

@@ -51,7 +51,8 @@ def test_welch_as_scipy_averages_it(segment_length, overlap):
 # FFT of a length 2^a 3^b of its own; Welch's segments go two at a time.
 @pytest.mark.parametrize("n, segment_length, overlap", [
     (100003, None, None), (2 * 50021, None, None), (999983, None, None), (43 * 1024, None, None),
-    (20000, 1009, None), (20000, 1009, 0), (5 * 307, 307, 0), (20000, 4999, 1000)])
+    (20000, 1009, None), (20000, 1009, 0), (5 * 307, 307, 0), (20000, 4999, 1000), (20000, 27 * 37, None),
+    (20000, 4 * 5 * 7 * 7, None)])
 def test_awkward_lengths_as_scipy_takes_them(n, segment_length, overlap):
     x = 1.0 + RNG.standard_normal(n) + np.sin(0.01 * np.arange(n))
     s = quillet.spectrum(x, 48000.0, "flattop", segment_length=segment_length, overlap=overlap)
