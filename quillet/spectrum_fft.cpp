@@ -197,12 +197,10 @@ void runPass(Complex* x, int radix, size_t L, const Complex* table, size_t block
 
 size_t ConvolutionFft::lengthAtLeast(size_t n) {
     // Per value, a factor 3 costs about 5 times a factor 2 where the radix-4
-    // passes run in AVX registers, and 2.2 times in the portable form.
-#ifdef QUILLET_X86_FORMS
-    const double threeCost = hasAvx2() ? 5.0 : 2.2;
-#else
-    const double threeCost = 2.2;
-#endif
+    // passes run in AVX registers (2.2 times in the portable form, which
+    // chooses as they do all the same: the AVX passes give the portable
+    // passes' bits, so a processor without AVX2 gives the same spectrum).
+    const double threeCost = 5.0;
     size_t best = 0;
     double leastCost = 0.0;
     for (size_t three = 1, threes = 0;; three *= 3, ++threes) {
