@@ -1,6 +1,8 @@
 // Root contexts, the run-time stack, the heap-reference stack, the interrupt
-// flag, entry-point resolution and the return of results.
+// flag, entry-point resolution and the return of results, each for the call
+// of the calling thread.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -12,19 +14,33 @@ namespace quillet {
 namespace host {
 namespace {
 
-// Set by requestInterrupt from any thread or a signal handler: accessed
-// only atomically.
-uint8_t interruptFlag = 0;
-std::vector<void (*)()> atExitRoutines;
+// The module's at-exit routines, registered on every call from any thread:
+// slots filled in order and emptied only by unloadModules, so that a routine
+// is found before the first empty slot, with no lock.
+constexpr size_t kAtExitSlots = 16;
+std::atomic<void (*)()> atExitRoutines[kAtExitSlots];
 
-// The root context the last call destroyed, kept for the next call's: a
-// module makes one every call. The address sanitizer build keeps none, so
-// that it sees every use after a destroy.
+// True once `routine` is in a slot; false when every slot holds another.
+bool registerAtExitRoutine(void (*routine)()) {
+    for (std::atomic<void (*)()>& slot : atExitRoutines) {
+        void (*held)() = slot.load(std::memory_order_acquire);
+        if (held == nullptr && slot.compare_exchange_strong(held, routine, std::memory_order_acq_rel)) return true;
+        if (held == routine) return true;
+    }
+    return false;
+}
+
+// The root context the thread's last call destroyed, kept for its next
+// call's: a module makes one every call. The address sanitizer build keeps
+// none, so that it sees every use after a destroy.
 constexpr bool kKeepRoot = !QUILLET_ADDRESS_SANITIZER;
-std::unique_ptr<RootContext> spareRoot;
+thread_local std::unique_ptr<RootContext> spareRoot;
 
-int64_t pollCountdown = 0;
-bool pollFired = false;
+// Injected interrupts, for the calls of the thread that armed them.
+thread_local int64_t pollCountdown = 0;
+thread_local bool pollFired = false;
+
+uint8_t* threadInterruptFlag() { return &thisThread().interruptFlag; }
 
 // True for a poll that interruptAtPoll lets pass.
 bool passInjectedPoll() {
@@ -49,23 +65,25 @@ bool isName(const char* name, std::string_view text) {
 void interruptAtPoll(int64_t k) {
     pollCountdown = k;
     pollFired = false;
-    __atomic_store_n(&interruptFlag, uint8_t{0}, __ATOMIC_RELAXED);
+    __atomic_store_n(threadInterruptFlag(), uint8_t{0}, __ATOMIC_RELAXED);
 }
 
 bool injectedInterruptFired() { return pollFired; }
 
 void raiseFlagOfInjectedInterrupt() {
-    if (pollCountdown != 0) __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED);
+    if (pollCountdown != 0) __atomic_store_n(threadInterruptFlag(), uint8_t{1}, __ATOMIC_RELAXED);
 }
 
-CallState theCall;
+CallState& callState() {
+    thread_local CallState state;
+    return state;
+}
 
-void requestInterrupt() { __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED); }
-
+// The newest first, emptying the slots from the end so that the filled ones
+// stay in front.
 void unloadModules() {
-    std::vector<void (*)()> routines;
-    routines.swap(atExitRoutines);
-    for (auto routine : routines) routine();
+    for (size_t i = kAtExitSlots; i-- > 0;)
+        if (void (*routine)() = atExitRoutines[i].exchange(nullptr)) routine();
 }
 
 }  // namespace host
@@ -94,24 +112,27 @@ void qrt_destroyRootContext(RootContext* root) {
 void qrt_enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }
 void qrt_leaveRuntimeStack(RootContext* root) { root->stackDepth -= 1; }
 
+// The record is the module's one static record, handed over by the calls
+// of every thread: written once, atomically.
 void qrt_firstTimeInit(RootContext* root) {
-    root->record->firstTime = false;
-    root->record->initialized = true;
+    ModuleContextRecord* record = root->record;
+    if (__atomic_load_n(&record->initialized, __ATOMIC_ACQUIRE)) return;
+    __atomic_store_n(&record->firstTime, false, __ATOMIC_RELAXED);
+    __atomic_store_n(&record->initialized, true, __ATOMIC_RELEASE);
 }
 
 void qrt_clearAllocCount() {}
 
 void qrt_registerAtExit(void (*routine)()) {
-    auto& routines = host::atExitRoutines;
-    if (std::find(routines.begin(), routines.end(), routine) == routines.end())
-        host::hostOperation(nullptr, [&] { routines.push_back(routine); });
+    if (!host::registerAtExitRoutine(routine)) host::raiseHostError(nullptr, nullptr, host::id::OutOfMemory, {});
 }
 
-uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
+// The flag of the calling thread's calls.
+uint8_t* qrt_interruptFlagAddress() { return host::threadInterruptFlag(); }
 
 void qrt_pollInterrupt(const CallContext* ctx) {
     if (host::passInjectedPoll()) return;
-    if (__atomic_exchange_n(&host::interruptFlag, uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
+    if (__atomic_exchange_n(host::threadInterruptFlag(), uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
     host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
 }
 

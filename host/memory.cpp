@@ -12,15 +12,17 @@
 // bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
 // all back. Kept blocks are free as far as the counters go.
 //
+// Every thread allocates and frees with no lock: the counters are the
+// thread's own (ThreadRecord; the totals are their sums), the small blocks
+// kept for reuse are the thread's own, and the kept large blocks, shared by
+// all threads so that the bounds hold for the process, sit in slots that a
+// thread takes or fills with one compare-and-swap and never waits for.
 // Blocks the host program took out of its result arrays (takeDoubleData)
-// come back through returnTakenBlock from any thread, and wait in a few
-// lock-free slots until the allocator, which runs under the host program's
-// lock, next takes a block or gives the kept ones back; then they are kept
-// or freed like any other. With every slot full, a block goes straight back
-// to the system.
+// come back through returnTakenBlock from any thread and are kept or freed
+// like any other.
 //
 // Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
-// class of 16 bytes: every call makes a dozen small host arrays, and the
+// class of 16 bytes and thread: every call makes a dozen small host arrays, and the
 // system allocator costs more than the rest of a small call. The address
 // sanitizer build keeps none, so that it sees every use after a free.
 //
@@ -56,15 +58,19 @@ constexpr size_t kKeptMaxBytes = size_t{256} << 20;
 constexpr size_t kKeptTotalBytes = size_t{256} << 20;
 constexpr int kKeptBlocks = 16;
 
-struct KeptBlock {
-    void* raw;
-    size_t bytes;
+// A slot of a kept block. Only the thread that moved it from Empty or Full
+// to Busy writes its fields; it then publishes them with the state.
+enum SlotState : int { Empty, Busy, Full };
+struct KeptSlot {
+    std::atomic<int> state{Empty};
+    std::atomic<void*> raw{nullptr};
+    std::atomic<size_t> bytes{0};
+    std::atomic<uint64_t> age{0};  // when it was kept: the oldest leaves first
 };
-
-// Oldest first.
-KeptBlock kept[kKeptBlocks];
-int keptCount = 0;
-size_t keptTotal = 0;
+KeptSlot kept[kKeptBlocks];
+// The bytes of the full slots and of the blocks being put into one.
+std::atomic<size_t> keptTotal{0};
+std::atomic<uint64_t> keptAges{0};
 
 bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
 
@@ -118,12 +124,27 @@ constexpr size_t kSmallMaxBytes = 256;
 constexpr size_t kSmallClasses = kSmallMaxBytes / kSmallClassBytes + 1;
 
 // Spare small blocks by class: class c holds blocks of c * 16 bytes after
-// the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes.
+// the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes. Given back
+// when the thread ends; a block freed later still (by the end of another
+// thread-local object) goes straight back to the system.
 struct SmallBlocks {
-    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1];
-    int count[kSmallClasses];
+    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1] = {};
+    int count[kSmallClasses] = {};
+    bool ended = false;
+    void release() {
+        for (size_t c = 0; c < kSmallClasses; ++c)
+            while (count[c] > 0) std::free(spare[c][--count[c]]);
+    }
+    ~SmallBlocks() {
+        release();
+        ended = true;
+    }
 };
-SmallBlocks small{};
+
+SmallBlocks& threadSmallBlocks() {
+    thread_local SmallBlocks small;
+    return small;
+}
 
 bool isSmall(size_t bytes) { return kSmallPerClass > 0 && bytes <= kSmallMaxBytes; }
 size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmallClassBytes; }
@@ -131,50 +152,109 @@ size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmall
 // A spare block of the class of `bytes`, or a new one; not cleared.
 void* takeSmall(size_t bytes) {
     const size_t c = smallClass(bytes);
+    SmallBlocks& small = threadSmallBlocks();
     if (small.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
     return small.spare[c][--small.count[c]];
 }
 
 void keepSmall(void* raw, size_t bytes) {
     const size_t c = smallClass(bytes);
-    if (small.count[c] == kSmallPerClass) {
+    SmallBlocks& small = threadSmallBlocks();
+    if (small.ended || small.count[c] == kSmallPerClass) {
         std::free(raw);
         return;
     }
     small.spare[c][small.count[c]++] = raw;
 }
 
-void releaseSmall() {
-    for (size_t c = 0; c < kSmallClasses; ++c)
-        while (small.count[c] > 0) std::free(small.spare[c][--small.count[c]]);
+// Moves a slot from `from` to Busy: true when this thread now holds it.
+bool holdSlot(KeptSlot& slot, int from) {
+    return slot.state.compare_exchange_strong(from, Busy, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
-void dropKept(int index) {
-    keptTotal -= kept[index].bytes;
-    for (int i = index + 1; i < keptCount; ++i) kept[i - 1] = kept[i];
-    --keptCount;
+// Empties a slot this thread holds and gives its block back to the system.
+void freeHeldSlot(KeptSlot& slot) {
+    void* raw = slot.raw.load(std::memory_order_relaxed);
+    const size_t bytes = slot.bytes.load(std::memory_order_relaxed);
+    slot.state.store(Empty, std::memory_order_release);
+    keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
+    systemFree(raw, bytes);
 }
 
-void freeOldestKept() {
-    systemFree(kept[0].raw, kept[0].bytes);
-    dropKept(0);
+// Gives the oldest kept block back to the system; false when no slot is full.
+bool freeOldestKept() {
+    for (;;) {
+        KeptSlot* oldest = nullptr;
+        for (KeptSlot& slot : kept) {
+            if (slot.state.load(std::memory_order_acquire) != Full) continue;
+            if (oldest == nullptr || slot.age.load(std::memory_order_relaxed) < oldest->age.load(std::memory_order_relaxed))
+                oldest = &slot;
+        }
+        if (oldest == nullptr) return false;
+        if (!holdSlot(*oldest, Full)) continue;  // taken by another thread meanwhile: look again
+        freeHeldSlot(*oldest);
+        return true;
+    }
 }
 
-// A kept block of exactly `bytes`, taken out of the kept set; null if none.
+// The newest kept block of exactly `bytes`, taken out of the kept set; null
+// if none.
 void* takeKept(size_t bytes) {
-    for (int i = keptCount - 1; i >= 0; --i) {
-        if (kept[i].bytes != bytes) continue;
-        void* raw = kept[i].raw;
-        dropKept(i);
+    for (;;) {
+        KeptSlot* newest = nullptr;
+        for (KeptSlot& slot : kept) {
+            if (slot.state.load(std::memory_order_acquire) != Full) continue;
+            if (slot.bytes.load(std::memory_order_relaxed) != bytes) continue;
+            if (newest == nullptr || slot.age.load(std::memory_order_relaxed) > newest->age.load(std::memory_order_relaxed))
+                newest = &slot;
+        }
+        if (newest == nullptr) return nullptr;
+        if (!holdSlot(*newest, Full)) continue;
+        if (newest->bytes.load(std::memory_order_relaxed) != bytes) {  // refilled meanwhile
+            newest->state.store(Full, std::memory_order_release);
+            continue;
+        }
+        void* raw = newest->raw.load(std::memory_order_relaxed);
+        newest->state.store(Empty, std::memory_order_release);
+        keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
         return raw;
     }
-    return nullptr;
+}
+
+// Room for `bytes` more under the total, the oldest blocks leaving for it;
+// false when blocks that other threads are putting in take all of it.
+bool reserveKept(size_t bytes) {
+    size_t total = keptTotal.load(std::memory_order_relaxed);
+    for (;;) {
+        if (total + bytes <= kKeptTotalBytes) {
+            if (keptTotal.compare_exchange_weak(total, total + bytes, std::memory_order_relaxed)) return true;
+            continue;
+        }
+        if (!freeOldestKept()) return false;
+        total = keptTotal.load(std::memory_order_relaxed);
+    }
 }
 
 void keep(void* raw, size_t bytes) {
-    while (keptCount == kKeptBlocks || keptTotal + bytes > kKeptTotalBytes) freeOldestKept();
-    kept[keptCount++] = {raw, bytes};
-    keptTotal += bytes;
+    if (!reserveKept(bytes)) {
+        systemFree(raw, bytes);
+        return;
+    }
+    for (;;) {
+        for (KeptSlot& slot : kept) {
+            if (!holdSlot(slot, Empty)) continue;
+            slot.raw.store(raw, std::memory_order_relaxed);
+            slot.bytes.store(bytes, std::memory_order_relaxed);
+            slot.age.store(keptAges.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+            slot.state.store(Full, std::memory_order_release);
+            return;
+        }
+        if (!freeOldestKept()) {  // every slot busy in other threads
+            keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
+            systemFree(raw, bytes);
+            return;
+        }
+    }
 }
 
 void* systemAlloc(size_t bytes, bool zero) {
@@ -210,31 +290,11 @@ void retire(void* raw, size_t bytes) {
     }
 }
 
-constexpr int kReturnSlots = 16;
-std::atomic<void*> returnedBlocks[kReturnSlots];  // raw blocks, header first
-std::atomic<int> returnedWaiting{0};
+thread_local int64_t failCountdown = 0;
+thread_local bool failureFired = false;
 
-// Blocks fill the first free slots: the scan stops once it has taken as
-// many as were counted waiting (a block counted later waits for the next).
-void retireReturnedBlocks() {
-    int waiting = returnedWaiting.load(std::memory_order_acquire);
-    for (int i = 0; i < kReturnSlots && waiting > 0; ++i) {
-        std::atomic<void*>& slot = returnedBlocks[i];
-        if (slot.load(std::memory_order_relaxed) == nullptr) continue;
-        void* raw = slot.exchange(nullptr, std::memory_order_acquire);
-        if (raw == nullptr) continue;
-        returnedWaiting.fetch_sub(1, std::memory_order_relaxed);
-        --waiting;
-        retire(raw, bytesOf(raw));
-    }
-}
-
-AllocationStats stats{};
-int64_t failCountdown = 0;
-bool failureFired = false;
-
-int64_t hostFailCountdown = 0;
-bool hostFailureFired = false;
+thread_local int64_t hostFailCountdown = 0;
+thread_local bool hostFailureFired = false;
 
 // Counts the blocks of running calls only.
 bool injectHostFailure() {
@@ -251,18 +311,27 @@ bool injectFailure() {
     return true;
 }
 
+// The thread's counters after it took (sign 1) or gave back (sign -1) a
+// block of `bytes`.
+void count(int64_t sign, size_t bytes) {
+    ThreadRecord& counters = thisThread();
+    const int64_t change = sign * static_cast<int64_t>(bytes);
+    counters.liveBlocks.fetch_add(sign, std::memory_order_relaxed);
+    const int64_t live = counters.liveBytes.fetch_add(change, std::memory_order_relaxed) + change;
+    if (sign < 0) return;
+    counters.allocations.fetch_add(1, std::memory_order_relaxed);
+    if (live > counters.peakBytes.load(std::memory_order_relaxed))
+        counters.peakBytes.store(live, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void* countedAlloc(size_t bytes, bool zero) {
     if (bytes > SIZE_MAX - kHeader || injectHostFailure()) return nullptr;
-    retireReturnedBlocks();
     void* raw = systemAlloc(bytes, zero);
     if (raw == nullptr) return nullptr;
     std::memcpy(raw, &bytes, sizeof bytes);
-    stats.allocations += 1;
-    stats.liveBlocks += 1;
-    stats.liveBytes += static_cast<int64_t>(bytes);
-    if (stats.liveBytes > stats.peakBytes) stats.peakBytes = stats.liveBytes;
+    count(1, bytes);
     return static_cast<char*>(raw) + kHeader;
 }
 
@@ -270,42 +339,43 @@ void countedFree(void* block) {
     if (block == nullptr) return;
     void* raw = static_cast<char*>(block) - kHeader;
     const size_t bytes = bytesOf(raw);
-    stats.liveBlocks -= 1;
-    stats.liveBytes -= static_cast<int64_t>(bytes);
+    count(-1, bytes);
     retire(raw, bytes);
 }
 
 void uncount(void* block) {
     if (block == nullptr) return;
-    stats.liveBlocks -= 1;
-    stats.liveBytes -= static_cast<int64_t>(bytesOf(static_cast<char*>(block) - kHeader));
+    count(-1, bytesOf(static_cast<char*>(block) - kHeader));
 }
 
 void returnTakenBlock(void* block) noexcept {
     if (block == nullptr) return;
     void* raw = static_cast<char*>(block) - kHeader;
-    for (std::atomic<void*>& slot : returnedBlocks) {
-        void* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, raw, std::memory_order_release, std::memory_order_relaxed)) {
-            returnedWaiting.fetch_add(1, std::memory_order_release);
-            return;
-        }
-    }
-    systemFree(raw, bytesOf(raw));
+    retire(raw, bytesOf(raw));
 }
 
 void releaseKeptBlocks() {
-    retireReturnedBlocks();
-    while (keptCount > 0) freeOldestKept();
-    releaseSmall();
+    for (KeptSlot& slot : kept)
+        if (holdSlot(slot, Full)) freeHeldSlot(slot);
+    threadSmallBlocks().release();
 }
 
 AllocationStats allocationStats() {
-    AllocationStats now = stats;
-    now.keptBytes = static_cast<int64_t>(keptTotal);
-    return now;
+    AllocationStats total{};
+    for (const ThreadRecord* record = firstThreadRecord(); record != nullptr; record = record->next) {
+        total.allocations += record->allocations.load(std::memory_order_relaxed);
+        total.liveBlocks += record->liveBlocks.load(std::memory_order_relaxed);
+        total.liveBytes += record->liveBytes.load(std::memory_order_relaxed);
+        total.peakBytes += record->peakBytes.load(std::memory_order_relaxed);
+    }
+    total.keptBytes = static_cast<int64_t>(keptTotal.load(std::memory_order_relaxed));
+    return total;
 }
-void resetPeak() { stats.peakBytes = stats.liveBytes; }
+
+void resetPeak() {
+    for (ThreadRecord* record = firstThreadRecord(); record != nullptr; record = record->next)
+        record->peakBytes.store(record->liveBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 void failModuleAllocationAt(int64_t k) {
     failCountdown = k;
