@@ -356,7 +356,7 @@ HostArray* qrt_protectArray(HostArray* array) {
             const int64_t rows = array->dims.size() == 0 ? 1 : array->dims[0];
             return {std::to_string(rows), std::to_string(rows == 0 ? 0 : count / rows)};
         });
-    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArrayOf(array->cls, array->dims.begin(), array->dims.size(), array->complex); });
+    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArrayOf(array->cls, array->dims.begin(), array->dims.size(), array->complex, true); });
     const size_t bytes = static_cast<size_t>(count) * host::elementBytes(array->cls);
     if (bytes > 0) {
         std::memcpy(copy->data, array->data, bytes);
