@@ -18,6 +18,7 @@
 
 #include "host/host_messages.h"
 #include "quillet/quillet.h"
+#include "quillet/values_internal.h"
 #include "reliability/entry_point_cases.h"
 #include "support/test_support.h"
 
@@ -143,6 +144,37 @@ TEST_F(EntryPointConcurrencyTest, ManyThreadsCallingEveryEntryPointGetTheSingleT
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Waits for `flag`, for ten seconds at most (a fault must not hang the test).
+bool waitFor(const std::atomic<bool>& flag) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// One thread's call, still reading its results, waits for another thread's
+// call to run to its end: the C++ API's call path holds nothing the other
+// call needs.
+TEST_F(EntryPointConcurrencyTest, AThreadsCallEndsWhileAnotherThreadsCallIsStillReadingItsResults) {
+    const std::vector<double> x{0, 1, 2};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> otherDone{false};
+    bool sawOtherCall = false;
+    std::thread first([&] {
+        callAndRead("Statistics", {x, x}, 1, [&](std::vector<host::ArrayPtr>&) {
+            reading = true;
+            sawOtherCall = waitFor(otherDone);
+        });
+    });
+    ASSERT_TRUE(waitFor(reading));
+    EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
+    otherDone = true;
+    first.join();
+    EXPECT_TRUE(sawOtherCall);
 }
 
 // A request from another thread during calls of each entry point (calls in
