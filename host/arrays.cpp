@@ -54,10 +54,7 @@ struct SpareRecords {
     }
 };
 
-SpareRecords& spareRecords() {
-    thread_local SpareRecords spare;
-    return spare;
-}
+SpareRecords& spareRecords() { return threadOwn<SpareRecords>(); }
 
 HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
     SpareRecords& spare = spareRecords();

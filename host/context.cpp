@@ -30,23 +30,29 @@ bool registerAtExitRoutine(void (*routine)()) {
     return false;
 }
 
-// The root context the thread's last call destroyed, kept for its next
-// call's: a module makes one every call. The address sanitizer build keeps
-// none, so that it sees every use after a destroy.
 constexpr bool kKeepRoot = !QUILLET_ADDRESS_SANITIZER;
-thread_local std::unique_ptr<RootContext> spareRoot;
 
-// Injected interrupts, for the calls of the thread that armed them.
-thread_local int64_t pollCountdown = 0;
-thread_local bool pollFired = false;
+// What a thread keeps of its calls: the state of the running or last one,
+// the root context its last call destroyed, kept for the next call's (a
+// module makes one every call; the address sanitizer build keeps none, so
+// that it sees every use after a destroy), and the interrupts injected into
+// its calls.
+struct ThreadCalls {
+    CallState state;
+    std::unique_ptr<RootContext> spareRoot;
+    int64_t pollCountdown = 0;
+    bool pollFired = false;
+};
+ThreadCalls& threadCalls() { return threadOwn<ThreadCalls>(); }
 
 uint8_t* threadInterruptFlag() { return &thisThread().interruptFlag; }
 
 // True for a poll that interruptAtPoll lets pass.
 bool passInjectedPoll() {
-    if (pollCountdown == 0) return false;
-    if (--pollCountdown != 0) return true;
-    pollFired = true;
+    ThreadCalls& calls = threadCalls();
+    if (calls.pollCountdown == 0) return false;
+    if (--calls.pollCountdown != 0) return true;
+    calls.pollFired = true;
     return false;
 }
 
@@ -63,21 +69,18 @@ bool isName(const char* name, std::string_view text) {
 }  // namespace
 
 void interruptAtPoll(int64_t k) {
-    pollCountdown = k;
-    pollFired = false;
+    threadCalls().pollCountdown = k;
+    threadCalls().pollFired = false;
     __atomic_store_n(threadInterruptFlag(), uint8_t{0}, __ATOMIC_RELAXED);
 }
 
-bool injectedInterruptFired() { return pollFired; }
+bool injectedInterruptFired() { return threadCalls().pollFired; }
 
 void raiseFlagOfInjectedInterrupt() {
-    if (pollCountdown != 0) __atomic_store_n(threadInterruptFlag(), uint8_t{1}, __ATOMIC_RELAXED);
+    if (threadCalls().pollCountdown != 0) __atomic_store_n(threadInterruptFlag(), uint8_t{1}, __ATOMIC_RELAXED);
 }
 
-CallState& callState() {
-    thread_local CallState state;
-    return state;
-}
+CallState& callState() { return threadCalls().state; }
 
 // The newest first, emptying the slots from the end so that the filled ones
 // stay in front.
@@ -91,19 +94,21 @@ void unloadModules() {
 extern "C" {
 
 RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
+    host::ThreadCalls& calls = host::threadCalls();
     return host::hostOperation(nullptr, [&] {
-        std::unique_ptr<RootContext> root = host::spareRoot ? std::move(host::spareRoot) : std::make_unique<RootContext>();
+        std::unique_ptr<RootContext> root = calls.spareRoot ? std::move(calls.spareRoot) : std::make_unique<RootContext>();
         *root = RootContext{record, 0};
-        host::callState().roots.push_back(root.get());
+        calls.state.roots.push_back(root.get());
         return root.release();
     });
 }
 
 void qrt_destroyRootContext(RootContext* root) {
-    auto& roots = host::callState().roots;
+    host::ThreadCalls& calls = host::threadCalls();
+    auto& roots = calls.state.roots;
     roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
-    if (host::kKeepRoot && host::spareRoot == nullptr) {
-        host::spareRoot.reset(root);
+    if (host::kKeepRoot && calls.spareRoot == nullptr) {
+        calls.spareRoot.reset(root);
     } else {
         delete root;
     }

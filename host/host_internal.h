@@ -107,6 +107,9 @@ CallState& callState();
 // counters (the allocator's totals are their sums) and the interrupt flag of
 // its calls. A record outlives its thread (see thread_records.cpp).
 struct alignas(64) ThreadRecord {
+    // Written by the thread that holds the record only, with plain stores
+    // of atomics (others read them), unless the record is shared.
+    const bool shared;
     std::atomic<int64_t> allocations{0};
     std::atomic<int64_t> liveBlocks{0};
     std::atomic<int64_t> liveBytes{0};  // may go below 0: a block may be freed by another thread
@@ -119,6 +122,23 @@ struct alignas(64) ThreadRecord {
 ThreadRecord& thisThread();
 // The list of every record, newest first; async-signal-safe to walk.
 ThreadRecord* firstThreadRecord();
+
+// The calling thread's own T, made on its first use and ended with the
+// thread. Found with one read of a thread-local pointer: a thread-local
+// object with a destructor costs a second read, of its guard, every time.
+// T stays usable after its end (the end of another thread-local object may
+// still reach it).
+template <class T>
+__attribute__((noinline)) T* makeThreadOwn() {
+    thread_local T object;
+    return &object;
+}
+template <class T>
+T& threadOwn() {
+    thread_local T* own = nullptr;
+    if (own == nullptr) own = makeThreadOwn<T>();
+    return *own;
+}
 
 // Raises the interrupt flag at the start of a call while interruptAtPoll is
 // armed.

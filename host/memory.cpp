@@ -123,48 +123,53 @@ constexpr size_t kSmallClassBytes = 16;
 constexpr size_t kSmallMaxBytes = 256;
 constexpr size_t kSmallClasses = kSmallMaxBytes / kSmallClassBytes + 1;
 
-// Spare small blocks by class: class c holds blocks of c * 16 bytes after
-// the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes. Given back
-// when the thread ends; a block freed later still (by the end of another
-// thread-local object) goes straight back to the system.
-struct SmallBlocks {
+// What the allocator keeps for one thread, found with one thread-local
+// look-up: its spare small blocks by class (class c holds blocks of c * 16
+// bytes after the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes),
+// its counters and the faults injected into its own calls. It ends with the
+// thread: a block freed later still (by the end of another thread-local
+// object) goes straight back to the system.
+struct ThreadMemory {
+    ThreadRecord* record = &thisThread();
     void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1] = {};
     int count[kSmallClasses] = {};
+    int64_t failCountdown = 0;
+    bool failureFired = false;
+    int64_t hostFailCountdown = 0;
+    bool hostFailureFired = false;
     bool ended = false;
-    void release() {
+
+    void releaseSmall() {
         for (size_t c = 0; c < kSmallClasses; ++c)
             while (count[c] > 0) std::free(spare[c][--count[c]]);
     }
-    ~SmallBlocks() {
-        release();
+    // The record stays the thread's while this lives (it was claimed first).
+    ThreadRecord& counters() { return ended ? thisThread() : *record; }
+    ~ThreadMemory() {
+        releaseSmall();
         ended = true;
     }
 };
 
-SmallBlocks& threadSmallBlocks() {
-    thread_local SmallBlocks small;
-    return small;
-}
+ThreadMemory& threadMemory() { return threadOwn<ThreadMemory>(); }
 
 bool isSmall(size_t bytes) { return kSmallPerClass > 0 && bytes <= kSmallMaxBytes; }
 size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmallClassBytes; }
 
 // A spare block of the class of `bytes`, or a new one; not cleared.
-void* takeSmall(size_t bytes) {
+void* takeSmall(ThreadMemory& memory, size_t bytes) {
     const size_t c = smallClass(bytes);
-    SmallBlocks& small = threadSmallBlocks();
-    if (small.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
-    return small.spare[c][--small.count[c]];
+    if (memory.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
+    return memory.spare[c][--memory.count[c]];
 }
 
-void keepSmall(void* raw, size_t bytes) {
+void keepSmall(ThreadMemory& memory, void* raw, size_t bytes) {
     const size_t c = smallClass(bytes);
-    SmallBlocks& small = threadSmallBlocks();
-    if (small.ended || small.count[c] == kSmallPerClass) {
+    if (memory.ended || memory.count[c] == kSmallPerClass) {
         std::free(raw);
         return;
     }
-    small.spare[c][small.count[c]++] = raw;
+    memory.spare[c][memory.count[c]++] = raw;
 }
 
 // Moves a slot from `from` to Busy: true when this thread now holds it.
@@ -257,9 +262,9 @@ void keep(void* raw, size_t bytes) {
     }
 }
 
-void* systemAlloc(size_t bytes, bool zero) {
+void* systemAlloc(ThreadMemory& memory, size_t bytes, bool zero) {
     if (isSmall(bytes)) {
-        void* raw = takeSmall(bytes);
+        void* raw = takeSmall(memory, bytes);
         if (raw != nullptr && zero) std::memset(static_cast<char*>(raw) + kHeader, 0, bytes);
         return raw;
     }
@@ -280,9 +285,9 @@ size_t bytesOf(const void* raw) {
 }
 
 // A block no longer in use: kept for reuse or given back to the system.
-void retire(void* raw, size_t bytes) {
+void retire(ThreadMemory& memory, void* raw, size_t bytes) {
     if (isSmall(bytes)) {
-        keepSmall(raw, bytes);
+        keepSmall(memory, raw, bytes);
     } else if (keepable(bytes)) {
         keep(raw, bytes);
     } else {
@@ -290,74 +295,85 @@ void retire(void* raw, size_t bytes) {
     }
 }
 
-thread_local int64_t failCountdown = 0;
-thread_local bool failureFired = false;
-
-thread_local int64_t hostFailCountdown = 0;
-thread_local bool hostFailureFired = false;
-
 // Counts the blocks of running calls only.
-bool injectHostFailure() {
-    if (hostFailCountdown == 0 || !callState().active) return false;
-    if (--hostFailCountdown != 0) return false;
-    hostFailureFired = true;
+bool injectHostFailure(ThreadMemory& memory) {
+    if (memory.hostFailCountdown == 0 || !callState().active) return false;
+    if (--memory.hostFailCountdown != 0) return false;
+    memory.hostFailureFired = true;
     return true;
 }
 
-bool injectFailure() {
-    if (failCountdown == 0) return false;
-    if (--failCountdown != 0) return false;
-    failureFired = true;
+bool injectFailure(ThreadMemory& memory) {
+    if (memory.failCountdown == 0) return false;
+    if (--memory.failCountdown != 0) return false;
+    memory.failureFired = true;
     return true;
+}
+
+// Adds `change` to a counter of `record`: a load and a store when only this
+// thread writes it, which costs a fraction of an atomic addition.
+int64_t add(const ThreadRecord& record, std::atomic<int64_t>& counter, int64_t change) {
+    if (record.shared) return counter.fetch_add(change, std::memory_order_relaxed) + change;
+    const int64_t value = counter.load(std::memory_order_relaxed) + change;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
 }
 
 // The thread's counters after it took (sign 1) or gave back (sign -1) a
 // block of `bytes`.
-void count(int64_t sign, size_t bytes) {
-    ThreadRecord& counters = thisThread();
-    const int64_t change = sign * static_cast<int64_t>(bytes);
-    counters.liveBlocks.fetch_add(sign, std::memory_order_relaxed);
-    const int64_t live = counters.liveBytes.fetch_add(change, std::memory_order_relaxed) + change;
+void count(ThreadMemory& memory, int64_t sign, size_t bytes) {
+    ThreadRecord& counters = memory.counters();
+    add(counters, counters.liveBlocks, sign);
+    const int64_t live = add(counters, counters.liveBytes, sign * static_cast<int64_t>(bytes));
     if (sign < 0) return;
-    counters.allocations.fetch_add(1, std::memory_order_relaxed);
+    add(counters, counters.allocations, 1);
     if (live > counters.peakBytes.load(std::memory_order_relaxed))
         counters.peakBytes.store(live, std::memory_order_relaxed);
 }
 
-}  // namespace
-
-void* countedAlloc(size_t bytes, bool zero) {
-    if (bytes > SIZE_MAX - kHeader || injectHostFailure()) return nullptr;
-    void* raw = systemAlloc(bytes, zero);
+void* countedAllocOf(ThreadMemory& memory, size_t bytes, bool zero) {
+    if (bytes > SIZE_MAX - kHeader || injectHostFailure(memory)) return nullptr;
+    void* raw = systemAlloc(memory, bytes, zero);
     if (raw == nullptr) return nullptr;
     std::memcpy(raw, &bytes, sizeof bytes);
-    count(1, bytes);
+    count(memory, 1, bytes);
     return static_cast<char*>(raw) + kHeader;
 }
 
+// A module allocation: the injected failure first.
+void* moduleAlloc(size_t bytes, bool zero) {
+    ThreadMemory& memory = threadMemory();
+    return injectFailure(memory) ? nullptr : countedAllocOf(memory, bytes, zero);
+}
+
+}  // namespace
+
+void* countedAlloc(size_t bytes, bool zero) { return countedAllocOf(threadMemory(), bytes, zero); }
+
 void countedFree(void* block) {
     if (block == nullptr) return;
+    ThreadMemory& memory = threadMemory();
     void* raw = static_cast<char*>(block) - kHeader;
     const size_t bytes = bytesOf(raw);
-    count(-1, bytes);
-    retire(raw, bytes);
+    count(memory, -1, bytes);
+    retire(memory, raw, bytes);
 }
 
 void uncount(void* block) {
     if (block == nullptr) return;
-    count(-1, bytesOf(static_cast<char*>(block) - kHeader));
+    count(threadMemory(), -1, bytesOf(static_cast<char*>(block) - kHeader));
 }
 
 void returnTakenBlock(void* block) noexcept {
     if (block == nullptr) return;
     void* raw = static_cast<char*>(block) - kHeader;
-    retire(raw, bytesOf(raw));
+    retire(threadMemory(), raw, bytesOf(raw));
 }
 
 void releaseKeptBlocks() {
     for (KeptSlot& slot : kept)
         if (holdSlot(slot, Full)) freeHeldSlot(slot);
-    threadSmallBlocks().release();
+    threadMemory().releaseSmall();
 }
 
 AllocationStats allocationStats() {
@@ -378,28 +394,26 @@ void resetPeak() {
 }
 
 void failModuleAllocationAt(int64_t k) {
-    failCountdown = k;
-    failureFired = false;
+    threadMemory().failCountdown = k;
+    threadMemory().failureFired = false;
 }
-bool injectedFailureFired() { return failureFired; }
+bool injectedFailureFired() { return threadMemory().failureFired; }
 
 void failHostAllocationAt(int64_t k) {
-    hostFailCountdown = k;
-    hostFailureFired = false;
+    threadMemory().hostFailCountdown = k;
+    threadMemory().hostFailureFired = false;
 }
-bool injectedHostFailureFired() { return hostFailureFired; }
+bool injectedHostFailureFired() { return threadMemory().hostFailureFired; }
 
 }  // namespace host
 
 extern "C" {
 
-void* qrt_hostMalloc(size_t bytes) {
-    return host::injectFailure() ? nullptr : host::countedAlloc(bytes, false);
-}
+void* qrt_hostMalloc(size_t bytes) { return host::moduleAlloc(bytes, false); }
 
 void* qrt_hostCalloc(size_t count, size_t elementBytes) {
     if (elementBytes != 0 && count > SIZE_MAX / elementBytes) return nullptr;
-    return host::injectFailure() ? nullptr : host::countedAlloc(count * elementBytes, true);
+    return host::moduleAlloc(count * elementBytes, true);
 }
 
 void qrt_hostFree(void* block) { host::countedFree(block); }

@@ -16,7 +16,7 @@ ThreadRecord* claimRecord() {
         bool free = false;
         if (record->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) return record;
     }
-    auto* record = new ThreadRecord;
+    auto* record = new ThreadRecord{false};
     record->inUse.store(true, std::memory_order_relaxed);
     record->next = firstRecord.load(std::memory_order_relaxed);
     while (!firstRecord.compare_exchange_weak(record->next, record, std::memory_order_release, std::memory_order_relaxed)) {
@@ -24,22 +24,38 @@ ThreadRecord* claimRecord() {
     return record;
 }
 
-// Holds the thread's record and gives it back when the thread ends. The
-// counters stay as they are (the totals are sums over every record); the
-// listener is dropped.
-struct RecordHolder {
-    ThreadRecord* record = claimRecord();
-    ~RecordHolder() {
+// The record of a thread whose own is given back already: the end of a
+// thread-local object of another library may still free a block. Shared, so
+// its counters change only by atomic additions.
+ThreadRecord lateRecord{true};
+
+// The thread's record; trivially destroyed, so it can still be read while
+// the thread's objects end.
+thread_local ThreadRecord* threadRecord = nullptr;
+
+// Gives the thread's record back when the thread ends. The counters stay as
+// they are (the totals are sums over every record); the listener is dropped.
+struct RecordRelease {
+    ~RecordRelease() {
+        ThreadRecord* record = threadRecord;
+        threadRecord = &lateRecord;
         record->listener.store(nullptr);
         record->inUse.store(false, std::memory_order_release);
     }
 };
 
+ThreadRecord& claimThreadRecord() {
+    threadRecord = claimRecord();
+    thread_local RecordRelease release;
+    (void)release;
+    return *threadRecord;
+}
+
 }  // namespace
 
 ThreadRecord& thisThread() {
-    thread_local RecordHolder holder;
-    return *holder.record;
+    ThreadRecord* record = threadRecord;
+    return record != nullptr ? *record : claimThreadRecord();
 }
 
 ThreadRecord* firstThreadRecord() { return firstRecord.load(std::memory_order_acquire); }

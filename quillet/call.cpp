@@ -22,10 +22,20 @@ Error interruptedError(std::string_view name) {
     return Error({host::id::Interrupted, {}, host::messageText(std::string(name), host::id::Interrupted, {}), {}});
 }
 
-// While a call runs, the host ends it on a request its thread listens to.
+// While a call runs, the host ends it on the request its thread listens to,
+// if any.
 struct Listening {
-    explicit Listening(const InterruptRequest* request) { host::listenForInterrupts(request); }
-    ~Listening() { host::listenForInterrupts(nullptr); }
+    explicit Listening(const InterruptRequest* request) : request_(request) {
+        if (request_ != nullptr) host::listenForInterrupts(request_);
+    }
+    ~Listening() {
+        if (request_ != nullptr) host::listenForInterrupts(nullptr);
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+private:
+    const InterruptRequest* request_;
 };
 
 host::ArrayPtr complexCopy(const Arg& arg) {
