@@ -80,9 +80,17 @@ struct CallArrays {
     std::vector<host::ArrayPtr> results;
 };
 
-CallArrays& callArrays() {
+// Found through a thread-local pointer: one read, where the object itself
+// takes a second, of its guard, every time.
+__attribute__((noinline)) CallArrays* makeCallArrays() {
     thread_local CallArrays arrays;
-    return arrays;
+    return &arrays;
+}
+
+CallArrays& callArrays() {
+    thread_local CallArrays* arrays = nullptr;
+    if (arrays == nullptr) arrays = makeCallArrays();
+    return *arrays;
 }
 
 // Releases the call's arrays when it ends.
