@@ -34,8 +34,8 @@ void trackIfInCall(HostArray* array) {
 
 // Freed array records kept for the next arrays of the thread, each with the
 // room of its extents: a call makes and frees a dozen arrays, and a record
-// is two allocations. The address sanitizer build keeps none, so that it sees every
-// use after a free.
+// is two allocations. The address sanitizer build keeps none, so that it
+// sees every use after a free.
 #if QUILLET_ADDRESS_SANITIZER
 constexpr size_t kSpareRecords = 0;
 #else

@@ -22,9 +22,9 @@
 // like any other.
 //
 // Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
-// class of 16 bytes and thread: every call makes a dozen small host arrays, and the
-// system allocator costs more than the rest of a small call. The address
-// sanitizer build keeps none, so that it sees every use after a free.
+// class of 16 bytes and thread: every call makes a dozen small host arrays,
+// and the system allocator costs more than the rest of a small call. The
+// address sanitizer build keeps none, so that it sees every use after a free.
 //
 // Large blocks (more than kLargeMinBytes) are mapped on their own, aligned to
 // 2 MiB and asked to be held in 2 MiB pages: first touch then takes one page
