@@ -62,8 +62,9 @@ TEST_F(HostConcurrencyTest, AThreadsCallRunsToItsEndWhileAnotherThreadsCallIsInP
     EXPECT_EQ(max, 7.0);
 }
 
-// A call that polls until it is interrupted or told to stop; true when it
-// ended with the interruption error.
+// A call that polls until it is interrupted or told to stop, and once more
+// then (a request made before the stop is seen however late the thread
+// runs); true when it ended with the interruption error.
 bool pollUntilInterrupted(const void* listener, std::atomic<int>& running, const std::atomic<bool>& stop) {
     host::listenForInterrupts(listener);
     bool interrupted = false;
@@ -71,6 +72,7 @@ bool pollUntilInterrupted(const void* listener, std::atomic<int>& running, const
         runKernel([&](const CallContext* ctx) {
             running += 1;
             while (!stop.load()) pollInterruptFlag(ctx);
+            pollInterruptFlag(ctx);
         });
     } catch (const host::CallError& error) {
         interrupted = error.report().identifier == host::id::Interrupted;
@@ -102,7 +104,7 @@ TEST_F(HostConcurrencyTest, ARequestEndsTheCallsListeningToItOrEveryCall) {
             host::requestInterrupt();
         else
             host::requestInterrupt(&listenerTags[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
         for (std::thread& thread : threads) thread.join();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(interrupted[i], c.expected[i]) << c.label << ", call " << i;
