@@ -15,6 +15,11 @@ eight threads go eight times as fast). Each round measures every workload
 once, in turn, so that a build elsewhere on the machine slows them alike;
 the median of the rounds is printed, with the lowest and highest.
 
+"cpu/call" is the CPU time of a call on 8 threads over that on one (the
+median of the rounds): near 1 when the threads share nothing, higher when
+they wait for one another or for memory. On a machine that other work keeps
+busy, the scaling falls short of it by the cores the threads did not get.
+
 Before timing, every thread's results are compared with those of a call on
 the same record from the main thread alone: they must be bit for bit the
 same ("same" in the table).
@@ -83,14 +88,18 @@ WORKLOADS = [
 
 def timed_threads(call, records, calls):
     """Seconds for len(records) threads to make `calls` calls each, one
-    record per thread, started together; and every thread's last result."""
+    record per thread, started together; the CPU seconds of a call, averaged
+    over the threads; and every thread's last result."""
     start = threading.Barrier(len(records) + 1)
     results = [None] * len(records)
+    cpu = [0.0] * len(records)
 
     def worker(i):
         start.wait()
+        began = time.thread_time()
         for _ in range(calls):
             results[i] = call(records[i])
+        cpu[i] = (time.thread_time() - began) / calls
 
     threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(records))]
     for thread in threads:
@@ -99,7 +108,7 @@ def timed_threads(call, records, calls):
     began = time.perf_counter()
     for thread in threads:
         thread.join()
-    return time.perf_counter() - began, results
+    return time.perf_counter() - began, sum(cpu) / len(cpu), results
 
 
 def main():
@@ -121,23 +130,25 @@ def main():
         expected = [as_bytes(call(r)) for r in records]
         each = (time.perf_counter() - began) / len(records)
         calls[name] = max(args.calls, math.ceil(args.seconds / each))
-        _, results = timed_threads(call, records, 1)
+        _, _, results = timed_threads(call, records, 1)
         same[name] = [as_bytes(r) for r in results] == expected
 
     scaling = {name: [] for name, _, _ in WORKLOADS}
     single = {name: [] for name, _, _ in WORKLOADS}
+    cpu_growth = {name: [] for name, _, _ in WORKLOADS}
     for _ in range(args.rounds):
         for name, _, call in WORKLOADS:
             records = inputs[name]
-            one, _ = timed_threads(call, records[:1], calls[name])
-            many, _ = timed_threads(call, records, calls[name])
+            one, cpu_one, _ = timed_threads(call, records[:1], calls[name])
+            many, cpu_many, _ = timed_threads(call, records, calls[name])
             scaling[name].append(args.threads * one / many)
             single[name].append(one / calls[name])
+            cpu_growth[name].append(cpu_many / cpu_one)
 
     numpy_scaling = stats.median(scaling["numpy sum"])
     print(f"{args.threads} threads on {args.threads} distinct records of {args.n} against one thread "
           f"({args.rounds} rounds; {len(os.sched_getaffinity(0))} cores, load {os.getloadavg()[0]:.1f})")
-    print(f"{'workload':<20} {'one call':>10} {'scaling':>8} {'low':>6} {'high':>6}  {'results':<8} goal")
+    print(f"{'workload':<20} {'one call':>10} {'scaling':>8} {'low':>6} {'high':>6} {'cpu/call':>8}  {'results':<8} goal")
     for name, _, _ in WORKLOADS:
         s = scaling[name]
         median = stats.median(s)
@@ -148,7 +159,7 @@ def main():
         else:
             goal = f">= 6: {mark(median >= 6)}"
         print(f"{name:<20} {stats.median(single[name]) * 1e3:>8.2f}ms {median:>7.2f}x {min(s):>5.1f}x {max(s):>5.1f}x"
-              f"  {'same' if same[name] else 'DIFFER':<8} {goal}")
+              f" {stats.median(cpu_growth[name]):>7.2f}x  {'same' if same[name] else 'DIFFER':<8} {goal}")
 
 
 if __name__ == "__main__":
