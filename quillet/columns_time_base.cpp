@@ -142,8 +142,10 @@ bool namedTime(std::string_view name) {
 
 // 0, 1, 2, ... (from any whole number, step 1).
 bool isSequence(const ResultArray<double>& column) {
-    for (std::size_t k = 0; k < column.size(); ++k)
+    for (std::size_t k = 0; k < column.size(); ++k) {
+        pollEveryBlock(k);
         if (column[k] != column[0] + static_cast<double>(k)) return false;
+    }
     return column.size() > 1 && column[0] == std::floor(column[0]);
 }
 
