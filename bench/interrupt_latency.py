@@ -3,20 +3,17 @@ the main thread while it runs a call on 1e8 samples, or reads a CSV of one
 line of 2e6 numbers or of 1e7 rows, and the time from the signal to the
 KeyboardInterrupt is printed beside the time of the whole call.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/interrupt_latency.py
+    /usr/bin/python3 bench/interrupt_latency.py
 """
 import os
 import signal
-import sys
 import tempfile
 import threading
 import time
 
-import peer_timing  # noqa: F401  (drops the old-OpenBLAS settings first)
+import peer_timing  # noqa: F401  (first: the build's package, and no old-OpenBLAS settings)
 import numpy as np
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "python"))
-import quillet  # noqa: E402
+import quillet
 
 N = 100_000_000
 DELAYS = [0.05, 0.3, 0.6, 1.0]

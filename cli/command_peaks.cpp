@@ -12,15 +12,19 @@ int runPeaks(const PeaksOptions& options) {
     const LineColumns line = readLineColumns(options.line);
     const Peaks peaks = findPeaks(line.y, options.filters);
 
-    // x at each peak, when the file has an x column.
+    // x at each peak, when the file has an x column or states its sample interval.
+    const bool hasX = line.hasX || line.sampleInterval > 0;
     std::vector<double> xAtPeak;
-    if (line.hasX)
-        for (std::int64_t index : peaks.indices) xAtPeak.push_back(line.x[static_cast<size_t>(index)]);
+    for (std::int64_t index : peaks.indices)
+        if (line.hasX)
+            xAtPeak.push_back(line.x[static_cast<size_t>(index)]);
+        else if (hasX)
+            xAtPeak.push_back(static_cast<double>(index) * line.sampleInterval);
     if (options.line.json) {
         const std::vector<double> values(peaks.values.begin(), peaks.values.end());
         const std::vector<std::int64_t> indices(peaks.indices.begin(), peaks.indices.end());
         nlohmann::ordered_json out{{"values", jsonNumbers(values)}, {"indices", indices}};
-        if (line.hasX) out["x"] = jsonNumbers(xAtPeak);
+        if (hasX) out["x"] = jsonNumbers(xAtPeak);
         writeJson(std::cout, out);
         return 0;
     }
@@ -30,7 +34,7 @@ int runPeaks(const PeaksOptions& options) {
         columns[0].push_back(std::to_string(peaks.indices[i]));
         columns[1].push_back(formatNumber(peaks.values[i]));
     }
-    if (line.hasX) {
+    if (hasX) {
         headings.push_back("x");
         columns.emplace_back();
         for (double x : xAtPeak) columns.back().push_back(formatNumber(x));

@@ -15,6 +15,7 @@
 #include "cli/numbers.h"
 #include "cli/output.h"
 #include "cli/python_runner.h"
+#include "cli/time_base.h"
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
@@ -57,8 +58,9 @@ BilevelOptions optionsOf(const PulseOptions& o) {
 
 // The samples as measured: the file's, held at each change with --steps.
 PulseSamples samplesOf(const PulseOptions& o) {
-    PulseSamples samples = readPulseSamples(o.input);
-    if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
+    PulseSamples samples =
+        readPulseSamples(o.input, o.dt.empty() ? std::nullopt : std::optional<double>(numberOption("--dt", o.dt)));
+    if (!o.json) noteTimeBase(samples.timeBase);
     if (o.input.steps) {
         if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
         holdValues(samples);
@@ -219,8 +221,11 @@ naming the row and column). --transitions adds one row per transition
 crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
 
-Units: x is the unit of the samples, t the unit of the instants (seconds with
---dt in seconds or a WAV file).
+Units: x is the unit of the samples, t the unit of the instants: seconds
+with --dt in seconds, an audio file, a file that states its sample rate or
+interval (Samplerate: 1 MHz, Sample Interval, XInc, Start and Increment), or
+a time column in s, ms, us, ns or ps (read in seconds). The text output says
+the time base it used on stderr ("# time base: ...").
 
 Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png)";
 
@@ -231,7 +236,7 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
                       "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
                       "audio file (WAV, FLAC, AIFF), or - for standard input")
         ->required();
-    pulse->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
+    pulse->add_option("--dt", o.dt, "Sample interval, over the one the file states or its sequence column (default: the file's, else 1: t = 0, 1, 2, ...)");
     pulse->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
     pulse->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
     addReadOptions(pulse, o.input.read);

@@ -28,7 +28,9 @@ int runCall(const CallOptions& options);
 // The columns of the file that stats and peaks measure: `x` and `y` select
 // by number (from 1) or name. By default a file of one column of samples is
 // y, and with more x is the first column of samples and y the second; in an
-// audio file x is the time and y the channel.
+// audio file x is the time and y the channel. A text file that states its
+// sample interval and has no time column (defaultTimeColumn) has y first and
+// x the sample index times the interval.
 struct LineOptions {
     std::string file;
     std::string x;

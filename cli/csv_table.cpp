@@ -58,6 +58,7 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.decimal = decimalOf(flags.decimal);
     options.skipRows = flags.skipRows;
     options.allowTruncated = flags.allowTruncated;
+    options.rawValues = flags.rawValues;
     try {
         ColumnsFile file = readColumns(path, options);
         if (flags.channel != 0 && file.sampleRate == 0)
@@ -103,6 +104,7 @@ const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {
     if (found != cache.files.end()) return found->second;
     ReadFlags flags;
     flags.allowTruncated = cache.allowTruncated;
+    flags.rawValues = true;
     return cache.files.emplace(path, readInput(path, flags)).first->second;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/python_runner.h"
+#include "cli/time_base.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/call.h"
@@ -54,13 +55,16 @@ Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
 const char* const statsFooter = R"(
 Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
 peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
-index.
+index, times the sample interval when the file states one (Samplerate: 1 MHz);
+a time column in ms, us, ns or ps is read in seconds. The text output says the
+time base it used on stderr ("# time base: ...").
 
 Example: quillet stats clock.csv --x t --y x)";
 
 const char* const peaksFooter = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
-+inf sample. Rows: index (0-based), value, and x when the file has an x column;
++inf sample. Rows: index (0-based), value, and x when the file has an x column
+or states its sample interval (x as for stats);
 --json writes {"values", "indices", "x"}.
 
 Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25)";
@@ -231,5 +235,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.rdbuf(terminal);
+    sayTimeBase();
     return writeOut(collected.str()) ? status : 1;
 }

@@ -1,5 +1,8 @@
 #include "cli/pulse_input.h"
 
+#include "cli/time_base.h"
+#include "cli/usage_error.h"
+
 namespace quillet::cli {
 
 namespace {
@@ -14,21 +17,34 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples) {
 
 }  // namespace
 
-PulseSamples readPulseSamples(const PulseInputOptions& options) {
+PulseSamples readPulseSamples(const PulseInputOptions& options, std::optional<double> givenInterval) {
+    if (givenInterval && !options.t.empty()) throw UsageError("--dt: --t names the column of instants already");
     ColumnsFile file = readInput(options.file, options.read);
     PulseSamples samples;
-    const bool single = file.columns.size() == 1;
-    if (file.sampleRate > 0) {
-        const size_t x = !options.x.empty() ? columnOf(file, options.x) : channelColumn(file, options.read);
-        if (!options.t.empty())
-            samples.t = file.columns[columnOf(file, options.t)];
-        else
-            samples.sampleInterval = 1.0 / file.sampleRate;
-        takeX(file, x, samples);
-        return samples;
+    const bool audio = file.sampleRate > 0;
+    const std::optional<size_t> fileTime = audio ? std::nullopt : defaultTimeColumn(file);
+    const size_t x = !options.x.empty() ? columnOf(file, options.x)
+                     : audio            ? channelColumn(file, options.read)
+                                        : defaultSampleColumn(file, fileTime);
+    // --dt wins over the interval the file states, not over the instants it writes.
+    if (givenInterval && fileTime && !file.timeBase.fromSequence)
+        throw UsageError("--dt: the file has a t column already");
+    // --t, else --dt, else the file's time column or stated interval.
+    const std::optional<size_t> t = !options.t.empty() ? columnOf(file, options.t)
+                                    : givenInterval    ? std::nullopt
+                                                       : fileTime;
+    if (t) {
+        samples.t = file.columns[*t];
+        samples.timeBase = timeColumnText(file, *t);
+    } else if (givenInterval) {
+        samples.sampleInterval = *givenInterval;
+        samples.timeBase = perSample(*givenInterval, "--dt");
+    } else if (file.timeBase.interval > 0) {
+        samples.sampleInterval = file.timeBase.interval;
+        samples.timeBase = perSampleOfFile(file);
+    } else {
+        samples.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
-    const size_t x = !options.x.empty() ? columnOf(file, options.x) : single ? 0 : 1;
-    if (!options.t.empty() || !single) samples.t = file.columns[!options.t.empty() ? columnOf(file, options.t) : 0];
     takeX(file, x, samples);
     return samples;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/csv_table.h"
 #include "cli/numbers.h"
+#include "cli/time_base.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
@@ -30,17 +31,22 @@ void refuseGiven(const std::vector<const CLI::Option*>& options, const std::stri
         if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
 }
 
-// The samples: the --y column, else an audio file's channel (--channel), a
-// one-column file's column or the second of several.
+// The samples: the --y column, else an audio file's channel (--channel), or
+// the first column that is not the file's time column. Their rate: --rate,
+// else the file's (an audio file's, or one a text file states).
 InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile& file) {
     const bool audio = file.sampleRate > 0;
     const size_t column = !o.y.empty() ? columnOf(file, o.y)
                           : audio      ? channelColumn(file, o.read)
-                                       : file.columns.size() == 1 ? 0 : 1;
+                                       : defaultSampleColumn(file, defaultTimeColumn(file));
     if (audio && o.rate) throw UsageError("--rate: an audio file gives its own rate");
-    if (!audio && !o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
+    const bool stated = file.timeBase.interval > 0;
+    if (!audio && !o.rate && !stated)
+        throw UsageError(o.file + ": samples need --rate (samples per second; the file states none)");
+    const double rate = audio ? file.sampleRate : o.rate ? *o.rate : 1.0 / file.timeBase.interval;
+    if (!o.json) noteTimeBase(o.rate ? perSample(1.0 / rate, "--rate") : perSampleOfFile(file));
     try {
-        Spectrum s = spectrum(file.columns[column], audio ? file.sampleRate : *o.rate, o.spectrum);
+        Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
         return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
@@ -63,13 +69,15 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
         ->required();
     o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
     command->add_option("--y", o.y,
-                        "y column of a spectrum (default 2), or the samples' column (default 1, or 2 with 2+ "
-                        "columns)");
-    command->add_flag("--samples", o.samples, "The text file holds samples; their spectrum is measured");
+                        "y column of a spectrum (default 2), or the samples' column (default: the first that is "
+                        "not the file's time column: 1, or 2 with 2+ columns)");
+    command->add_flag("--samples", o.samples,
+                      "The text file holds samples; their spectrum is measured (implied when the file states its "
+                      "sample rate or interval)");
     addReadOptions(command, o.read);
     SpectrumOptions& s = o.spectrum;
     o.samplesOnly = {
-        addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples (Hz; an audio file has its own)"),
+        addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples, over the rate the file states (Hz; an audio file has its own)"),
         command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
             ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
         addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
@@ -87,7 +95,7 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
 
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
     const ColumnsFile file = readInput(o.file, o.read);
-    if (file.sampleRate > 0 || o.samples) {
+    if (file.sampleRate > 0 || o.samples || file.timeBase.interval > 0) {
         refuseGiven(o.spectrumFileOnly, "only for a spectrum file, not for samples");
         return spectrumOfSamples(o, file);
     }

@@ -22,10 +22,10 @@ namespace quillet::cli {
 struct SpectrumInputOptions {
     std::string file;      // "-": standard input
     std::string f;         // spectrum file: f column, 1-based index or header name (default 1)
-    std::string y;         // y column (default 2), or the samples' column (default 1, or 2 with 2+ columns)
-    bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file)
+    std::string y;         // y column (default 2), or the samples' column (default: the first not of time)
+    bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file or a stated rate)
     ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel
-    std::optional<double> rate;  // text samples: samples per second
+    std::optional<double> rate;  // text samples: samples per second, over the rate the file states
     SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;

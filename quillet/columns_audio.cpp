@@ -133,6 +133,9 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
         refuseOrWarnTruncated(columns[0].size(), header, failure, name, options, out);
     out.source = name;
     out.sampleRate = info.samplerate;
+    out.timeBase.interval = 1.0 / out.sampleRate;
+    out.timeBase.column = 0;
+    out.timeBase.columnUnit = "s";
     const std::size_t frames = columns[0].size();
     ColumnBuilder time;
     double* instants = time.spare(frames);

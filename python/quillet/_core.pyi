@@ -75,5 +75,6 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,
-                 channel: Optional[SupportsIndex] = None, allow_truncated: bool = False) -> ColumnsFile:
+                 channel: Optional[SupportsIndex] = None, allow_truncated: bool = False,
+                 raw_values: bool = False) -> ColumnsFile:
     """The columns of samples of a text table or an audio file (WAV, FLAC, AIFF)."""

@@ -57,4 +57,4 @@ def test_refused_with_both_counts_unless_allowed(damaged, args):
     done = run(*args, "--allow-truncated")
     assert done.returncode == 0, done.stderr
     assert done.stderr.startswith(f"quillet: warning: {path}: ") and warned in done.stderr
-    assert done.stderr.count("\n") == 1  # once, though call names the file twice
+    assert done.stderr.count("quillet: warning:") == 1  # once, though call names the file twice
