@@ -1,4 +1,4 @@
-"""The error a failed call raises."""
+"""The error a failed call raises, and the warning of peak properties."""
 
 from typing import Tuple, Union
 
@@ -32,3 +32,7 @@ class QuilletError(ValueError):
         # Rebuilt from its own fields, so that it crosses process boundaries
         # (multiprocessing, distributed workers) whole.
         return (type(self), (self.identifier, self.arguments, self.message, self.sites))
+
+
+class PeakPropertyWarning(RuntimeWarning):
+    """A peak property of 0 (a prominence or a width), as scipy.signal warns of it."""

@@ -1,0 +1,67 @@
+// What the peak properties and findPeaks share: the order of the peaks, the
+// window's rule, the two scans, and the peaks as the entry point finds them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "quillet/measurements.h"
+#include "quillet/peak_properties.h"
+
+namespace quillet {
+
+// The peaks by sample index: the peak of rank r is peaks[slot(r)]. Peaks that
+// come sorted (as findPeaks gives them) are their own order; any others are
+// bucketed by index, O(n + k).
+class PeakOrder {
+public:
+    PeakOrder(SampleIndices peaks, std::size_t n);
+    std::size_t size() const { return peaks_.size; }
+    std::size_t slot(std::size_t rank) const { return bySample_.empty() ? rank : bySample_[rank]; }
+    std::int64_t index(std::size_t rank) const { return peaks_.data[slot(rank)]; }
+
+private:
+    SampleIndices peaks_;
+    std::vector<std::size_t> bySample_;  // empty: sorted already
+};
+
+// The record seen from one side of its peaks: as it is (the left side lies at
+// lower positions) or mirrored (position t is sample n-1-t), so that one scan
+// from position 0 up serves both sides.
+template <bool Mirrored>
+struct SideView {
+    const double* x;
+    std::int64_t n;
+    double at(std::int64_t t) const { return x[Mirrored ? n - 1 - t : t]; }
+    std::int64_t sample(std::int64_t t) const { return Mirrored ? n - 1 - t : t; }
+    // The peak of the r-th rank in the view's order.
+    static std::size_t rank(const PeakOrder& order, std::size_t r) { return Mirrored ? order.size() - 1 - r : r; }
+};
+
+// Half the window of the bases: wlen rounded up to a whole number, halved and
+// rounded down; -1 for none or one wider than n samples. OptionError "wlen"
+// for NaN, infinity or a value of 1 or less.
+std::int64_t halfWindow(PeakWindow wlen, std::size_t n);
+
+// The bases of every peak (sample index and value, by slot) on both sides.
+struct BaseSamples {
+    std::int64_t* indices;
+    double* values;
+};
+void peakBases(Samples x, const PeakOrder& order, std::int64_t half, BaseSamples left, BaseSamples right);
+
+// Where the width line of each peak ends on either side, by slot: the
+// interpolated crossings of `heights` (NaN: the peak itself) within the bases.
+void widthCrossings(Samples x, const PeakOrder& order, const double* heights, const std::int64_t* leftBases,
+                    const std::int64_t* rightBases, double* leftIps, double* rightIps);
+
+// The peaks of x by the entry point alone: height, threshold, distance,
+// count and order (the options checked).
+Peaks entryPointPeaks(Samples x, const PeakOptions& options);
+
+// The peaks of x with the property filters too, in their order: plateau
+// size, height, threshold, distance, prominence, width, then count and order.
+Peaks peaksWithProperties(Samples x, const PeakOptions& options);
+
+}  // namespace quillet
