@@ -85,8 +85,10 @@ std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakO
 // those it passes in O(1) amortised. It takes the anchors, and of each
 // stretch between them its lowest sample (a valley) or every sample. With a
 // window, a sliding minimum answers for a peak whose stretch is wider.
-template <bool Mirrored>
-void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std::int64_t half, BaseSamples out) {
+// Writes the index of each base by slot, and hands its value to takeLow(slot, value).
+template <bool Mirrored, class TakeLow>
+void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std::int64_t half, std::int64_t* indices,
+                     TakeLow takeLow) {
     const SideView<Mirrored> view{x.data, static_cast<std::int64_t>(x.size)};
     // The stack as parallel arrays: a sample's value and position, and the
     // low of the stretch from the entry below it. Left uninitialised: only
@@ -133,19 +135,27 @@ void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std:
             if (view.sample(order.index(rank)) != t) break;
             const bool windowCuts = half >= 0 && higher + 1 < t - half;
             const std::int64_t base = windowCuts ? windowed[r] : lowPositions[top - 1];
-            out.indices[order.slot(rank)] = view.sample(base);
-            out.values[order.slot(rank)] = view.at(base);
+            indices[order.slot(rank)] = view.sample(base);
+            takeLow(order.slot(rank), view.at(base));
         }
     }
 }
 
 }  // namespace
 
-void peakBases(Samples x, const PeakOrder& order, std::int64_t half, BaseSamples left, BaseSamples right) {
-    if (order.size() == 0) return;
+void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out) {
+    if (peaks.size == 0) return;
+    const PeakOrder order(peaks, x.size);
     const Stretches stretches = stretchesOf(x, order);
-    basesOnNearSide<false>(x, stretches, order, half, left);
-    basesOnNearSide<true>(x, stretches, order, half, right);
+    // The left lows wait in the prominences' own array for the right ones.
+    double* const prominences = out.prominences.data();
+    basesOnNearSide<false>(x, stretches, order, half, out.leftBases.data(),
+                           [&](std::size_t slot, double low) { prominences[slot] = low; });
+    basesOnNearSide<true>(x, stretches, order, half, out.rightBases.data(), [&](std::size_t slot, double low) {
+        const double peak = x.data[peaks.data[slot]];
+        const double contour = prominences[slot] > low ? prominences[slot] : low;
+        prominences[slot] = peak == INFINITY ? INFINITY : peak - contour;
+    });
 }
 
 }  // namespace quillet

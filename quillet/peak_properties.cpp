@@ -19,18 +19,19 @@ void requireIndices(SampleIndices peaks, std::size_t n) {
     }
 }
 
-void requireProminenceData(Samples x, SampleIndices peaks, const PeakProminences& data) {
+void requireProminenceData(Samples x, SampleIndices peaks, const ProminenceData& data) {
     const std::size_t k = peaks.size;
-    if (data.prominences.size() != k || data.leftBases.size() != k || data.rightBases.size() != k)
+    if (data.prominences.size != k || data.leftBases.size != k || data.rightBases.size != k)
         throw OptionError("prominence_data",
                           "hold arrays as long as peaks (" + std::to_string(k) + "), not of " +
-                              std::to_string(data.prominences.size()) + ", " + std::to_string(data.leftBases.size()) +
-                              " and " + std::to_string(data.rightBases.size()) +
+                              std::to_string(data.prominences.size) + ", " + std::to_string(data.leftBases.size) +
+                              " and " + std::to_string(data.rightBases.size) +
                               " elements: arrays in `prominence_data` must have the same shape as `peaks`");
     const auto n = static_cast<std::int64_t>(x.size);
     for (std::size_t q = 0; q < k; ++q) {
         const std::int64_t p = peaks.data[q];
-        if (!(0 <= data.leftBases[q] && data.leftBases[q] <= p && p <= data.rightBases[q] && data.rightBases[q] < n))
+        const std::int64_t left = data.leftBases.data[q], right = data.rightBases.data[q];
+        if (!(0 <= left && left <= p && p <= right && right < n))
             throw OptionError("prominence_data", "have 0 <= left base <= peak <= right base < " + std::to_string(n) +
                                                      " (prominence data is invalid for peak " + std::to_string(p) +
                                                      ")");
@@ -63,28 +64,19 @@ PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen)
     requireIndices(peaks, x.size);
     const std::size_t k = peaks.size;
     PeakProminences out{ResultArray<double>(k), ResultArray<std::int64_t>(k), ResultArray<std::int64_t>(k)};
-    // The left lows wait in the prominences' own array.
-    double* const leftLows = out.prominences.data();
-    std::vector<double> rightLows(k);
-    peakBases(x, PeakOrder(peaks, x.size), half, {out.leftBases.data(), leftLows},
-              {out.rightBases.data(), rightLows.data()});
-    for (std::size_t q = 0; q < k; ++q) {
-        const double peak = x.data[peaks.data[q]];
-        const double contour = leftLows[q] > rightLows[q] ? leftLows[q] : rightLows[q];
-        out.prominences[q] = peak == INFINITY ? INFINITY : peak - contour;
-    }
+    peakBases(x, peaks, half, out);
     return out;
 }
 
-PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, const PeakProminences& prominenceData) {
+PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, ProminenceData prominenceData) {
     requireNonNegative("rel_height", relHeight);
     requireProminenceData(x, peaks, prominenceData);
     const std::size_t k = peaks.size;
     PeakWidths out{ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k)};
     for (std::size_t q = 0; q < k; ++q)
-        out.widthHeights[q] = x.data[peaks.data[q]] - prominenceData.prominences[q] * relHeight;
-    widthCrossings(x, PeakOrder(peaks, x.size), out.widthHeights.data(), prominenceData.leftBases.data(),
-                   prominenceData.rightBases.data(), out.leftIps.data(), out.rightIps.data());
+        out.widthHeights[q] = x.data[peaks.data[q]] - prominenceData.prominences.data[q] * relHeight;
+    widthCrossings(x, PeakOrder(peaks, x.size), out.widthHeights.data(), prominenceData.leftBases.data,
+                   prominenceData.rightBases.data, out.leftIps.data(), out.rightIps.data());
     for (std::size_t q = 0; q < k; ++q) {
         if (x.data[peaks.data[q]] == INFINITY) out.leftIps[q] = out.rightIps[q] = NAN;
         out.widths[q] = out.rightIps[q] - out.leftIps[q];

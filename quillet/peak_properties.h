@@ -53,11 +53,21 @@ using PeakWindow = std::optional<double>;
 // they may come in any order and repeat.
 PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen = {});
 
+// The prominences and bases a width is measured over: those of
+// peakProminences, or three arrays of the caller's (lent to the call).
+struct ProminenceData {
+    ProminenceData(const PeakProminences& p) : prominences(p.prominences), leftBases(p.leftBases), rightBases(p.rightBases) {}
+    ProminenceData(Samples p, SampleIndices left, SampleIndices right) : prominences(p), leftBases(left), rightBases(right) {}
+    Samples prominences;
+    SampleIndices leftBases;
+    SampleIndices rightBases;
+};
+
 // relHeight >= 0. With `prominenceData` (three arrays as long as peaks, and
 // 0 <= leftBase <= peak <= rightBase < x.size for each peak) the widths are
 // measured over those bases and prominences; without, over those of
 // peakProminences(x, peaks, wlen).
-PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, const PeakProminences& prominenceData);
+PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, ProminenceData prominenceData);
 PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight = 0.5, PeakWindow wlen = {});
 
 }  // namespace quillet

@@ -44,12 +44,9 @@ struct SideView {
 // for NaN, infinity or a value of 1 or less.
 std::int64_t halfWindow(PeakWindow wlen, std::size_t n);
 
-// The bases of every peak (sample index and value, by slot) on both sides.
-struct BaseSamples {
-    std::int64_t* indices;
-    double* values;
-};
-void peakBases(Samples x, const PeakOrder& order, std::int64_t half, BaseSamples left, BaseSamples right);
+// The prominences and bases of the peaks (valid indices of x) into `out`,
+// whose arrays are as long as peaks.
+void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out);
 
 // Where the width line of each peak ends on either side, by slot: the
 // interpolated crossings of `heights` (NaN: the peak itself) within the bases.

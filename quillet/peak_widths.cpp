@@ -29,13 +29,14 @@ std::int64_t endOnStack(const double* levels, const std::int64_t* positions, std
     return above == 0 ? -1 : positions[above - 1];
 }
 
+// The crossings are written to `ips` by slot; first each holds the position
+// (in the view) where its line ends, NaN while the scan has it to find.
 template <bool Mirrored>
 void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* heights, const std::int64_t* bases,
                          double* ips) {
     const SideView<Mirrored> view{x.data, static_cast<std::int64_t>(x.size)};
     const std::size_t k = order.size();
-    std::vector<std::int64_t> ends(k);  // by rank in the view; -1: left to the scan
-    std::size_t scanned = 0;             // ranks below this one are left to the scan
+    std::size_t scanned = 0;  // ranks below this one are left to the scan
     for (std::size_t r = 0; r < k; ++r) {
         const std::size_t slot = order.slot(view.rank(order, r));
         const std::int64_t t = view.sample(order.index(view.rank(order, r)));
@@ -45,7 +46,7 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
         const std::int64_t stop = std::max(base, t - WalkSteps);
         while (i > stop && height < view.at(i)) --i;
         const bool ended = i == base || !(height < view.at(i));
-        ends[r] = ended ? i : -1;
+        ips[slot] = ended ? static_cast<double>(i) : NAN;
         if (!ended) scanned = r + 1;
     }
     if (scanned > 0) {
@@ -60,24 +61,23 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
             positions[top] = t;
             ++top;
             for (; r < scanned && view.sample(order.index(view.rank(order, r))) == t; ++r) {
-                if (ends[r] >= 0) continue;
                 const std::size_t slot = order.slot(view.rank(order, r));
-                ends[r] = std::max(endOnStack(levels.get(), positions.get(), top, heights[slot]),
-                                   view.sample(bases[slot]));
+                if (!std::isnan(ips[slot])) continue;
+                const std::int64_t end = endOnStack(levels.get(), positions.get(), top, heights[slot]);
+                ips[slot] = static_cast<double>(std::max(end, view.sample(bases[slot])));
             }
         }
     }
-    for (std::size_t r = 0; r < k; ++r) {
-        const std::size_t slot = order.slot(view.rank(order, r));
-        const std::int64_t end = ends[r];
-        const double v = view.at(end), height = heights[slot];
+    for (std::size_t q = 0; q < k; ++q) {
+        const auto end = static_cast<std::int64_t>(ips[q]);
+        const double v = view.at(end), height = heights[q];
         double fraction = 0.0;
         if (v < height && end + 1 < view.n) {
             const double rise = view.at(end + 1) - v;
             if (rise != 0.0) fraction = (height - v) / rise;
         }
         const auto at = static_cast<double>(view.sample(end));
-        ips[slot] = Mirrored ? at - fraction : at + fraction;
+        ips[q] = Mirrored ? at - fraction : at + fraction;
     }
 }
 

@@ -54,15 +54,9 @@ SampleIndices viewOf(const py::array_t<std::int64_t>& indices) {
     return {indices.data(), static_cast<std::size_t>(indices.size())};
 }
 
-template <class T>
-ResultArray<T> copied(const T* data, std::size_t count) {
-    ResultArray<T> out(count);
-    if (count > 0) std::memcpy(out.data(), data, count * sizeof(T));
-    return out;
-}
-
-// prominence_data: the three arrays of peak_prominences.
-PeakProminences prominenceDataOf(py::handle value) {
+// prominence_data: the three arrays of peak_prominences, kept alive in
+// `keepAlive` for the call.
+ProminenceData prominenceDataOf(py::handle value, std::vector<py::object>& keepAlive) {
     const py::tuple parts(py::reinterpret_borrow<py::object>(value));
     if (parts.size() != 3)
         throw py::value_error("prominence_data must hold 3 arrays (prominences, left_bases, right_bases), not " +
@@ -71,16 +65,14 @@ PeakProminences prominenceDataOf(py::handle value) {
     for (std::size_t i = 0; i < 3; ++i)
         if (parts[i].is_none())
             throw py::type_error(std::string("prominence_data must hold arrays, not None (") + names[i] + ")");
-    const py::array_t<double> prominences = numpy().attr("asarray")(parts[0], py::arg("dtype") = "float64");
+    const py::array_t<double> prominences = numpy().attr("ascontiguousarray")(parts[0], py::arg("dtype") = "float64");
     if (prominences.ndim() != 1)
         throw py::value_error("prominences of prominence_data must be a 1-D array, not of shape " +
                               shapeOf(prominences));
-    const py::array_t<double> contiguous = numpy().attr("ascontiguousarray")(prominences);
     const py::array_t<std::int64_t> left = indicesOf(parts[1], "left_bases");
     const py::array_t<std::int64_t> right = indicesOf(parts[2], "right_bases");
-    return {copied(contiguous.data(), static_cast<std::size_t>(contiguous.size())),
-            copied(left.data(), static_cast<std::size_t>(left.size())),
-            copied(right.data(), static_cast<std::size_t>(right.size()))};
+    keepAlive.insert(keepAlive.end(), {prominences, left, right});
+    return {Samples(prominences.data(), static_cast<std::size_t>(prominences.size())), viewOf(left), viewOf(right)};
 }
 
 // A PeakPropertyWarning, as SciPy's: "some peaks have a prominence of 0".
@@ -133,7 +125,7 @@ py::object widthsOf(py::handle x, py::handle peaks, py::handle relHeight, py::ha
         const PeakWindow window = peakWindowOption(wlen);
         w = releasedCall("peak_widths", [&] { return peakWidths(signal, viewOf(indices), rel, window); });
     } else {
-        const PeakProminences data = prominenceDataOf(prominenceData);
+        const ProminenceData data = prominenceDataOf(prominenceData, keepAlive);
         w = releasedCall("peak_widths", [&] { return peakWidths(signal, viewOf(indices), rel, data); });
     }
     warnIfAnyZero(w.widths, "width");
