@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "quillet/call.h"
 #include "quillet/peak_properties_internal.h"
 
 namespace quillet {
@@ -96,7 +97,9 @@ void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std:
     const std::unique_ptr<double[]> values(new double[x.size]), lowValues(new double[x.size]);
     const std::unique_ptr<std::int64_t[]> positions(new std::int64_t[x.size]), lowPositions(new std::int64_t[x.size]);
     std::size_t top = 0;
+    std::int64_t pushed = 0;
     const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition) {
+        if ((++pushed & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
         while (top > 0 && values[top - 1] <= v) {
             --top;
             const bool lower = lowValues[top] < lowValue;

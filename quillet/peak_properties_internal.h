@@ -39,6 +39,9 @@ struct SideView {
     static std::size_t rank(const PeakOrder& order, std::size_t r) { return Mirrored ? order.size() - 1 - r : r; }
 };
 
+// Samples the scans take between two polls of the interrupt request (a power of 2).
+constexpr std::int64_t PollBlock = std::int64_t{1} << 16;
+
 // Half the window of the bases: wlen rounded up to a whole number, halved and
 // rounded down; -1 for none or one wider than n samples. OptionError "wlen"
 // for NaN, infinity or a value of 1 or less.

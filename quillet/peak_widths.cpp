@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "quillet/call.h"
 #include "quillet/peak_properties_internal.h"
 
 namespace quillet {
@@ -55,6 +56,7 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
         std::size_t top = 0;
         std::size_t r = 0;
         for (std::int64_t t = 0; r < scanned; ++t) {
+            if ((t & (PollBlock - 1)) == 0) throwIfInterrupted("peakWidths");
             const double level = stopLevel(view.at(t));
             while (top > 0 && levels[top - 1] >= level) --top;
             levels[top] = level;
