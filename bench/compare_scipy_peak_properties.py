@@ -66,8 +66,8 @@ def row(name, ours, theirs, identical, target, met):
     ratio = ours / theirs
     shown = f"{ratio:>10.4f}" if identical else "      DIFF"
     verdict = mark(met(ratio)) if identical else "DIFF"
-    print(f"{name:<22} {ours * 1e3:>10.2f}ms {theirs * 1e3:>12.2f}ms {shown} {1 / ratio:>10.0f}x "
-          f"{target:>9} {verdict:>7}")
+    faster = f"{1 / ratio:.0f}x" if ratio < 0.1 else f"{1 / ratio:.2f}x"
+    print(f"{name:<30} {ours * 1e3:>10.2f}ms {theirs * 1e3:>12.2f}ms {shown} {faster:>10} {target:>9} {verdict:>7}")
 
 
 def main():
@@ -76,7 +76,7 @@ def main():
 
     core = pin_to_one_core()
     print(f"SciPy {scipy.__version__}, NumPy {np.__version__}; core {core}\n")
-    print(f"{'case':<22} {'quillet':>12} {'scipy':>14} {'ratio':>10} {'speed-up':>11} {'target':>9} {'':>7}")
+    print(f"{'case':<30} {'quillet':>12} {'scipy':>14} {'ratio':>10} {'speed-up':>10} {'target':>9}")
     for name, make, target, met in [
         ("staircase 6e5", staircase, ">=1000x", lambda r: r <= 1e-3),
         ("ramp+ripple 1e6", ramp, ">=300x", lambda r: r <= 1 / 300),
