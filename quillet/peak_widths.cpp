@@ -17,11 +17,11 @@ constexpr std::int64_t WalkSteps = 64;
 // NaN ends a line as a sample below it does.
 double stopLevel(double v) { return std::isnan(v) ? -INFINITY : v; }
 
-// The end of the line at `height` from the peak at view position t: the
-// nearest sample at or below it on the near side (NaN too), not beyond
-// `base`. The samples not yet passed by a lower or equal one rise from the
-// bottom of the stack to its top; the end is the highest of them at or below
-// the line.
+// The end of the line at `height` from the peak on top of the stack (which
+// stands above the line): the nearest sample at or below it on the near side
+// (NaN too; the caller keeps the end within the base). The samples not yet
+// passed by a lower or equal one rise from the bottom of the stack to its
+// top; the end is the highest of them at or below the line, -1 for none.
 std::int64_t endOnStack(const double* levels, const std::int64_t* positions, std::size_t top, double height) {
     std::size_t above = top - 1;  // entries [above, top) stand above the line
     for (std::int64_t s = 0; s < 8 && above > 0 && !(levels[above - 1] <= height); ++s) --above;
