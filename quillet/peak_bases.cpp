@@ -31,7 +31,7 @@ Stretches stretchesOf(Samples x, const PeakOrder& order) {
     s.anchors.reserve(order.size() + 2);
     s.anchors.push_back(0);
     for (std::size_t r = 0; r < order.size(); ++r)
-        if (order.index(r) != s.anchors.back()) s.anchors.push_back(order.index(r));
+        if (order.index(r) > s.anchors.back()) s.anchors.push_back(order.index(r));
     if (s.anchors.back() != n - 1) s.anchors.push_back(n - 1);
     const std::size_t count = s.anchors.size() - 1;
     s.firstLow.resize(count);
@@ -155,7 +155,7 @@ void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminence
     basesOnNearSide<false>(x, stretches, order, half, out.leftBases.data(),
                            [&](std::size_t slot, double low) { prominences[slot] = low; });
     basesOnNearSide<true>(x, stretches, order, half, out.rightBases.data(), [&](std::size_t slot, double low) {
-        const double peak = x.data[peaks.data[slot]];
+        const double peak = x.data[order.at(slot)];
         const double contour = prominences[slot] > low ? prominences[slot] : low;
         prominences[slot] = peak == INFINITY ? INFINITY : peak - contour;
     });

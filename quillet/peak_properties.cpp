@@ -49,14 +49,16 @@ std::int64_t halfWindow(PeakWindow wlen, std::size_t n) {
     return half >= static_cast<double>(n) ? -1 : static_cast<std::int64_t>(half);
 }
 
-PeakOrder::PeakOrder(SampleIndices peaks, std::size_t n) : peaks_(peaks) {
+PeakOrder::PeakOrder(SampleIndices peaks, std::size_t n) : peaks_(peaks), last_(static_cast<std::int64_t>(n) - 1) {
     const std::size_t k = peaks.size;
     if (std::is_sorted(peaks.data, peaks.data + k)) return;
+    std::vector<std::size_t> index(k);
+    for (std::size_t q = 0; q < k; ++q) index[q] = static_cast<std::size_t>(at(q));
     std::vector<std::size_t> start(n + 1, 0);
-    for (std::size_t q = 0; q < k; ++q) ++start[static_cast<std::size_t>(peaks.data[q]) + 1];
+    for (std::size_t q = 0; q < k; ++q) ++start[index[q] + 1];
     for (std::size_t t = 1; t <= n; ++t) start[t] += start[t - 1];
     bySample_.resize(k);
-    for (std::size_t q = 0; q < k; ++q) bySample_[start[static_cast<std::size_t>(peaks.data[q])]++] = q;
+    for (std::size_t q = 0; q < k; ++q) bySample_[start[index[q]]++] = q;
 }
 
 PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen) {
@@ -73,12 +75,13 @@ PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, Prominen
     requireProminenceData(x, peaks, prominenceData);
     const std::size_t k = peaks.size;
     PeakWidths out{ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k)};
+    const PeakOrder order(peaks, x.size);
     for (std::size_t q = 0; q < k; ++q)
-        out.widthHeights[q] = x.data[peaks.data[q]] - prominenceData.prominences.data[q] * relHeight;
-    widthCrossings(x, PeakOrder(peaks, x.size), out.widthHeights.data(), prominenceData.leftBases.data,
-                   prominenceData.rightBases.data, out.leftIps.data(), out.rightIps.data());
+        out.widthHeights[q] = x.data[order.at(q)] - prominenceData.prominences.data[q] * relHeight;
+    widthCrossings(x, order, out.widthHeights.data(), prominenceData.leftBases.data, prominenceData.rightBases.data,
+                   out.leftIps.data(), out.rightIps.data());
     for (std::size_t q = 0; q < k; ++q) {
-        if (x.data[peaks.data[q]] == INFINITY) out.leftIps[q] = out.rightIps[q] = NAN;
+        if (x.data[order.at(q)] == INFINITY) out.leftIps[q] = out.rightIps[q] = NAN;
         out.widths[q] = out.rightIps[q] - out.leftIps[q];
     }
     return out;

@@ -13,16 +13,23 @@ namespace quillet {
 
 // The peaks by sample index: the peak of rank r is peaks[slot(r)]. Peaks that
 // come sorted (as findPeaks gives them) are their own order; any others are
-// bucketed by index, O(n + k).
+// bucketed by index, O(n + k). The indices are checked before, but lent:
+// each is read kept within x, so that indices another thread changes under
+// the call give wrong peaks, never a read outside x.
 class PeakOrder {
 public:
     PeakOrder(SampleIndices peaks, std::size_t n);
     std::size_t size() const { return peaks_.size; }
     std::size_t slot(std::size_t rank) const { return bySample_.empty() ? rank : bySample_[rank]; }
-    std::int64_t index(std::size_t rank) const { return peaks_.data[slot(rank)]; }
+    std::int64_t index(std::size_t rank) const { return at(slot(rank)); }
+    // The index of the peak in `slot`.
+    std::int64_t at(std::size_t slot) const { return within(peaks_.data[slot]); }
+    // An index read from the caller's arrays, kept within x.
+    std::int64_t within(std::int64_t index) const { return index < 0 ? 0 : index > last_ ? last_ : index; }
 
 private:
     SampleIndices peaks_;
+    std::int64_t last_;
     std::vector<std::size_t> bySample_;  // empty: sorted already
 };
 

@@ -41,7 +41,7 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
     for (std::size_t r = 0; r < k; ++r) {
         const std::size_t slot = order.slot(view.rank(order, r));
         const std::int64_t t = view.sample(order.index(view.rank(order, r)));
-        const std::int64_t base = view.sample(bases[slot]);
+        const std::int64_t base = view.sample(order.within(bases[slot]));
         const double height = heights[slot];
         std::int64_t i = t;
         const std::int64_t stop = std::max(base, t - WalkSteps);
@@ -55,7 +55,7 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
         const std::unique_ptr<std::int64_t[]> positions(new std::int64_t[x.size]);
         std::size_t top = 0;
         std::size_t r = 0;
-        for (std::int64_t t = 0; r < scanned; ++t) {
+        for (std::int64_t t = 0; t < view.n && r < scanned; ++t) {
             if ((t & (PollBlock - 1)) == 0) throwIfInterrupted("peakWidths");
             const double level = stopLevel(view.at(t));
             while (top > 0 && levels[top - 1] >= level) --top;
@@ -66,12 +66,14 @@ void crossingsOnNearSide(Samples x, const PeakOrder& order, const double* height
                 const std::size_t slot = order.slot(view.rank(order, r));
                 if (!std::isnan(ips[slot])) continue;
                 const std::int64_t end = endOnStack(levels.get(), positions.get(), top, heights[slot]);
-                ips[slot] = static_cast<double>(std::max(end, view.sample(bases[slot])));
+                ips[slot] = static_cast<double>(std::max(end, view.sample(order.within(bases[slot]))));
             }
         }
     }
     for (std::size_t q = 0; q < k; ++q) {
-        const auto end = static_cast<std::int64_t>(ips[q]);
+        // NaN only where the peaks changed under the call: the base stands in.
+        const std::int64_t end =
+            std::isnan(ips[q]) ? view.sample(order.within(bases[q])) : static_cast<std::int64_t>(ips[q]);
         const double v = view.at(end), height = heights[q];
         double fraction = 0.0;
         if (v < height && end + 1 < view.n) {
