@@ -15,12 +15,15 @@ namespace {
 // level line from a peak where one of its anchors would not end it first,
 // and no base but its lowest sample: the scans read that sample alone.
 struct Stretches {
-    std::vector<std::int64_t> anchors;  // ascending, distinct
-    // The lowest sample of the stretch after anchor j, the first and the last
-    // of equal ones: NoSample when the anchors are neighbours, NoValley for
-    // a stretch that is no valley.
-    std::vector<std::int64_t> firstLow;
-    std::vector<std::int64_t> lastLow;
+    // An anchor, and the lowest sample of the stretch after it, the first
+    // and the last of equal ones: NoSample when the next anchor is its
+    // neighbour, NoValley for a stretch that is no valley. One block for all.
+    struct After {
+        std::int64_t anchor;
+        std::int64_t firstLow;
+        std::int64_t lastLow;
+    };
+    std::vector<After> after;  // by anchor, ascending and distinct
     static constexpr std::int64_t NoSample = -1;
     static constexpr std::int64_t NoValley = -2;
 };
@@ -28,17 +31,15 @@ struct Stretches {
 Stretches stretchesOf(Samples x, const PeakOrder& order) {
     Stretches s;
     const auto n = static_cast<std::int64_t>(x.size);
-    s.anchors.reserve(order.size() + 2);
-    s.anchors.push_back(0);
+    s.after.reserve(order.size() + 2);
+    s.after.push_back({0, Stretches::NoSample, Stretches::NoSample});
     for (std::size_t r = 0; r < order.size(); ++r)
-        if (order.index(r) > s.anchors.back()) s.anchors.push_back(order.index(r));
-    if (s.anchors.back() != n - 1) s.anchors.push_back(n - 1);
-    const std::size_t count = s.anchors.size() - 1;
-    s.firstLow.resize(count);
-    s.lastLow.resize(count);
+        if (order.index(r) > s.after.back().anchor)
+            s.after.push_back({order.index(r), Stretches::NoSample, Stretches::NoSample});
+    if (s.after.back().anchor != n - 1) s.after.push_back({n - 1, Stretches::NoSample, Stretches::NoSample});
     const double* v = x.data;
-    for (std::size_t j = 0; j < count; ++j) {
-        const std::int64_t a = s.anchors[j], b = s.anchors[j + 1];
+    for (std::size_t j = 0; j + 1 < s.after.size(); ++j) {
+        const std::int64_t a = s.after[j].anchor, b = s.after[j + 1].anchor;
         bool rose = v[a + 1] > v[a];
         bool fellAfterRising = false, nan = std::isnan(v[a]) || std::isnan(v[b]);
         std::int64_t first = Stretches::NoSample, last = Stretches::NoSample;
@@ -53,8 +54,8 @@ Stretches stretchesOf(Samples x, const PeakOrder& order) {
             rose |= next > u;
         }
         const bool valley = !fellAfterRising && !nan;
-        s.firstLow[j] = valley ? first : Stretches::NoValley;
-        s.lastLow[j] = valley ? last : Stretches::NoValley;
+        s.after[j].firstLow = valley ? first : Stretches::NoValley;
+        s.after[j].lastLow = valley ? last : Stretches::NoValley;
     }
     return s;
 }
@@ -113,8 +114,8 @@ void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std:
         ++top;
     };
     const std::vector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : std::vector<std::int64_t>();
-    const std::size_t count = s.anchors.size();
-    const auto anchorAt = [&](std::size_t j) { return view.sample(s.anchors[Mirrored ? count - 1 - j : j]); };
+    const std::size_t count = s.after.size();
+    const auto anchorAt = [&](std::size_t j) { return view.sample(s.after[Mirrored ? count - 1 - j : j].anchor); };
     std::size_t r = 0;
     for (std::size_t j = 0; j < count && r < order.size(); ++j) {
         const std::int64_t t = anchorAt(j);
@@ -123,7 +124,7 @@ void basesOnNearSide(Samples x, const Stretches& s, const PeakOrder& order, std:
         std::int64_t lowPosition = t;
         if (j > 0) {
             const std::size_t between = Mirrored ? count - 1 - j : j - 1;
-            const std::int64_t lowest = Mirrored ? s.firstLow[between] : s.lastLow[between];
+            const std::int64_t lowest = Mirrored ? s.after[between].firstLow : s.after[between].lastLow;
             if (lowest == Stretches::NoValley) {
                 for (std::int64_t u = anchorAt(j - 1) + 1; u < t; ++u) push(u, view.at(u), view.at(u), u);
             } else if (lowest != Stretches::NoSample && x.data[lowest] < v) {
