@@ -87,6 +87,7 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
         std::int64_t lowPosition;
     };
     std::vector<Entry> stack;
+    stack.reserve(order.size() + 2);  // room for every anchor: only the pages used are touched
     std::int64_t pushed = 0;
     const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition) {
         if ((++pushed & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
