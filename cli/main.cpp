@@ -65,9 +65,15 @@ const char* const peaksFooter = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
 +inf sample. Rows: index (0-based), value, and x when the file has an x column
 or states its sample interval (x as for stats);
---json writes {"values", "indices", "x"}.
+--json writes {"values", "indices", "x"}. The filters apply in this order:
+--plateau-size, --min-height, --threshold, --min-distance, --prominence,
+--width, then --n-peaks and --sort; the properties they compute are columns
+(plateau_size, left_edge, right_edge; prominence, left_base, right_base;
+width, width_height, left_ip, right_ip) and JSON keys (plateau_sizes, ...).
+"--prominence ," computes the prominences and keeps every peak.
 
-Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25)";
+Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25
+         quillet peaks noise.csv --prominence 0.2 --width 3,20 --wlen 500)";
 
 void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
     command->add_option("file", options.file, "Text table (CSV, an instrument's export) or audio file; - for standard input")
@@ -145,6 +151,16 @@ int main(int argc, char** argv) {
                     "A peak must rise at least this much over both neighbours (>= 0, default 0)");
     addNumberOption(peaks, "--min-distance", filters.minDistance,
                     "Of peaks at most this many samples apart (inclusive) the highest stays (>= 0, default 0)");
+    addRangeOption(peaks, "--plateau-size", filters.plateauSize,
+                   "Keep peaks whose flat top is so many samples long (a least, or MIN,MAX; applied first)");
+    addRangeOption(peaks, "--prominence", filters.prominence,
+                   "Keep peaks of this prominence (a least, or MIN,MAX with an end left empty for none)");
+    addRangeOption(peaks, "--width", filters.width,
+                   "Keep peaks of this width in samples, at --rel-height (a least, or MIN,MAX)");
+    addNumberOption(peaks, "--wlen", filters.wlen,
+                    "Window of the prominences in samples, centred on each peak (> 1, default the whole record)");
+    addNumberOption(peaks, "--rel-height", filters.relHeight,
+                    "Height of the widths below the peak, a part of its prominence (>= 0, default 0.5)");
     addCountOption(peaks, "--n-peaks", filters.nPeaks, "Keep at most this many, the first in --sort order (default all)");
     std::string sort = "location";
     peaks->add_option("--sort", sort, "Order: location (by index) or descend (by height, highest first)")

@@ -15,6 +15,7 @@
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"
 #include "quillet/options.h"
+#include "quillet/peak_properties.h"
 #include "quillet/sample_error.h"
 #include "quillet/spectral.h"
 #include "quillet/spectrum.h"

@@ -16,9 +16,10 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 ``KeyboardInterrupt``.
 """
 
-from ._errors import FileWarning, QuilletError
+from ._errors import FileWarning, PeakPropertyWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
-from ._results import LineStatistics, Peaks
+from ._core import peak_prominences, peak_widths
+from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
 from ._core import distortion_figures, harmonic_distortion, imod_distortion
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
@@ -32,6 +33,7 @@ from ._columns import ColumnsFile
 __all__ = [
     "__version__", "FileWarning", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
+    "PeakProminences", "PeakWidths", "PeakPropertyWarning", "peak_prominences", "peak_widths",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",

@@ -8,7 +8,7 @@ import numpy.typing as npt
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
-from ._results import LineStatistics, Peaks
+from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
 __version__: str
@@ -28,10 +28,23 @@ def release_kept_memory() -> None:
 def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
     """Line statistics of `y`; `x` is its abscissa (default: the 0-based sample index)."""
 
+_Limit = Union[None, _Number, np.ndarray]
+_Range = Union[_Limit, Tuple[_Limit, _Limit], List[_Limit]]
+
 def find_peaks(x: _Samples, *, min_height: _Number = ..., threshold: _Number = 0.0,
                min_distance: _Number = 0.0, n_peaks: Optional[SupportsIndex] = None,
-               sort: Literal["location", "descend"] = "location") -> Peaks:
-    """Peaks of `x` as (values, indices), 0-based indices."""
+               sort: Literal["location", "descend"] = "location", plateau_size: _Range = None,
+               prominence: _Range = None, width: _Range = None, wlen: Optional[_Number] = None,
+               rel_height: _Number = 0.5) -> Peaks:
+    """Peaks of `x` as (values, indices), 0-based indices; the properties of the filters as attributes."""
+
+def peak_prominences(x: _Samples, peaks: npt.ArrayLike, wlen: Optional[_Number] = None) -> PeakProminences:
+    """The prominences and bases of the peaks of `x`, as scipy.signal.peak_prominences gives them."""
+
+def peak_widths(x: _Samples, peaks: npt.ArrayLike, rel_height: _Number = 0.5,
+                prominence_data: Optional[Tuple[npt.ArrayLike, npt.ArrayLike, npt.ArrayLike]] = None,
+                wlen: Optional[_Number] = None) -> PeakWidths:
+    """The widths of the peaks of `x`, as scipy.signal.peak_widths gives them."""
 
 def harmonic_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                         two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:

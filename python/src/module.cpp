@@ -6,6 +6,7 @@
 #include "python/src/distortion.h"
 #include "python/src/measurements.h"
 #include "python/src/options.h"
+#include "python/src/peak_properties.h"
 #include "python/src/read_columns.h"
 #include "python/src/released_call.h"
 #include "python/src/spectral.h"
@@ -118,6 +119,7 @@ The module's entry-point table in order: one dict per entry point with
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
     defineMeasurements(m);
+    definePeakProperties(m);
     defineDistortion(m);
     defineSpectral(m);
     bindBilevelMetrics(m);
