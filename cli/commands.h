@@ -64,6 +64,8 @@ struct AcprOptions {
 struct ThdOptions {
     DistortionInputOptions input;
     std::optional<std::int64_t> nHarmonics;  // default 6
+    std::string band;                        // "LO,HI" (Hz); empty: 20,20000
+    std::string weighting;                   // "A"; empty: none
 };
 CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& options);
 CLI::App* addObwCommand(CLI::App& app, ObwOptions& options);

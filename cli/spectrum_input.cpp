@@ -41,7 +41,8 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     if (!audio && !o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
     try {
         Spectrum s = spectrum(file.columns[column], audio ? file.sampleRate : *o.rate, o.spectrum);
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth,
+                             audio && file.sampleBits > 0 ? 1.0 : NAN};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
     }

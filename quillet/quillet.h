@@ -11,6 +11,7 @@
 
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
+#include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"

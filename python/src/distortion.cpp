@@ -1,6 +1,6 @@
-// quillet.harmonic_distortion, quillet.imod_distortion and
-// quillet.distortion_figures: the C++ API's functions, with Python's types
-// checked here and their values by the C++ API.
+// quillet.harmonic_distortion, quillet.imod_distortion,
+// quillet.distortion_figures and quillet.band_distortion: the C++ API's
+// functions, with Python's types checked here and their values by the C++ API.
 #include "python/src/distortion.h"
 
 #include <pybind11/numpy.h>
@@ -8,6 +8,7 @@
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
 
 namespace py = pybind11;
@@ -34,18 +35,24 @@ SpectrumForm formOf(py::handle powerSpectrum, py::handle db, py::handle twoSided
                         flagOption(twoSided, "two_sided")};
 }
 
-py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
-                       py::handle twoSided, py::handle nHarmonics) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
+HarmonicOptions harmonicOptionsOf(py::handle powerSpectrum, py::handle db, py::handle twoSided,
+                                  py::handle nHarmonics) {
     HarmonicOptions options;
     options.form = formOf(powerSpectrum, db, twoSided);
     if (nHarmonics.is_none() || isBool(nHarmonics)) throw py::type_error("n_harmonics must be an int");
     const std::optional<std::int64_t> orders = countOption(nHarmonics, "n_harmonics");
     if (!orders) throw OptionError("n_harmonics", "be from 1 to 2147483647");
     options.nHarmonics = *orders;
+    return options;
+}
+
+py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+                       py::handle twoSided, py::handle nHarmonics) {
+    std::vector<py::object> keepAlive;
+    const Samples fs = samplesOf(f, "f", keepAlive);
+    const Samples ys = samplesOf(y, "y", keepAlive);
+    const double bandwidth = numberOption(rbw, "rbw");
+    const HarmonicOptions options = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     const Harmonics h =
         releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(fs, ys, bandwidth, options); });
     return result("Harmonics")(arrayOf(h.powers), arrayOf(h.displayValues), arrayOf(h.frequencies),
@@ -62,6 +69,33 @@ py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSp
     const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(fs, ys, bandwidth, form); });
     return result("Intermodulation")(arrayOf(m.powersDb), arrayOf(m.displayValues), arrayOf(m.frequencies),
                                      m.toiUpper, m.toiLower);
+}
+
+// band=(lo, hi): a pair of real numbers.
+std::array<double, 2> bandOf(py::handle band) {
+    if (!py::isinstance<py::sequence>(band) || PyUnicode_Check(band.ptr()) || py::len(band) != 2)
+        throw py::type_error("band must be a pair of numbers (lo, hi)");
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(band);
+    return {numberOption(pair[0], "band"), numberOption(pair[1], "band")};
+}
+
+py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::handle band, py::handle weighting,
+                            py::handle fullScale, py::handle powerSpectrum, py::handle db, py::handle twoSided,
+                            py::handle nHarmonics) {
+    std::vector<py::object> keepAlive;
+    const Samples fs = samplesOf(f, "f", keepAlive);
+    const Samples ys = samplesOf(y, "y", keepAlive);
+    const double bandwidth = numberOption(rbw, "rbw");
+    BandDistortionOptions options;
+    options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
+    options.band = bandOf(band);
+    if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
+    if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
+    const BandDistortion b =
+        releasedCall("HarmonicDistortion", [&] { return bandDistortion(fs, ys, bandwidth, options); });
+    return result("BandDistortion")(py::make_tuple(b.bandLow, b.bandHigh), b.fundamentalPower, b.residualPower,
+                                    b.thdN, b.thdNPercent, b.thdNR, b.thdNRPercent, b.bandSinad, b.thd, b.thdPercent,
+                                    b.thdR, b.thdRPercent, b.fundamentalDbfs, b.residualDbfs);
 }
 
 py::object figuresOf(py::handle harmonics) {
@@ -141,6 +175,51 @@ lower product, upper product, lower and upper by frequency):
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
 Errors as for harmonic_distortion.)");
+
+    m.def("band_distortion", &bandDistortionOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
+          py::arg("band") = py::make_tuple(20.0, 20000.0), py::arg("weighting") = py::none(),
+          py::arg("full_scale") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
+          py::arg("two_sided") = false, py::arg("n_harmonics") = 6,
+          R"(band_distortion(f, y, rbw, *, band=(20.0, 20000.0), weighting=None, full_scale=None, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> BandDistortion
+
+The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
+rbw and the flags as for harmonic_distortion.
+  band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
+              residual; the part inside the spectrum (the first bin's lower
+              edge to the last bin's upper edge) is measured
+  weighting   None, or "A": the residual's density weighted per bin by the
+              A-weighting of IEC 61672 (0 dB at 1 kHz)
+  full_scale  the peak of a full-scale sine in the unit of the samples (1
+              for audio read from integer-coded files), > 0; None: the dBFS
+              levels are NaN
+
+The fundamental's bins are those harmonic_distortion clears for it (its
+strongest bin and both skirts as far as they fall), DC's those it clears for
+DC; the residual is every other bin in the band (harmonics, spurs, noise),
+each bin counted with the part of its width inside the band. See
+docs/distortion.md.
+
+Results (a NamedTuple; powers linear, the density integrated):
+  band              (lo, hi) measured; NaN when no part lies in the spectrum
+  fundamental_power the fundamental's bins (never weighted)
+  residual_power    the residual in the band (weighted)
+  thd_n             THD+N(F), 10 log10(residual / fundamental), dB
+  thd_n_percent     100 sqrt(residual / fundamental)
+  thd_n_r           THD+N(R), 10 log10(residual / (fundamental + residual)), dB
+  thd_n_r_percent   100 sqrt(residual / (fundamental + residual))
+  band_sinad        SINAD in the band, 10 log10(fundamental / residual), dB
+  thd               THD(F) as distortion_figures gives it, dB
+  thd_percent       100 sqrt(H / P1) (harmonic_distortion's total harmonic
+                    power and fundamental)
+  thd_r             THD(R), 10 log10(H / (P1 + H)), dB
+  thd_r_percent     100 sqrt(H / (P1 + H))
+  fundamental_dbfs  10 log10(fundamental_power / (full_scale**2 / 2)): a
+                    full-scale sine is 0 dBFS
+  residual_dbfs     the residual likewise
+
+Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
+lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
+the wrong type.)");
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(distortion_figures(harmonics) -> DistortionFigures

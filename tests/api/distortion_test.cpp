@@ -173,5 +173,36 @@ TEST_F(ApiDistortionTest, LevelsInDecibelsBelowZeroAreMeasured) {
     EXPECT_TRUE(bitsEqual(raw[0].numbers, {m.powersDb.begin(), m.powersDb.end()}));
 }
 
+TEST_F(ApiDistortionTest, AWeightingIsOneAtOneKilohertzAndZeroAtDc) {
+    EXPECT_EQ(aWeighting(1000.0), 1.0);
+    EXPECT_EQ(aWeighting(0.0), 0.0);
+}
+
+TEST_F(ApiDistortionTest, BandDistortionNamesTheOptionItRefuses) {
+    const std::vector<double> f = ramp(20);
+    const std::vector<double> y = floorWith(20, {{4, 8}});
+    const struct {
+        std::function<void(BandDistortionOptions&)> set;
+        const char* key;
+    } refused[] = {
+        {[](BandDistortionOptions& o) { o.band = {NAN, 10}; }, "band"},
+        {[](BandDistortionOptions& o) { o.band = {5, 5}; }, "band"},
+        {[](BandDistortionOptions& o) { o.band = {-INFINITY, 5}; }, "band"},
+        {[](BandDistortionOptions& o) { o.weighting = "a"; }, "weighting"},
+        {[](BandDistortionOptions& o) { o.fullScale = -1.0; }, "full_scale"},
+        {[](BandDistortionOptions& o) { o.harmonics.nHarmonics = 0; }, "n_harmonics"},
+    };
+    for (const auto& r : refused) {
+        BandDistortionOptions options;
+        r.set(options);
+        try {
+            bandDistortion(f, y, 1.0, options);
+            ADD_FAILURE() << r.key << " passed";
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.key(), r.key);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test
