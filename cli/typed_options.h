@@ -13,6 +13,9 @@ namespace quillet::cli {
 
 // --name NUMBER: a decimal number, nan, inf or -inf.
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help);
+// --name NUMBER that may be left out; `typeName` shows in the help.
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
+                             const std::string& help, const char* typeName = "NUMBER");
 // --name COUNT: a whole number (no limit when not given).
 CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
                             const std::string& help);

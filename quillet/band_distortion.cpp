@@ -6,61 +6,10 @@
 
 #include "quillet/options.h"
 #include "quillet/spectral.h"
+#include "quillet/working_spectrum_internal.h"
 
 namespace quillet {
 namespace {
-
-// The one-sided linear density that harmonicDistortion measures, with the
-// bins it clears from its working copy for DC and for the fundamental.
-struct WorkingSpectrum {
-    std::vector<double> f, density;
-    std::vector<bool> dc, fundamental;  // per bin: cleared for DC, for the fundamental
-    double binWidth = NAN;
-};
-
-// ln(10) / 10: a level in dB times it is the logarithm of the linear value.
-constexpr double DecibelToNeper = 0.23025850929940458;
-
-// The bins from k down both skirts as far as they do not rise: the ones the
-// entry point sets to 0 in `w`, which this does too.
-void clearPeak(std::vector<double>& w, size_t k, std::vector<bool>& cleared) {
-    size_t first = k, last = k;
-    while (first > 0 && w[first] >= w[first - 1]) --first;
-    while (last + 1 < w.size() && w[last] >= w[last + 1]) ++last;
-    for (size_t i = first; i <= last; ++i) {
-        w[i] = 0.0;
-        cleared[i] = true;
-    }
-}
-
-WorkingSpectrum workingSpectrum(Samples f, Samples y, double rbw, const SpectrumForm& form) {
-    WorkingSpectrum s;
-    const bool dropNegative = f.size > 0 && f.data[0] < 0;
-    for (size_t i = 0; i < f.size; ++i) {
-        if (dropNegative && f.data[i] < 0) continue;
-        double v = form.db ? std::exp(y.data[i] * DecibelToNeper) : y.data[i];
-        if (form.powerSpectrum) v = v / rbw;
-        s.f.push_back(f.data[i]);
-        s.density.push_back(v);
-    }
-    const size_t n = s.f.size();
-    s.dc.assign(n, false);
-    s.fundamental.assign(n, false);
-    if (n < 2) return s;
-    double sum = 0.0;
-    for (size_t i = 1; i < n; ++i) sum += s.f[i] - s.f[i - 1];
-    s.binWidth = sum / static_cast<double>(n - 1);
-    std::vector<double> w = s.density;
-    const double half = s.binWidth * 0.5;
-    const auto dc = std::find_if(s.f.begin(), s.f.end(), [half](double x) { return std::fabs(x) <= half; });
-    if (dc != s.f.end()) {
-        const size_t d = static_cast<size_t>(dc - s.f.begin());
-        if (!form.twoSided) w[d] = 2.0 * s.density[d];
-        clearPeak(w, d, s.dc);
-    }
-    clearPeak(w, static_cast<size_t>(std::max_element(w.begin(), w.end()) - w.begin()), s.fundamental);
-    return s;
-}
 
 void checkOptions(const BandDistortionOptions& o) {
     const auto [lo, hi] = o.band;
@@ -90,7 +39,7 @@ double aWeighting(double frequency) {
 BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistortionOptions& options) {
     checkOptions(options);
     const Harmonics h = harmonicDistortion(f, y, rbw, options.harmonics);
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form);
+    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form, 1);
 
     BandDistortion out{};
     const double fundamental = h.powers[0];
@@ -105,7 +54,7 @@ BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistor
     std::vector<double> residual(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         if (s.dc[i]) continue;
-        if (s.fundamental[i]) {
+        if (s.tones[0][i]) {
             fundamentalSum += s.density[i];
         } else {
             residual[i] = options.weighting == "A" ? s.density[i] * aWeighting(s.f[i]) : s.density[i];

@@ -18,6 +18,7 @@
 #include "quillet/options.h"
 #include "quillet/sample_error.h"
 #include "quillet/spectral.h"
+#include "quillet/two_tone.h"
 #include "quillet/spectrum.h"
 #include "quillet/values.h"
 #include "quillet/version.h"

@@ -5,7 +5,7 @@ import os
 import numpy as np
 import numpy.typing as npt
 
-from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation
+from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
 from ._results import LineStatistics, Peaks
@@ -49,6 +49,10 @@ def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Numb
                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
                     n_harmonics: SupportsIndex = 6) -> BandDistortion:
     """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
+
+def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
+                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
+    """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
 def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
     """Power of the density `pxx` at frequencies `f` between f1 and f2."""
 

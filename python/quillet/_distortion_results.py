@@ -59,3 +59,20 @@ class BandDistortion(NamedTuple):
     thd_r_percent: float       #: 100 sqrt(H / (P1 + H))
     fundamental_dbfs: float    #: 10 log10(fundamental_power / (full_scale**2 / 2)); NaN without full_scale
     residual_dbfs: float       #: the residual likewise
+
+
+class TwoToneFigures(NamedTuple):
+    """The figures of a two-tone test (two_tone_figures): f1 < f2 the tones,
+    P1 and P2 their powers in dB; NaN where a component is not found."""
+
+    tones: Intermodulation        #: imod_distortion's tones, third-order products and intercepts
+    imd2_frequencies: np.ndarray  #: products at f2 - f1 and f1 + f2: their strongest bins' frequencies
+    imd2_powers_db: np.ndarray    #: their powers, 10 log10 (rbw x peak density)
+    imd2_difference_dbc: float    #: product at f2 - f1 relative to P1, dB
+    imd2_sum_dbc: float           #: product at f1 + f2 relative to P2, dB
+    imd3_lower_dbc: float         #: product at 2 f1 - f2 relative to P1, dB
+    imd3_upper_dbc: float         #: product at 2 f2 - f1 relative to P2, dB
+    oip3_upper: float             #: output-referred intercept, toi_upper, dB
+    oip3_lower: float             #: output-referred intercept, toi_lower, dB
+    iip3_upper: float             #: input-referred, oip3_upper - gain, dB; NaN without gain
+    iip3_lower: float             #: input-referred, oip3_lower - gain, dB; NaN without gain

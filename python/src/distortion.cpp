@@ -1,6 +1,7 @@
 // quillet.harmonic_distortion, quillet.imod_distortion,
-// quillet.distortion_figures and quillet.band_distortion: the C++ API's
-// functions, with Python's types checked here and their values by the C++ API.
+// quillet.distortion_figures, quillet.band_distortion and
+// quillet.two_tone_figures: the C++ API's functions, with Python's types
+// checked here and their values by the C++ API.
 #include "python/src/distortion.h"
 
 #include <pybind11/numpy.h>
@@ -10,6 +11,7 @@
 #include "python/src/released_call.h"
 #include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
+#include "quillet/two_tone.h"
 
 namespace py = pybind11;
 
@@ -24,6 +26,17 @@ py::array_t<double> arrayOf(const Values& values) {
     for (size_t i = 0; i < values.size(); ++i) out.mutable_at(static_cast<py::ssize_t>(i)) = values[i];
     return out;
 }
+
+// f, y and rbw of a spectrum, their Python types checked.
+struct SpectrumArguments {
+    SpectrumArguments(py::handle frequencies, py::handle values, py::handle bandwidth)
+        : f(samplesOf(frequencies, "f", keepAlive)),
+          y(samplesOf(values, "y", keepAlive)),
+          rbw(numberOption(bandwidth, "rbw")) {}
+    std::vector<py::object> keepAlive;  // the arrays whose memory f and y use; first to be made
+    Samples f, y;
+    double rbw;
+};
 
 bool flagOption(py::handle value, const std::string& name) {
     if (!isBool(value)) throw py::type_error(name + " must be a bool");
@@ -48,27 +61,38 @@ HarmonicOptions harmonicOptionsOf(py::handle powerSpectrum, py::handle db, py::h
 
 py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
                        py::handle twoSided, py::handle nHarmonics) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
+    const SpectrumArguments a(f, y, rbw);
     const HarmonicOptions options = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     const Harmonics h =
-        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(fs, ys, bandwidth, options); });
+        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(a.f, a.y, a.rbw, options); });
     return result("Harmonics")(arrayOf(h.powers), arrayOf(h.displayValues), arrayOf(h.frequencies),
                                h.totalHarmonicPower, h.noisePower, h.maxSpurPower);
 }
 
-py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
-                  py::handle twoSided) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
-    const SpectrumForm form = formOf(powerSpectrum, db, twoSided);
-    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(fs, ys, bandwidth, form); });
+py::object intermodulationOf(const Intermodulation& m) {
     return result("Intermodulation")(arrayOf(m.powersDb), arrayOf(m.displayValues), arrayOf(m.frequencies),
                                      m.toiUpper, m.toiLower);
+}
+
+py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+                  py::handle twoSided) {
+    const SpectrumArguments a(f, y, rbw);
+    const SpectrumForm form = formOf(powerSpectrum, db, twoSided);
+    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(a.f, a.y, a.rbw, form); });
+    return intermodulationOf(m);
+}
+
+py::object twoToneOf(py::handle f, py::handle y, py::handle rbw, py::handle gain, py::handle powerSpectrum,
+                     py::handle db, py::handle twoSided) {
+    const SpectrumArguments a(f, y, rbw);
+    TwoToneOptions options;
+    options.form = formOf(powerSpectrum, db, twoSided);
+    if (!gain.is_none()) options.gain = numberOption(gain, "gain");
+    const TwoToneFigures t =
+        releasedCall("ImodDistortion", [&] { return twoToneFigures(a.f, a.y, a.rbw, options); });
+    return result("TwoToneFigures")(intermodulationOf(t.tones), arrayOf(t.imd2Frequencies), arrayOf(t.imd2PowersDb),
+                                    t.imd2DifferenceDbc, t.imd2SumDbc, t.imd3LowerDbc, t.imd3UpperDbc, t.oip3Upper,
+                                    t.oip3Lower, t.iip3Upper, t.iip3Lower);
 }
 
 // band=(lo, hi): a pair of real numbers.
@@ -82,17 +106,14 @@ std::array<double, 2> bandOf(py::handle band) {
 py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::handle band, py::handle weighting,
                             py::handle fullScale, py::handle powerSpectrum, py::handle db, py::handle twoSided,
                             py::handle nHarmonics) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
+    const SpectrumArguments a(f, y, rbw);
     BandDistortionOptions options;
     options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     options.band = bandOf(band);
     if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
     if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
     const BandDistortion b =
-        releasedCall("HarmonicDistortion", [&] { return bandDistortion(fs, ys, bandwidth, options); });
+        releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.f, a.y, a.rbw, options); });
     return result("BandDistortion")(py::make_tuple(b.bandLow, b.bandHigh), b.fundamentalPower, b.residualPower,
                                     b.thdN, b.thdNPercent, b.thdNR, b.thdNRPercent, b.bandSinad, b.thd, b.thdPercent,
                                     b.thdR, b.thdRPercent, b.fundamentalDbfs, b.residualDbfs);
@@ -220,6 +241,40 @@ Results (a NamedTuple; powers linear, the density integrated):
 Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
 lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
 the wrong type.)");
+
+    m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
+          py::arg("gain") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
+          py::arg("two_sided") = false,
+          R"(two_tone_figures(f, y, rbw, *, gain=None, power_spectrum=False, db=False, two_sided=False) -> TwoToneFigures
+
+The figures of a two-tone test; f, y, rbw and the flags as for
+imod_distortion.
+  gain  the gain (dB) from the input to this spectrum, a finite number;
+        None: the input-referred intercepts are NaN
+
+The tones (f1 < f2, powers P1, P2 in dB) and third-order products are
+imod_distortion's. The second-order products at f2 - f1 and f1 + f2 are found
+from the tones' peak-bin frequencies as imod_distortion finds the third-order
+ones: the largest of the first bin strictly within half a bin and its two
+neighbours, in the spectrum with DC and both tones cleared. See
+docs/distortion.md.
+
+Results (a NamedTuple; NaN where a component is not found):
+  tones                the Intermodulation of imod_distortion
+  imd2_frequencies     the products at f2 - f1 and f1 + f2: their strongest
+                       bins' frequencies
+  imd2_powers_db       their powers, 10 log10 (rbw x peak density)
+  imd2_difference_dbc  product at f2 - f1 relative to P1, dB
+  imd2_sum_dbc         product at f1 + f2 relative to P2, dB
+  imd3_lower_dbc       product at 2 f1 - f2 relative to P1, dB
+  imd3_upper_dbc       product at 2 f2 - f1 relative to P2, dB
+  oip3_upper           the output-referred intercepts: toi_upper and
+  oip3_lower           toi_lower of imod_distortion, dB
+  iip3_upper           the input-referred ones, oip3 - gain, dB
+  iip3_lower
+
+Errors as for imod_distortion; ValueError names gain when NaN or infinite,
+TypeError for a value of the wrong type.)");
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(distortion_figures(harmonics) -> DistortionFigures

@@ -17,6 +17,10 @@ BAND_KEYS = ["band_low", "band_high", "fundamental_power", "residual_power", "th
 THD_KEYS = ["rbw", "total_harmonic_power", "noise_power", "max_spur_power", "thd", "snr", "sinad", "sfdr", "enob",
             *BAND_KEYS, "powers", "display_values", "frequencies"]
 
+IMD_ROWS = ["rbw", "toi_upper", "toi_lower", "imd2_difference_frequency", "imd2_sum_frequency", "imd2_difference_dbc",
+            "imd2_sum_dbc", "imd3_lower_dbc", "imd3_upper_dbc", "oip3_upper", "oip3_lower", "iip3_upper", "iip3_lower"]
+IMD_KEYS = [*IMD_ROWS, "powers_db", "display_values", "frequencies"]
+
 
 def close(a, b, rel=1e-9):
     return math.isclose(number(a), b, rel_tol=rel)
@@ -59,7 +63,7 @@ def test_imd_of_a_cubic_nonlinearity_gives_its_products_and_intercepts(csv):
     a, c = 0.25, 0.4
     y = [v + c * v ** 3 for v in tones(N, RATE, [(a, 1200), (a, 1000)])]
     out = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop")
-    assert list(out) == ["rbw", "toi_upper", "toi_lower", "powers_db", "display_values", "frequencies"]
+    assert list(out) == IMD_KEYS
     assert [number(v) for v in out["frequencies"]] == [1000, 1200, 800, 1400]
     tone_db = 10 * math.log10((a + 9 / 4 * c * a ** 3) ** 2 / 2)
     product_db = 10 * math.log10((3 / 4 * c * a ** 3) ** 2 / 2)
@@ -68,6 +72,23 @@ def test_imd_of_a_cubic_nonlinearity_gives_its_products_and_intercepts(csv):
     intercept = tone_db + (tone_db - product_db) / 2
     assert math.isclose(out["toi_upper"], intercept, abs_tol=1e-9)
     assert math.isclose(out["toi_lower"], intercept, abs_tol=1e-9)
+    assert math.isclose(out["imd3_lower_dbc"], product_db - tone_db, abs_tol=1e-9)
+    assert math.isclose(out["imd3_upper_dbc"], product_db - tone_db, abs_tol=1e-9)
+    assert (out["oip3_upper"], out["oip3_lower"]) == (out["toi_upper"], out["toi_lower"])
+    assert (out["iip3_upper"], out["iip3_lower"]) == ("NaN", "NaN")
+    given = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop", "--gain", 10)
+    assert (given["iip3_upper"], given["iip3_lower"]) == (out["toi_upper"] - 10, out["toi_lower"] - 10)
+
+
+def test_imd_of_a_square_law_gives_its_second_order_products_in_dbc(csv):
+    """y = x + c x^2 on two tones of amplitude a: a product of c a^2 at
+    f2 - f1 and at f1 + f2."""
+    a, c = 0.25, 0.1
+    y = [v + c * v ** 2 for v in tones(N, RATE, [(a, 1000), (a, 1200)])]
+    out = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop")
+    assert (out["imd2_difference_frequency"], out["imd2_sum_frequency"]) == (200, 2200)
+    for key in ("imd2_difference_dbc", "imd2_sum_dbc"):
+        assert math.isclose(out[key], 20 * math.log10(c * a), abs_tol=1e-6), key
 
 
 def spectrum_file(form, rbw=2.0):
@@ -103,9 +124,8 @@ def test_rows_then_one_row_per_component(csv):
                                                      ["1", "10", "1", "0.5"], ["2", "20", "0.01", "0.005"],
                                                      ["3", "30", "0.002", "0.001"]]
     lines = run("imd", path, "--rbw", 2).stdout.splitlines()
-    assert [line.split()[:1] for line in lines] == [["rbw"], ["toi_upper"], ["toi_lower"], [], ["component"],
-                                                    ["lower_tone"], ["upper_tone"], ["lower_product"],
-                                                    ["upper_product"]]
+    assert [line.split()[:1] for line in lines] == [[row] for row in IMD_ROWS] + [
+        [], ["component"], ["lower_tone"], ["upper_tone"], ["lower_product"], ["upper_product"]]
 
 
 def test_band_and_weighting_reach_the_residual(csv, tmp_path):
@@ -150,6 +170,8 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["thd", "{spectrum}", "--rbw", "1", "--band", "20,x"], "--band 20,x: numbers separated by commas"),
     (["thd", "{spectrum}", "--rbw", "1", "--band", "30,20"], "--band must end above its start: 30, 20"),
     (["thd", "{spectrum}", "--rbw", "1", "--weighting", "B"], "--weighting: B not in {A}"),
+    (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a finite number (dB)"),
+    (["imd", "{spectrum}", "--rbw", "1", "--gain", "x"], "--gain: 'x' is not a number"),
     (["imd", "{samples}.wav"], ".wav: cannot open"),
 ])
 def test_usage_errors(csv, args, words):
