@@ -79,6 +79,12 @@ int runImd(const ImdOptions& options) {
         drawing["intermodulation"] = components;
         drawing["intermodulation"]["toi_upper"] = jsonNumber(m.toiUpper);
         drawing["intermodulation"]["toi_lower"] = jsonNumber(m.toiLower);
+        nlohmann::ordered_json& twoTone = drawing["two_tone"];
+        twoTone["tones"] = drawing["intermodulation"];
+        twoTone["imd2_frequencies"] = jsonNumbers({t.imd2Frequencies.begin(), t.imd2Frequencies.end()});
+        twoTone["imd2_powers_db"] = jsonNumbers({t.imd2PowersDb.begin(), t.imd2PowersDb.end()});
+        // The rows from imd2_difference_dbc on are fields of TwoToneFigures.
+        for (size_t i = 5; i < figures.size(); ++i) twoTone[figures[i].first] = jsonNumber(figures[i].second);
         drawSpectrum(o.input.plot, drawing);
     }
     if (o.input.json) {

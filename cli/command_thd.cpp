@@ -84,7 +84,9 @@ int runThd(const ThdOptions& o) {
         {"snr", g.snr},
         {"sinad", g.sinad},
         {"sfdr", g.sfdr},
-        {"enob", g.enob},
+        {"enob", g.enob}};
+    // band_low and band_high first: the drawing takes them as one pair.
+    const std::vector<std::pair<std::string, double>> bandFigures = {
         {"band_low", b.bandLow},
         {"band_high", b.bandHigh},
         {"fundamental_power", b.fundamentalPower},
@@ -109,18 +111,25 @@ int runThd(const ThdOptions& o) {
         drawing["db"] = o.input.form.db;
         drawing["harmonics"] = components;
         for (size_t i = 1; i < powers.size(); ++i) drawing["harmonics"][powers[i].first] = jsonNumber(powers[i].second);
+        nlohmann::ordered_json& band = drawing["band_distortion"];
+        band["band"] = jsonNumbers(std::vector<double>{b.bandLow, b.bandHigh});
+        band["thd"] = jsonNumber(b.thd);
+        for (size_t i = 2; i < bandFigures.size(); ++i) band[bandFigures[i].first] = jsonNumber(bandFigures[i].second);
+        if (!o.weighting.empty()) drawing["weighting"] = o.weighting;
         drawSpectrum(o.input.input.plot, drawing);
     }
     if (o.input.input.json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         for (const auto& [name, value] : powers) out[name] = jsonNumber(value);
         for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
+        for (const auto& [name, value] : bandFigures) out[name] = jsonNumber(value);
         out.update(components);
         writeJson(std::cout, out);
         return 0;
     }
     std::vector<std::pair<std::string, double>> rows = powers;
     rows.insert(rows.end(), figures.begin(), figures.end());
+    rows.insert(rows.end(), bandFigures.begin(), bandFigures.end());
     printFigures(std::cout, rows, false);
     std::vector<std::vector<std::string>> columns(4);
     for (size_t i = 0; i < h.powers.size(); ++i) {

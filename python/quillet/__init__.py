@@ -19,7 +19,7 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 from ._errors import FileWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
 from ._results import LineStatistics, Peaks
-from ._core import band_distortion, distortion_figures, harmonic_distortion, imod_distortion, two_tone_figures
+from ._core import a_weighting, band_distortion, distortion_figures, harmonic_distortion, imod_distortion, two_tone_figures
 from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
@@ -33,7 +33,7 @@ __all__ = [
     "__version__", "FileWarning", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
-    "BandDistortion", "band_distortion", "TwoToneFigures", "two_tone_figures",
+    "BandDistortion", "band_distortion", "a_weighting", "TwoToneFigures", "two_tone_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
     "ColumnsFile", "read_columns",

@@ -50,6 +50,9 @@ def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Numb
                     n_harmonics: SupportsIndex = 6) -> BandDistortion:
     """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
 
+def a_weighting(f: _Samples) -> np.ndarray:
+    """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
+
 def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
                      power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
     """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""

@@ -119,6 +119,15 @@ py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::hand
                                     b.thdR, b.thdRPercent, b.fundamentalDbfs, b.residualDbfs);
 }
 
+py::array_t<double> aWeightingOf(py::handle f) {
+    std::vector<py::object> keepAlive;
+    const Samples frequencies = samplesOf(f, "f", keepAlive);
+    py::array_t<double> out(static_cast<py::ssize_t>(frequencies.size));
+    for (size_t i = 0; i < frequencies.size; ++i)
+        out.mutable_at(static_cast<py::ssize_t>(i)) = aWeighting(frequencies.data[i]);
+    return out;
+}
+
 py::object figuresOf(py::handle harmonics) {
     Harmonics h;
     h.powers = py::cast<std::vector<double>>(harmonics.attr("powers"));
@@ -241,6 +250,14 @@ Results (a NamedTuple; powers linear, the density integrated):
 Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
 lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
 the wrong type.)");
+
+    m.def("a_weighting", &aWeightingOf, py::arg("f"),
+          R"(a_weighting(f) -> numpy.ndarray
+
+The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
+1 kHz: (R_A(f) / R_A(1000))**2 with R_A(f) = 12194**2 f**4 / ((f**2 +
+20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
+gain band_distortion(weighting="A") gives each bin of the residual.)");
 
     m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
           py::arg("gain") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
