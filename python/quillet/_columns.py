@@ -15,6 +15,7 @@ class ColumnsFile(NamedTuple):
     positions: Tuple[int, ...]       #: 0-based column of the file (audio: channel, -1 for time)
     sample_rate: Optional[float]     #: audio: frames per second (Hz); None for text
     first_line: Optional[int]        #: text: 1-based line of the first sample row; None for audio
+    sample_bits: Optional[int] = None  #: audio of integer codes: bits per sample (full scale 1 as read); else None
 
     def column(self, key: Union[str, int]) -> np.ndarray:
         """The column named ``key`` (a name no other column shares), or at 0-based index ``key``

@@ -60,9 +60,10 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
     const py::object rate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
     const py::object first = read.firstLine > 0 ? py::object(py::int_(read.firstLine)) : py::object(py::none());
+    const py::object bits = read.sampleBits > 0 ? py::object(py::int_(read.sampleBits)) : py::object(py::none());
     return py::module_::import("quillet._columns")
         .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
-                             py::tuple(py::cast(read.positions)), rate, first);
+                             py::tuple(py::cast(read.positions)), rate, first, bits);
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ Result ``ColumnsFile``: ``names``, ``columns`` (float64 arrays, one per
 column of samples), ``units``, ``positions`` (0-based column of the file;
 audio: the channel, -1 for time), ``sample_rate`` (Hz, audio only, else
 None), ``first_line`` (1-based line of the first sample row; None for
-audio). ``column(key)`` gives a column by name (KeyError for another) or
+audio), ``sample_bits`` (audio of integer codes: bits per sample, their full
+scale being 1 as read, so ``full_scale=1.0`` gives dBFS; else None). ``column(key)`` gives a column by name (KeyError for another) or
 by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,

@@ -47,7 +47,7 @@ def test_full_scale_sine_reads_its_quantisation_noise(frequency):
 
 def test_known_harmonic_and_noise_add_to_the_quantisation_noise():
     rng = np.random.default_rng(7)
-    amplitude, harmonic, sigma = 0.5, 1e-3, 2e-5
+    amplitude, harmonic, sigma = 0.99, 1e-3, 2e-5  # peaks below full scale: nothing clips
     x = pcm16(sine(1001.7, amplitude) + sine(3 * 1001.7, harmonic, 1.0) + sigma * rng.standard_normal(N))
     in_band = 19980 / 24000
     residual = harmonic ** 2 / 2 + (sigma ** 2 + (1 / 32768) ** 2 / 12) * in_band
