@@ -63,9 +63,9 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
         command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
             ->check(CLI::IsMember({"constant", "none"})),
         addNumberOption(command, "--segment-length", s.segmentLength,
-                          "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
+                        "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
         addNumberOption(command, "--overlap", s.overlap,
-                          "Samples shared by successive segments (default: half a segment)", "COUNT"),
+                        "Samples shared by successive segments (default: half a segment)", "COUNT"),
     };
     command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
         ->type_name("FILE.png");
@@ -114,8 +114,8 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
 void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {
     addSpectrumInputOptions(command, o.input, plotWhat);
     addNumberOption(command, "--rbw", o.rbw,
-                      "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
-                      "window's equivalent noise bandwidth)");
+                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
+                    "window's equivalent noise bandwidth)");
     std::vector<const CLI::Option*>& fileOnly = o.input.spectrumFileOnly;
     fileOnly.push_back(command->add_flag("--power-spectrum", o.form.powerSpectrum,
                                          "y holds powers per rbw, not densities (power / rbw)"));
