@@ -66,16 +66,22 @@ struct AcprOptions {
 struct ThdOptions {
     DistortionInputOptions input;
     std::optional<std::int64_t> nHarmonics;  // default 6
+    std::string band;                        // "LO,HI" (Hz); empty: 20,20000
+    std::string weighting;                   // "A"; empty: none
 };
 CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& options);
 CLI::App* addObwCommand(CLI::App& app, ObwOptions& options);
 CLI::App* addAcprCommand(CLI::App& app, AcprOptions& options);
 CLI::App* addThdCommand(CLI::App& app, ThdOptions& options);
-CLI::App* addImdCommand(CLI::App& app, DistortionInputOptions& options);
+struct ImdOptions {
+    DistortionInputOptions input;
+    std::optional<double> gain;  // dB, input to output; none: no iip3
+};
+CLI::App* addImdCommand(CLI::App& app, ImdOptions& options);
 int runChanpower(const ChanpowerOptions& options);
 int runObw(const ObwOptions& options);
 int runAcpr(const AcprOptions& options);
 int runThd(const ThdOptions& options);
-int runImd(const DistortionInputOptions& options);
+int runImd(const ImdOptions& options);
 
 }  // namespace quillet::cli

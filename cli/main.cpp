@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     CLI::App* acpr = addAcprCommand(app, acprOptions);
     ThdOptions thdOptions;
     CLI::App* thd = addThdCommand(app, thdOptions);
-    DistortionInputOptions imdOptions;
+    ImdOptions imdOptions;
     CLI::App* imd = addImdCommand(app, imdOptions);
     for (CLI::App* command : {chanpower, obw, acpr, thd, imd}) addDigits(command);
 

@@ -12,20 +12,6 @@
 namespace quillet::cli {
 namespace {
 
-// --name NUMBER that may be left out.
-CLI::Option* addOptionalNumber(CLI::App* command, const std::string& name, std::optional<double>& target,
-                               const std::string& help, const char* typeName = "NUMBER") {
-    return command
-        ->add_option_function<std::string>(
-            name,
-            [name, &target](const std::string& text) {
-                target = parseNumber(text);
-                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
-            },
-            help)
-        ->type_name(typeName);
-}
-
 void refuseGiven(const std::vector<const CLI::Option*>& options, const std::string& reason) {
     for (const CLI::Option* option : options)
         if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
@@ -47,7 +33,8 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     if (!o.json) noteTimeBase(o.rate ? perSample(1.0 / rate, "--rate") : perSampleOfFile(file));
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth,
+                             audio && file.sampleBits > 0 ? 1.0 : NAN};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
     }
@@ -77,16 +64,16 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
     addReadOptions(command, o.read);
     SpectrumOptions& s = o.spectrum;
     o.samplesOnly = {
-        addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples, over the rate the file states (Hz; an audio file has its own)"),
+        addNumberOption(command, "--rate", o.rate, "Samples per second of text samples, over the rate the file states (Hz; an audio file has its own)"),
         command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
             ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
         addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
         command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
             ->check(CLI::IsMember({"constant", "none"})),
-        addOptionalNumber(command, "--segment-length", s.segmentLength,
-                          "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
-        addOptionalNumber(command, "--overlap", s.overlap,
-                          "Samples shared by successive segments (default: half a segment)", "COUNT"),
+        addNumberOption(command, "--segment-length", s.segmentLength,
+                        "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
+        addNumberOption(command, "--overlap", s.overlap,
+                        "Samples shared by successive segments (default: half a segment)", "COUNT"),
     };
     command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
         ->type_name("FILE.png");
@@ -109,8 +96,8 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
 }
 
 void addBandOptions(CLI::App* command, BandOptions& o) {
-    addOptionalNumber(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
-    addOptionalNumber(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
+    addNumberOption(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
+    addNumberOption(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
 }
 
 std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
@@ -134,9 +121,9 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
 
 void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {
     addSpectrumInputOptions(command, o.input, plotWhat);
-    addOptionalNumber(command, "--rbw", o.rbw,
-                      "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
-                      "window's equivalent noise bandwidth)");
+    addNumberOption(command, "--rbw", o.rbw,
+                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
+                    "window's equivalent noise bandwidth)");
     std::vector<const CLI::Option*>& fileOnly = o.input.spectrumFileOnly;
     fileOnly.push_back(command->add_flag("--power-spectrum", o.form.powerSpectrum,
                                          "y holds powers per rbw, not densities (power / rbw)"));

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct InputSpectrum {
     std::vector<double> y;  // as the file holds it, or the density formed from the samples
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
+    double fullScale = NAN;  // samples of an integer-coded audio file: 1, their full scale as read; else NaN
 };
 
 // Throws UsageError for a file fault or an option that does not fit the

@@ -6,6 +6,19 @@
 
 namespace quillet::cli {
 
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
+                             const std::string& help, const char* typeName) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                target = parseNumber(text);
+                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+            },
+            help)
+        ->type_name(typeName);
+}
+
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help) {
     return app
         ->add_option_function<std::string>(
@@ -14,19 +27,6 @@ CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& tar
                 const std::optional<double> value = parseNumber(text);
                 if (!value) throw CLI::ValidationError(name, "'" + text + "' is not a number");
                 target = *value;
-            },
-            help)
-        ->type_name("NUMBER");
-}
-
-CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
-                             const std::string& help) {
-    return app
-        ->add_option_function<std::string>(
-            name,
-            [name, &target](const std::string& text) {
-                target = parseNumber(text);
-                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
             },
             help)
         ->type_name("NUMBER");

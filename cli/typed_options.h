@@ -15,9 +15,9 @@ namespace quillet::cli {
 
 // --name NUMBER: a decimal number, nan, inf or -inf.
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help);
-// --name NUMBER for an option that may be absent.
+// --name NUMBER that may be left out; `typeName` shows in the help.
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
-                             const std::string& help);
+                             const std::string& help, const char* typeName = "NUMBER");
 // --name MIN[,MAX]: a least value, or both ends of a range with either left
 // empty for an open end (",20", "3,", ",").
 CLI::Option* addRangeOption(CLI::App* app, const std::string& name, std::optional<PeakRange>& target,

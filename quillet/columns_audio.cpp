@@ -81,6 +81,18 @@ void refuseOrWarnTruncated(std::uint64_t read, std::uint64_t stated, const std::
                     0, "allow_truncated");
 }
 
+// The bits of an integer-coded sample; 0 for floats and companded codes.
+int integerBits(const SF_INFO& info) {
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_16: return 16;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32: return 32;
+        default: return 0;
+    }
+}
+
 // The frames of `file`, whose encoded audio takes `bytes` bytes and whose
 // header states `stated` frames (WAV, AIFF; the library's count for others):
 // a column per channel, or the one chosen, after the time of each frame.
@@ -136,6 +148,7 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     out.timeBase.interval = 1.0 / out.sampleRate;
     out.timeBase.column = 0;
     out.timeBase.columnUnit = "s";
+    out.sampleBits = integerBits(info);
     const std::size_t frames = columns[0].size();
     ColumnBuilder time;
     double* instants = time.spare(frames);

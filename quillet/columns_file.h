@@ -77,6 +77,7 @@ struct ColumnsFile {
     std::vector<std::int64_t> positions;   // 0-based column (audio: channel) of the file; -1 for audio time
     std::vector<ResultArray<double>> columns;  // the samples, one array per column
     double sampleRate = 0;                 // audio: frames per second; 0 for a text file
+    int sampleBits = 0;                    // audio of integer codes: bits per sample (full scale 1 as scaled); else 0
     std::int64_t firstLine = 0;            // text: the 1-based line of the first sample row
     std::vector<std::string> warnings;     // faults read past as the options allow, a sentence each
     TimeBase timeBase;                     // the time axis the file states or implies

@@ -11,6 +11,7 @@
 
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
+#include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"
@@ -18,6 +19,7 @@
 #include "quillet/peak_properties.h"
 #include "quillet/sample_error.h"
 #include "quillet/spectral.h"
+#include "quillet/two_tone.h"
 #include "quillet/spectrum.h"
 #include "quillet/values.h"
 #include "quillet/version.h"

@@ -20,8 +20,8 @@ from ._errors import FileWarning, PeakPropertyWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
 from ._core import peak_prominences, peak_widths
 from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
-from ._core import distortion_figures, harmonic_distortion, imod_distortion
-from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
+from ._core import a_weighting, band_distortion, distortion_figures, harmonic_distortion, imod_distortion, two_tone_figures
+from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
@@ -35,6 +35,7 @@ __all__ = [
     "LineStatistics", "Peaks", "statistics", "find_peaks",
     "PeakProminences", "PeakWidths", "PeakPropertyWarning", "peak_prominences", "peak_widths",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
+    "BandDistortion", "band_distortion", "a_weighting", "TwoToneFigures", "two_tone_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
     "ColumnsFile", "read_columns",

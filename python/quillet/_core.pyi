@@ -5,7 +5,7 @@ import os
 import numpy as np
 import numpy.typing as npt
 
-from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
+from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
 from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
@@ -56,6 +56,19 @@ def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: b
 
 def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
+
+def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
+                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
+                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
+                    n_harmonics: SupportsIndex = 6) -> BandDistortion:
+    """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
+
+def a_weighting(f: _Samples) -> np.ndarray:
+    """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
+
+def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
+                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
+    """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
 def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
     """Power of the density `pxx` at frequencies `f` between f1 and f2."""
 

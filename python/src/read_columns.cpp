@@ -65,9 +65,11 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     const TimeBase& base = read.timeBase;
     const py::object interval = base.interval > 0 ? py::object(py::float_(base.interval)) : py::object(py::none());
     const py::object timeColumn = base.column >= 0 ? py::object(py::int_(base.column)) : py::object(py::none());
+    const py::object bits = read.sampleBits > 0 ? py::object(py::int_(read.sampleBits)) : py::object(py::none());
     return py::module_::import("quillet._columns")
         .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
-                             py::tuple(py::cast(read.positions)), rate, first, interval, base.statement, timeColumn);
+                             py::tuple(py::cast(read.positions)), rate, first, interval, base.statement, timeColumn,
+                             bits);
 }
 
 }  // namespace
@@ -120,7 +122,8 @@ column of samples), ``units``, ``positions`` (0-based column of the file;
 audio: the channel, -1 for time), ``sample_rate`` (Hz, audio only, else
 None), ``first_line`` (1-based line of the first sample row; None for
 audio), ``sample_interval``, ``time_base`` and ``time_column`` (above; audio:
-1 / sample_rate and 0). ``column(key)`` gives a column by name (KeyError for another) or
+1 / sample_rate and 0), ``sample_bits`` (audio of integer codes: bits per sample, their full
+scale being 1 as read, so ``full_scale=1.0`` gives dBFS; else None). ``column(key)`` gives a column by name (KeyError for another) or
 by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,
