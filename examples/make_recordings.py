@@ -1,7 +1,8 @@
 """Writes the recordings the README's commands measure into FOLDER (default
 recordings/): take1.wav and take2.wav (48 kHz, 16 bit: a 1 kHz tone with its
 2nd and 3rd harmonics), cut.wav (take1.wav cut short of the frames its header
-states), two_tone.csv (samples of 1 and 1.1 kHz with third-order products),
+states), two_tone.csv and two_tone.wav (samples of 1 and 1.1 kHz with
+third-order products),
 spectrum.csv (f and the density of a 3.84 MHz channel over a floor),
 export.csv (two lines of notes, then semicolons and decimal commas) and
 captures/capture_K.csv (pulse records, columns t and x). Standard library
@@ -47,6 +48,7 @@ def main(folder):
 
     two_tone = tone(4800, RATE, [(0.5, 1000), (0.5, 1100), (1e-3, 900), (1e-3, 1200)])
     write_rows(os.path.join(folder, "two_tone.csv"), "x", [(x,) for x in two_tone])
+    write_wav(os.path.join(folder, "two_tone.wav"), two_tone)
 
     bins = 1025
     f = [-15.36e6 + k * 30.72e6 / (bins - 1) for k in range(bins)]
