@@ -261,6 +261,9 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     result.negativeDutyCycle = out4[7];
     result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
     if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
+    const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
+    if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
+    result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
     if (options.lines) {
         const int32_t count = options.aberrations ? 15 : 10;
         for (int32_t k = 0; k < count; ++k)
