@@ -24,7 +24,9 @@ from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
-from ._bilevel import BilevelMetrics, Line, Transitions
+from ._bilevel import BilevelMetrics, Cycles, Line, Transitions
+from ._core import combine_statistics
+from ._readout_statistics import ReadoutStatistics
 from . import plot
 from ._core import read_columns
 from ._columns import ColumnsFile
@@ -35,5 +37,6 @@ __all__ = [
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
+    "Cycles", "ReadoutStatistics", "combine_statistics",
     "ColumnsFile", "read_columns",
 ]

@@ -8,6 +8,7 @@ import numpy.typing as npt
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
+from ._readout_statistics import ReadoutStatistics
 from ._results import LineStatistics, Peaks
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
@@ -72,6 +73,9 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     cycles: bool = False, lines: bool = False,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
+
+def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
+    """The statistics of the values of two records together, from their statistics alone."""
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,

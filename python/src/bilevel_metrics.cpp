@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "python/src/options.h"
+#include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
@@ -53,6 +54,13 @@ py::object resultOf(const BilevelResult& r) {
         arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes), arrayOf(tr.upperCrossTimes),
         arrayOf(tr.durations), arrayOf(tr.slewRates), arrayOf(tr.preshoots), arrayOf(tr.overshoots),
         arrayOf(tr.undershoots), arrayOf(tr.settlingTimes));
+    const BilevelCycles& c = r.cycles;
+    readouts["cycles"] = types.attr("Cycles")(arrayOf(c.polarity), arrayOf(c.startTimes), arrayOf(c.periods),
+                                              arrayOf(c.positivePulseWidths), arrayOf(c.negativePulseWidths),
+                                              arrayOf(c.positiveDutyCycles), arrayOf(c.negativeDutyCycles));
+    py::dict statistics;
+    for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
+    readouts["statistics"] = statistics;
     py::dict lines;
     for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(arrayOf(line.x), arrayOf(line.y));
     readouts["lines"] = lines;
@@ -155,6 +163,16 @@ With cycles=True (NaN and counts 0 otherwise):
   positive_pulse_count, negative_pulse_count   pulses followed by a crossing
   positive_pulse_width, negative_pulse_width   mean widths, t units
   positive_duty_cycle, negative_duty_cycle     mean width over its cycle, %
+cycles (with cycles=True): per cycle of the counted transitions, a cycle
+starting at the first middle crossing and every second one after it:
+polarity of its starting crossing, start_times, periods,
+positive_pulse_widths, negative_pulse_widths (t units), and
+positive_duty_cycles, negative_duty_cycles (% of each pulse's own cycle, from
+its crossing to the next of the same direction); NaN where the crossings end.
+statistics: a dict of ReadoutStatistics(count, mean, std, min, max) by
+readout name, of each mean readout over the transitions or cycles it counts,
+NaN values left out; the mean is the readout (frequency: of each cycle's
+1/period). quillet.combine_statistics merges two records'.
 transitions: per transition in the whole record, in time order: polarity
 (+1 rising, -1 falling), lower_cross_times, mid_cross_times,
 upper_cross_times, durations (t units), slew_rates (x/t units), and with

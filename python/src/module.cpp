@@ -7,6 +7,7 @@
 #include "python/src/measurements.h"
 #include "python/src/options.h"
 #include "python/src/read_columns.h"
+#include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
 #include "python/src/spectral.h"
 #include "python/src/to_arg.h"
@@ -121,5 +122,6 @@ bool, one per input).)");
     defineDistortion(m);
     defineSpectral(m);
     bindBilevelMetrics(m);
+    bindReadoutStatistics(m);
     defineReadColumns(m);
 }
