@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -136,20 +137,74 @@ void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& sa
 
 const char* directionOf(double polarity) { return polarity > 0 ? "rising" : polarity < 0 ? "falling" : "unknown"; }
 
+// Rows of a table by element: index, direction (of the transition, or of the
+// crossing that starts the cycle) and value columns.
+struct ElementRows {
+    const std::vector<double>* polarity;
+    std::vector<std::pair<const char*, const std::vector<double>*>> columns;
+};
+
 // The per-transition columns after index and direction, with --aberrations
 // those of the aberrations too.
-std::vector<std::pair<const char*, const std::vector<double>*>> transitionColumns(const BilevelTransitions& tr,
-                                                                                  bool aberrations) {
-    std::vector<std::pair<const char*, const std::vector<double>*>> columns{
-        {"lower_cross_time", &tr.lowerCrossTimes}, {"mid_cross_time", &tr.midCrossTimes},
-        {"upper_cross_time", &tr.upperCrossTimes}, {"duration", &tr.durations},
-        {"slew_rate", &tr.slewRates}};
+ElementRows transitionRows(const BilevelTransitions& tr, bool aberrations) {
+    ElementRows rows{&tr.polarity,
+                     {{"lower_cross_time", &tr.lowerCrossTimes},
+                      {"mid_cross_time", &tr.midCrossTimes},
+                      {"upper_cross_time", &tr.upperCrossTimes},
+                      {"duration", &tr.durations},
+                      {"slew_rate", &tr.slewRates}}};
     if (aberrations)
-        columns.insert(columns.end(), {{"preshoot", &tr.preshoots},
-                                       {"overshoot", &tr.overshoots},
-                                       {"undershoot", &tr.undershoots},
-                                       {"settling_time", &tr.settlingTimes}});
-    return columns;
+        rows.columns.insert(rows.columns.end(), {{"preshoot", &tr.preshoots},
+                                                 {"overshoot", &tr.overshoots},
+                                                 {"undershoot", &tr.undershoots},
+                                                 {"settling_time", &tr.settlingTimes}});
+    return rows;
+}
+
+ElementRows cycleRows(const BilevelCycles& c) {
+    return {&c.polarity,
+            {{"start_time", &c.startTimes},
+             {"period", &c.periods},
+             {"positive_pulse_width", &c.positivePulseWidths},
+             {"negative_pulse_width", &c.negativePulseWidths},
+             {"positive_duty_cycle", &c.positiveDutyCycles},
+             {"negative_duty_cycle", &c.negativeDutyCycles}}};
+}
+
+nlohmann::ordered_json jsonRows(const ElementRows& rows) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < rows.polarity->size(); ++k) {
+        nlohmann::ordered_json row{{"index", k}, {"direction", directionOf((*rows.polarity)[k])}};
+        for (const auto& [name, values] : rows.columns) row[name] = jsonNumber((*values)[k]);
+        out.push_back(row);
+    }
+    return out;
+}
+
+void printRows(const ElementRows& rows) {
+    std::vector<std::string> headings{"index", "direction"};
+    std::vector<std::vector<std::string>> cells(2 + rows.columns.size());
+    for (const auto& column : rows.columns) headings.push_back(column.first);
+    for (size_t k = 0; k < rows.polarity->size(); ++k) {
+        cells[0].push_back(std::to_string(k));
+        cells[1].push_back(directionOf((*rows.polarity)[k]));
+        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(formatNumber((*rows.columns[c].second)[k]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, headings, cells, 2);
+}
+
+void printStatistics(const std::vector<BilevelStatistic>& statistics) {
+    std::vector<std::vector<std::string>> cells(7);
+    for (const BilevelStatistic& s : statistics) {
+        const ReadoutStatistics& v = s.statistics;
+        cells[0].push_back(s.name);
+        cells[1].push_back(std::to_string(v.count));
+        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(formatNumber(std::array{v.mean, v.std, v.min, v.max}[c]));
+        cells[6].push_back(s.unit);
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"readout", "count", "mean", "std", "min", "max", "unit"}, cells, 1);
 }
 
 void printJson(const BilevelResult& r, const PulseOptions& o) {
@@ -160,16 +215,17 @@ void printJson(const BilevelResult& r, const PulseOptions& o) {
         else
             out[readout.name] = jsonNumber(readout.value);
     }
-    if (o.transitions) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        const BilevelTransitions& tr = r.transitions;
-        const auto columns = transitionColumns(tr, o.aberrations);
-        for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
-            nlohmann::ordered_json row{{"index", k}, {"direction", directionOf(tr.polarity[k])}};
-            for (const auto& [name, values] : columns) row[name] = jsonNumber((*values)[k]);
-            rows.push_back(row);
-        }
-        out["transitions"] = rows;
+    if (o.transitions) out["transitions"] = jsonRows(transitionRows(r.transitions, o.aberrations));
+    if (o.table) out["cycles"] = jsonRows(cycleRows(r.cycles));
+    if (o.statistics) {
+        nlohmann::ordered_json statistics = nlohmann::ordered_json::object();
+        for (const BilevelStatistic& s : r.statistics)
+            statistics[s.name] = {{"count", s.statistics.count},
+                                  {"mean", jsonNumber(s.statistics.mean)},
+                                  {"std", jsonNumber(s.statistics.std)},
+                                  {"min", jsonNumber(s.statistics.min)},
+                                  {"max", jsonNumber(s.statistics.max)}};
+        out["statistics"] = statistics;
     }
     std::cout << out.dump() << "\n";
 }
@@ -182,19 +238,9 @@ void printText(const BilevelResult& r, const PulseOptions& o) {
         columns[2].push_back(readout.unit);
     }
     printTable(std::cout, {"readout", "value", "unit"}, columns, 1);
-    if (!o.transitions) return;
-    const BilevelTransitions& tr = r.transitions;
-    const auto values = transitionColumns(tr, o.aberrations);
-    std::vector<std::string> headings{"index", "direction"};
-    std::vector<std::vector<std::string>> rows(2 + values.size());
-    for (const auto& column : values) headings.push_back(column.first);
-    for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
-        rows[0].push_back(std::to_string(k));
-        rows[1].push_back(directionOf(tr.polarity[k]));
-        for (size_t c = 0; c < values.size(); ++c) rows[2 + c].push_back(formatNumber((*values[c].second)[k]));
-    }
-    std::cout << "\n";
-    printTable(std::cout, headings, rows, 2);
+    if (o.statistics) printStatistics(r.statistics);
+    if (o.transitions) printRows(transitionRows(r.transitions, o.aberrations));
+    if (o.table) printRows(cycleRows(r.cycles));
 }
 
 }  // namespace
@@ -215,6 +261,15 @@ an edge crosses its middle reference level fails the measurement (exit 1,
 naming the row and column). --transitions adds one row per transition
 (index from 0, direction, crossing instants, duration, slew rate, and with
 --aberrations its preshoot, overshoot, undershoot and settling_time).
+--cycles --table adds one row per cycle of the counted transitions, a cycle
+starting at the first middle crossing and every second one after it (index,
+direction of its first crossing, start_time, period, positive_pulse_width,
+negative_pulse_width, and each pulse's duty cycle over its own cycle, from
+its crossing to the next of the same direction); nan where the crossings
+end. --statistics adds count, mean, std (n - 1), min and max of each mean
+readout over the transitions or cycles it counts, NaN values left out; the
+mean is the readout (frequency: of each cycle's 1/period). --json writes
+them as "transitions", "cycles" and "statistics".
 --plot FILE.png draws the waveform with its state and reference levels,
 crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
@@ -222,7 +277,8 @@ drawing is made by this tool's Python part (python3 with matplotlib).
 Units: x is the unit of the samples, t the unit of the instants (seconds with
 --dt in seconds or a WAV file).
 
-Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png)";
+Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png
+         quillet pulse examples/clock.csv --cycles --table --statistics)";
 
 CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     CLI::App* pulse = app.add_subcommand(
@@ -248,6 +304,8 @@ CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
     pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
     pulse->add_flag("--transitions", o.transitions, "Also one row per transition");
+    pulse->add_flag("--table", o.table, "With --cycles, also one row per cycle");
+    pulse->add_flag("--statistics", o.statistics, "Also count, mean, std, min and max of each mean readout");
     pulse->add_option("--plot", o.plot, "Draw the measurement into FILE.png (runs Python with matplotlib)")
         ->type_name("FILE");
     pulse->add_flag("--json", o.json, "Write JSON");
@@ -259,6 +317,7 @@ int runPulse(const PulseOptions& o) {
     BilevelResult result;
     PulseSamples samples;
     BilevelOptions b;
+    if (o.table && !o.cycles) throw UsageError("--table: the rows per cycle need --cycles");
     try {
         b = optionsOf(o);
         samples = samplesOf(o);

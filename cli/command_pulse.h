@@ -22,6 +22,8 @@ struct PulseOptions {
     bool cycles = false;
     std::string plot;         // image file; empty: no drawing
     bool transitions = false;
+    bool table = false;       // one row per cycle (with cycles)
+    bool statistics = false;  // of each mean readout
     bool json = false;
 };
 
