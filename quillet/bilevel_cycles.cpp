@@ -10,8 +10,6 @@
 namespace quillet {
 namespace {
 
-bool inWindow(double instant, const std::array<double, 2>& xLim) { return instant >= xLim[0] && xLim[1] >= instant; }
-
 // The values of the transitions of one direction among the counted ones.
 std::vector<double> transitionValues(const std::vector<double>& values, const BilevelTransitions& tr,
                                      const std::vector<std::size_t>& window, bool rising) {

@@ -38,6 +38,16 @@ struct BilevelLevels {
 std::optional<SampleError> crossingFault(Samples x, Samples t, const BilevelLevels& levels, double tolerance,
                                          const std::array<double, 3>& refLevels);
 
+// The window of a call: options' xLim, or the first to the last instant.
+std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double, 2>>& xLim);
+// Whether an instant lies in the window, both ends inclusive (never a NaN one).
+inline bool inWindow(double instant, const std::array<double, 2>& xLim) {
+    return instant >= xLim[0] && xLim[1] >= instant;
+}
+// t = 0, dt, 2 dt, ... for n samples; OptionError for "sample_interval"
+// unless dt is positive and finite.
+std::vector<double> instantsOf(std::size_t n, double sampleInterval);
+
 // What the readouts of one call count, as the entry point selects it.
 struct CountedTransitions {
     std::array<double, 2> xLim;  // the window passed to the entry point

@@ -12,6 +12,7 @@
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
 #include "quillet/distortion.h"
+#include "quillet/jitter.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"
 #include "quillet/options.h"
