@@ -27,6 +27,8 @@ from ._core import bilevel_metrics
 from ._bilevel import BilevelMetrics, Cycles, Line, Transitions
 from ._core import combine_statistics
 from ._readout_statistics import ReadoutStatistics
+from ._core import jitter
+from ._jitter import Jitter, JitterFigures
 from . import plot
 from ._core import read_columns
 from ._columns import ColumnsFile
@@ -37,6 +39,6 @@ __all__ = [
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
-    "Cycles", "ReadoutStatistics", "combine_statistics",
+    "Cycles", "ReadoutStatistics", "combine_statistics", "Jitter", "JitterFigures", "jitter",
     "ColumnsFile", "read_columns",
 ]

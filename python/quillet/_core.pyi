@@ -8,6 +8,7 @@ import numpy.typing as npt
 from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
+from ._jitter import Jitter
 from ._readout_statistics import ReadoutStatistics
 from ._results import LineStatistics, Peaks
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
@@ -76,6 +77,14 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
 
 def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
     """The statistics of the values of two records together, from their statistics alone."""
+
+def jitter(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
+           state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+           ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+           x_lim: Optional[Tuple[_Number, _Number]] = None,
+           edges: Literal["rising", "falling", "both"] = "rising", nominal_frequency: Optional[_Number] = None,
+           nominal_phase: Optional[_Number] = None, max_n: SupportsIndex = 50) -> Jitter:
+    """TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of the clock `x`."""
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "python/src/bilevel_options.h"
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
@@ -19,22 +20,6 @@ namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
-
-bool flagOption(py::handle value, const std::string& name) {
-    if (!isBool(value)) throw py::type_error(name + " must be True or False");
-    return value.cast<bool>();
-}
-
-// Exactly N numbers: a sequence or a 1-D array.
-template <size_t N>
-std::array<double, N> numbersOption(py::handle value, const std::string& name) {
-    const bool sequence = !PyUnicode_Check(value.ptr()) &&
-                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
-    if (!sequence || py::len(value) != N) throw py::type_error(name + " must be " + std::to_string(N) + " numbers");
-    std::array<double, N> out{};
-    for (size_t i = 0; i < N; ++i) out[i] = numberOption(value[py::int_(i)], name);
-    return out;
-}
 
 py::array_t<double> arrayOf(const std::vector<double>& v) {
     return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
@@ -70,36 +55,15 @@ py::object resultOf(const BilevelResult& r) {
 py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, py::handle tolerance,
                             py::handle refLevels, py::handle xLim, py::handle aberrations, py::handle cycles,
                             py::handle lines, py::handle seekDuration) {
-    std::vector<py::object> keepAlive;
-    const Samples values = samplesOf(x, "x", keepAlive);
-    std::optional<Samples> instants;
-    std::optional<double> interval;
-    if (!t.is_none()) {
-        if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
-            interval = numberOption(t, "t");
-        else
-            instants.emplace(samplesOf(t, "t", keepAlive));
-    }
+    const TimedSamples samples = timedSamplesOf(x, t);
     BilevelOptions o;
-    if (!stateLevels.is_none()) o.stateLevels = numbersOption<2>(stateLevels, "state_levels");
-    o.tolerance = numberOption(tolerance, "tolerance");
-    o.refLevels = numbersOption<3>(refLevels, "ref_levels");
-    if (!xLim.is_none()) o.xLim = numbersOption<2>(xLim, "x_lim");
+    levelOptionsOf(o, stateLevels, tolerance, refLevels, xLim);
     o.aberrations = flagOption(aberrations, "aberrations");
     o.cycles = flagOption(cycles, "cycles");
     o.lines = flagOption(lines, "lines");
     if (!seekDuration.is_none()) o.seekDuration = numberOption(seekDuration, "seek_duration");
-    try {
-        return resultOf(releasedCall("BilevelMetrics", [&] {
-            if (instants) return bilevelMetrics(values, *instants, o);
-            if (interval) return bilevelMetrics(values, *interval, o);
-            return bilevelMetrics(values, o);
-        }));
-    } catch (const OptionError& error) {
-        // The C++ API's sample interval is t here.
-        if (error.key() != "sample_interval") throw;
-        throw py::value_error(error.messageFor("t"));
-    }
+    return resultOf(measureTimed("BilevelMetrics", samples,
+                                 [&o](Samples values, auto... time) { return bilevelMetrics(values, time..., o); }));
 }
 
 }  // namespace

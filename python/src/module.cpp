@@ -3,6 +3,7 @@
 
 #include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
+#include "python/src/jitter.h"
 #include "python/src/distortion.h"
 #include "python/src/measurements.h"
 #include "python/src/options.h"
@@ -123,5 +124,6 @@ bool, one per input).)");
     defineSpectral(m);
     bindBilevelMetrics(m);
     bindReadoutStatistics(m);
+    bindJitter(m);
     defineReadColumns(m);
 }
