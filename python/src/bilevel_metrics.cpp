@@ -21,10 +21,6 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-py::array_t<double> arrayOf(const std::vector<double>& v) {
-    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
-}
-
 py::object resultOf(const BilevelResult& r) {
     const py::module_ types = py::module_::import("quillet._bilevel");
     py::dict readouts;
@@ -36,18 +32,18 @@ py::object resultOf(const BilevelResult& r) {
     }
     const BilevelTransitions& tr = r.transitions;
     readouts["transitions"] = types.attr("Transitions")(
-        arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes), arrayOf(tr.upperCrossTimes),
-        arrayOf(tr.durations), arrayOf(tr.slewRates), arrayOf(tr.preshoots), arrayOf(tr.overshoots),
-        arrayOf(tr.undershoots), arrayOf(tr.settlingTimes));
+        numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes), numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
+        numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots), numpyOf(tr.overshoots),
+        numpyOf(tr.undershoots), numpyOf(tr.settlingTimes));
     const BilevelCycles& c = r.cycles;
-    readouts["cycles"] = types.attr("Cycles")(arrayOf(c.polarity), arrayOf(c.startTimes), arrayOf(c.periods),
-                                              arrayOf(c.positivePulseWidths), arrayOf(c.negativePulseWidths),
-                                              arrayOf(c.positiveDutyCycles), arrayOf(c.negativeDutyCycles));
+    readouts["cycles"] = types.attr("Cycles")(numpyOf(c.polarity), numpyOf(c.startTimes), numpyOf(c.periods),
+                                              numpyOf(c.positivePulseWidths), numpyOf(c.negativePulseWidths),
+                                              numpyOf(c.positiveDutyCycles), numpyOf(c.negativeDutyCycles));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
     readouts["statistics"] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(arrayOf(line.x), arrayOf(line.y));
+    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(numpyOf(line.x), numpyOf(line.y));
     readouts["lines"] = lines;
     return types.attr("BilevelMetrics")(**readouts);
 }

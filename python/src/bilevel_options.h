@@ -3,6 +3,7 @@
 // the levels, types checked here and values by the C++ API.
 #pragma once
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <optional>
@@ -38,6 +39,11 @@ auto measureTimed(const char* name, const TimedSamples& s, Measure measure) {
         if (error.key() != "sample_interval") throw;
         throw pybind11::value_error(error.messageFor("t"));
     }
+}
+
+// A float64 NumPy array copied from v.
+inline pybind11::array_t<double> numpyOf(const std::vector<double>& v) {
+    return pybind11::array_t<double>(static_cast<pybind11::ssize_t>(v.size()), v.data());
 }
 
 bool flagOption(pybind11::handle value, const std::string& name);

@@ -16,10 +16,6 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-py::array_t<double> arrayOf(const std::vector<double>& v) {
-    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
-}
-
 py::object resultOf(const JitterResult& r) {
     const py::module_ types = py::module_::import("quillet._jitter");
     py::dict figures;
@@ -28,8 +24,8 @@ py::object resultOf(const JitterResult& r) {
         figures[f.name.c_str()] = types.attr("JitterFigures")(py::int_(static_cast<long long>(v.count)), v.mean,
                                                                v.rms, v.peakToPeak, v.min, v.max);
     }
-    return types.attr("Jitter")(arrayOf(r.edgeTimes), arrayOf(r.polarity), r.idealPeriod, r.idealPhase,
-                                r.meanPeriod, arrayOf(r.tie), arrayOf(r.periodJitter), arrayOf(r.cycleToCycle),
+    return types.attr("Jitter")(numpyOf(r.edgeTimes), numpyOf(r.polarity), r.idealPeriod, r.idealPhase,
+                                r.meanPeriod, numpyOf(r.tie), numpyOf(r.periodJitter), numpyOf(r.cycleToCycle),
                                 figures, r.dutyCycleDistortion, r.dutyCycleDistortionPercent);
 }
 
