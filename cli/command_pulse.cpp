@@ -16,6 +16,7 @@
 #include "cli/numbers.h"
 #include "cli/output.h"
 #include "cli/python_runner.h"
+#include "cli/two_level_input.h"
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
@@ -24,70 +25,19 @@
 namespace quillet::cli {
 namespace {
 
-double numberOption(const std::string& option, const std::string& text) {
-    const std::optional<double> value = parseNumber(text);
-    if (!value) throw UsageError(option + " " + text + ": not a number");
-    return *value;
-}
-
-template <size_t N>
-std::array<double, N> numbersOption(const std::string& option, const std::string& text) {
-    std::array<double, N> values{};
-    size_t start = 0;
-    for (size_t i = 0; i < N; ++i) {
-        const size_t comma = text.find(',', start);
-        if ((comma == std::string::npos) != (i == N - 1))
-            throw UsageError(option + " " + text + ": " + std::to_string(N) + " numbers separated by commas are needed");
-        values[i] = numberOption(option, text.substr(start, comma == std::string::npos ? comma : comma - start));
-        start = comma + 1;
-    }
-    return values;
-}
-
 BilevelOptions optionsOf(const PulseOptions& o) {
     BilevelOptions b;
-    if (!o.stateLevels.empty()) b.stateLevels = numbersOption<2>("--state-levels", o.stateLevels);
-    b.tolerance = numberOption("--tolerance", o.tolerance);
-    b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
-    if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
+    levelOptionsOf(o.level, b);
     if (!o.seekDuration.empty()) b.seekDuration = numberOption("--seek-duration", o.seekDuration);
     b.aberrations = o.aberrations;
     b.cycles = o.cycles;
     return b;
 }
 
-// The samples as measured: the file's, held at each change with --steps.
-PulseSamples samplesOf(const PulseOptions& o) {
-    PulseSamples samples = readPulseSamples(o.input);
-    if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
-    if (o.input.steps) {
-        if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
-        holdValues(samples);
-    }
-    return samples;
-}
-
-// The sample interval of a file without instants: --dt, a WAV file's rate,
-// or none (0).
-double intervalOf(const PulseOptions& o, const PulseSamples& samples) {
-    return o.dt.empty() ? samples.sampleInterval : numberOption("--dt", o.dt);
-}
-
-BilevelResult measure(const PulseOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
+BilevelResult measure(const TwoLevelOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
     if (!samples.t.empty()) return bilevelMetrics(samples.x, samples.t, b);
     if (!o.dt.empty() || samples.sampleInterval > 0) return bilevelMetrics(samples.x, intervalOf(o, samples), b);
     return bilevelMetrics(samples.x, b);
-}
-
-// The instants the measurement used: the file's, or k dt (dt = 1 without
-// one), formed as the C++ API forms them.
-std::vector<double> instantsOf(const PulseOptions& o, const PulseSamples& samples) {
-    if (!samples.t.empty()) return std::vector<double>(samples.t.begin(), samples.t.end());
-    const double interval = intervalOf(o, samples);
-    const double dt = interval > 0 ? interval : 1.0;
-    std::vector<double> t(samples.x.size());
-    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * dt;
-    return t;
 }
 
 std::string listOf(const double* values, size_t count) {
@@ -102,7 +52,7 @@ void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& sa
     std::string path = (std::filesystem::temp_directory_path() / "quillet-pulse-XXXXXX").string();
     const int fd = mkstemp(path.data());
     if (fd < 0) throw std::runtime_error(std::string("--plot: cannot make a temporary file: ") + std::strerror(errno));
-    std::vector<double> data = instantsOf(o, samples);
+    std::vector<double> data = instantsOf(o.level, samples);
     data.insert(data.end(), samples.x.begin(), samples.x.end());
     const auto* bytes = reinterpret_cast<const char*>(data.data());
     size_t left = data.size() * sizeof(double);
@@ -122,7 +72,7 @@ void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& sa
     // starting with '-' reads as an option.
     std::vector<std::string> args{"plot-pulse", "--tolerance=" + numberText(b.tolerance),
                                   "--ref-levels=" + listOf(b.refLevels.data(), 3),
-                                  "--title=" + std::filesystem::path(o.input.file).filename().string()};
+                                  "--title=" + std::filesystem::path(o.level.input.file).filename().string()};
     if (b.stateLevels) args.push_back("--state-levels=" + listOf(b.stateLevels->data(), 2));
     if (b.xLim) args.push_back("--x-lim=" + listOf(b.xLim->data(), 2));
     if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
@@ -283,23 +233,7 @@ Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration
 CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     CLI::App* pulse = app.add_subcommand(
         "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
-    pulse->add_option("file", o.input.file,
-                      "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
-                      "audio file (WAV, FLAC, AIFF), or - for standard input")
-        ->required();
-    pulse->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
-    pulse->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
-    pulse->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
-    addReadOptions(pulse, o.input.read);
-    pulse->add_flag("--steps", o.input.steps,
-                    "Rows are value changes that hold until the next row (logic-analyser exports)");
-    pulse->add_option("--state-levels", o.stateLevels,
-                      "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)");
-    pulse->add_option("--tolerance", o.tolerance, "State band half-width, % of the amplitude (default 2)");
-    pulse->add_option("--ref-levels", o.refLevels,
-                      "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)");
-    pulse->add_option("--x-lim", o.xLim,
-                      "START,END of the window the readouts count, START at most END (default: the whole record)");
+    addTwoLevelOptions(pulse, o.level);
     pulse->add_option("--seek-duration", o.seekDuration, "Settling search after each middle crossing (default 2 % of the record)");
     pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
     pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
@@ -320,15 +254,10 @@ int runPulse(const PulseOptions& o) {
     if (o.table && !o.cycles) throw UsageError("--table: the rows per cycle need --cycles");
     try {
         b = optionsOf(o);
-        samples = samplesOf(o);
-        result = measure(o, samples, b);
-    } catch (const OptionError& error) {
-        const std::string& key = error.key();
-        throw UsageError(error.messageFor(key == "x"                 ? o.input.file
-                                          : key == "sample_interval" ? "--dt"
-                                                                     : commandLineOptionOf(key)));
-    } catch (const SampleError& error) {
-        throw std::runtime_error(error.messageFor(sampleOfFile(samples, error.index())));
+        samples = samplesOf(o.level);
+        result = measure(o.level, samples, b);
+    } catch (const std::exception&) {
+        rethrowForCommandLine(o.level, samples);
     }
     if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)
