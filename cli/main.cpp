@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "cli/command_jitter.h"
 #include "cli/command_pulse.h"
 #include "cli/commands.h"
 #include "cli/numbers.h"
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
     PulseOptions pulseOptions;
     CLI::App* pulse = addPulseCommand(app, pulseOptions);
     addDigits(pulse);
+    JitterCommandOptions jitterOptions;
+    CLI::App* jitter = addJitterCommand(app, jitterOptions);
+    addDigits(jitter);
 
     ChanpowerOptions chanpowerOptions;
     CLI::App* chanpower = addChanpowerCommand(app, chanpowerOptions);
@@ -199,6 +203,8 @@ int main(int argc, char** argv) {
             status = runStats(statsOptions);
         } else if (*pulse) {
             status = runPulse(pulseOptions);
+        } else if (*jitter) {
+            status = runJitter(jitterOptions);
         } else if (*chanpower) {
             status = runChanpower(chanpowerOptions);
         } else if (*obw) {

@@ -14,7 +14,7 @@ void checkOptions(const JitterOptions& o) {
     if (o.nominalPhase) {
         requireNumber("nominal_phase", *o.nominalPhase);
         if (std::isinf(*o.nominalPhase)) throw OptionError("nominal_phase", "be finite");
-        if (!o.nominalFrequency) throw OptionError("nominal_phase", "come with nominal_frequency");
+        if (!o.nominalFrequency) throw OptionError("nominal_phase", "come with a nominal frequency");
     }
     if (o.maxN < 1) throw OptionError("max_n", "be at least 1");
 }

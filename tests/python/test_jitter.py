@@ -72,7 +72,7 @@ def test_nominal_clock_and_duty_cycle_distortion():
     (dict(edges="up"), ValueError, "edges"),
     (dict(edges=1), TypeError, "edges"),
     (dict(nominal_frequency=-1.0), ValueError, "nominal_frequency must be a positive finite number"),
-    (dict(nominal_phase=0.0), ValueError, "nominal_phase must come with nominal_frequency"),
+    (dict(nominal_phase=0.0), ValueError, "nominal_phase must come with a nominal frequency"),
     (dict(nominal_frequency=1.0, nominal_phase="0"), TypeError, "nominal_phase"),
     (dict(max_n=0), ValueError, "max_n must be at least 1"),
     (dict(max_n=2.5), ValueError, "max_n"),
