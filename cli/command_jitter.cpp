@@ -14,7 +14,7 @@ namespace {
 JitterOptions optionsOf(const JitterCommandOptions& o) {
     JitterOptions j;
     levelOptionsOf(o.level, j.levels);
-    j.edges = o.edges == "falling" ? JitterEdges::Falling : o.edges == "both" ? JitterEdges::Both : JitterEdges::Rising;
+    j.edges = o.edges == "falling" ? EdgeChoice::Falling : o.edges == "both" ? EdgeChoice::Both : EdgeChoice::Rising;
     if (!o.nominalFrequency.empty()) j.nominalFrequency = numberOption("--nominal-frequency", o.nominalFrequency);
     if (!o.nominalPhase.empty()) j.nominalPhase = numberOption("--nominal-phase", o.nominalPhase);
     if (o.maxN) j.maxN = *o.maxN;

@@ -39,6 +39,19 @@ std::vector<double> reciprocals(const std::vector<double>& values) {
 
 }  // namespace
 
+EdgeTimes edgeTimesOf(const BilevelTransitions& tr, EdgeChoice edges, const std::array<double, 2>& xLim) {
+    EdgeTimes e;
+    for (std::size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
+        const double p = tr.polarity[k];
+        const bool wanted = edges == EdgeChoice::Both || (edges == EdgeChoice::Rising) == (p > 0);
+        if (wanted && inWindow(tr.midCrossTimes[k], xLim)) {
+            e.times.push_back(tr.midCrossTimes[k]);
+            e.polarity.push_back(p);
+        }
+    }
+    return e;
+}
+
 CountedTransitions countedTransitions(const BilevelTransitions& tr, const Value& lines,
                                       const std::array<double, 2>& xLim, bool aberrations) {
     CountedTransitions c{xLim, true, {}};

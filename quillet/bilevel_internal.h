@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillet/bilevel_metrics.h"
+#include "quillet/edge_choice.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
 #include "quillet/values.h"
@@ -47,6 +48,14 @@ inline bool inWindow(double instant, const std::array<double, 2>& xLim) {
 // t = 0, dt, 2 dt, ... for n samples; OptionError for "sample_interval"
 // unless dt is positive and finite.
 std::vector<double> instantsOf(std::size_t n, double sampleInterval);
+
+// The middle crossings (and polarities) of the transitions of the chosen
+// direction whose middle crossing lies in xLim, in time order.
+struct EdgeTimes {
+    std::vector<double> times;
+    std::vector<double> polarity;
+};
+EdgeTimes edgeTimesOf(const BilevelTransitions& transitions, EdgeChoice edges, const std::array<double, 2>& xLim);
 
 // What the readouts of one call count, as the entry point selects it.
 struct CountedTransitions {

@@ -78,19 +78,12 @@ JitterResult jitter(Samples x, Samples t, const JitterOptions& options) {
     b.lines = false;
     b.cycles = true;
     const BilevelResult bilevel = bilevelMetrics(x, t, b);
-    const std::array<double, 2> xLim = windowOf(t, b.xLim);
 
     JitterResult r{};
-    const BilevelTransitions& tr = bilevel.transitions;
-    for (std::size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
-        const double p = tr.polarity[k];
-        const bool wanted = options.edges == JitterEdges::Both || (options.edges == JitterEdges::Rising) == (p > 0);
-        if (wanted && inWindow(tr.midCrossTimes[k], xLim)) {
-            r.edgeTimes.push_back(tr.midCrossTimes[k]);
-            r.polarity.push_back(p);
-        }
-    }
-    const std::size_t step = options.edges == JitterEdges::Both ? 2 : 1;
+    EdgeTimes edges = edgeTimesOf(bilevel.transitions, options.edges, windowOf(t, b.xLim));
+    r.edgeTimes = std::move(edges.times);
+    r.polarity = std::move(edges.polarity);
+    const std::size_t step = options.edges == EdgeChoice::Both ? 2 : 1;
     const std::vector<double>& e = r.edgeTimes;
 
     const IdealClock ideal = e.empty() ? IdealClock{NAN, NAN} : idealClockOf(e, options, step);

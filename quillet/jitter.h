@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "quillet/bilevel_metrics.h"
+#include "quillet/edge_choice.h"
 #include "quillet/samples.h"
 
 namespace quillet {
-
-enum class JitterEdges { Rising, Falling, Both };
 
 struct JitterOptions {
     // stateLevels, tolerance, refLevels and xLim as bilevelMetrics takes
@@ -22,7 +21,7 @@ struct JitterOptions {
     BilevelOptions levels;
     // The edges timed: rising, falling or both. With both, a period runs
     // between edges of one direction, two edges apart.
-    JitterEdges edges = JitterEdges::Rising;
+    EdgeChoice edges = EdgeChoice::Rising;
     // The ideal clock the TIE is measured against; none: the least-squares
     // line through the edge instants. nominalFrequency in 1/t units
     // (positive, finite); nominalPhase, t units, the ideal instant of the

@@ -134,13 +134,13 @@ TEST_F(ApiJitterTest, EdgesAndDutyCycleDistortion) {
     const Edges e = edgesOf(21, 60, none, late);
     const std::vector<double> x = clockOf(e.rising, e.falling);
     JitterOptions o = knownLevels();
-    o.edges = JitterEdges::Falling;
+    o.edges = EdgeChoice::Falling;
     const JitterResult falling = jitter(x, o);
     EXPECT_TRUE(bitsEqual(std::vector<double>(21, -1), falling.polarity));
     EXPECT_NEAR(figuresOf(falling, "period").peakToPeak, 2, 1e-9);      // 99 and 101
     EXPECT_NEAR(figuresOf(falling, "cycle_to_cycle").max, 2, 1e-9);
 
-    o.edges = JitterEdges::Both;
+    o.edges = EdgeChoice::Both;
     const JitterResult both = jitter(x, o);
     EXPECT_EQ(both.edgeTimes.size(), 42u);
     EXPECT_EQ(both.periodJitter.size(), 40u);  // rising to rising, falling to falling
