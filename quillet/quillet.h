@@ -17,6 +17,7 @@
 #include "quillet/measurements.h"
 #include "quillet/options.h"
 #include "quillet/sample_error.h"
+#include "quillet/skew.h"
 #include "quillet/spectral.h"
 #include "quillet/spectrum.h"
 #include "quillet/values.h"
