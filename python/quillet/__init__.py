@@ -29,6 +29,8 @@ from ._core import combine_statistics
 from ._readout_statistics import ReadoutStatistics
 from ._core import jitter
 from ._jitter import Jitter, JitterFigures
+from ._core import skew
+from ._skew import Skew
 from . import plot
 from ._core import read_columns
 from ._columns import ColumnsFile
@@ -40,5 +42,6 @@ __all__ = [
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
     "Cycles", "ReadoutStatistics", "combine_statistics", "Jitter", "JitterFigures", "jitter",
+    "Skew", "skew",
     "ColumnsFile", "read_columns",
 ]

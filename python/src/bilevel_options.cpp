@@ -24,9 +24,9 @@ std::array<double, N> numbersOption(py::handle value, const std::string& name) {
 
 }  // namespace
 
-TimedSamples timedSamplesOf(py::handle x, py::handle t) {
+TimedSamples timedSamplesOf(py::handle x, py::handle t, const std::string& name) {
     TimedSamples s;
-    s.x.emplace(samplesOf(x, "x", s.keepAlive));
+    s.x.emplace(samplesOf(x, name, s.keepAlive));
     if (!t.is_none()) {
         if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
             s.interval = numberOption(t, "t");
@@ -39,6 +39,11 @@ TimedSamples timedSamplesOf(py::handle x, py::handle t) {
 bool flagOption(py::handle value, const std::string& name) {
     if (!isBool(value)) throw py::type_error(name + " must be True or False");
     return value.cast<bool>();
+}
+
+EdgeChoice edgeChoiceOf(py::handle value, const std::string& name) {
+    const std::string edge = choiceOption(value, name, {"rising", "falling", "both"});
+    return edge == "rising" ? EdgeChoice::Rising : edge == "falling" ? EdgeChoice::Falling : EdgeChoice::Both;
 }
 
 void levelOptionsOf(BilevelOptions& o, py::handle stateLevels, py::handle tolerance, py::handle refLevels,

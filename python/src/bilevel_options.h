@@ -12,6 +12,7 @@
 
 #include "python/src/released_call.h"
 #include "quillet/bilevel_metrics.h"
+#include "quillet/edge_choice.h"
 #include "quillet/options.h"
 #include "quillet/samples.h"
 
@@ -23,7 +24,8 @@ struct TimedSamples {
     std::optional<Samples> t;         // instants
     std::optional<double> interval;   // or a sample interval; neither: t = 0, 1, 2, ...
 };
-TimedSamples timedSamplesOf(pybind11::handle x, pybind11::handle t);
+// `name` names x in messages.
+TimedSamples timedSamplesOf(pybind11::handle x, pybind11::handle t, const std::string& name = "x");
 
 // Calls measure(x, t), measure(x, interval) or measure(x) as t was given,
 // with the GIL released; the C++ API's sample interval is named t.
@@ -47,6 +49,9 @@ inline pybind11::array_t<double> numpyOf(const std::vector<double>& v) {
 }
 
 bool flagOption(pybind11::handle value, const std::string& name);
+
+// rising, falling or both.
+EdgeChoice edgeChoiceOf(pybind11::handle value, const std::string& name);
 
 // state_levels, tolerance, ref_levels and x_lim into o.
 void levelOptionsOf(BilevelOptions& o, pybind11::handle stateLevels, pybind11::handle tolerance,

@@ -35,8 +35,7 @@ py::object jitterOf(py::handle x, py::handle t, py::handle stateLevels, py::hand
     const TimedSamples samples = timedSamplesOf(x, t);
     JitterOptions o;
     levelOptionsOf(o.levels, stateLevels, tolerance, refLevels, xLim);
-    const std::string edge = choiceOption(edges, "edges", {"rising", "falling", "both"});
-    o.edges = edge == "rising" ? EdgeChoice::Rising : edge == "falling" ? EdgeChoice::Falling : EdgeChoice::Both;
+    o.edges = edgeChoiceOf(edges, "edges");
     if (!nominalFrequency.is_none()) o.nominalFrequency = numberOption(nominalFrequency, "nominal_frequency");
     if (!nominalPhase.is_none()) o.nominalPhase = numberOption(nominalPhase, "nominal_phase");
     const std::optional<std::int64_t> n = countOption(maxN, "max_n");
