@@ -147,13 +147,11 @@ CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& o) {
 int runJitter(const JitterCommandOptions& o) {
     JitterResult result;
     PulseSamples samples;
-    try {
+    measureForCommandLine(o.level, samples, [&] {
         const JitterOptions options = optionsOf(o);
         samples = samplesOf(o.level);
         result = jitter(samples.x, instantsOf(o.level, samples), options);
-    } catch (const std::exception&) {
-        rethrowForCommandLine(o.level, samples);
-    }
+    });
     if (o.json)
         printJson(result, o);
     else

@@ -252,13 +252,11 @@ int runPulse(const PulseOptions& o) {
     PulseSamples samples;
     BilevelOptions b;
     if (o.table && !o.cycles) throw UsageError("--table: the rows per cycle need --cycles");
-    try {
+    measureForCommandLine(o.level, samples, [&] {
         b = optionsOf(o);
         samples = samplesOf(o.level);
         result = measure(o.level, samples, b);
-    } catch (const std::exception&) {
-        rethrowForCommandLine(o.level, samples);
-    }
+    });
     if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)
         printJson(result, o);

@@ -13,6 +13,7 @@
 
 #include "cli/command_jitter.h"
 #include "cli/command_pulse.h"
+#include "cli/command_skew.h"
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/python_runner.h"
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     JitterCommandOptions jitterOptions;
     CLI::App* jitter = addJitterCommand(app, jitterOptions);
     addDigits(jitter);
+    SkewCommandOptions skewOptions;
+    CLI::App* skewCommand = addSkewCommand(app, skewOptions);
+    addDigits(skewCommand);
 
     ChanpowerOptions chanpowerOptions;
     CLI::App* chanpower = addChanpowerCommand(app, chanpowerOptions);
@@ -205,6 +209,8 @@ int main(int argc, char** argv) {
             status = runPulse(pulseOptions);
         } else if (*jitter) {
             status = runJitter(jitterOptions);
+        } else if (*skewCommand) {
+            status = runSkew(skewOptions);
         } else if (*chanpower) {
             status = runChanpower(chanpowerOptions);
         } else if (*obw) {

@@ -27,11 +27,12 @@ struct PulseSamples {
     bool held = false;          // two samples a row (holdValues)
 };
 
-// Text: one column of samples is x; with more, t is the first and x the
-// second unless chosen. Audio: x is the chosen channel (default 1) and the
-// rate gives the sample interval, unless --t names a column. Faults throw
-// UsageError naming the file.
-PulseSamples readPulseSamples(const PulseInputOptions& options);
+// The samples of the x columns `xs` of one file, read once, each with the
+// instants. Text: one column of samples is x; with more, t is the first and
+// x the second unless chosen (an empty x: the default). Audio: x is the
+// chosen channel (default 1) and the rate gives the sample interval, unless
+// --t names a column. Faults throw UsageError naming the file.
+std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs);
 
 // Rows of value changes as a waveform that holds each value until the next
 // instant: (t(k), x(k - 1)) is put before every (t(k), x(k)), so each change

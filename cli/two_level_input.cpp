@@ -10,14 +10,14 @@
 
 namespace quillet::cli {
 
-void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& o) {
+void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& o, bool xColumn) {
     command->add_option("file", o.input.file,
                         "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
                         "audio file (WAV, FLAC, AIFF), or - for standard input")
         ->required();
     command->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
     command->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
-    command->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
+    if (xColumn) command->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
     addReadOptions(command, o.input.read);
     command->add_flag("--steps", o.input.steps,
                       "Rows are value changes that hold until the next row (logic-analyser exports)");
@@ -59,14 +59,18 @@ void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b) {
     if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
 }
 
-PulseSamples samplesOf(const TwoLevelOptions& o) {
-    PulseSamples samples = readPulseSamples(o.input);
-    if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
-    if (o.input.steps) {
-        if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
-        holdValues(samples);
+PulseSamples samplesOf(const TwoLevelOptions& o) { return std::move(channelsOf(o, {o.input.x}).front()); }
+
+std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector<std::string>& xs) {
+    std::vector<PulseSamples> channels = readPulseChannels(o.input, xs);
+    for (PulseSamples& samples : channels) {
+        if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
+        if (o.input.steps) {
+            if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
+            holdValues(samples);
+        }
     }
-    return samples;
+    return channels;
 }
 
 double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples) {
@@ -82,17 +86,24 @@ std::vector<double> instantsOf(const TwoLevelOptions& o, const PulseSamples& sam
     return t;
 }
 
-void rethrowForCommandLine(const TwoLevelOptions& o, const PulseSamples& samples) {
+void rethrowForCommandLine(const TwoLevelOptions& o, const std::vector<PulseSamples>& channels) {
     try {
         throw;
     } catch (const OptionError& error) {
         const std::string& key = error.key();
-        throw UsageError(error.messageFor(key == "x"                 ? o.input.file
+        const bool samples = key == "x" || key == "x1" || key == "x2";
+        throw UsageError(error.messageFor(samples                    ? o.input.file
                                           : key == "sample_interval" ? "--dt"
                                                                      : commandLineOptionOf(key)));
     } catch (const SampleError& error) {
-        throw std::runtime_error(error.messageFor(sampleOfFile(samples, error.index())));
+        const size_t channel = error.samples() == "x2" ? 1 : 0;
+        if (channel >= channels.size()) throw;
+        throw std::runtime_error(error.messageFor(sampleOfFile(channels[channel], error.index())));
     }
+}
+
+void rethrowForCommandLine(const TwoLevelOptions& o, const PulseSamples& samples) {
+    rethrowForCommandLine(o, std::vector<PulseSamples>{samples});
 }
 
 }  // namespace quillet::cli

@@ -23,9 +23,10 @@ struct TwoLevelOptions {
     std::string xLim;         // "START,END"; empty: the whole record
 };
 
-// FILE, --dt, --t, --x, the read options, --steps, --state-levels,
-// --tolerance, --ref-levels and --x-lim.
-void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& options);
+// FILE, --dt, --t, --x (unless the command chooses its columns otherwise),
+// the read options, --steps, --state-levels, --tolerance, --ref-levels and
+// --x-lim.
+void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& options, bool xColumn = true);
 
 // A number, or N numbers separated by commas; UsageError naming the option.
 double numberOption(const std::string& option, const std::string& text);
@@ -35,8 +36,10 @@ std::array<double, N> numbersOption(const std::string& option, const std::string
 // The levels and the window into b.
 void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b);
 
-// The samples as measured: the file's, held at each change with --steps.
+// The samples as measured: the file's, held at each change with --steps;
+// channelsOf: those of several x columns.
 PulseSamples samplesOf(const TwoLevelOptions& o);
+std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector<std::string>& xs);
 // The sample interval of a file without instants: --dt, a WAV file's rate,
 // or none (0).
 double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples);
@@ -45,8 +48,21 @@ double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples);
 std::vector<double> instantsOf(const TwoLevelOptions& o, const PulseSamples& samples);
 
 // Inside a catch block: an OptionError as a usage error naming the option as
-// typed (the file for "x", --dt for the sample interval), a SampleError as a
-// measurement error naming the file's row and column; others as they are.
+// typed (the file for the samples, --dt for the sample interval), a
+// SampleError as a measurement error naming the file's row and column (of
+// the channel x or x1, or x2: channels[0] or [1]); others as they are.
+[[noreturn]] void rethrowForCommandLine(const TwoLevelOptions& o, const std::vector<PulseSamples>& channels);
 [[noreturn]] void rethrowForCommandLine(const TwoLevelOptions& o, const PulseSamples& samples);
+
+// Runs work(), which reads `channels` (one PulseSamples or several) and
+// measures them; what it throws leaves as rethrowForCommandLine gives it.
+template <class Channels, class Work>
+void measureForCommandLine(const TwoLevelOptions& o, const Channels& channels, Work work) {
+    try {
+        work();
+    } catch (const std::exception&) {
+        rethrowForCommandLine(o, channels);
+    }
+}
 
 }  // namespace quillet::cli
