@@ -1,26 +1,16 @@
 #include "cli/command_pulse.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <array>
-#include <optional>
-#include <stdexcept>
+#include <iostream>
 #include <utility>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/python_runner.h"
+#include "cli/record_plot.h"
 #include "cli/two_level_input.h"
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
-#include "quillet/sample_error.h"
 
 namespace quillet::cli {
 namespace {
@@ -40,49 +30,16 @@ BilevelResult measure(const TwoLevelOptions& o, const PulseSamples& samples, con
     return bilevelMetrics(samples.x, b);
 }
 
-std::string listOf(const double* values, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + numberText(values[i]);
-    return text;
-}
-
 // Draws the record with quillet.plot.bilevel in a Python child process,
 // which measures the same samples with the same options again.
 void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& samples) {
-    std::string path = (std::filesystem::temp_directory_path() / "quillet-pulse-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0) throw std::runtime_error(std::string("--plot: cannot make a temporary file: ") + std::strerror(errno));
-    std::vector<double> data = instantsOf(o.level, samples);
-    data.insert(data.end(), samples.x.begin(), samples.x.end());
-    const auto* bytes = reinterpret_cast<const char*>(data.data());
-    size_t left = data.size() * sizeof(double);
-    bool written = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, bytes, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        bytes += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
-    // Values joined to their options and the files after "--", so that none
-    // starting with '-' reads as an option.
-    std::vector<std::string> args{"plot-pulse", "--tolerance=" + numberText(b.tolerance),
-                                  "--ref-levels=" + listOf(b.refLevels.data(), 3),
-                                  "--title=" + std::filesystem::path(o.level.input.file).filename().string()};
-    if (b.stateLevels) args.push_back("--state-levels=" + listOf(b.stateLevels->data(), 2));
-    if (b.xLim) args.push_back("--x-lim=" + listOf(b.xLim->data(), 2));
+    std::vector<std::string> args{"plot-pulse"};
+    const std::vector<std::string> levels = levelArguments(b, o.level.input.file);
+    args.insert(args.end(), levels.begin(), levels.end());
     if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
     if (b.aberrations) args.emplace_back("--aberrations");
     if (b.cycles) args.emplace_back("--cycles");
-    args.insert(args.end(), {"--", path, o.plot});
-    const int status = written ? runPythonPartAndWait(args) : -1;
-    std::remove(path.c_str());
-    if (!written) throw std::runtime_error("--plot: cannot write a temporary file");
-    if (status != 0) throw std::runtime_error("--plot " + o.plot + ": the drawing failed");
+    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
 }
 
 const char* directionOf(double polarity) { return polarity > 0 ? "rising" : polarity < 0 ? "falling" : "unknown"; }
