@@ -5,8 +5,10 @@
 
 #include "cli/numbers.h"
 #include "cli/output.h"
+#include "cli/record_plot.h"
 #include "cli/typed_options.h"
 #include "quillet/jitter.h"
+#include "quillet/options.h"
 
 namespace quillet::cli {
 namespace {
@@ -104,6 +106,18 @@ void printText(const JitterResult& r, const JitterCommandOptions& o) {
     printTable(std::cout, headings, rows, 2);
 }
 
+// Draws the TIE trend and the histograms with quillet.plot.jitter in a
+// Python child process, which measures the same samples again.
+void plot(const JitterCommandOptions& o, const JitterOptions& j, const PulseSamples& samples) {
+    std::vector<std::string> args{"plot-jitter"};
+    const std::vector<std::string> levels = levelArguments(j.levels, o.level.input.file);
+    args.insert(args.end(), levels.begin(), levels.end());
+    args.push_back("--edges=" + o.edges);
+    if (j.nominalFrequency) args.push_back("--nominal-frequency=" + numberText(*j.nominalFrequency));
+    if (j.nominalPhase) args.push_back("--nominal-phase=" + numberText(*j.nominalPhase));
+    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
+}
+
 const char* const kJitterFooter = R"(
 The edges are the transitions of `quillet pulse` (the same level options)
 whose middle reference crossing lies in --x-lim; --edges chooses rising,
@@ -121,9 +135,11 @@ n_period_<--max-n> (each sum of N successive periods, sliding by one, minus
 their mean). --series adds one row per edge (index, direction, edge_time,
 tie, period_jitter and cycle_to_cycle of the period that starts there; nan
 past each series' end). --json writes "figures" and, with --series,
-"edges_timed".
+"edges_timed". --plot FILE.png draws the TIE over time and the histograms of
+the TIE and the period jitter with their rms and peak-to-peak (.svg and .pdf
+work as well; the tool's Python part, python3 with matplotlib, draws it).
 
-Example: quillet jitter examples/clock.csv --edges rising --max-n 10)";
+Example: quillet jitter examples/clock.csv --edges rising --max-n 10 --plot jitter.png)";
 
 }  // namespace
 
@@ -139,6 +155,8 @@ CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& o) {
                         "Ideal instant of the first edge, t (with --nominal-frequency; default: mean TIE 0)");
     addCountOption(command, "--max-n", o.maxN, "N-period jitter for N = 2 ... COUNT (at least 1; default 50)");
     command->add_flag("--series", o.series, "Also one row per edge");
+    command->add_option("--plot", o.plot, "Draw the TIE and the histograms into FILE.png (runs Python with matplotlib)")
+        ->type_name("FILE");
     command->add_flag("--json", o.json, "Write JSON");
     command->footer(kJitterFooter);
     return command;
@@ -146,12 +164,14 @@ CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& o) {
 
 int runJitter(const JitterCommandOptions& o) {
     JitterResult result;
+    JitterOptions options;
     PulseSamples samples;
     measureForCommandLine(o.level, samples, [&] {
-        const JitterOptions options = optionsOf(o);
+        options = optionsOf(o);
         samples = samplesOf(o.level);
         result = jitter(samples.x, instantsOf(o.level, samples), options);
     });
+    if (!o.plot.empty()) plot(o, options, samples);
     if (o.json)
         printJson(result, o);
     else

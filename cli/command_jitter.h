@@ -19,6 +19,7 @@ struct JitterCommandOptions {
     std::string nominalPhase;
     std::optional<std::int64_t> maxN;  // default 50
     bool series = false;  // one row per edge
+    std::string plot;     // image file; empty: no drawing
     bool json = false;
 };
 
