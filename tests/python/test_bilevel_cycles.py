@@ -49,7 +49,8 @@ COUNTS = {"rise_time": "rising_count", "fall_slew_rate": "falling_count",
 ])
 def test_means_are_the_readouts_bit_for_bit(options):
     x = clock(wandering_edges(30, 3), 1500) + 0.02 * np.sin(0.9 * np.arange(1500))
-    r = quillet.bilevel_metrics(x, 1e-9, state_levels=(0, 1), cycles=True, seek_duration=20e-9, **options)
+    r = quillet.bilevel_metrics(x, 1e-9, state_levels=(0, 1), cycles=True, seek_duration=20e-9, lines=True,
+                                **options)
     assert len(r.statistics) == (18 if options.get("aberrations") else 10)
     for name, s in r.statistics.items():
         assert isinstance(s, quillet.ReadoutStatistics) and type(s.count) is int
@@ -62,6 +63,23 @@ def test_means_are_the_readouts_bit_for_bit(options):
     assert (period.count, period.min, period.max) == (len(periods), periods.min(), periods.max())
     assert period.std == pytest.approx(np.std(periods, ddof=1), rel=1e-12)
     assert r.statistics["frequency"].mean == pytest.approx(np.mean(1 / periods), rel=1e-12)
+    # The rows hold the very values the entry point averages: their mean,
+    # summed in order, is the readout bit for bit.
+    for column, readout in (("periods", "period"), ("positive_pulse_widths", "positive_pulse_width"),
+                            ("negative_pulse_widths", "negative_pulse_width")):
+        values = getattr(r.cycles, column)
+        values = values[~np.isnan(values)].tolist()
+        assert sum(values) / len(values) == getattr(r, readout), column
+    if options.get("aberrations"):
+        # An overshoot counts when its maximum lies in the window (the display
+        # line keeps every transition but a last one cut short).
+        lo, hi = options.get("x_lim", (-math.inf, math.inf))
+        at = r.lines["postshoot_maxima"].x
+        rising = r.transitions.polarity[:len(at)] > 0
+        kept = r.transitions.overshoots[:len(at)][rising & (at >= lo) & (at <= hi)]
+        s = r.statistics["rise_overshoot"]
+        assert (s.count, s.min, s.max) == (len(kept), kept.min(), kept.max())
+        assert s.std == pytest.approx(np.std(kept, ddof=1), rel=1e-9)
 
 
 def test_records_combine_to_the_statistics_of_all_their_values():
