@@ -1,7 +1,10 @@
 // jitter() against bilevelMetrics() without aberrations, through the C++ API,
 // on a clock of 100 samples per period whose edges (linear, 4 samples wide)
-// carry independent Gaussian jitter of sigma = 1 % of the period:
-//   BM_BilevelMetrics: levels by histogram, transitions, cycles;
+// carry independent Gaussian jitter of sigma = 1 % of the period, each given
+// the instants t = 0, 1, 2, ...:
+//   BM_BilevelEntryPoint: the entry point with levels by histogram and
+//     cycles, without display lines;
+//   BM_BilevelMetrics: the C++ API's, which also takes the display lines;
 //   BM_Jitter: the same, then TIE, period, cycle-to-cycle and N-period
 //     jitter (N = 2 ... 50) of the rising edges.
 // At 1e7 samples (1e5 edges) BM_Jitter also reports the measured rms over
@@ -35,11 +38,33 @@ std::vector<double> jitteredClock(std::int64_t n) {
     return x;
 }
 
+std::vector<double> instantsOf(const std::vector<double>& x) {
+    std::vector<double> t(x.size());
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i);
+    return t;
+}
+
 void BM_BilevelMetrics(benchmark::State& state) {
     const std::vector<double> x = jitteredClock(state.range(0));
+    const std::vector<double> t = instantsOf(x);
     BilevelOptions o;
     o.cycles = true;
-    for (auto _ : state) benchmark::DoNotOptimize(bilevelMetrics(x, o));
+    for (auto _ : state) benchmark::DoNotOptimize(bilevelMetrics(x, t, o));
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(x.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The entry point itself, without display lines or aberrations.
+void BM_BilevelEntryPoint(benchmark::State& state) {
+    const std::vector<double> x = jitteredClock(state.range(0));
+    const std::vector<double> t = instantsOf(x);
+    const double last = t.back();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(call("BilevelMetrics",
+                                      {column(x.data(), x.size()), column(t.data(), t.size()), true, row({0.0, 0.0}),
+                                       2.0, row({10.0, 50.0, 90.0}), 0.0, row({0.0, last}), false, true, false, 0.0},
+                                      4));
     state.counters["ns_per_sample"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(x.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -53,9 +78,10 @@ double rmsOf(const JitterResult& r, const char* name) {
 
 void BM_Jitter(benchmark::State& state) {
     const std::vector<double> x = jitteredClock(state.range(0));
+    const std::vector<double> t = instantsOf(x);
     JitterResult r;
     for (auto _ : state) {
-        r = jitter(x);
+        r = jitter(x, t);
         benchmark::DoNotOptimize(r);
     }
     state.counters["ns_per_sample"] = benchmark::Counter(
@@ -68,6 +94,7 @@ void BM_Jitter(benchmark::State& state) {
     state.counters["c2c_over_sqrt6_sigma"] = rmsOf(r, "cycle_to_cycle") / std::sqrt(6.0);
 }
 
+BENCHMARK(BM_BilevelEntryPoint)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BilevelMetrics)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jitter)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "quillet/jitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "quillet/bilevel_internal.h"
@@ -24,11 +25,11 @@ JitterFigures figuresOf(const std::vector<double>& values) {
     return {s.count, s.mean, s.std, s.max - s.min, s.min, s.max};
 }
 
-// values minus their mean (NaN values left out of it).
-std::vector<double> deviations(std::vector<double> values) {
+// values minus their mean (NaN values left out of it), in place; the mean.
+double subtractMean(std::vector<double>& values) {
     const double mean = readoutStatistics(values.data(), values.size()).mean;
     for (double& v : values) v -= mean;
-    return values;
+    return mean;
 }
 
 // t[k + step] - t[k] for every k that has one.
@@ -36,6 +37,30 @@ std::vector<double> spans(const std::vector<double>& t, std::size_t step) {
     std::vector<double> out;
     for (std::size_t k = 0; k + step < t.size(); ++k) out.push_back(t[k + step] - t[k]);
     return out;
+}
+
+// The figures of the spans t[k + step] - t[k] minus their mean, in one pass
+// and without keeping them (one per N of the N-period jitter): each span is
+// taken less `expected` (about their mean), so that its sum of squares
+// keeps the jitter's digits; their mean is 0 by definition.
+JitterFigures spanFigures(const std::vector<double>& t, std::size_t step, double expected) {
+    if (t.size() <= step) return {};
+    const std::size_t n = t.size() - step;
+    double sum = 0;
+    double squares = 0;
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double d = (t[k + step] - t[k]) - expected;
+        sum += d;
+        squares += d * d;
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
+    const double count = static_cast<double>(n);
+    const double mean = sum / count;
+    const double rms = n < 2 ? NAN : std::sqrt(std::max(0.0, (squares - sum * mean) / (count - 1)));
+    return {static_cast<std::int64_t>(n), 0.0, rms, high - low, low - mean, high - mean};
 }
 
 // The ideal clock, edge k at phase + k * interval: the given one, or the
@@ -92,17 +117,16 @@ JitterResult jitter(Samples x, Samples t, const JitterOptions& options) {
     for (std::size_t k = 0; k < e.size(); ++k)
         r.tie.push_back((e[k] - ideal.phase) - ideal.interval * static_cast<double>(k));
 
-    const std::vector<double> periods = spans(e, step);
-    r.meanPeriod = readoutStatistics(periods.data(), periods.size()).mean;
-    r.periodJitter = deviations(periods);
-    r.cycleToCycle = spans(periods, step);
+    r.periodJitter = spans(e, step);
+    r.cycleToCycle = spans(r.periodJitter, step);
+    r.meanPeriod = subtractMean(r.periodJitter);
 
     r.figures.push_back({"tie", figuresOf(r.tie)});
     r.figures.push_back({"period", figuresOf(r.periodJitter)});
     r.figures.push_back({"cycle_to_cycle", figuresOf(r.cycleToCycle)});
     for (std::int64_t n = 2; n <= options.maxN; ++n)
-        r.figures.push_back(
-            {"n_period_" + std::to_string(n), figuresOf(deviations(spans(e, step * static_cast<std::size_t>(n))))});
+        r.figures.push_back({"n_period_" + std::to_string(n),
+                             spanFigures(e, step * static_cast<std::size_t>(n), static_cast<double>(n) * r.meanPeriod)});
 
     r.dutyCycleDistortion = (bilevel.positivePulseWidth - bilevel.negativePulseWidth) / 2;
     r.dutyCycleDistortionPercent = r.dutyCycleDistortion / bilevel.period * 100;
