@@ -63,7 +63,7 @@ struct JitterResult {
     std::vector<double> cycleToCycle;
     // Of tie, periodJitter and cycleToCycle, then of the N-period jitter for
     // N = 2 ... maxN: each sum of N successive periods, sliding by one
-    // period, minus the mean of those sums.
+    // period, minus the mean of those sums (so their mean is 0).
     std::vector<JitterFigure> figures;
     // Half the mean positive pulse width minus the mean negative pulse
     // width (bilevelMetrics' cycle readouts over the same window), t units,
