@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include "cli/command_jitter.h"
 #include "cli/command_pulse.h"
+#include "cli/command_skew.h"
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/python_runner.h"
@@ -176,6 +178,12 @@ int main(int argc, char** argv) {
     PulseOptions pulseOptions;
     CLI::App* pulse = addPulseCommand(app, pulseOptions);
     addDigits(pulse);
+    JitterCommandOptions jitterOptions;
+    CLI::App* jitter = addJitterCommand(app, jitterOptions);
+    addDigits(jitter);
+    SkewCommandOptions skewOptions;
+    CLI::App* skewCommand = addSkewCommand(app, skewOptions);
+    addDigits(skewCommand);
 
     ChanpowerOptions chanpowerOptions;
     CLI::App* chanpower = addChanpowerCommand(app, chanpowerOptions);
@@ -219,6 +227,10 @@ int main(int argc, char** argv) {
             status = runStats(statsOptions);
         } else if (*pulse) {
             status = runPulse(pulseOptions);
+        } else if (*jitter) {
+            status = runJitter(jitterOptions);
+        } else if (*skewCommand) {
+            status = runSkew(skewOptions);
         } else if (*chanpower) {
             status = runChanpower(chanpowerOptions);
         } else if (*obw) {

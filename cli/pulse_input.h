@@ -29,13 +29,16 @@ struct PulseSamples {
     bool held = false;          // two samples a row (holdValues)
 };
 
-// Text: x is the first column that is not the file's time column
-// (defaultTimeColumn) unless chosen; t is --t, else the file's time column
-// unless `givenInterval` (--dt) is given, which wins over the interval the
-// file states and its sequence column (and is refused beside a t column). Audio: x is the chosen channel (default 1) and the rate gives the
-// sample interval, unless --t names a column. Faults throw UsageError naming
-// the file.
-PulseSamples readPulseSamples(const PulseInputOptions& options, std::optional<double> givenInterval);
+// The samples of the x columns `xs` of one file, read once, each with the
+// instants. Text: x is the first column that is not the file's time column
+// (defaultTimeColumn) unless chosen (an empty x: the default); t is --t, else
+// the file's time column unless `givenInterval` (--dt) is given, which wins
+// over the interval the file states and its sequence column (and is refused
+// beside a t column). Audio: x is the chosen channel (default 1) and the
+// rate gives the sample interval, unless --t names a column. Faults throw
+// UsageError naming the file.
+std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs,
+                                            std::optional<double> givenInterval);
 
 // Rows of value changes as a waveform that holds each value until the next
 // instant: (t(k), x(k - 1)) is put before every (t(k), x(k)), so each change

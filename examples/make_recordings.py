@@ -4,8 +4,9 @@ recordings/): take1.wav and take2.wav (48 kHz, 16 bit: a 1 kHz tone with its
 states), two_tone.csv and two_tone.wav (samples of 1 and 1.1 kHz with
 third-order products),
 spectrum.csv (f and the density of a 3.84 MHz channel over a floor),
-export.csv (two lines of notes, then semicolons and decimal commas) and
-captures/capture_K.csv (pulse records, columns t and x). Standard library
+export.csv (two lines of notes, then semicolons and decimal commas),
+two_channels.csv (a clock and its copy 0.3 samples later, columns t, ch1,
+ch2) and captures/capture_K.csv (pulse records, columns t and x). Standard library
 only. Run from the repository: python3 examples/make_recordings.py"""
 
 import math
@@ -58,6 +59,14 @@ def main(folder):
     with open(os.path.join(folder, "export.csv"), "w") as out:
         out.write("Messung vom 3.1.\nGerät 7\nZeit;Spannung\n[s];[V]\n")
         out.writelines(f"{k * 0.001:.3f};{x:.4f}\n".replace(".", ",") for k, x in enumerate(take[:480]))
+
+    def clock(u):
+        """A clock of period 100 samples with edges 4 samples wide, at sample u."""
+        phase = u % 100
+        return min(1.0, phase / 4) if phase < 50 else max(0.0, 1 - (phase - 50) / 4)
+
+    write_rows(os.path.join(folder, "two_channels.csv"), "t,ch1,ch2",
+               [(k * 1e-9, clock(k), clock(k - 0.3)) for k in range(1000)])
 
     for n in range(4):
         rows = [(k * 1e-9, 3.3 if (k // 50 + n) % 2 else 0.0) for k in range(400)]

@@ -25,7 +25,13 @@ from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, I
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
-from ._bilevel import BilevelMetrics, Line, Transitions
+from ._bilevel import BilevelMetrics, Cycles, Line, Transitions
+from ._core import combine_statistics
+from ._readout_statistics import ReadoutStatistics
+from ._core import jitter
+from ._jitter import Jitter, JitterFigures
+from ._core import skew
+from ._skew import Skew
 from . import plot
 from ._core import read_columns
 from ._columns import ColumnsFile
@@ -38,5 +44,7 @@ __all__ = [
     "BandDistortion", "band_distortion", "a_weighting", "TwoToneFigures", "two_tone_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
+    "Cycles", "ReadoutStatistics", "combine_statistics", "Jitter", "JitterFigures", "jitter",
+    "Skew", "skew",
     "ColumnsFile", "read_columns",
 ]

@@ -39,6 +39,8 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
     parser.add_argument("--allow-failures", action="store_true",
                         help="exit status 0 also when files failed (they are still told on standard error)")
+    parser.add_argument("--summary", action="store_true",
+                        help="write the statistics of each readout over all files instead (pulse)")
     parser.add_argument("--allow-truncated", action="store_true",
                         help="read what an audio file cut short holds (told on standard error and in the column "
                              "warning) instead of failing it")
@@ -201,10 +203,13 @@ def main(argv) -> int:
     if args.allow_truncated:
         options["allow_truncated"] = True
     unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress", "allow_failures", "allow_truncated")
+                                                            "no_progress", "allow_failures", "allow_truncated",
+                                                            "summary")
               and name not in options and getattr(args, name) is not None]
     if unused:
         parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
+    if args.summary and not batch.MEASUREMENTS[args.measurement].summarized:
+        parser.error(f"--summary: {args.measurement} gives no statistics to combine")
     paths = _paths(parser, args.files)
     try:
         names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler, workers=args.workers,
@@ -218,7 +223,8 @@ def main(argv) -> int:
     _options_as_flags(rows)
     status = 0
     try:
-        _write(batch._table(names, rows), args.out)
+        table = batch._table(names, rows)
+        _write(batch.summarize(table) if args.summary else table, args.out)
     except OSError as error:
         where = "standard output" if args.out is None else f"--out {args.out!r}"
         print(f"quillet batch: cannot write the results to {where}: {error.strerror or error}", file=sys.stderr)

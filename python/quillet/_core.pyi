@@ -8,6 +8,9 @@ import numpy.typing as npt
 from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
+from ._jitter import Jitter
+from ._readout_statistics import ReadoutStatistics
+from ._skew import Skew
 from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
@@ -98,6 +101,26 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     cycles: bool = False, lines: bool = False,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
+
+def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
+    """The statistics of the values of two records together, from their statistics alone."""
+
+def jitter(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
+           state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+           ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+           x_lim: Optional[Tuple[_Number, _Number]] = None,
+           edges: Literal["rising", "falling", "both"] = "rising", nominal_frequency: Optional[_Number] = None,
+           nominal_phase: Optional[_Number] = None, max_n: SupportsIndex = 50) -> Jitter:
+    """TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of the clock `x`."""
+
+def skew(x1: _Samples, x2: _Samples, t: Union[_Samples, _Number, None] = None, *,
+         state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+         ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+         x_lim: Optional[Tuple[_Number, _Number]] = None, edges: Literal["rising", "falling", "both"] = "rising",
+         second_state_levels: Optional[Tuple[_Number, _Number]] = None, second_tolerance: Optional[_Number] = None,
+         second_ref_levels: Optional[Tuple[_Number, _Number, _Number]] = None,
+         second_edges: Optional[Literal["rising", "falling", "both"]] = None) -> Skew:
+    """The delay from each edge of `x1` to the nearest edge of `x2`, and their phase."""
 
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,

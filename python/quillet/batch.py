@@ -63,6 +63,8 @@ class Measurement:
     # Arguments of the function by meaning that an option reaches under
     # another name, as its errors name them (bilevel_metrics' t is dt).
     renamed: Dict[str, str] = field(default_factory=dict)
+    # Its rows hold the statistics of its readouts, which summarize combines.
+    summarized: bool = False
 
 
 def _statistics(signal, abscissa, **options):
@@ -116,7 +118,7 @@ MEASUREMENTS: Dict[str, Measurement] = {
     "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
                                   "ref_levels": (float, float, float), "x_lim": (float, float),
                                   "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float},
-                         renamed={"t": "dt"}),
+                         renamed={"t": "dt"}, summarized=True),
     "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}, renamed={"fs": "rate"}),
     "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM), renamed={"fs": "rate"}),
 }
@@ -372,8 +374,27 @@ def run_serial(measurement: str, records, **options):
     return _table(found.names, rows)
 
 
+def summarize(table):
+    """The statistics of every readout over all the records of a table of a
+    measurement that has them (``pulse``): each record's ``statistics``
+    combined with ``quillet.combine_statistics`` in record order, failed
+    records left out. A DataFrame with the columns readout, count, mean,
+    std, min and max, one row per readout."""
+    import pandas as pd
+
+    if "statistics" not in table.columns:
+        raise ValueError("summary: the table holds no statistics (pulse's rows do)")
+    merged: Dict[str, quillet.ReadoutStatistics] = {}
+    for cell in table["statistics"]:
+        for name, figures in (cell.items() if isinstance(cell, dict) else ()):
+            figures = quillet.ReadoutStatistics(**figures)
+            merged[name] = quillet.combine_statistics(merged[name], figures) if name in merged else figures
+    return pd.DataFrame([{"readout": name, **s._asdict()} for name, s in merged.items()],
+                        columns=["readout", *quillet.ReadoutStatistics._fields])
+
+
 def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-        progress: bool = True, chunk_size: Optional[int] = None, **options):
+        progress: bool = True, chunk_size: Optional[int] = None, summary: bool = False, **options):
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
@@ -403,6 +424,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that
             each worker gets about four tasks, at most 256 records each).
+        summary: return ``summarize`` of the table instead: the statistics
+            of each readout over all records (``pulse`` only).
         **options: the measurement's own options, as its function takes them
             (``min_height=0.5``), and ``allow_truncated=True``, which reads
             what an audio file cut short holds (``quillet.read_columns``)
@@ -424,8 +447,11 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         cannot be reached. Ctrl-C cancels the batch and shuts a local
         cluster down.
     """
-    return _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
-                                 chunk_size=chunk_size, **options))
+    if summary and not _measurement(measurement).summarized:
+        raise ValueError(f"summary: {measurement} gives no statistics to combine")
+    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
+                                  chunk_size=chunk_size, **options))
+    return summarize(table) if summary else table
 
 
 def _measured_rows(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,

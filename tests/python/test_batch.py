@@ -280,6 +280,15 @@ def test_the_workers_heap_gives_each_record_memory_that_is_already_mapped(cluste
     assert max(faults.values()) < 256, faults  # fresh pages: 256 faults per array
 
 
+def test_a_summary_on_the_cluster_is_that_of_the_serial_table(cluster):
+    rng = np.random.default_rng(3)
+    records = [np.repeat(np.tile([0.0, 1.0], 6), rng.integers(20, 30, 12)) for _ in range(5)]
+    options = dict(state_levels=(0, 1), cycles=True, dt=1e-9)
+    summary = batch.run("pulse", records, scheduler=cluster, progress=False, summary=True, **options)
+    assert "period" in summary["readout"].tolist()
+    assert_same_table(summary, batch.summarize(batch.run_serial("pulse", records, **options)))
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
