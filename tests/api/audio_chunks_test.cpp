@@ -2,11 +2,13 @@
 // it: a fuzzed file whose LIST parts have sizes that wrap the library's byte
 // count made it loop without end. Well-formed LIST chunks, before or after
 // the samples, read as before; from memory and from a file alike. The walk
-// over the chunks polls the interrupt request.
+// over the chunks polls the interrupt request. A data chunk without samples
+// is refused as a text file without a data line is.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "api/audio_file.h"
@@ -82,6 +84,21 @@ TEST(AudioChunksTest, ListChunksThatDoNotFitAreRefused) {
             ADD_FAILURE() << c.what << ": read";
         } catch (const FileError& error) {
             EXPECT_NE(std::string(error.what()).find("a malformed audio file: a"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(AudioChunksTest, AFileWithoutFramesIsRefusedNamingIt) {
+    const std::string file = wav(format + chunk("data", ""));
+    for (const auto& read : {std::function<ColumnsFile()>([&] { return readColumns(file.data(), file.size(), "take"); }),
+                             std::function<ColumnsFile()>([&] { return readFromFile(file); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(": an audio file without frames"), std::string::npos) << message;
+            EXPECT_TRUE(message.rfind("take: ", 0) == 0 || message.rfind("/tmp/quillet-audio-", 0) == 0) << message;
         }
     }
 }
