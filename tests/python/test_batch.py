@@ -411,12 +411,12 @@ def test_an_unreachable_scheduler_or_an_invalid_address_is_told_as_such(request,
 
 @pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
 @pytest.mark.parametrize("address, message", [
-    (f"tcp://127.0.0.1:{free_port()}", "Connection refused"),
-    ("tcp://127.0.0.1:99999", "its port must be 1 to 65535, not 99999"),
-])
+    (lambda: f"tcp://127.0.0.1:{free_port()}", "Connection refused"),  # a port free now
+    (lambda: "tcp://127.0.0.1:99999", "its port must be 1 to 65535, not 99999"),
+], ids=["refused", "port out of range"])
 def test_the_command_line_tells_an_unreachable_scheduler_as_a_usage_error(tmp_path, address, message):
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
-                           "--scheduler", address], capture_output=True, text=True, timeout=60)
+                           "--scheduler", address()], capture_output=True, text=True, timeout=60)
     assert done.returncode == 2
     assert done.stderr.startswith("quillet batch: ") and message in done.stderr
 
