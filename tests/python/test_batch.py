@@ -33,9 +33,11 @@ def free_port():
 
 
 @pytest.fixture(scope="module")
-def cluster():
-    """The address of a scheduler with two single-threaded workers."""
+def cluster(tmp_path_factory):
+    """The address of a scheduler with two single-threaded workers, which
+    keep their files in a temporary folder of the test's."""
     port = free_port()
+    files = str(tmp_path_factory.mktemp("workers"))
     address = f"tcp://127.0.0.1:{port}"
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
@@ -43,7 +45,7 @@ def cluster():
                                    "--no-dashboard"], **quiet)]
     for _ in range(2):
         processes.append(subprocess.Popen([DASK, "worker", address, "--nthreads", "1", "--no-dashboard",
-                                           "--host", "127.0.0.1"], **quiet))
+                                           "--host", "127.0.0.1", "--local-directory", files], **quiet))
     from distributed import Client
 
     try:
