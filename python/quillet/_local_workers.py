@@ -76,7 +76,8 @@ class BatchNanny(Nanny):
         try:
             for _ in range(START_ATTEMPTS):
                 status = await self._start_worker_once()
-                if status == Status.running:
+                # A nanny closing (which stops the worker) starts none again.
+                if status == Status.running or self.status not in (Status.init, Status.running):
                     return status
             raise WorkerStartError(f"a worker process died as it started, {START_ATTEMPTS} times")
         finally:

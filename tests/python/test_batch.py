@@ -791,3 +791,39 @@ def test_sigterm_ends_the_batch_and_removes_the_workers_files(tmp_path):
         process.kill()
     assert process.returncode == 143, stderr.decode()[-2000:]
     assert os.listdir(temporary) == []
+
+
+def test_a_nanny_closed_as_its_worker_starts_starts_no_other(monkeypatch):
+    """A close stops the starting worker; that is no death to start it
+    again for (a worker of a closed nanny joined the cluster)."""
+    import asyncio
+
+    from distributed import process
+
+    from quillet import _local_workers
+
+    start, spawned = process.AsyncProcess.start, []
+
+    def counted(self):
+        started = start(self)
+        started.add_done_callback(lambda _: spawned.append(self.pid))
+        return started
+
+    start_once = _local_workers.BatchNanny._start_worker_once
+
+    async def closed_as_it_starts(nanny):
+        starting = asyncio.ensure_future(start_once(nanny))
+        while not spawned:
+            await asyncio.sleep(0.001)
+        await nanny.close()
+        return await starting
+
+    monkeypatch.setattr(process.AsyncProcess, "start", counted)
+    monkeypatch.setattr(_local_workers.BatchNanny, "_start_worker_once", closed_as_it_starts)
+    with batch.local_cluster(1) as cluster:
+        assert cluster.scheduler.workers == {}
+    assert len(spawned) == 1
+    deadline = time.monotonic() + 30
+    while alive(spawned[0]) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert not alive(spawned[0])
