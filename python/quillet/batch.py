@@ -11,6 +11,8 @@ Every record is measured independently by one of the functions by meaning
 same table, bit for bit and in the same order, as a loop over the records.
 """
 
+import asyncio
+import contextlib
 import ctypes
 import functools
 import glob as _glob
@@ -584,8 +586,26 @@ def _batch_cluster_type():
             try:
                 super().__init__(local_directory=folder, **options)
             except BaseException:
+                # A start cut short (Ctrl-C, SIGTERM) leaves its workers
+                # starting, and writing into the folder.
+                with contextlib.suppress(Exception):
+                    self.sync(self._close_cut_short)
                 self._remove_folder()
                 raise
+
+        async def _close_cut_short(self):
+            """Ends the workers still starting, which the cluster's close
+            leaves alone, then closes the cluster. They are killed: a worker
+            asked to stop while it starts fails in its own close, with a
+            traceback on standard error."""
+            nannies = list(self._created)
+            for nanny in nannies:
+                worker = nanny.process
+                if worker is not None and worker.process is not None:
+                    with contextlib.suppress(Exception):
+                        await worker.process.kill()
+            await asyncio.gather(*(nanny.close() for nanny in nannies), return_exceptions=True)
+            await self._close()
 
         def batch_client(self):
             with self._client_lock:

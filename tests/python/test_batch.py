@@ -768,29 +768,54 @@ def test_a_batch_whose_workers_do_nothing_says_so_and_goes_on(monkeypatch):
     assert_same_table(result["table"], batch.run_serial("statistics", rows))
 
 
-def test_sigterm_ends_the_batch_and_removes_the_workers_files(tmp_path):
+# Batches that SIGTERM ends: one that runs (the test sends the signal once
+# both workers have their folders), and one whose worker processes send it
+# to the script at the moment they are spawned.
+TERMINATED_BATCHES = {
+    "in the batch": (None, "rows = np.random.default_rng(1).normal(size=(5000, 1000))\n"),
+    "as a worker starts": ("import os, signal, sys\n"
+                           "from distributed import process\n"
+                           "start = process.AsyncProcess.start\n"
+                           "def start_and_terminate(self):\n"
+                           "    spawned = start(self)\n"
+                           "    def terminate(_):\n"
+                           "        print('spawned', self.pid, file=sys.stderr, flush=True)\n"
+                           "        os.kill(os.getpid(), signal.SIGTERM)\n"
+                           "    spawned.add_done_callback(terminate)\n"
+                           "    return spawned\n"
+                           "process.AsyncProcess.start = start_and_terminate\n",
+                           "rows = np.ones((10, 10))\n"),
+}
+
+
+@pytest.mark.parametrize("hook, records", TERMINATED_BATCHES.values(), ids=TERMINATED_BATCHES.keys())
+def test_sigterm_ends_the_batch_and_removes_the_workers_files(tmp_path, hook, records):
     """The workers' folders and lock files were left in the system's
     temporary folder; they are in one of the cluster's own, removed also
-    when SIGTERM ends the batch."""
+    when SIGTERM ends the batch, and the workers that were starting end."""
     temporary = tmp_path / "tmp"
     temporary.mkdir()
-    script = ("import numpy as np, quillet.batch as b\n"
-              "rows = np.random.default_rng(1).normal(size=(5000, 1000))\n"
+    script = ((hook or "") + "import numpy as np, quillet.batch as b\n" + records +
               "b.run('find_peaks', rows, workers=2, progress=False, chunk_size=1)\n")
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), TMPDIR=str(temporary))
     process = subprocess.Popen([sys.executable, "-c", script], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE, text=True)
     try:
-        deadline = time.monotonic() + 60
-        while len(list(temporary.glob("**/worker-*.dirlock"))) < 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
-        assert len(list(temporary.glob("**/worker-*.dirlock"))) == 2, "the local cluster did not start"
-        process.send_signal(signal.SIGTERM)
+        if hook is None:
+            deadline = time.monotonic() + 60
+            while len(list(temporary.glob("**/worker-*.dirlock"))) < 2 and time.monotonic() < deadline:
+                time.sleep(0.05)
+            assert len(list(temporary.glob("**/worker-*.dirlock"))) == 2, "the local cluster did not start"
+            process.send_signal(signal.SIGTERM)
         _, stderr = process.communicate(timeout=60)
     finally:
         process.kill()
-    assert process.returncode == 143, stderr.decode()[-2000:]
+    assert process.returncode == 143, stderr[-2000:]
     assert os.listdir(temporary) == []
+    spawned = [int(line.split()[1]) for line in stderr.splitlines() if line.startswith("spawned ")]
+    assert bool(spawned) == (hook is not None), stderr[-2000:]  # each worker sends it
+    assert not [pid for pid in spawned if alive(pid)]
+    assert "Traceback" not in stderr, stderr[-2000:]
 
 
 def test_a_nanny_closed_as_its_worker_starts_starts_no_other(monkeypatch):
