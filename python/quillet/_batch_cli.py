@@ -27,8 +27,8 @@ def _parser() -> argparse.ArgumentParser:
                "abscissa and the second the signal. A file that cannot be read or measured gets its error in "
                "the error column; the others are still measured, and the table is written.\n"
                "Exit status: 0 when every file was measured (or with --allow-failures), 1 when a measurement "
-               "failed, the table could not be written or the local cluster did not start, 2 when a file could not be read, an option was wrong "
-               "or on another usage error.",
+               "failed, the table could not be written or the local cluster did not start, 2 when a file could "
+               "not be read, an option was wrong or on another usage error.",
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("measurement", choices=batch.measurements(), help="the measurement")
     parser.add_argument("files", nargs="+", metavar="FILE", help="files or glob patterns")
