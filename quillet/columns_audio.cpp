@@ -141,8 +141,12 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     // The header's count: the chunks' (WAV, AIFF), else the library's
     // (FLAC's STREAMINFO; SF_COUNT_MAX for a stream of unknown length).
     const std::uint64_t header = std::max(stated.value_or(0), info.frames < SF_COUNT_MAX ? claimed : 0);
-    if (!failure.empty() || columns[0].size() < header)
+    if (!failure.empty() || columns[0].size() < header) {
         refuseOrWarnTruncated(columns[0].size(), header, failure, name, options, out);
+    } else if (columns[0].size() == 0) {
+        // A header that states no frames, as a text file without a data line.
+        throw FileError(name + ": an audio file without frames");
+    }
     out.source = name;
     out.sampleRate = info.samplerate;
     out.timeBase.interval = 1.0 / out.sampleRate;

@@ -140,3 +140,24 @@ def test_ctrl_c_ends_a_read_waiting_for_bytes(tmp_path, written):
     table = tmp_path / "table.csv"
     table.write_text("t,x\n0,1\n")
     assert quillet.read_columns(table).columns[1].tolist() == [1.0]
+
+
+def test_ctrl_c_ends_the_read_of_an_audio_file_of_many_chunks(tmp_path):
+    """A WAV header and 2 GB of zeros after its samples (a sparse file):
+    the walk over its 268 million empty chunks took 107 s, and Ctrl-C acted
+    only at its end."""
+    import struct
+
+    path = tmp_path / "zeros.wav"
+    samples = struct.pack("<4h", 1, 2, 3, 4)
+    body = (b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)
+            + b"data" + struct.pack("<I", len(samples)) + samples)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+        f.truncate(2 << 30)
+    sender = interrupt_soon(0.05)
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt, match="interrupted"):
+        quillet.read_columns(path)
+    sender.join()
+    assert time.perf_counter() - start < 5  # ended early, not at the end of the walk
