@@ -2,7 +2,7 @@
 processes, beside a plain Python loop over the same records with quillet and
 with SciPy/NumPy, all in one run.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/compare_batch.py [RECORDS] [SAMPLES]
+    /usr/bin/python3 bench/compare_batch.py [RECORDS] [SAMPLES]
 
 Each batch measures every record twice, with find_peaks (height, threshold
 and distance filters on) and with statistics; every time is the best of three

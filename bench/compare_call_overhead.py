@@ -7,8 +7,7 @@ NumPy peers: one call (np.max) as the floor of any NumPy call, and the
 one-liner that computes the same eight statistics. The C++ figures come from
 bench_call_overhead (Google Benchmark), run by this script.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/compare_call_overhead.py \
-        --cpp build/bench/bench_call_overhead
+    /usr/bin/python3 bench/compare_call_overhead.py --cpp build/bench/bench_call_overhead
 """
 
 import argparse
@@ -16,6 +15,7 @@ import json
 import subprocess
 import timeit
 
+import peer_timing  # noqa: F401  (first: the build's package, and no old-OpenBLAS settings)
 import numpy as np
 
 import quillet

@@ -14,24 +14,31 @@ pinned already; the benchmark program it starts inherits that.
   channel-wide band (goal <= 5x), and the host's peak extra heap of one call.
 - quillet.spectrum against scipy.signal.periodogram (and welch for Welch
   segments), both called from Python on the same records, interleaved, each
-  repetition on its own record; a ratio is printed only when both sides
-  agree: every bin within 1e-12 of the largest bin (the FFTs add their
-  rounding differently). Goal at 1e6 samples: no slower than SciPy.
-- Peak extra memory of one spectrum per input byte, as the growth of the
-  resident set of a fresh process over its input (both sides the same way).
+  repetition on its own record: smooth lengths, prime ones (1e5+3, 1e6+3,
+  1e7+19) and others with a large prime factor, every window at 1e5+3, Welch segments of a power of two and of
+  the prime 1009, and the THD path from samples (spectrum, harmonics and
+  figures against periodogram and the NumPy steps of compare_distortion.py).
+  A ratio is printed only when both sides agree: every bin within 1e-12 of
+  the largest bin (the FFTs add their rounding differently), the figures
+  within 1e-9 dB. Goal: no slower than SciPy at 1e6 and wherever it is
+  marked.
+- Peak extra memory of one call of a case, as the growth of the resident
+  set of a fresh process over its input (both sides the same way, C++
+  allocations included), against SciPy's.
 """
 import argparse
+import json
 import os
-import statistics as stats
 import sys
 import tempfile
-import time
 
 from peer_timing import bench_medians, mark, peak_extra_bytes, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
 import numpy as np
 import scipy
 import scipy.signal
+
+from compare_distortion import enbw, interleaved, numpy_figures, numpy_harmonics, quillet_figures
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPETITIONS = 7
@@ -52,65 +59,102 @@ def agree(ours, theirs):
     return np.array_equal(ours.f, f) and np.max(np.abs(ours.pxx - pxx)) <= 1e-12 * np.max(np.abs(pxx))
 
 
-CASES = {
-    # name: quillet keywords, scipy function and keywords
-    "periodogram hann": ({}, scipy.signal.periodogram, {"window": "hann"}),
-    "periodogram flattop": ({"window": "flattop"}, scipy.signal.periodogram, {"window": "flattop"}),
-    "welch hann 4096": ({"segment_length": 4096}, scipy.signal.welch, {"window": "hann", "nperseg": 4096}),
-}
+SCIPY_WINDOWS = {"rectangular": "boxcar", "kaiser": ("kaiser", 14.0)}
 
 
-def spectrum_rows(quillet, sizes, repetitions):
+def case(label, n, window="hann", segment=None, goal=False):
+    """A spectrum of n samples: quillet's window and keywords, SciPy's
+    function, window and keywords."""
+    theirs = {"window": SCIPY_WINDOWS.get(window, window)}
+    ours = {}
+    if segment:
+        ours["segment_length"] = segment
+        theirs["nperseg"] = segment
+    return {"label": label, "n": n, "window": window, "ours": ours,
+            "peer": "welch" if segment else "periodogram", "theirs": theirs, "goal": goal}
+
+
+def thd_case(label, n, goal):
+    return {"label": label, "n": n, "thd": True, "goal": goal}
+
+
+def spectrum_cases(quick):
+    cases = [case("periodogram hann", n, goal=n == 1000000) for n in (1000, 100000, 1000000, 1 << 20)]
+    cases += [case("periodogram flattop", n, "flattop") for n in (1000, 1000000)]
+    primes = (100003, 1000003) if quick else (100003, 1000003, 10000019)
+    cases += [case("periodogram hann, prime", n, goal=True) for n in primes]
+    cases += [case(f"periodogram hann, {label}", n, goal=True)
+              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024))]
+    cases += [case(f"periodogram {w}, prime", 100003, w, goal=True)
+              for w in ("rectangular", "flattop", "blackmanharris", "kaiser")]
+    cases += [case("welch hann 1024", 100000, segment=1024, goal=True),
+              case("welch hann 4096", 1000000, segment=4096, goal=True),
+              case("welch hann 1009 (prime)", 100000, segment=1009, goal=True),
+              case("welch hann 1009 (prime)", 1000000, segment=1009, goal=True)]
+    if not quick:
+        cases.append(case("welch hann 65536", 10000000, segment=65536, goal=True))
+    cases += [thd_case("THD from samples, prime", 1000003, True),
+              thd_case("THD from samples", 1000000, False)]
+    return cases
+
+
+def sides(quillet, c):
+    """The two calls of a case and whether their results agree."""
+    if c.get("thd"):
+
+        def ours(x):
+            s = quillet.spectrum(x, FS, "hann")
+            return quillet_figures(quillet, s.f, s.pxx, enbw("hann", x.size))[1]
+
+        def theirs(x):
+            f, pxx = scipy.signal.periodogram(x, FS, window="hann")
+            powers, _, total, noise, spur = numpy_harmonics(f, pxx, enbw("hann", x.size))
+            return numpy_figures(powers, total, noise, spur)
+
+        return ours, theirs, lambda a, b: np.allclose(a, b, rtol=0, atol=1e-9)
+    peer = getattr(scipy.signal, c["peer"])
+    window = c["theirs"]["window"]
+    theirs = {**c["theirs"], "window": tuple(window) if isinstance(window, list) else window}  # a list from JSON
+    return (lambda x: quillet.spectrum(x, FS, c["window"], **c["ours"]),
+            lambda x: peer(x, FS, **theirs), agree)
+
+
+def spectrum_rows(quillet, cases, repetitions):
     rows = []
-    for n in sizes:
-        records = [record(n, 100 * n + r) for r in range(repetitions)]
-        for name, (ours_kw, peer, theirs_kw) in CASES.items():
-            if name.startswith("welch") and n < 4096:
-                continue
-            window = ours_kw.get("window", "hann")
-            options = {k: v for k, v in ours_kw.items() if k != "window"}
-
-            def ours(x):
-                return quillet.spectrum(x, FS, window, **options)
-
-            def theirs(x):
-                return peer(x, FS, **theirs_kw)
-            same = all(agree(ours(x), theirs(x)) for x in (records[0], records[-1]))
-            ours_t, theirs_t = [], []
-            for r, x in enumerate(records):
-                order = (ours, theirs) if r % 2 == 0 else (theirs, ours)
-                for side in order:
-                    start = time.perf_counter()
-                    side(x)
-                    elapsed = time.perf_counter() - start
-                    (ours_t if side is ours else theirs_t).append(elapsed)
-            rows.append({"n": n, "case": name, "ours": stats.median(ours_t), "theirs": stats.median(theirs_t),
-                         "agree": same})
+    for c in cases:
+        records = [record(c["n"], 100 * c["n"] + r) for r in range(repetitions)]
+        ours, theirs, same = sides(quillet, c)
+        agreed = all(same(ours(x), theirs(x)) for x in (records[0], records[-1]))
+        ours_s, theirs_s = interleaved(ours, theirs, records)
+        rows.append({**c, "ours_s": ours_s, "theirs_s": theirs_s, "agree": agreed})
         del records
     return rows
 
 
-# One Hann periodogram by the side named first in the probe's arguments.
-SPECTRUM_RUN = """
-if arguments[0] == "quillet":
-    import quillet
-    run = lambda v: quillet.spectrum(v, 48000.0, "hann")
-else:
-    from scipy.signal import periodogram
-    run = lambda v: periodogram(v, 48000.0, window="hann")
+# One call of a case (a JSON argument) by the side named first; the probe's
+# warm-up call on a few samples is a periodogram with the case's window.
+CASE_RUN = """
+import json
+c = json.loads(arguments[1])
+sys.path.insert(0, arguments[2])
+import compare_spectral
+quillet = __import__("quillet") if arguments[0] == "quillet" else None
+side = 0 if quillet else 1
+full = compare_spectral.sides(quillet, c)[side]
+warm = compare_spectral.sides(quillet, compare_spectral.case("", 64, c.get("window", "hann")))[side]
+run = lambda v: (full if v.size == c["n"] else warm)(v)
 """
 
 
-def memory_rows(python_path, sizes):
+def memory_rows(python_path, cases):
     rows = []
     with tempfile.TemporaryDirectory() as tmp:
-        for n in sizes:
+        for c in cases:
             path = os.path.join(tmp, "x.npy")
-            np.save(path, record(n, 7))
-            extra = {}
-            for side in ("quillet", "scipy"):
-                extra[side] = peak_extra_bytes(SPECTRUM_RUN, path, python_path, side) / (8.0 * n)
-            rows.append({"n": n, **extra})
+            np.save(path, record(c["n"], 7))
+            extra = {side: peak_extra_bytes(CASE_RUN, path, python_path, side, json.dumps(c), HERE)
+                     for side in ("quillet", "scipy")}
+            rows.append({**c, **extra})
     return rows
 
 
@@ -147,23 +191,23 @@ def main():
         print(f"{label:<20} {r['seconds'] * 1e3:>8.3f}ms {per * 1e6:>8.1f}us {ratio:>6.2f} {5:>5} "
               f"{mark(ratio <= 5) if code else '':>6} {r['peak_heap_bytes'] / 1e6:>9.3f}MB")
 
-    sizes = [1000, 100000, 1000000, 1 << 20, 1000003]
-    if args.quick:
-        sizes = [1000, 1000000]
+    cases = spectrum_cases(args.quick)
     print("\nquillet.spectrum / scipy.signal (time per call from Python)")
-    print(f"{'case':<22} {'n':>9} {'quillet':>11} {'scipy':>11} {'ratio':>6} {'goal':>5} {'':>6}")
-    for row in spectrum_rows(quillet, sizes, repetitions):
-        ratio = row["ours"] / row["theirs"]
+    print(f"{'case':<34} {'n':>9} {'quillet':>11} {'scipy':>11} {'ratio':>6} {'goal':>5} {'':>6}")
+    for row in spectrum_rows(quillet, cases, repetitions):
+        ratio = row["ours_s"] / row["theirs_s"]
         shown = f"{ratio:6.3f}" if row["agree"] else "  DIFF"
-        goal = row["n"] == 1000000
         ok = row["agree"] and ratio <= 1.0
-        print(f"{row['case']:<22} {row['n']:>9} {row['ours'] * 1e3:>9.3f}ms {row['theirs'] * 1e3:>9.3f}ms {shown} "
-              f"{'1' if goal else '':>5} {mark(ok) if goal else '':>6}")
+        print(f"{row['label']:<34} {row['n']:>9} {row['ours_s'] * 1e3:>9.3f}ms {row['theirs_s'] * 1e3:>9.3f}ms "
+              f"{shown} {'1' if row['goal'] else '':>5} {mark(ok) if row['goal'] else '':>6}")
 
-    print("\npeak extra memory of one Hann periodogram, bytes per input byte (fresh process)")
-    print(f"{'n':>9} {'quillet':>8} {'scipy':>8}")
-    for row in memory_rows(python_path, [1000000]):
-        print(f"{row['n']:>9} {row['quillet']:>8.3f} {row['scipy']:>8.3f}")
+    print("\npeak extra memory of one call, MiB (fresh process)")
+    print(f"{'case':<34} {'n':>9} {'quillet':>9} {'scipy':>9} {'ratio':>6} {'goal':>5} {'':>6}")
+    memory_cases = [c for c in cases if c["goal"] and c["n"] >= 100000]
+    for row in memory_rows(python_path, memory_cases):
+        ratio = row["quillet"] / row["scipy"]
+        print(f"{row['label']:<34} {row['n']:>9} {row['quillet'] / 2**20:>9.1f} {row['scipy'] / 2**20:>9.1f} "
+              f"{ratio:>6.3f} {1:>5} {mark(ratio <= 1.0):>6}")
 
 
 if __name__ == "__main__":

@@ -4,8 +4,12 @@ figures, timing the peer the same way, pinning the run to one core, and
 probing the peak extra memory of one call in a fresh process.
 
 Import this module before NumPy: it drops, for this process only, settings
-meant for old OpenBLAS builds that slow a current NumPy.
+meant for old OpenBLAS builds that slow a current NumPy. It also makes the
+default build's Python package importable, here and in the processes the
+script starts, unless a quillet package is importable already (PYTHONPATH,
+an installed one).
 """
+import importlib.util
 import json
 import os
 import subprocess
@@ -14,6 +18,13 @@ import timeit
 
 os.environ.pop("OPENBLAS_CORETYPE", None)
 os.environ.pop("OPENBLAS_L2_SIZE", None)
+
+BUILD_PYTHON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "python")
+_FOUND = importlib.util.find_spec("quillet")
+# (the C++ API's folder quillet/ of the checkout, when on the path, is no package: it has no origin)
+if (_FOUND is None or _FOUND.origin is None) and os.path.isdir(BUILD_PYTHON):
+    sys.path.insert(0, BUILD_PYTHON)
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [BUILD_PYTHON, os.environ.get("PYTHONPATH")]))
 
 SIZES = [1000, 100000, 1000000, 10000000]
 REPETITIONS = 5

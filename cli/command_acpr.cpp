@@ -28,19 +28,6 @@ formed with --window.
 
 Example: quillet acpr spectrum.csv --center 0 --channel-width 3.84e6 --adjacent-width 3.84e6 --offsets 5e6,10e6 --filter rrc,0.22)";
 
-std::vector<double> numbersOf(const std::string& option, const std::string& text) {
-    std::vector<double> values;
-    for (size_t start = 0;;) {
-        const size_t comma = text.find(',', start);
-        const std::optional<double> value =
-            parseNumber(text.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (!value) throw UsageError(option + " " + text + ": numbers separated by commas are needed");
-        values.push_back(*value);
-        if (comma == std::string::npos) return values;
-        start = comma + 1;
-    }
-}
-
 AcprFilterOptions filterOf(const std::string& text) {
     if (text.empty() || text == "none") return {};
     const size_t comma = text.find(',');

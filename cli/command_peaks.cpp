@@ -7,35 +7,89 @@
 #include "quillet/measurements.h"
 
 namespace quillet::cli {
+namespace {
+
+// One column of the table and its JSON key: a property per peak.
+struct PeakColumn {
+    std::string heading;  // the table's, one peak's word ("prominence")
+    std::string key;      // the JSON key, the Python attribute ("prominences")
+    std::vector<std::string> cells;
+    nlohmann::ordered_json json;
+};
+
+PeakColumn numbers(std::string heading, std::string key, const std::vector<double>& values) {
+    PeakColumn c{std::move(heading), std::move(key), {}, jsonNumbers(values)};
+    for (double v : values) c.cells.push_back(formatNumber(v));
+    return c;
+}
+
+PeakColumn numbers(std::string heading, std::string key, const ResultArray<double>& values) {
+    return numbers(std::move(heading), std::move(key), std::vector<double>(values.begin(), values.end()));
+}
+
+PeakColumn indices(std::string heading, std::string key, const ResultArray<std::int64_t>& values) {
+    const std::vector<std::int64_t> all(values.begin(), values.end());
+    PeakColumn c{std::move(heading), std::move(key), {}, all};
+    for (std::int64_t v : all) c.cells.push_back(std::to_string(v));
+    return c;
+}
+
+// index, value, x (when the file has an x column or states its sample
+// interval), then the properties the filters computed.
+std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line) {
+    std::vector<PeakColumn> columns;
+    columns.push_back(indices("index", "indices", peaks.indices));
+    columns.push_back(numbers("value", "values", peaks.values));
+    if (line.hasX || line.sampleInterval > 0) {
+        std::vector<double> xAtPeak;
+        for (std::int64_t index : peaks.indices)
+            xAtPeak.push_back(line.hasX ? line.x[static_cast<size_t>(index)]
+                                        : static_cast<double>(index) * line.sampleInterval);
+        columns.push_back(numbers("x", "x", xAtPeak));
+    }
+    if (const auto& p = peaks.plateaus) {
+        columns.push_back(indices("plateau_size", "plateau_sizes", p->plateauSizes));
+        columns.push_back(indices("left_edge", "left_edges", p->leftEdges));
+        columns.push_back(indices("right_edge", "right_edges", p->rightEdges));
+    }
+    if (const auto& p = peaks.prominences) {
+        columns.push_back(numbers("prominence", "prominences", p->prominences));
+        columns.push_back(indices("left_base", "left_bases", p->leftBases));
+        columns.push_back(indices("right_base", "right_bases", p->rightBases));
+    }
+    if (const auto& w = peaks.widths) {
+        columns.push_back(numbers("width", "widths", w->widths));
+        columns.push_back(numbers("width_height", "width_heights", w->widthHeights));
+        columns.push_back(numbers("left_ip", "left_ips", w->leftIps));
+        columns.push_back(numbers("right_ip", "right_ips", w->rightIps));
+    }
+    return columns;
+}
+
+}  // namespace
 
 int runPeaks(const PeaksOptions& options) {
     const LineColumns line = readLineColumns(options.line);
     const Peaks peaks = findPeaks(line.y, options.filters);
-
-    // x at each peak, when the file has an x column.
-    std::vector<double> xAtPeak;
-    if (line.hasX)
-        for (std::int64_t index : peaks.indices) xAtPeak.push_back(line.x[static_cast<size_t>(index)]);
+    // As SciPy warns: a window shorter than a flat top, a --rel-height of 0.
+    if (peaks.zeroProminence) std::cerr << "quillet peaks: warning: some peaks have a prominence of 0\n";
+    if (peaks.zeroWidth) std::cerr << "quillet peaks: warning: some peaks have a width of 0\n";
+    std::vector<PeakColumn> columns = columnsOf(peaks, line);
     if (options.line.json) {
-        const std::vector<double> values(peaks.values.begin(), peaks.values.end());
-        const std::vector<std::int64_t> indices(peaks.indices.begin(), peaks.indices.end());
-        nlohmann::ordered_json out{{"values", jsonNumbers(values)}, {"indices", indices}};
-        if (line.hasX) out["x"] = jsonNumbers(xAtPeak);
+        // values before indices, as the result is (values, indices).
+        std::swap(columns[0], columns[1]);
+        nlohmann::ordered_json out;
+        for (PeakColumn& c : columns) out[c.key] = std::move(c.json);
         writeJson(std::cout, out);
         return 0;
     }
-    std::vector<std::string> headings{"index", "value"};
-    std::vector<std::vector<std::string>> columns(2);
-    for (size_t i = 0; i < peaks.values.size(); ++i) {
-        columns[0].push_back(std::to_string(peaks.indices[i]));
-        columns[1].push_back(formatNumber(peaks.values[i]));
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> cells;
+    for (PeakColumn& c : columns) {
+        headings.push_back(c.heading);
+        cells.push_back(std::move(c.cells));
     }
-    if (line.hasX) {
-        headings.push_back("x");
-        columns.emplace_back();
-        for (double x : xAtPeak) columns.back().push_back(formatNumber(x));
-    }
-    printTable(std::cout, headings, columns, 0);
+    printTable(std::cout, headings, cells, 0);
     return 0;
 }
 

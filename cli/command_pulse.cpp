@@ -1,155 +1,118 @@
 #include "cli/command_pulse.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <array>
 #include <iostream>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/python_runner.h"
+#include "cli/record_plot.h"
+#include "cli/time_base.h"
+#include "cli/two_level_input.h"
 #include "cli/usage_error.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
-#include "quillet/sample_error.h"
 
 namespace quillet::cli {
 namespace {
 
-double numberOption(const std::string& option, const std::string& text) {
-    const std::optional<double> value = parseNumber(text);
-    if (!value) throw UsageError(option + " " + text + ": not a number");
-    return *value;
-}
-
-template <size_t N>
-std::array<double, N> numbersOption(const std::string& option, const std::string& text) {
-    std::array<double, N> values{};
-    size_t start = 0;
-    for (size_t i = 0; i < N; ++i) {
-        const size_t comma = text.find(',', start);
-        if ((comma == std::string::npos) != (i == N - 1))
-            throw UsageError(option + " " + text + ": " + std::to_string(N) + " numbers separated by commas are needed");
-        values[i] = numberOption(option, text.substr(start, comma == std::string::npos ? comma : comma - start));
-        start = comma + 1;
-    }
-    return values;
-}
-
 BilevelOptions optionsOf(const PulseOptions& o) {
     BilevelOptions b;
-    if (!o.stateLevels.empty()) b.stateLevels = numbersOption<2>("--state-levels", o.stateLevels);
-    b.tolerance = numberOption("--tolerance", o.tolerance);
-    b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
-    if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
+    levelOptionsOf(o.level, b);
     if (!o.seekDuration.empty()) b.seekDuration = numberOption("--seek-duration", o.seekDuration);
     b.aberrations = o.aberrations;
     b.cycles = o.cycles;
     return b;
 }
 
-// The samples as measured: the file's, held at each change with --steps.
-PulseSamples samplesOf(const PulseOptions& o) {
-    PulseSamples samples = readPulseSamples(o.input);
-    if (!o.dt.empty() && !samples.t.empty()) throw UsageError("--dt: the file has a t column already");
-    if (o.input.steps) {
-        if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
-        holdValues(samples);
-    }
-    return samples;
-}
-
-// The sample interval of a file without instants: --dt, a WAV file's rate,
-// or none (0).
-double intervalOf(const PulseOptions& o, const PulseSamples& samples) {
-    return o.dt.empty() ? samples.sampleInterval : numberOption("--dt", o.dt);
-}
-
-BilevelResult measure(const PulseOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
+BilevelResult measure(const TwoLevelOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
     if (!samples.t.empty()) return bilevelMetrics(samples.x, samples.t, b);
     if (!o.dt.empty() || samples.sampleInterval > 0) return bilevelMetrics(samples.x, intervalOf(o, samples), b);
     return bilevelMetrics(samples.x, b);
 }
 
-// The instants the measurement used: the file's, or k dt (dt = 1 without
-// one), formed as the C++ API forms them.
-std::vector<double> instantsOf(const PulseOptions& o, const PulseSamples& samples) {
-    if (!samples.t.empty()) return std::vector<double>(samples.t.begin(), samples.t.end());
-    const double interval = intervalOf(o, samples);
-    const double dt = interval > 0 ? interval : 1.0;
-    std::vector<double> t(samples.x.size());
-    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * dt;
-    return t;
-}
-
-std::string listOf(const double* values, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + numberText(values[i]);
-    return text;
-}
-
 // Draws the record with quillet.plot.bilevel in a Python child process,
 // which measures the same samples with the same options again.
 void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& samples) {
-    std::string path = (std::filesystem::temp_directory_path() / "quillet-pulse-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0) throw std::runtime_error(std::string("--plot: cannot make a temporary file: ") + std::strerror(errno));
-    std::vector<double> data = instantsOf(o, samples);
-    data.insert(data.end(), samples.x.begin(), samples.x.end());
-    const auto* bytes = reinterpret_cast<const char*>(data.data());
-    size_t left = data.size() * sizeof(double);
-    bool written = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, bytes, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        bytes += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::close(fd);
-    // Values joined to their options and the files after "--", so that none
-    // starting with '-' reads as an option.
-    std::vector<std::string> args{"plot-pulse", "--tolerance=" + numberText(b.tolerance),
-                                  "--ref-levels=" + listOf(b.refLevels.data(), 3),
-                                  "--title=" + std::filesystem::path(o.input.file).filename().string()};
-    if (b.stateLevels) args.push_back("--state-levels=" + listOf(b.stateLevels->data(), 2));
-    if (b.xLim) args.push_back("--x-lim=" + listOf(b.xLim->data(), 2));
+    std::vector<std::string> args{"plot-pulse"};
+    const std::vector<std::string> levels = levelArguments(b, o.level.input.file);
+    args.insert(args.end(), levels.begin(), levels.end());
     if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
     if (b.aberrations) args.emplace_back("--aberrations");
     if (b.cycles) args.emplace_back("--cycles");
-    args.insert(args.end(), {"--", path, o.plot});
-    const int status = written ? runPythonPartAndWait(args) : -1;
-    std::remove(path.c_str());
-    if (!written) throw std::runtime_error("--plot: cannot write a temporary file");
-    if (status != 0) throw std::runtime_error("--plot " + o.plot + ": the drawing failed");
+    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
 }
 
 const char* directionOf(double polarity) { return polarity > 0 ? "rising" : polarity < 0 ? "falling" : "unknown"; }
 
+// Rows of a table by element: index, direction (of the transition, or of the
+// crossing that starts the cycle) and value columns.
+struct ElementRows {
+    const std::vector<double>* polarity;
+    std::vector<std::pair<const char*, const std::vector<double>*>> columns;
+};
+
 // The per-transition columns after index and direction, with --aberrations
 // those of the aberrations too.
-std::vector<std::pair<const char*, const std::vector<double>*>> transitionColumns(const BilevelTransitions& tr,
-                                                                                  bool aberrations) {
-    std::vector<std::pair<const char*, const std::vector<double>*>> columns{
-        {"lower_cross_time", &tr.lowerCrossTimes}, {"mid_cross_time", &tr.midCrossTimes},
-        {"upper_cross_time", &tr.upperCrossTimes}, {"duration", &tr.durations},
-        {"slew_rate", &tr.slewRates}};
+ElementRows transitionRows(const BilevelTransitions& tr, bool aberrations) {
+    ElementRows rows{&tr.polarity,
+                     {{"lower_cross_time", &tr.lowerCrossTimes},
+                      {"mid_cross_time", &tr.midCrossTimes},
+                      {"upper_cross_time", &tr.upperCrossTimes},
+                      {"duration", &tr.durations},
+                      {"slew_rate", &tr.slewRates}}};
     if (aberrations)
-        columns.insert(columns.end(), {{"preshoot", &tr.preshoots},
-                                       {"overshoot", &tr.overshoots},
-                                       {"undershoot", &tr.undershoots},
-                                       {"settling_time", &tr.settlingTimes}});
-    return columns;
+        rows.columns.insert(rows.columns.end(), {{"preshoot", &tr.preshoots},
+                                                 {"overshoot", &tr.overshoots},
+                                                 {"undershoot", &tr.undershoots},
+                                                 {"settling_time", &tr.settlingTimes}});
+    return rows;
+}
+
+ElementRows cycleRows(const BilevelCycles& c) {
+    return {&c.polarity,
+            {{"start_time", &c.startTimes},
+             {"period", &c.periods},
+             {"positive_pulse_width", &c.positivePulseWidths},
+             {"negative_pulse_width", &c.negativePulseWidths},
+             {"positive_duty_cycle", &c.positiveDutyCycles},
+             {"negative_duty_cycle", &c.negativeDutyCycles}}};
+}
+
+nlohmann::ordered_json jsonRows(const ElementRows& rows) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < rows.polarity->size(); ++k) {
+        nlohmann::ordered_json row{{"index", k}, {"direction", directionOf((*rows.polarity)[k])}};
+        for (const auto& [name, values] : rows.columns) row[name] = jsonNumber((*values)[k]);
+        out.push_back(row);
+    }
+    return out;
+}
+
+void printRows(const ElementRows& rows) {
+    std::vector<std::string> headings{"index", "direction"};
+    std::vector<std::vector<std::string>> cells(2 + rows.columns.size());
+    for (const auto& column : rows.columns) headings.push_back(column.first);
+    for (size_t k = 0; k < rows.polarity->size(); ++k) {
+        cells[0].push_back(std::to_string(k));
+        cells[1].push_back(directionOf((*rows.polarity)[k]));
+        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(formatNumber((*rows.columns[c].second)[k]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, headings, cells, 2);
+}
+
+void printStatistics(const std::vector<BilevelStatistic>& statistics) {
+    std::vector<std::vector<std::string>> cells(7);
+    for (const BilevelStatistic& s : statistics) {
+        const ReadoutStatistics& v = s.statistics;
+        cells[0].push_back(s.name);
+        cells[1].push_back(std::to_string(v.count));
+        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(formatNumber(std::array{v.mean, v.std, v.min, v.max}[c]));
+        cells[6].push_back(s.unit);
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"readout", "count", "mean", "std", "min", "max", "unit"}, cells, 1);
 }
 
 void printJson(const BilevelResult& r, const PulseOptions& o) {
@@ -160,16 +123,17 @@ void printJson(const BilevelResult& r, const PulseOptions& o) {
         else
             out[readout.name] = jsonNumber(readout.value);
     }
-    if (o.transitions) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        const BilevelTransitions& tr = r.transitions;
-        const auto columns = transitionColumns(tr, o.aberrations);
-        for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
-            nlohmann::ordered_json row{{"index", k}, {"direction", directionOf(tr.polarity[k])}};
-            for (const auto& [name, values] : columns) row[name] = jsonNumber((*values)[k]);
-            rows.push_back(row);
-        }
-        out["transitions"] = rows;
+    if (o.transitions) out["transitions"] = jsonRows(transitionRows(r.transitions, o.aberrations));
+    if (o.table) out["cycles"] = jsonRows(cycleRows(r.cycles));
+    if (o.statistics) {
+        nlohmann::ordered_json statistics = nlohmann::ordered_json::object();
+        for (const BilevelStatistic& s : r.statistics)
+            statistics[s.name] = {{"count", s.statistics.count},
+                                  {"mean", jsonNumber(s.statistics.mean)},
+                                  {"std", jsonNumber(s.statistics.std)},
+                                  {"min", jsonNumber(s.statistics.min)},
+                                  {"max", jsonNumber(s.statistics.max)}};
+        out["statistics"] = statistics;
     }
     std::cout << out.dump() << "\n";
 }
@@ -182,19 +146,9 @@ void printText(const BilevelResult& r, const PulseOptions& o) {
         columns[2].push_back(readout.unit);
     }
     printTable(std::cout, {"readout", "value", "unit"}, columns, 1);
-    if (!o.transitions) return;
-    const BilevelTransitions& tr = r.transitions;
-    const auto values = transitionColumns(tr, o.aberrations);
-    std::vector<std::string> headings{"index", "direction"};
-    std::vector<std::vector<std::string>> rows(2 + values.size());
-    for (const auto& column : values) headings.push_back(column.first);
-    for (size_t k = 0; k < tr.midCrossTimes.size(); ++k) {
-        rows[0].push_back(std::to_string(k));
-        rows[1].push_back(directionOf(tr.polarity[k]));
-        for (size_t c = 0; c < values.size(); ++c) rows[2 + c].push_back(formatNumber((*values[c].second)[k]));
-    }
-    std::cout << "\n";
-    printTable(std::cout, headings, rows, 2);
+    if (o.statistics) printStatistics(r.statistics);
+    if (o.transitions) printRows(transitionRows(r.transitions, o.aberrations));
+    if (o.table) printRows(cycleRows(r.cycles));
 }
 
 }  // namespace
@@ -215,40 +169,38 @@ an edge crosses its middle reference level fails the measurement (exit 1,
 naming the row and column). --transitions adds one row per transition
 (index from 0, direction, crossing instants, duration, slew rate, and with
 --aberrations its preshoot, overshoot, undershoot and settling_time).
+--cycles --table adds one row per cycle of the counted transitions, a cycle
+starting at the first middle crossing and every second one after it (index,
+direction of its first crossing, start_time, period, positive_pulse_width,
+negative_pulse_width, and each pulse's duty cycle over its own cycle, from
+its crossing to the next of the same direction); nan where the crossings
+end. --statistics adds count, mean, std (n - 1), min and max of each mean
+readout over the transitions or cycles it counts, NaN values left out; the
+mean is the readout (frequency: of each cycle's 1/period). --json writes
+them as "transitions", "cycles" and "statistics".
 --plot FILE.png draws the waveform with its state and reference levels,
 crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
 
-Units: x is the unit of the samples, t the unit of the instants (seconds with
---dt in seconds or a WAV file).
+Units: x is the unit of the samples, t the unit of the instants: seconds
+with --dt in seconds, an audio file, a file that states its sample rate or
+interval (Samplerate: 1 MHz, Sample Interval, XInc, Start and Increment), or
+a time column in s, ms, us, ns or ps (read in seconds). The text output says
+the time base it used on stderr ("# time base: ...").
 
-Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png)";
+Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png
+         quillet pulse examples/clock.csv --cycles --table --statistics)";
 
 CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
     CLI::App* pulse = app.add_subcommand(
         "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
-    pulse->add_option("file", o.input.file,
-                      "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
-                      "audio file (WAV, FLAC, AIFF), a binary capture (.npy, .npz, .sr, HDF5; a raw dump with --format), "
-                      "or - for standard input")
-        ->required();
-    pulse->add_option("--dt", o.dt, "Sample interval of a file without a t column (default: 1, t = 0, 1, 2, ...)");
-    pulse->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
-    pulse->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
-    addReadOptions(pulse, o.input.read);
-    pulse->add_flag("--steps", o.input.steps,
-                    "Rows are value changes that hold until the next row (logic-analyser exports)");
-    pulse->add_option("--state-levels", o.stateLevels,
-                      "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)");
-    pulse->add_option("--tolerance", o.tolerance, "State band half-width, % of the amplitude (default 2)");
-    pulse->add_option("--ref-levels", o.refLevels,
-                      "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)");
-    pulse->add_option("--x-lim", o.xLim,
-                      "START,END of the window the readouts count, START at most END (default: the whole record)");
+    addTwoLevelOptions(pulse, o.level);
     pulse->add_option("--seek-duration", o.seekDuration, "Settling search after each middle crossing (default 2 % of the record)");
     pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
     pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
     pulse->add_flag("--transitions", o.transitions, "Also one row per transition");
+    pulse->add_flag("--table", o.table, "With --cycles, also one row per cycle");
+    pulse->add_flag("--statistics", o.statistics, "Also count, mean, std, min and max of each mean readout");
     pulse->add_option("--plot", o.plot, "Draw the measurement into FILE.png (runs Python with matplotlib)")
         ->type_name("FILE");
     pulse->add_flag("--json", o.json, "Write JSON");
@@ -260,18 +212,13 @@ int runPulse(const PulseOptions& o) {
     BilevelResult result;
     PulseSamples samples;
     BilevelOptions b;
-    try {
+    if (o.table && !o.cycles) throw UsageError("--table: the rows per cycle need --cycles");
+    measureForCommandLine(o.level, samples, [&] {
         b = optionsOf(o);
-        samples = samplesOf(o);
-        result = measure(o, samples, b);
-    } catch (const OptionError& error) {
-        const std::string& key = error.key();
-        throw UsageError(error.messageFor(key == "x"                 ? o.input.file
-                                          : key == "sample_interval" ? "--dt"
-                                                                     : commandLineOptionOf(key)));
-    } catch (const SampleError& error) {
-        throw std::runtime_error(error.messageFor(sampleOfFile(samples, error.index())));
-    }
+        samples = samplesOf(o.level);
+        result = measure(o.level, samples, b);
+    });
+    if (!o.json) noteTimeBase(samples.timeBase);
     if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)
         printJson(result, o);

@@ -6,22 +6,19 @@
 
 #include <string>
 
-#include "cli/pulse_input.h"
+#include "cli/two_level_input.h"
 
 namespace quillet::cli {
 
 struct PulseOptions {
-    PulseInputOptions input;
-    std::string dt;           // sample interval of a one-column file
-    std::string stateLevels;  // "LOW,HIGH"; empty: estimated
-    std::string tolerance = "2";
-    std::string refLevels = "10,50,90";
-    std::string xLim;         // "START,END"; empty: the whole record
+    TwoLevelOptions level;
     std::string seekDuration;
     bool aberrations = false;
     bool cycles = false;
     std::string plot;         // image file; empty: no drawing
     bool transitions = false;
+    bool table = false;       // one row per cycle (with cycles)
+    bool statistics = false;  // of each mean readout
     bool json = false;
 };
 

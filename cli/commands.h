@@ -28,7 +28,9 @@ int runCall(const CallOptions& options);
 // The columns of the file that stats and peaks measure: `x` and `y` select
 // by number (from 1) or name. By default a file of one column of samples is
 // y, and with more x is the first column of samples and y the second; in an
-// audio file x is the time and y the channel.
+// audio file x is the time and y the channel. A text file that states its
+// sample interval and has no time column (defaultTimeColumn) has y first and
+// x the sample index times the interval.
 struct LineOptions {
     std::string file;
     std::string x;
@@ -64,16 +66,22 @@ struct AcprOptions {
 struct ThdOptions {
     DistortionInputOptions input;
     std::optional<std::int64_t> nHarmonics;  // default 6
+    std::string band;                        // "LO,HI" (Hz); empty: 20,20000
+    std::string weighting;                   // "A"; empty: none
 };
 CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& options);
 CLI::App* addObwCommand(CLI::App& app, ObwOptions& options);
 CLI::App* addAcprCommand(CLI::App& app, AcprOptions& options);
 CLI::App* addThdCommand(CLI::App& app, ThdOptions& options);
-CLI::App* addImdCommand(CLI::App& app, DistortionInputOptions& options);
+struct ImdOptions {
+    DistortionInputOptions input;
+    std::optional<double> gain;  // dB, input to output; none: no iip3
+};
+CLI::App* addImdCommand(CLI::App& app, ImdOptions& options);
 int runChanpower(const ChanpowerOptions& options);
 int runObw(const ObwOptions& options);
 int runAcpr(const AcprOptions& options);
 int runThd(const ThdOptions& options);
-int runImd(const DistortionInputOptions& options);
+int runImd(const ImdOptions& options);
 
 }  // namespace quillet::cli

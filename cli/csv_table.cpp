@@ -67,8 +67,8 @@ void addCaptureOptions(CLI::App* command, ReadFlags& flags) {
     command->add_option("--endian", flags.endian, "Byte order of a raw dump's samples (default little)")
         ->check(CLI::IsMember({"little", "big"}));
     addCountOption(command, "--header-bytes", flags.headerBytes, "Bytes before a raw dump's first sample (default 0)");
-    addOptionalNumber(command, "--scale", flags.scale, "Each raw sample times this (default 1), ...");
-    addOptionalNumber(command, "--offset", flags.offset, "... plus this (default 0)");
+    addNumberOption(command, "--scale", flags.scale, "Each raw sample times this (default 1), ...");
+    addNumberOption(command, "--offset", flags.offset, "... plus this (default 0)");
     addCountOption(command, "--interleaved", flags.interleaved,
                    "Channels of a raw dump, frame after frame (default 1)");
     command->add_option("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)")
@@ -76,8 +76,8 @@ void addCaptureOptions(CLI::App* command, ReadFlags& flags) {
 }
 
 void addTimeBaseOptions(CLI::App* command, ReadFlags& flags) {
-    addOptionalNumber(command, "--dt", flags.dt, "Seconds per sample of a binary capture (over what the file says)");
-    addOptionalNumber(command, "--rate", flags.rate, "Samples per second of a binary capture (Hz; or --dt)");
+    addNumberOption(command, "--dt", flags.dt, "Seconds per sample of a binary capture (over what the file says)");
+    addNumberOption(command, "--rate", flags.rate, "Samples per second of a binary capture (Hz; or --dt)");
 }
 
 void addAllowTruncated(CLI::App* command, bool& allowTruncated) {
@@ -100,6 +100,7 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.dataset = flags.dataset;
     options.dt = flags.dt;
     options.rate = flags.rate;
+    options.rawValues = flags.rawValues;
     try {
         ColumnsFile file = readColumns(path, options);
         if (flags.channel != 0 && file.firstLine > 0)
@@ -107,6 +108,8 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
                              " is a text file; --channel chooses a channel of an audio file or a binary capture");
         // Without a time column, the channel chosen is the file's only column.
         if (flags.channel != 0 && file.sampleRate == 0) keepOnly(file, channelColumn(file, flags));
+        // The options named as typed when they gave a capture its time base.
+        if (file.sampleRate > 0 && (flags.dt || flags.rate)) file.timeBase.statement = flags.rate ? "--rate" : "--dt";
         for (const std::string& warning : file.warnings) std::cerr << "quillet: warning: " << warning << "\n";
         return file;
     } catch (const FileError& error) {
@@ -153,7 +156,9 @@ std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {
 const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {
     const auto found = cache.files.find(path);
     if (found != cache.files.end()) return found->second;
-    return cache.files.emplace(path, readInput(path, cache.read)).first->second;
+    ReadFlags flags = cache.read;
+    flags.rawValues = true;
+    return cache.files.emplace(path, readInput(path, flags)).first->second;
 }
 
 }  // namespace quillet::cli

@@ -21,6 +21,7 @@ struct ReadFlags {
     std::int64_t skipRows = 0;
     std::int64_t channel = 0;  // channel of audio or a binary capture, from 1; 0 when not given
     bool allowTruncated = false;
+    bool rawValues = false;    // the values as written: no time column made seconds
     // Binary captures: a raw dump's description, an HDF5 dataset, and (by
     // addTimeBaseOptions) the time base.
     std::string format;
@@ -65,7 +66,8 @@ std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);
 
 // Files read so far, by path, so that a file (standard input above all) is
-// read once however often it is named.
+// read once however often it is named; with their values as written, as the
+// entry points take them.
 struct ColumnsCache {
     std::map<std::string, ColumnsFile> files;
     ReadFlags read;  // for every file

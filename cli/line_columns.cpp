@@ -1,22 +1,29 @@
 #include "cli/line_columns.h"
 
 #include "cli/csv_table.h"
+#include "cli/time_base.h"
 
 namespace quillet::cli {
 
 LineColumns readLineColumns(const LineOptions& options) {
     ColumnsFile file = readInput(options.file, options.read);
     const bool audio = file.sampleRate > 0;
-    const bool single = file.columns.size() == 1;
+    const std::optional<size_t> fileX = audio ? std::optional<size_t>(0) : defaultTimeColumn(file);
     const size_t y = !options.y.empty() ? columnOf(file, options.y)
                      : audio            ? channelColumn(file, options.read)
-                                        : single ? 0 : 1;
+                                        : defaultSampleColumn(file, fileX);
+    const std::optional<size_t> x = !options.x.empty() ? columnOf(file, options.x) : fileX;
     LineColumns line{{}, std::move(file.columns[y]), false};
-    if (!options.x.empty() || !single) {
-        const size_t x = !options.x.empty() ? columnOf(file, options.x) : 0;
-        line.x = x == y ? line.y : std::move(file.columns[x]);
+    std::string timeBase = "none: x is the sample index (--x names a column of instants)";
+    if (x) {
+        timeBase = "x is " + timeColumnText(file, *x);
+        line.x = *x == y ? line.y : std::move(file.columns[*x]);
         line.hasX = true;
+    } else if (file.timeBase.interval > 0) {
+        line.sampleInterval = file.timeBase.interval;
+        timeBase = "x is the sample index times " + perSampleOfFile(file);
     }
+    if (!options.json) noteTimeBase(timeBase);
     return line;
 }
 

@@ -12,7 +12,11 @@ struct LineColumns {
     ResultArray<double> x;  // empty when the file has no x column
     ResultArray<double> y;
     bool hasX;
+    double sampleInterval = 0;  // without an x column: x = k sampleInterval, the file's; 0 for none
 };
+
+// The columns; for the text output, the time base they give is noted
+// (noteTimeBase).
 
 LineColumns readLineColumns(const LineOptions& options);
 

@@ -11,10 +11,13 @@
 
 #include <unistd.h>
 
+#include "cli/command_jitter.h"
 #include "cli/command_pulse.h"
+#include "cli/command_skew.h"
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/python_runner.h"
+#include "cli/time_base.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/call.h"
@@ -56,16 +59,25 @@ Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
 const char* const statsFooter = R"(
 Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
 peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
-index.
+index, times the sample interval when the file states one (Samplerate: 1 MHz);
+a time column in ms, us, ns or ps is read in seconds. The text output says the
+time base it used on stderr ("# time base: ...").
 
 Example: quillet stats clock.csv --x t --y x)";
 
 const char* const peaksFooter = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
-+inf sample. Rows: index (0-based), value, and x when the file has an x column;
---json writes {"values", "indices", "x"}.
++inf sample. Rows: index (0-based), value, and x when the file has an x column
+or states its sample interval (x as for stats);
+--json writes {"values", "indices", "x"}. The filters apply in this order:
+--plateau-size, --min-height, --threshold, --min-distance, --prominence,
+--width, then --n-peaks and --sort; the properties they compute are columns
+(plateau_size, left_edge, right_edge; prominence, left_base, right_base;
+width, width_height, left_ip, right_ip) and JSON keys (plateau_sizes, ...).
+"--prominence ," computes the prominences and keeps every peak.
 
-Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25)";
+Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25
+         quillet peaks noise.csv --prominence 0.2 --width 3,20 --wlen 500)";
 
 void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
     command->add_option("file", options.file, "Text table (CSV, an instrument's export), audio file or binary capture; - for standard input")
@@ -146,6 +158,16 @@ int main(int argc, char** argv) {
                     "A peak must rise at least this much over both neighbours (>= 0, default 0)");
     addNumberOption(peaks, "--min-distance", filters.minDistance,
                     "Of peaks at most this many samples apart (inclusive) the highest stays (>= 0, default 0)");
+    addRangeOption(peaks, "--plateau-size", filters.plateauSize,
+                   "Keep peaks whose flat top is so many samples long (a least, or MIN,MAX; applied first)");
+    addRangeOption(peaks, "--prominence", filters.prominence,
+                   "Keep peaks of this prominence (a least, or MIN,MAX with an end left empty for none)");
+    addRangeOption(peaks, "--width", filters.width,
+                   "Keep peaks of this width in samples, at --rel-height (a least, or MIN,MAX)");
+    addNumberOption(peaks, "--wlen", filters.wlen,
+                    "Window of the prominences in samples, centred on each peak (> 1, default the whole record)");
+    addNumberOption(peaks, "--rel-height", filters.relHeight,
+                    "Height of the widths below the peak, a part of its prominence (>= 0, default 0.5)");
     addCountOption(peaks, "--n-peaks", filters.nPeaks, "Keep at most this many, the first in --sort order (default all)");
     std::string sort = "location";
     peaks->add_option("--sort", sort, "Order: location (by index) or descend (by height, highest first)")
@@ -161,6 +183,12 @@ int main(int argc, char** argv) {
     PulseOptions pulseOptions;
     CLI::App* pulse = addPulseCommand(app, pulseOptions);
     addDigits(pulse);
+    JitterCommandOptions jitterOptions;
+    CLI::App* jitter = addJitterCommand(app, jitterOptions);
+    addDigits(jitter);
+    SkewCommandOptions skewOptions;
+    CLI::App* skewCommand = addSkewCommand(app, skewOptions);
+    addDigits(skewCommand);
 
     ChanpowerOptions chanpowerOptions;
     CLI::App* chanpower = addChanpowerCommand(app, chanpowerOptions);
@@ -170,7 +198,7 @@ int main(int argc, char** argv) {
     CLI::App* acpr = addAcprCommand(app, acprOptions);
     ThdOptions thdOptions;
     CLI::App* thd = addThdCommand(app, thdOptions);
-    DistortionInputOptions imdOptions;
+    ImdOptions imdOptions;
     CLI::App* imd = addImdCommand(app, imdOptions);
     for (CLI::App* command : {chanpower, obw, acpr, thd, imd}) addDigits(command);
 
@@ -204,6 +232,10 @@ int main(int argc, char** argv) {
             status = runStats(statsOptions);
         } else if (*pulse) {
             status = runPulse(pulseOptions);
+        } else if (*jitter) {
+            status = runJitter(jitterOptions);
+        } else if (*skewCommand) {
+            status = runSkew(skewOptions);
         } else if (*chanpower) {
             status = runChanpower(chanpowerOptions);
         } else if (*obw) {
@@ -236,5 +268,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.rdbuf(terminal);
+    sayTimeBase();
     return writeOut(collected.str()) ? status : 1;
 }

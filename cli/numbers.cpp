@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/usage_error.h"
 #include "quillet/columns_file.h"
 
 namespace quillet::cli {
@@ -15,6 +16,19 @@ int displayDigits = 0;
 
 std::optional<double> parseNumber(std::string_view text, bool* outOfRange) {
     return quillet::parseNumber(text, '.', outOfRange);
+}
+
+std::vector<double> numbersOf(const std::string& option, const std::string& text) {
+    std::vector<double> values;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        const std::optional<double> value =
+            parseNumber(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (!value) throw UsageError(option + " " + text + ": numbers separated by commas are needed");
+        values.push_back(*value);
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
 }
 
 void setDisplayDigits(int digits) { displayDigits = digits; }

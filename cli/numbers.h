@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet::cli {
 
@@ -13,6 +14,10 @@ namespace quillet::cli {
 // and "infinity" in any case. Nothing when the text is anything else, or a
 // number beyond the range of a double (then *outOfRange is set, when given).
 std::optional<double> parseNumber(std::string_view text, bool* outOfRange = nullptr);
+
+// The numbers of an option's "A,B,..." (UsageError naming `option` when a
+// part is no number).
+std::vector<double> numbersOf(const std::string& option, const std::string& text);
 
 // 0: shortest round-trip digits (the default); N > 0: N significant digits.
 void setDisplayDigits(int digits);

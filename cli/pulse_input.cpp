@@ -1,36 +1,64 @@
 #include "cli/pulse_input.h"
 
+#include <algorithm>
+
+#include "cli/time_base.h"
+#include "cli/usage_error.h"
+
 namespace quillet::cli {
 
 namespace {
 
-// The samples of column x, named as the file numbers and names it.
-void takeX(ColumnsFile& file, size_t x, PulseSamples& samples) {
+// The samples of column x, named as the file numbers and names it; moved out
+// of the file unless `copy`.
+void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     samples.source = file.source;
     samples.xColumn = "column " + std::to_string(columnNumber(file, x));
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
-    samples.x = std::move(file.columns[x]);
+    samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
 }
 
 }  // namespace
 
-PulseSamples readPulseSamples(const PulseInputOptions& options) {
+std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs,
+                                            std::optional<double> givenInterval) {
+    if (givenInterval && !options.t.empty()) throw UsageError("--dt: --t names the column of instants already");
     ColumnsFile file = readInput(options.file, options.read);
-    PulseSamples samples;
-    const bool single = file.columns.size() == 1;
-    if (file.sampleRate > 0) {
-        const size_t x = !options.x.empty() ? columnOf(file, options.x) : channelColumn(file, options.read);
-        if (!options.t.empty())
-            samples.t = file.columns[columnOf(file, options.t)];
-        else
-            samples.sampleInterval = 1.0 / file.sampleRate;
-        takeX(file, x, samples);
-        return samples;
+    const bool audio = file.sampleRate > 0;
+    const std::optional<size_t> fileTime = audio ? std::nullopt : defaultTimeColumn(file);
+    // --dt wins over the interval the file states, not over the instants it writes.
+    if (givenInterval && fileTime && !file.timeBase.fromSequence)
+        throw UsageError("--dt: the file has a t column already");
+    // --t, else --dt, else the file's time column or stated interval.
+    const std::optional<size_t> t = !options.t.empty() ? columnOf(file, options.t)
+                                    : givenInterval    ? std::nullopt
+                                                       : fileTime;
+    PulseSamples time;
+    if (t) {
+        time.t = file.columns[*t];
+        time.timeBase = timeColumnText(file, *t);
+    } else if (givenInterval) {
+        time.sampleInterval = *givenInterval;
+        time.timeBase = perSample(*givenInterval, "--dt");
+    } else if (file.timeBase.interval > 0) {
+        time.sampleInterval = file.timeBase.interval;
+        time.timeBase = perSampleOfFile(file);
+    } else {
+        time.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
-    const size_t x = !options.x.empty() ? columnOf(file, options.x) : single ? 0 : 1;
-    if (!options.t.empty() || !single) samples.t = file.columns[!options.t.empty() ? columnOf(file, options.t) : 0];
-    takeX(file, x, samples);
-    return samples;
+    std::vector<size_t> columns;
+    for (const std::string& x : xs)
+        columns.push_back(!x.empty() ? columnOf(file, x)
+                          : audio    ? channelColumn(file, options.read)
+                                     : defaultSampleColumn(file, fileTime));
+    std::vector<PulseSamples> channels;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        channels.push_back(time);
+        const bool takenAgain = std::find(columns.begin() + static_cast<std::ptrdiff_t>(c) + 1, columns.end(),
+                                          columns[c]) != columns.end();
+        takeX(file, columns[c], channels.back(), takenAgain);
+    }
+    return channels;
 }
 
 void holdValues(PulseSamples& samples) {

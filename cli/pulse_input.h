@@ -2,6 +2,7 @@
 // a text table (plain, or a scope's or logic analyser's export) or an audio file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,17 +22,23 @@ struct PulseInputOptions {
 struct PulseSamples {
     ResultArray<double> x;
     ResultArray<double> t;      // empty: no instants in the file
-    double sampleInterval = 0;  // from an audio file's rate; 0 otherwise
+    double sampleInterval = 0;  // --dt, or the file's (its rate, or an interval it states); 0 otherwise
+    std::string timeBase;       // what the time axis is, for "# time base: ..."
     std::string source;         // the file as named
     std::string xColumn;        // "column 2 (x)": the x column as the file numbers and names it
     bool held = false;          // two samples a row (holdValues)
 };
 
-// Text: one column of samples is x; with more, t is the first and x the
-// second unless chosen. Audio: x is the chosen channel (default 1) and the
+// The samples of the x columns `xs` of one file, read once, each with the
+// instants. Text: x is the first column that is not the file's time column
+// (defaultTimeColumn) unless chosen (an empty x: the default); t is --t, else
+// the file's time column unless `givenInterval` (--dt) is given, which wins
+// over the interval the file states and its sequence column (and is refused
+// beside a t column). Audio: x is the chosen channel (default 1) and the
 // rate gives the sample interval, unless --t names a column. Faults throw
 // UsageError naming the file.
-PulseSamples readPulseSamples(const PulseInputOptions& options);
+std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs,
+                                            std::optional<double> givenInterval);
 
 // Rows of value changes as a waveform that holds each value until the next
 // instant: (t(k), x(k - 1)) is put before every (t(k), x(k)), so each change

@@ -4,6 +4,7 @@
 
 #include "cli/csv_table.h"
 #include "cli/numbers.h"
+#include "cli/time_base.h"
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
@@ -16,18 +17,24 @@ void refuseGiven(const std::vector<const CLI::Option*>& options, const std::stri
         if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
 }
 
-// The samples: the --y column, else an audio file's channel (--channel), a
-// one-column file's column or the second of several.
+// The samples: the --y column, else an audio file's channel (--channel), or
+// the first column that is not the file's time column. Their rate: --rate,
+// else the file's (an audio file's, or one a text file states).
 InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile& file) {
     const bool audio = file.sampleRate > 0;
     const size_t column = !o.y.empty() ? columnOf(file, o.y)
                           : audio      ? channelColumn(file, o.read)
-                                       : file.columns.size() == 1 ? 0 : 1;
+                                       : defaultSampleColumn(file, defaultTimeColumn(file));
     if (audio && o.rate) throw UsageError("--rate: an audio file gives its own rate");
-    if (!audio && !o.rate) throw UsageError(o.file + ": samples need --rate (samples per second)");
+    const bool stated = file.timeBase.interval > 0;
+    if (!audio && !o.rate && !stated)
+        throw UsageError(o.file + ": samples need --rate (samples per second; the file states none)");
+    const double rate = audio ? file.sampleRate : o.rate ? *o.rate : 1.0 / file.timeBase.interval;
+    if (!o.json) noteTimeBase(o.rate ? perSample(1.0 / rate, "--rate") : perSampleOfFile(file));
     try {
-        Spectrum s = spectrum(file.columns[column], audio ? file.sampleRate : *o.rate, o.spectrum);
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth};
+        Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth,
+                             audio && file.sampleBits > 0 ? 1.0 : NAN};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
     }
@@ -50,22 +57,24 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
         ->required();
     o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
     command->add_option("--y", o.y,
-                        "y column of a spectrum (default 2), or the samples' column (default 1, or 2 with 2+ "
-                        "columns)");
-    command->add_flag("--samples", o.samples, "The text file holds samples; their spectrum is measured");
+                        "y column of a spectrum (default 2), or the samples' column (default: the first that is "
+                        "not the file's time column: 1, or 2 with 2+ columns)");
+    command->add_flag("--samples", o.samples,
+                      "The text file holds samples; their spectrum is measured (implied when the file states its "
+                      "sample rate or interval)");
     addReadOptions(command, o.read);
     SpectrumOptions& s = o.spectrum;
     o.samplesOnly = {
-        addOptionalNumber(command, "--rate", o.rate, "Samples per second of text samples (Hz; an audio file has its own)"),
+        addNumberOption(command, "--rate", o.rate, "Samples per second of text samples, over the rate the file states (Hz; an audio file has its own)"),
         command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
             ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
         addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
         command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
             ->check(CLI::IsMember({"constant", "none"})),
-        addOptionalNumber(command, "--segment-length", s.segmentLength,
-                          "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
-        addOptionalNumber(command, "--overlap", s.overlap,
-                          "Samples shared by successive segments (default: half a segment)", "COUNT"),
+        addNumberOption(command, "--segment-length", s.segmentLength,
+                        "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
+        addNumberOption(command, "--overlap", s.overlap,
+                        "Samples shared by successive segments (default: half a segment)", "COUNT"),
     };
     command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
         ->type_name("FILE.png");
@@ -74,7 +83,7 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
 
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
     const ColumnsFile file = readInput(o.file, o.read);
-    if (file.sampleRate > 0 || o.samples) {
+    if (file.sampleRate > 0 || o.samples || file.timeBase.interval > 0) {
         refuseGiven(o.spectrumFileOnly, "only for a spectrum file, not for samples");
         return spectrumOfSamples(o, file);
     }
@@ -88,8 +97,8 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
 }
 
 void addBandOptions(CLI::App* command, BandOptions& o) {
-    addOptionalNumber(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
-    addOptionalNumber(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
+    addNumberOption(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
+    addNumberOption(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
 }
 
 std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
@@ -113,9 +122,9 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
 
 void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {
     addSpectrumInputOptions(command, o.input, plotWhat);
-    addOptionalNumber(command, "--rbw", o.rbw,
-                      "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
-                      "window's equivalent noise bandwidth)");
+    addNumberOption(command, "--rbw", o.rbw,
+                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
+                    "window's equivalent noise bandwidth)");
     std::vector<const CLI::Option*>& fileOnly = o.input.spectrumFileOnly;
     fileOnly.push_back(command->add_flag("--power-spectrum", o.form.powerSpectrum,
                                          "y holds powers per rbw, not densities (power / rbw)"));

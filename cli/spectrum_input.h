@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,10 @@ namespace quillet::cli {
 struct SpectrumInputOptions {
     std::string file;      // "-": standard input
     std::string f;         // spectrum file: f column, 1-based index or header name (default 1)
-    std::string y;         // y column (default 2), or the samples' column (default 1, or 2 with 2+ columns)
-    bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file)
+    std::string y;         // y column (default 2), or the samples' column (default: the first not of time)
+    bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file or a stated rate)
     ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel
-    std::optional<double> rate;  // text samples: samples per second
+    std::optional<double> rate;  // text samples: samples per second, over the rate the file states
     SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;
@@ -43,6 +44,7 @@ struct InputSpectrum {
     std::vector<double> y;  // as the file holds it, or the density formed from the samples
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
+    double fullScale = NAN;  // samples of an integer-coded audio file: 1, their full scale as read; else NaN
 };
 
 // Throws UsageError for a file fault or an option that does not fit the

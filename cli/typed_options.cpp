@@ -6,6 +6,19 @@
 
 namespace quillet::cli {
 
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
+                             const std::string& help, const char* typeName) {
+    return app
+        ->add_option_function<std::string>(
+            name,
+            [name, &target](const std::string& text) {
+                target = parseNumber(text);
+                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+            },
+            help)
+        ->type_name(typeName);
+}
+
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help) {
     return app
         ->add_option_function<std::string>(
@@ -19,17 +32,27 @@ CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& tar
         ->type_name("NUMBER");
 }
 
-CLI::Option* addOptionalNumber(CLI::App* app, const std::string& name, std::optional<double>& target,
-                               const std::string& help, const char* typeName) {
+CLI::Option* addRangeOption(CLI::App* app, const std::string& name, std::optional<PeakRange>& target,
+                            const std::string& help) {
     return app
         ->add_option_function<std::string>(
             name,
             [name, &target](const std::string& text) {
-                target = parseNumber(text);
-                if (!target) throw CLI::ValidationError(name, "'" + text + "' is not a number");
+                const std::size_t comma = text.find(',');
+                const auto end = [&](const std::string& part) -> PeakLimit {
+                    if (part.empty() && comma != std::string::npos) return {};
+                    const std::optional<double> value = parseNumber(part);
+                    if (!value)
+                        throw CLI::ValidationError(name, "'" + text + "' is not a number or a range MIN,MAX");
+                    return *value;
+                };
+                if (comma == std::string::npos)
+                    target = PeakRange(end(text));
+                else
+                    target = PeakRange(end(text.substr(0, comma)), end(text.substr(comma + 1)));
             },
             help)
-        ->type_name(typeName);
+        ->type_name("MIN[,MAX]");
 }
 
 namespace {

@@ -9,13 +9,19 @@
 #include <optional>
 #include <string>
 
+#include "quillet/measurements.h"
+
 namespace quillet::cli {
 
 // --name NUMBER: a decimal number, nan, inf or -inf.
 CLI::Option* addNumberOption(CLI::App* app, const std::string& name, double& target, const std::string& help);
-// --name NUMBER that may be left out.
-CLI::Option* addOptionalNumber(CLI::App* app, const std::string& name, std::optional<double>& target,
-                               const std::string& help, const char* typeName = "NUMBER");
+// --name NUMBER that may be left out; `typeName` shows in the help.
+CLI::Option* addNumberOption(CLI::App* app, const std::string& name, std::optional<double>& target,
+                             const std::string& help, const char* typeName = "NUMBER");
+// --name MIN[,MAX]: a least value, or both ends of a range with either left
+// empty for an open end (",20", "3,", ",").
+CLI::Option* addRangeOption(CLI::App* app, const std::string& name, std::optional<PeakRange>& target,
+                            const std::string& help);
 // --name COUNT: a whole number (no limit when not given).
 CLI::Option* addCountOption(CLI::App* app, const std::string& name, std::optional<std::int64_t>& target,
                             const std::string& help);

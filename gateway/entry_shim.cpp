@@ -15,7 +15,7 @@ static_assert(largestOutputCount() <= MaxOutputs, "an entry point has more resul
 
 void runEntryShim(const EntryPoint& entry, int32_t outCount, int32_t count, HostArray* const* handles) {
     const SiteRecord site{entry.name, entry.name, __FILE__, __LINE__, 0};
-    const CallContext ctx{&site, rootContext, nullptr};
+    const CallContext ctx{&site, threadRootContext(), nullptr};
     if (count != entry.inputCount) {
         const MessageArg args[2] = {messageInt(entry.inputCount), messageString(entry.name)};
         qrt_raiseError(&ctx, ctx.site, msg::WrongNumberOfInputs, 2, args);

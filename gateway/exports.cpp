@@ -15,7 +15,7 @@ void xavFunction(int32_t outCount, HostArray** outSlots, int32_t inCount, HostAr
     using namespace quillet;
     qrt_registerAtExit(&moduleAtExit);
     moduleInitialize();
-    const CallContext ctx{QUILLET_SITE("xavFunction"), rootContext, nullptr};
+    const CallContext ctx{QUILLET_SITE("xavFunction"), threadRootContext(), nullptr};
     const int32_t index = qrt_resolveEntryPoint(&ctx, inCount, inHandles, entryPointNames.data(), EntryPointCount);
     if (index < 0 || index >= EntryPointCount) return;
     runEntryShim(entryPointTable[index], outCount, inCount - 1, inHandles + 1);

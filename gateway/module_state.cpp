@@ -5,16 +5,24 @@
 namespace quillet {
 namespace {
 
+// One record for every thread's calls: the host only reads it, and writes
+// its first-time flags once.
 ModuleContextRecord moduleContextRecord{
     true, false, QRT_RUNTIME_VERSION, nullptr, "quillet", nullptr, false, {0, 0, 0, 0}, nullptr,
 };
 
+// Per thread: the host runs calls of several threads side by side, each
+// call on one thread from start to end, so a thread's root context and the
+// flag of its calls are the module-wide state of the call it runs.
+thread_local RootContext* rootContext = nullptr;
+
 }  // namespace
 
-RootContext* rootContext = nullptr;
-// Set again by every moduleInitialize; starts at the host's flag so that kernels
-// run outside a gateway call can poll too.
-uint8_t* interruptFlag = qrt_interruptFlagAddress();
+// Set again by every moduleInitialize; starts at the host's flag for the
+// thread, so that kernels run outside a gateway call can poll too.
+thread_local uint8_t* interruptFlag = qrt_interruptFlagAddress();
+
+RootContext* threadRootContext() { return rootContext; }
 
 void moduleInitialize() {
     rootContext = qrt_createRootContext(&moduleContextRecord, 1);

@@ -1,11 +1,13 @@
-// Module-wide state kept by the gateway between its own steps of a call.
+// Module-wide state kept by the gateway between its own steps of a call, one
+// for each thread that calls.
 #pragma once
 
 #include "runtime/host_runtime.h"
 
 namespace quillet {
 
-extern RootContext* rootContext;
+// The root context of the call this thread runs.
+RootContext* threadRootContext();
 
 void moduleInitialize();
 void moduleTerminate();

@@ -32,41 +32,45 @@ void trackIfInCall(HostArray* array) {
     array->callOwned = true;
 }
 
-// Freed array records kept for the next arrays, each with the room of its
-// extents: a call makes and frees a dozen arrays, and a record is two
-// allocations. The address sanitizer build keeps none, so that it sees every
-// use after a free.
+// Freed array records kept for the next arrays of the thread, each with the
+// room of its extents: a call makes and frees a dozen arrays, and a record
+// is two allocations. The address sanitizer build keeps none, so that it
+// sees every use after a free.
 #if QUILLET_ADDRESS_SANITIZER
 constexpr size_t kSpareRecords = 0;
 #else
 constexpr size_t kSpareRecords = 64;
 #endif
 
+// Given back when the thread ends; a record freed later still (by the end
+// of another thread-local object) is deleted at once.
 struct SpareRecords {
-    std::vector<HostArray*> records;
-    SpareRecords() { records.reserve(kSpareRecords); }
+    HostArray* records[kSpareRecords > 0 ? kSpareRecords : 1] = {};
+    size_t count = 0;
+    bool ended = false;
     ~SpareRecords() {
-        for (HostArray* record : records) delete record;
+        while (count > 0) delete records[--count];
+        ended = true;
     }
 };
 
-SpareRecords spareRecords;
+SpareRecords& spareRecords() { return threadOwn<SpareRecords>(); }
 
 HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool complex) {
-    std::vector<HostArray*>& spare = spareRecords.records;
+    SpareRecords& spare = spareRecords();
     std::unique_ptr<HostArray> fresh;
     HostArray* array = nullptr;
-    if (spare.empty()) {
+    if (spare.count == 0) {
         fresh = std::make_unique<HostArray>();
         array = fresh.get();
     } else {
-        array = spare.back();
+        array = spare.records[spare.count - 1];
     }
     array->dims.assign(dims, dimCount);  // may throw: the record is still spare or fresh
     if (fresh) {
         fresh.release();
     } else {
-        spare.pop_back();
+        spare.count -= 1;
     }
     array->cls = cls;
     array->complex = complex;
@@ -79,14 +83,14 @@ HostArray* newRecord(HostClass cls, const int32_t* dims, size_t dimCount, bool c
 }
 
 void retireRecord(HostArray* array) {
-    std::vector<HostArray*>& spare = spareRecords.records;
-    if (spare.size() == kSpareRecords) {
+    SpareRecords& spare = spareRecords();
+    if (spare.ended || spare.count == kSpareRecords) {
         delete array;
         return;
     }
     array->fieldNames.clear();
     array->fields.clear();
-    spare.push_back(array);  // within the reserved room: no allocation
+    spare.records[spare.count++] = array;
 }
 
 // Calls f(dims, count) with the extents a module passes, with trailing 1s
@@ -349,7 +353,7 @@ HostArray* qrt_protectArray(HostArray* array) {
             const int64_t rows = array->dims.size() == 0 ? 1 : array->dims[0];
             return {std::to_string(rows), std::to_string(rows == 0 ? 0 : count / rows)};
         });
-    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArrayOf(array->cls, array->dims.begin(), array->dims.size(), array->complex); });
+    HostArray* copy = host::hostOperation(nullptr, [&] { return host::makeArrayOf(array->cls, array->dims.begin(), array->dims.size(), array->complex, true); });
     const size_t bytes = static_cast<size_t>(count) * host::elementBytes(array->cls);
     if (bytes > 0) {
         std::memcpy(copy->data, array->data, bytes);

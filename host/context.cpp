@@ -1,6 +1,8 @@
 // Root contexts, the run-time stack, the heap-reference stack, the interrupt
-// flag, entry-point resolution and the return of results.
+// flag, entry-point resolution and the return of results, each for the call
+// of the calling thread.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -12,25 +14,45 @@ namespace quillet {
 namespace host {
 namespace {
 
-// Set by requestInterrupt from any thread or a signal handler: accessed
-// only atomically.
-uint8_t interruptFlag = 0;
-std::vector<void (*)()> atExitRoutines;
+// The module's at-exit routines, registered on every call from any thread:
+// slots filled in order and emptied only by unloadModules, so that a routine
+// is found before the first empty slot, with no lock.
+constexpr size_t kAtExitSlots = 16;
+std::atomic<void (*)()> atExitRoutines[kAtExitSlots];
 
-// The root context the last call destroyed, kept for the next call's: a
-// module makes one every call. The address sanitizer build keeps none, so
-// that it sees every use after a destroy.
+// True once `routine` is in a slot; false when every slot holds another.
+bool registerAtExitRoutine(void (*routine)()) {
+    for (std::atomic<void (*)()>& slot : atExitRoutines) {
+        void (*held)() = slot.load(std::memory_order_acquire);
+        if (held == nullptr && slot.compare_exchange_strong(held, routine, std::memory_order_acq_rel)) return true;
+        if (held == routine) return true;
+    }
+    return false;
+}
+
 constexpr bool kKeepRoot = !QUILLET_ADDRESS_SANITIZER;
-std::unique_ptr<RootContext> spareRoot;
 
-int64_t pollCountdown = 0;
-bool pollFired = false;
+// What a thread keeps of its calls: the state of the running or last one,
+// the root context its last call destroyed, kept for the next call's (a
+// module makes one every call; the address sanitizer build keeps none, so
+// that it sees every use after a destroy), and the interrupts injected into
+// its calls.
+struct ThreadCalls {
+    CallState state;
+    std::unique_ptr<RootContext> spareRoot;
+    int64_t pollCountdown = 0;
+    bool pollFired = false;
+};
+ThreadCalls& threadCalls() { return threadOwn<ThreadCalls>(); }
+
+uint8_t* threadInterruptFlag() { return &thisThread().interruptFlag; }
 
 // True for a poll that interruptAtPoll lets pass.
 bool passInjectedPoll() {
-    if (pollCountdown == 0) return false;
-    if (--pollCountdown != 0) return true;
-    pollFired = true;
+    ThreadCalls& calls = threadCalls();
+    if (calls.pollCountdown == 0) return false;
+    if (--calls.pollCountdown != 0) return true;
+    calls.pollFired = true;
     return false;
 }
 
@@ -47,25 +69,24 @@ bool isName(const char* name, std::string_view text) {
 }  // namespace
 
 void interruptAtPoll(int64_t k) {
-    pollCountdown = k;
-    pollFired = false;
-    __atomic_store_n(&interruptFlag, uint8_t{0}, __ATOMIC_RELAXED);
+    threadCalls().pollCountdown = k;
+    threadCalls().pollFired = false;
+    __atomic_store_n(threadInterruptFlag(), uint8_t{0}, __ATOMIC_RELAXED);
 }
 
-bool injectedInterruptFired() { return pollFired; }
+bool injectedInterruptFired() { return threadCalls().pollFired; }
 
 void raiseFlagOfInjectedInterrupt() {
-    if (pollCountdown != 0) __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED);
+    if (threadCalls().pollCountdown != 0) __atomic_store_n(threadInterruptFlag(), uint8_t{1}, __ATOMIC_RELAXED);
 }
 
-CallState theCall;
+CallState& callState() { return threadCalls().state; }
 
-void requestInterrupt() { __atomic_store_n(&interruptFlag, uint8_t{1}, __ATOMIC_RELAXED); }
-
+// The newest first, emptying the slots from the end so that the filled ones
+// stay in front.
 void unloadModules() {
-    std::vector<void (*)()> routines;
-    routines.swap(atExitRoutines);
-    for (auto routine : routines) routine();
+    for (size_t i = kAtExitSlots; i-- > 0;)
+        if (void (*routine)() = atExitRoutines[i].exchange(nullptr)) routine();
 }
 
 }  // namespace host
@@ -73,19 +94,21 @@ void unloadModules() {
 extern "C" {
 
 RootContext* qrt_createRootContext(ModuleContextRecord* record, int32_t) {
+    host::ThreadCalls& calls = host::threadCalls();
     return host::hostOperation(nullptr, [&] {
-        std::unique_ptr<RootContext> root = host::spareRoot ? std::move(host::spareRoot) : std::make_unique<RootContext>();
+        std::unique_ptr<RootContext> root = calls.spareRoot ? std::move(calls.spareRoot) : std::make_unique<RootContext>();
         *root = RootContext{record, 0};
-        host::callState().roots.push_back(root.get());
+        calls.state.roots.push_back(root.get());
         return root.release();
     });
 }
 
 void qrt_destroyRootContext(RootContext* root) {
-    auto& roots = host::callState().roots;
+    host::ThreadCalls& calls = host::threadCalls();
+    auto& roots = calls.state.roots;
     roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
-    if (host::kKeepRoot && host::spareRoot == nullptr) {
-        host::spareRoot.reset(root);
+    if (host::kKeepRoot && calls.spareRoot == nullptr) {
+        calls.spareRoot.reset(root);
     } else {
         delete root;
     }
@@ -94,24 +117,27 @@ void qrt_destroyRootContext(RootContext* root) {
 void qrt_enterRuntimeStack(RootContext* root) { root->stackDepth += 1; }
 void qrt_leaveRuntimeStack(RootContext* root) { root->stackDepth -= 1; }
 
+// The record is the module's one static record, handed over by the calls
+// of every thread: written once, atomically.
 void qrt_firstTimeInit(RootContext* root) {
-    root->record->firstTime = false;
-    root->record->initialized = true;
+    ModuleContextRecord* record = root->record;
+    if (__atomic_load_n(&record->initialized, __ATOMIC_ACQUIRE)) return;
+    __atomic_store_n(&record->firstTime, false, __ATOMIC_RELAXED);
+    __atomic_store_n(&record->initialized, true, __ATOMIC_RELEASE);
 }
 
 void qrt_clearAllocCount() {}
 
 void qrt_registerAtExit(void (*routine)()) {
-    auto& routines = host::atExitRoutines;
-    if (std::find(routines.begin(), routines.end(), routine) == routines.end())
-        host::hostOperation(nullptr, [&] { routines.push_back(routine); });
+    if (!host::registerAtExitRoutine(routine)) host::raiseHostError(nullptr, nullptr, host::id::OutOfMemory, {});
 }
 
-uint8_t* qrt_interruptFlagAddress() { return &host::interruptFlag; }
+// The flag of the calling thread's calls.
+uint8_t* qrt_interruptFlagAddress() { return host::threadInterruptFlag(); }
 
 void qrt_pollInterrupt(const CallContext* ctx) {
     if (host::passInjectedPoll()) return;
-    if (__atomic_exchange_n(&host::interruptFlag, uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
+    if (__atomic_exchange_n(host::threadInterruptFlag(), uint8_t{0}, __ATOMIC_RELAXED) == 0) return;
     host::raiseHostError(ctx, nullptr, host::id::Interrupted, {});
 }
 

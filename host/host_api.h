@@ -123,23 +123,37 @@ void runHostCall(const std::function<void(const CallContext* ctx)>& body);
 // Runs the at-exit routines modules registered, as when they are unloaded.
 void unloadModules();
 
-// Asks the running call to stop; safe to call from a signal handler.
+// Calls from different threads run side by side and share nothing: each
+// thread's call has its own state, root context and interrupt flag. A thread
+// runs one call at a time.
+
+// Asks every running call to stop; safe to call from a signal handler.
 void requestInterrupt();
+// From now on this thread's calls listen to `listener` (null: to none), an
+// address that names a request; requestInterrupt(listener) asks the calls
+// listening to it that run now to stop. Both are async-signal-safe.
+void listenForInterrupts(const void* listener);
+void requestInterrupt(const void* listener);
 
 // Allocation accounting of the host allocator (every block the module takes
-// and every buffer of a host array).
+// and every buffer of a host array), summed over the threads.
 struct AllocationStats {
     int64_t allocations;  // blocks allocated since start
     int64_t liveBlocks;
     int64_t liveBytes;
-    int64_t peakBytes;  // high-water mark of liveBytes since the last resetPeak
+    // High-water mark of liveBytes since the last resetPeak: exact while one
+    // thread allocates; with several, the sum of each one's high-water mark,
+    // which bounds the total's from above.
+    int64_t peakBytes;
     int64_t keptBytes;  // freed blocks kept for reuse (see releaseKeptBlocks)
 };
 AllocationStats allocationStats();
 void resetPeak();
 // The allocator keeps some freed blocks of 128 KiB to 256 MiB (at most 256
-// MiB in all) for the next allocation of the same size, which then needs no
-// fresh pages from the system; this gives them back.
+// MiB in all, shared by every thread) for the next allocation of the same
+// size, which then needs no fresh pages from the system; this gives them
+// back, with the small blocks this thread keeps (another thread's go when
+// it ends).
 void releaseKeptBlocks();
 // The elements of a real double array the host program owns alone (not
 // borrowed, no other reference), taken out of it without a copy: the array
@@ -148,9 +162,9 @@ void releaseKeptBlocks();
 // array.
 double* takeDoubleData(HostArray* array);
 // Gives a block takeDoubleData took back to the host, from any thread and at
-// any time, even during another thread's call: the host reuses it as it
-// reuses the blocks it frees itself.
+// any time: the host reuses it as it reuses the blocks it frees itself.
 void returnTakenBlock(void* block) noexcept;
+// The faults below are injected into the calling thread's own calls only.
 // Makes the k-th module allocation from now (qrt_hostMalloc, qrt_hostCalloc,
 // qrt_outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.
 void failModuleAllocationAt(int64_t k);

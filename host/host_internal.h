@@ -1,6 +1,7 @@
 // Internal state of our host run-time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -81,9 +82,9 @@ struct HeapEntry {
     FreeRoutine routine;
 };
 
-// Everything that belongs to the running call; reset between calls. The
-// lists are emptied in place and keep their room, so that a call of the
-// usual size allocates none of them anew.
+// Everything that belongs to the running call of one thread; reset between
+// calls. The lists are emptied in place and keep their room, so that a call
+// of the usual size allocates none of them anew.
 struct CallState {
     bool active = false;
     std::string entryPoint;
@@ -97,9 +98,47 @@ struct CallState {
     std::vector<HostArray*> slots;    // what the module returns, max(outCount, 1) of them
     int32_t returnedCount = 0;
 };
-// The state of the call that runs now, or of the last one.
-extern CallState theCall;
-inline CallState& callState() { return theCall; }
+// The state of the call that runs on this thread now, or of its last one.
+// A call runs on the thread that made it, start to end, so the host's
+// operations (which take no context) find their call here.
+CallState& callState();
+
+// What other threads, and signal handlers, see of a thread: its allocation
+// counters (the allocator's totals are their sums) and the interrupt flag of
+// its calls. A record outlives its thread (see thread_records.cpp).
+struct alignas(64) ThreadRecord {
+    // Written by the thread that holds the record only, with plain stores
+    // of atomics (others read them), unless the record is shared.
+    const bool shared;
+    std::atomic<int64_t> allocations{0};
+    std::atomic<int64_t> liveBlocks{0};
+    std::atomic<int64_t> liveBytes{0};  // may go below 0: a block may be freed by another thread
+    std::atomic<int64_t> peakBytes{0};
+    uint8_t interruptFlag = 0;  // the module's flag: accessed only with __atomic builtins
+    std::atomic<const void*> listener{nullptr};
+    std::atomic<bool> inUse{false};
+    ThreadRecord* next = nullptr;  // set before the record is published
+};
+ThreadRecord& thisThread();
+// The list of every record, newest first; async-signal-safe to walk.
+ThreadRecord* firstThreadRecord();
+
+// The calling thread's own T, made on its first use and ended with the
+// thread. Found with one read of a thread-local pointer: a thread-local
+// object with a destructor costs a second read, of its guard, every time.
+// T stays usable after its end (the end of another thread-local object may
+// still reach it).
+template <class T>
+__attribute__((noinline)) T* makeThreadOwn() {
+    thread_local T object;
+    return &object;
+}
+template <class T>
+T& threadOwn() {
+    thread_local T* own = nullptr;
+    if (own == nullptr) own = makeThreadOwn<T>();
+    return *own;
+}
 
 // Raises the interrupt flag at the start of a call while interruptAtPoll is
 // armed.

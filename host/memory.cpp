@@ -12,17 +12,19 @@
 // bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
 // all back. Kept blocks are free as far as the counters go.
 //
+// Every thread allocates and frees with no lock: the counters are the
+// thread's own (ThreadRecord; the totals are their sums), the small blocks
+// kept for reuse are the thread's own, and the kept large blocks, shared by
+// all threads so that the bounds hold for the process, sit in slots that a
+// thread takes or fills with one compare-and-swap and never waits for.
 // Blocks the host program took out of its result arrays (takeDoubleData)
-// come back through returnTakenBlock from any thread, and wait in a few
-// lock-free slots until the allocator, which runs under the host program's
-// lock, next takes a block or gives the kept ones back; then they are kept
-// or freed like any other. With every slot full, a block goes straight back
-// to the system.
+// come back through returnTakenBlock from any thread and are kept or freed
+// like any other.
 //
 // Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
-// class of 16 bytes: every call makes a dozen small host arrays, and the
-// system allocator costs more than the rest of a small call. The address
-// sanitizer build keeps none, so that it sees every use after a free.
+// class of 16 bytes and thread: every call makes a dozen small host arrays,
+// and the system allocator costs more than the rest of a small call. The
+// address sanitizer build keeps none, so that it sees every use after a free.
 //
 // Large blocks (more than kLargeMinBytes) are mapped on their own, aligned to
 // 2 MiB and asked to be held in 2 MiB pages: first touch then takes one page
@@ -56,15 +58,19 @@ constexpr size_t kKeptMaxBytes = size_t{256} << 20;
 constexpr size_t kKeptTotalBytes = size_t{256} << 20;
 constexpr int kKeptBlocks = 16;
 
-struct KeptBlock {
-    void* raw;
-    size_t bytes;
+// A slot of a kept block. Only the thread that moved it from Empty or Full
+// to Busy writes its fields; it then publishes them with the state.
+enum SlotState : int { Empty, Busy, Full };
+struct KeptSlot {
+    std::atomic<int> state{Empty};
+    std::atomic<void*> raw{nullptr};
+    std::atomic<size_t> bytes{0};
+    std::atomic<uint64_t> age{0};  // when it was kept: the oldest leaves first
 };
-
-// Oldest first.
-KeptBlock kept[kKeptBlocks];
-int keptCount = 0;
-size_t keptTotal = 0;
+KeptSlot kept[kKeptBlocks];
+// The bytes of the full slots and of the blocks being put into one.
+std::atomic<size_t> keptTotal{0};
+std::atomic<uint64_t> keptAges{0};
 
 bool keepable(size_t bytes) { return bytes >= kKeptMinBytes && bytes <= kKeptMaxBytes; }
 
@@ -117,69 +123,148 @@ constexpr size_t kSmallClassBytes = 16;
 constexpr size_t kSmallMaxBytes = 256;
 constexpr size_t kSmallClasses = kSmallMaxBytes / kSmallClassBytes + 1;
 
-// Spare small blocks by class: class c holds blocks of c * 16 bytes after
-// the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes.
-struct SmallBlocks {
-    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1];
-    int count[kSmallClasses];
+// What the allocator keeps for one thread, found with one thread-local
+// look-up: its spare small blocks by class (class c holds blocks of c * 16
+// bytes after the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes),
+// its counters and the faults injected into its own calls. It ends with the
+// thread: a block freed later still (by the end of another thread-local
+// object) goes straight back to the system.
+struct ThreadMemory {
+    ThreadRecord* record = &thisThread();
+    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1] = {};
+    int count[kSmallClasses] = {};
+    int64_t failCountdown = 0;
+    bool failureFired = false;
+    int64_t hostFailCountdown = 0;
+    bool hostFailureFired = false;
+    bool ended = false;
+
+    void releaseSmall() {
+        for (size_t c = 0; c < kSmallClasses; ++c)
+            while (count[c] > 0) std::free(spare[c][--count[c]]);
+    }
+    // The record stays the thread's while this lives (it was claimed first).
+    ThreadRecord& counters() { return ended ? thisThread() : *record; }
+    ~ThreadMemory() {
+        releaseSmall();
+        ended = true;
+    }
 };
-SmallBlocks small{};
+
+ThreadMemory& threadMemory() { return threadOwn<ThreadMemory>(); }
 
 bool isSmall(size_t bytes) { return kSmallPerClass > 0 && bytes <= kSmallMaxBytes; }
 size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmallClassBytes; }
 
 // A spare block of the class of `bytes`, or a new one; not cleared.
-void* takeSmall(size_t bytes) {
+void* takeSmall(ThreadMemory& memory, size_t bytes) {
     const size_t c = smallClass(bytes);
-    if (small.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
-    return small.spare[c][--small.count[c]];
+    if (memory.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
+    return memory.spare[c][--memory.count[c]];
 }
 
-void keepSmall(void* raw, size_t bytes) {
+void keepSmall(ThreadMemory& memory, void* raw, size_t bytes) {
     const size_t c = smallClass(bytes);
-    if (small.count[c] == kSmallPerClass) {
+    if (memory.ended || memory.count[c] == kSmallPerClass) {
         std::free(raw);
         return;
     }
-    small.spare[c][small.count[c]++] = raw;
+    memory.spare[c][memory.count[c]++] = raw;
 }
 
-void releaseSmall() {
-    for (size_t c = 0; c < kSmallClasses; ++c)
-        while (small.count[c] > 0) std::free(small.spare[c][--small.count[c]]);
+// Moves a slot from `from` to Busy: true when this thread now holds it.
+bool holdSlot(KeptSlot& slot, int from) {
+    return slot.state.compare_exchange_strong(from, Busy, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
-void dropKept(int index) {
-    keptTotal -= kept[index].bytes;
-    for (int i = index + 1; i < keptCount; ++i) kept[i - 1] = kept[i];
-    --keptCount;
+// Empties a slot this thread holds and gives its block back to the system.
+void freeHeldSlot(KeptSlot& slot) {
+    void* raw = slot.raw.load(std::memory_order_relaxed);
+    const size_t bytes = slot.bytes.load(std::memory_order_relaxed);
+    slot.state.store(Empty, std::memory_order_release);
+    keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
+    systemFree(raw, bytes);
 }
 
-void freeOldestKept() {
-    systemFree(kept[0].raw, kept[0].bytes);
-    dropKept(0);
+// Gives the oldest kept block back to the system; false when no slot is full.
+bool freeOldestKept() {
+    for (;;) {
+        KeptSlot* oldest = nullptr;
+        for (KeptSlot& slot : kept) {
+            if (slot.state.load(std::memory_order_acquire) != Full) continue;
+            if (oldest == nullptr || slot.age.load(std::memory_order_relaxed) < oldest->age.load(std::memory_order_relaxed))
+                oldest = &slot;
+        }
+        if (oldest == nullptr) return false;
+        if (!holdSlot(*oldest, Full)) continue;  // taken by another thread meanwhile: look again
+        freeHeldSlot(*oldest);
+        return true;
+    }
 }
 
-// A kept block of exactly `bytes`, taken out of the kept set; null if none.
+// The newest kept block of exactly `bytes`, taken out of the kept set; null
+// if none.
 void* takeKept(size_t bytes) {
-    for (int i = keptCount - 1; i >= 0; --i) {
-        if (kept[i].bytes != bytes) continue;
-        void* raw = kept[i].raw;
-        dropKept(i);
+    for (;;) {
+        KeptSlot* newest = nullptr;
+        for (KeptSlot& slot : kept) {
+            if (slot.state.load(std::memory_order_acquire) != Full) continue;
+            if (slot.bytes.load(std::memory_order_relaxed) != bytes) continue;
+            if (newest == nullptr || slot.age.load(std::memory_order_relaxed) > newest->age.load(std::memory_order_relaxed))
+                newest = &slot;
+        }
+        if (newest == nullptr) return nullptr;
+        if (!holdSlot(*newest, Full)) continue;
+        if (newest->bytes.load(std::memory_order_relaxed) != bytes) {  // refilled meanwhile
+            newest->state.store(Full, std::memory_order_release);
+            continue;
+        }
+        void* raw = newest->raw.load(std::memory_order_relaxed);
+        newest->state.store(Empty, std::memory_order_release);
+        keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
         return raw;
     }
-    return nullptr;
+}
+
+// Room for `bytes` more under the total, the oldest blocks leaving for it;
+// false when blocks that other threads are putting in take all of it.
+bool reserveKept(size_t bytes) {
+    size_t total = keptTotal.load(std::memory_order_relaxed);
+    for (;;) {
+        if (total + bytes <= kKeptTotalBytes) {
+            if (keptTotal.compare_exchange_weak(total, total + bytes, std::memory_order_relaxed)) return true;
+            continue;
+        }
+        if (!freeOldestKept()) return false;
+        total = keptTotal.load(std::memory_order_relaxed);
+    }
 }
 
 void keep(void* raw, size_t bytes) {
-    while (keptCount == kKeptBlocks || keptTotal + bytes > kKeptTotalBytes) freeOldestKept();
-    kept[keptCount++] = {raw, bytes};
-    keptTotal += bytes;
+    if (!reserveKept(bytes)) {
+        systemFree(raw, bytes);
+        return;
+    }
+    for (;;) {
+        for (KeptSlot& slot : kept) {
+            if (!holdSlot(slot, Empty)) continue;
+            slot.raw.store(raw, std::memory_order_relaxed);
+            slot.bytes.store(bytes, std::memory_order_relaxed);
+            slot.age.store(keptAges.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+            slot.state.store(Full, std::memory_order_release);
+            return;
+        }
+        if (!freeOldestKept()) {  // every slot busy in other threads
+            keptTotal.fetch_sub(bytes, std::memory_order_relaxed);
+            systemFree(raw, bytes);
+            return;
+        }
+    }
 }
 
-void* systemAlloc(size_t bytes, bool zero) {
+void* systemAlloc(ThreadMemory& memory, size_t bytes, bool zero) {
     if (isSmall(bytes)) {
-        void* raw = takeSmall(bytes);
+        void* raw = takeSmall(memory, bytes);
         if (raw != nullptr && zero) std::memset(static_cast<char*>(raw) + kHeader, 0, bytes);
         return raw;
     }
@@ -200,9 +285,9 @@ size_t bytesOf(const void* raw) {
 }
 
 // A block no longer in use: kept for reuse or given back to the system.
-void retire(void* raw, size_t bytes) {
+void retire(ThreadMemory& memory, void* raw, size_t bytes) {
     if (isSmall(bytes)) {
-        keepSmall(raw, bytes);
+        keepSmall(memory, raw, bytes);
     } else if (keepable(bytes)) {
         keep(raw, bytes);
     } else {
@@ -210,126 +295,125 @@ void retire(void* raw, size_t bytes) {
     }
 }
 
-constexpr int kReturnSlots = 16;
-std::atomic<void*> returnedBlocks[kReturnSlots];  // raw blocks, header first
-std::atomic<int> returnedWaiting{0};
-
-// Blocks fill the first free slots: the scan stops once it has taken as
-// many as were counted waiting (a block counted later waits for the next).
-void retireReturnedBlocks() {
-    int waiting = returnedWaiting.load(std::memory_order_acquire);
-    for (int i = 0; i < kReturnSlots && waiting > 0; ++i) {
-        std::atomic<void*>& slot = returnedBlocks[i];
-        if (slot.load(std::memory_order_relaxed) == nullptr) continue;
-        void* raw = slot.exchange(nullptr, std::memory_order_acquire);
-        if (raw == nullptr) continue;
-        returnedWaiting.fetch_sub(1, std::memory_order_relaxed);
-        --waiting;
-        retire(raw, bytesOf(raw));
-    }
-}
-
-AllocationStats stats{};
-int64_t failCountdown = 0;
-bool failureFired = false;
-
-int64_t hostFailCountdown = 0;
-bool hostFailureFired = false;
-
 // Counts the blocks of running calls only.
-bool injectHostFailure() {
-    if (hostFailCountdown == 0 || !callState().active) return false;
-    if (--hostFailCountdown != 0) return false;
-    hostFailureFired = true;
+bool injectHostFailure(ThreadMemory& memory) {
+    if (memory.hostFailCountdown == 0 || !callState().active) return false;
+    if (--memory.hostFailCountdown != 0) return false;
+    memory.hostFailureFired = true;
     return true;
 }
 
-bool injectFailure() {
-    if (failCountdown == 0) return false;
-    if (--failCountdown != 0) return false;
-    failureFired = true;
+bool injectFailure(ThreadMemory& memory) {
+    if (memory.failCountdown == 0) return false;
+    if (--memory.failCountdown != 0) return false;
+    memory.failureFired = true;
     return true;
+}
+
+// Adds `change` to a counter of `record`: a load and a store when only this
+// thread writes it, which costs a fraction of an atomic addition.
+int64_t add(const ThreadRecord& record, std::atomic<int64_t>& counter, int64_t change) {
+    if (record.shared) return counter.fetch_add(change, std::memory_order_relaxed) + change;
+    const int64_t value = counter.load(std::memory_order_relaxed) + change;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
+}
+
+// The thread's counters after it took (sign 1) or gave back (sign -1) a
+// block of `bytes`.
+void count(ThreadMemory& memory, int64_t sign, size_t bytes) {
+    ThreadRecord& counters = memory.counters();
+    add(counters, counters.liveBlocks, sign);
+    const int64_t live = add(counters, counters.liveBytes, sign * static_cast<int64_t>(bytes));
+    if (sign < 0) return;
+    add(counters, counters.allocations, 1);
+    if (live > counters.peakBytes.load(std::memory_order_relaxed))
+        counters.peakBytes.store(live, std::memory_order_relaxed);
+}
+
+void* countedAllocOf(ThreadMemory& memory, size_t bytes, bool zero) {
+    if (bytes > SIZE_MAX - kHeader || injectHostFailure(memory)) return nullptr;
+    void* raw = systemAlloc(memory, bytes, zero);
+    if (raw == nullptr) return nullptr;
+    std::memcpy(raw, &bytes, sizeof bytes);
+    count(memory, 1, bytes);
+    return static_cast<char*>(raw) + kHeader;
+}
+
+// A module allocation: the injected failure first.
+void* moduleAlloc(size_t bytes, bool zero) {
+    ThreadMemory& memory = threadMemory();
+    return injectFailure(memory) ? nullptr : countedAllocOf(memory, bytes, zero);
 }
 
 }  // namespace
 
-void* countedAlloc(size_t bytes, bool zero) {
-    if (bytes > SIZE_MAX - kHeader || injectHostFailure()) return nullptr;
-    retireReturnedBlocks();
-    void* raw = systemAlloc(bytes, zero);
-    if (raw == nullptr) return nullptr;
-    std::memcpy(raw, &bytes, sizeof bytes);
-    stats.allocations += 1;
-    stats.liveBlocks += 1;
-    stats.liveBytes += static_cast<int64_t>(bytes);
-    if (stats.liveBytes > stats.peakBytes) stats.peakBytes = stats.liveBytes;
-    return static_cast<char*>(raw) + kHeader;
-}
+void* countedAlloc(size_t bytes, bool zero) { return countedAllocOf(threadMemory(), bytes, zero); }
 
 void countedFree(void* block) {
     if (block == nullptr) return;
+    ThreadMemory& memory = threadMemory();
     void* raw = static_cast<char*>(block) - kHeader;
     const size_t bytes = bytesOf(raw);
-    stats.liveBlocks -= 1;
-    stats.liveBytes -= static_cast<int64_t>(bytes);
-    retire(raw, bytes);
+    count(memory, -1, bytes);
+    retire(memory, raw, bytes);
 }
 
 void uncount(void* block) {
     if (block == nullptr) return;
-    stats.liveBlocks -= 1;
-    stats.liveBytes -= static_cast<int64_t>(bytesOf(static_cast<char*>(block) - kHeader));
+    count(threadMemory(), -1, bytesOf(static_cast<char*>(block) - kHeader));
 }
 
 void returnTakenBlock(void* block) noexcept {
     if (block == nullptr) return;
     void* raw = static_cast<char*>(block) - kHeader;
-    for (std::atomic<void*>& slot : returnedBlocks) {
-        void* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, raw, std::memory_order_release, std::memory_order_relaxed)) {
-            returnedWaiting.fetch_add(1, std::memory_order_release);
-            return;
-        }
-    }
-    systemFree(raw, bytesOf(raw));
+    retire(threadMemory(), raw, bytesOf(raw));
 }
 
 void releaseKeptBlocks() {
-    retireReturnedBlocks();
-    while (keptCount > 0) freeOldestKept();
-    releaseSmall();
+    for (KeptSlot& slot : kept)
+        if (holdSlot(slot, Full)) freeHeldSlot(slot);
+    threadMemory().releaseSmall();
 }
 
 AllocationStats allocationStats() {
-    AllocationStats now = stats;
-    now.keptBytes = static_cast<int64_t>(keptTotal);
-    return now;
+    AllocationStats total{};
+    for (const ThreadRecord* record = firstThreadRecord(); record != nullptr; record = record->next) {
+        total.allocations += record->allocations.load(std::memory_order_relaxed);
+        total.liveBlocks += record->liveBlocks.load(std::memory_order_relaxed);
+        total.liveBytes += record->liveBytes.load(std::memory_order_relaxed);
+        total.peakBytes += record->peakBytes.load(std::memory_order_relaxed);
+    }
+    total.keptBytes = static_cast<int64_t>(keptTotal.load(std::memory_order_relaxed));
+    return total;
 }
-void resetPeak() { stats.peakBytes = stats.liveBytes; }
+
+void resetPeak() {
+    for (ThreadRecord* record = firstThreadRecord(); record != nullptr; record = record->next)
+        record->peakBytes.store(record->liveBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 void failModuleAllocationAt(int64_t k) {
-    failCountdown = k;
-    failureFired = false;
+    threadMemory().failCountdown = k;
+    threadMemory().failureFired = false;
 }
-bool injectedFailureFired() { return failureFired; }
+bool injectedFailureFired() { return threadMemory().failureFired; }
 
 void failHostAllocationAt(int64_t k) {
-    hostFailCountdown = k;
-    hostFailureFired = false;
+    threadMemory().hostFailCountdown = k;
+    threadMemory().hostFailureFired = false;
 }
-bool injectedHostFailureFired() { return hostFailureFired; }
+bool injectedHostFailureFired() { return threadMemory().hostFailureFired; }
 
 }  // namespace host
 
 extern "C" {
 
-void* qrt_hostMalloc(size_t bytes) {
-    return host::injectFailure() ? nullptr : host::countedAlloc(bytes, false);
-}
+void* qrt_hostMalloc(size_t bytes) { return host::moduleAlloc(bytes, false); }
 
 void* qrt_hostCalloc(size_t count, size_t elementBytes) {
     if (elementBytes != 0 && count > SIZE_MAX / elementBytes) return nullptr;
-    return host::injectFailure() ? nullptr : host::countedAlloc(count * elementBytes, true);
+    return host::moduleAlloc(count * elementBytes, true);
 }
 
 void qrt_hostFree(void* block) { host::countedFree(block); }

@@ -1,12 +1,18 @@
 // What the functions by meaning of BilevelMetrics share: the polarity
-// formula, the levels of a call, and why the entry point refused a record.
+// formula, the levels of a call, why the entry point refused a record, and
+// the cycles and statistics of the transitions its readouts count.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
+#include "quillet/bilevel_metrics.h"
+#include "quillet/edge_choice.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
+#include "quillet/values.h"
 
 namespace quillet {
 
@@ -32,5 +38,45 @@ struct BilevelLevels {
 // and refLevels (%) are only named in the message.
 std::optional<SampleError> crossingFault(Samples x, Samples t, const BilevelLevels& levels, double tolerance,
                                          const std::array<double, 3>& refLevels);
+
+// The window of a call: options' xLim, or the first to the last instant.
+std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double, 2>>& xLim);
+// Whether an instant lies in the window, both ends inclusive (never a NaN one).
+inline bool inWindow(double instant, const std::array<double, 2>& xLim) {
+    return instant >= xLim[0] && xLim[1] >= instant;
+}
+// t = 0, dt, 2 dt, ... for n samples; OptionError for "sample_interval"
+// unless dt is positive and finite.
+std::vector<double> instantsOf(std::size_t n, double sampleInterval);
+
+// The middle crossings (and polarities) of the transitions of the chosen
+// direction whose middle crossing lies in xLim, in time order.
+struct EdgeTimes {
+    std::vector<double> times;
+    std::vector<double> polarity;
+};
+EdgeTimes edgeTimesOf(const BilevelTransitions& transitions, EdgeChoice edges, const std::array<double, 2>& xLim);
+
+// What the readouts of one call count, as the entry point selects it.
+struct CountedTransitions {
+    std::array<double, 2> xLim;  // the window passed to the entry point
+    // False when with aberrations the last transition's post-shoot or
+    // settling window runs past the record's end: it is left out.
+    bool lastComplete;
+    // The transitions (0-based, in time order) whose middle crossing lies in
+    // xLim, both ends inclusive, without the last of them when lastComplete
+    // is false: those of the transition and cycle readouts.
+    std::vector<std::size_t> window;
+};
+CountedTransitions countedTransitions(const BilevelTransitions& transitions, const Value& lines,
+                                      const std::array<double, 2>& xLim, bool aberrations);
+
+BilevelCycles cyclesOf(const BilevelTransitions& transitions, const CountedTransitions& counted);
+
+// The statistics of every mean readout of r (its transitions and cycles
+// filled in already); lines are the call's display lines (records 11 to 15
+// give the instants that place each aberration in the window).
+std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& lines,
+                                           const CountedTransitions& counted, bool aberrations, bool cycles);
 
 }  // namespace quillet

@@ -210,11 +210,10 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     checkOptions(options);
     if (x.size == 0 && !options.stateLevels)
         throw OptionError("x", "hold at least one sample when the state levels are estimated");
-    const double first = t.size == 0 ? 0.0 : t.data[0];
-    const double last = t.size == 0 ? 0.0 : t.data[t.size - 1];
     const std::array<double, 2> levels = options.stateLevels.value_or(std::array<double, 2>{0.0, 0.0});
-    const std::array<double, 2> xLim = options.xLim.value_or(std::array<double, 2>{first, last});
-    const double seek = options.seekDuration.value_or((last - first) * 0.02);
+    const std::array<double, 2> xLim = windowOf(t, options.xLim);
+    const std::array<double, 2> span = windowOf(t, std::nullopt);
+    const double seek = options.seekDuration.value_or((span[1] - span[0]) * 0.02);
 
     std::vector<Value> r;
     try {
@@ -261,6 +260,9 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     result.negativeDutyCycle = out4[7];
     result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
     if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
+    const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
+    if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
+    result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
     if (options.lines) {
         const int32_t count = options.aberrations ? 15 : 10;
         for (int32_t k = 0; k < count; ++k)
@@ -270,13 +272,22 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     return result;
 }
 
-BilevelResult bilevelMetrics(Samples x, double sampleInterval, const BilevelOptions& options) {
-    requireHostSize("x", x.size);
+std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double, 2>>& xLim) {
+    if (xLim) return *xLim;
+    return t.size == 0 ? std::array<double, 2>{0.0, 0.0} : std::array<double, 2>{t.data[0], t.data[t.size - 1]};
+}
+
+std::vector<double> instantsOf(std::size_t n, double sampleInterval) {
     if (!(sampleInterval > 0) || std::isinf(sampleInterval))
         throw OptionError("sample_interval", "be a positive finite number");
-    std::vector<double> t(x.size);
+    std::vector<double> t(n);
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * sampleInterval;
-    return bilevelMetrics(x, t, options);
+    return t;
+}
+
+BilevelResult bilevelMetrics(Samples x, double sampleInterval, const BilevelOptions& options) {
+    requireHostSize("x", x.size);
+    return bilevelMetrics(x, instantsOf(x.size, sampleInterval), options);
 }
 
 BilevelResult bilevelMetrics(Samples x, const BilevelOptions& options) {

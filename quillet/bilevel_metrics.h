@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/readout_statistics.h"
 #include "quillet/samples.h"
 
 namespace quillet {
@@ -56,6 +57,37 @@ struct BilevelTransitions {
     std::vector<double> settlingTimes; // middle crossing to the last entry into the final band, t units
 };
 
+// One element per cycle of the transitions the cycle readouts count (the
+// window's, without a last one left out), from their middle crossings: a
+// cycle starts at the first of them and at every second one after it, as
+// the mean period counts them. Each cycle holds a positive and a negative
+// pulse; a pulse's duty cycle is its width over the time from its starting
+// crossing to the next crossing of the same direction, which for the pulse
+// that starts second reaches into the next cycle. NaN where the crossings
+// end first.
+struct BilevelCycles {
+    std::vector<double> polarity;             // direction of the crossing that starts it: +1 rising, -1 falling
+    std::vector<double> startTimes;           // its middle crossing, t units
+    std::vector<double> periods;              // to the next crossing of that direction, t units
+    std::vector<double> positivePulseWidths;  // rising crossing to the next crossing, t units
+    std::vector<double> negativePulseWidths;  // falling crossing to the next crossing, t units
+    std::vector<double> positiveDutyCycles;   // %
+    std::vector<double> negativeDutyCycles;   // %
+};
+
+// The statistics of a readout that is a mean, over the values it is the mean
+// of (NaN values left out of every field). The mean is the readout itself
+// when it is a number: the per-transition durations and slew rates are read
+// from the crossing marks, whose instants carry the rounding of the polarity
+// formula, and may differ from the entry point's in the last bit. Frequency
+// is the exception: its statistics are of each cycle's 1 / period, whose
+// mean lies above 1 / mean period when the periods vary.
+struct BilevelStatistic {
+    const char* name;  // the readout's name
+    const char* unit;  // its unit
+    ReadoutStatistics statistics;
+};
+
 // A line of the display: horizontal level lines as two points spanning xLim,
 // crossing marks, extremes and settling points as one point per transition.
 struct BilevelLine {
@@ -101,6 +133,12 @@ struct BilevelResult {
     double negativeDutyCycle;          // mean negative width over its cycle, %
 
     BilevelTransitions transitions;
+    BilevelCycles cycles;  // with options.cycles
+    // Of each mean readout, in the order of bilevelReadouts: rise and fall
+    // time and slew rate, with options.aberrations the eight aberration and
+    // settling readouts, with options.cycles period, frequency and the pulse
+    // widths and duty cycles.
+    std::vector<BilevelStatistic> statistics;
     // With options.lines: "upper_band_top", "upper_band_bottom", "upper_ref",
     // "mid_ref", "lower_ref", "lower_band_top", "lower_band_bottom" (levels),
     // "lower_crossings", "mid_crossings", "upper_crossings" (marks), and with

@@ -2,9 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <pthread.h>
-#include <ctime>
 #include <string_view>
 
 #include "gateway/exports.h"
@@ -14,65 +11,32 @@
 namespace quillet {
 namespace {
 
-// Our host runs one call at a time, and creating or releasing host arrays
-// while a call runs would touch that call's state: every use of the host by
-// the front ends happens under this lock.
-//
-// A fork while another thread is inside a call would give the child a lock
-// that no thread of its own will ever release (Python's multiprocessing
-// forks by default): fork takes the lock first, so it waits for the running
-// call to end, and parent and child each release their copy afterwards.
-std::timed_mutex& hostLock() {
-    static std::timed_mutex lock;
-    static const int forkHandlers =
-        pthread_atfork([] { lock.lock(); }, [] { lock.unlock(); }, [] { lock.unlock(); });
-    (void)forkHandlers;
-    return lock;
-}
+// Calls of several threads run side by side: our host keeps the state of a
+// call with the thread that makes it, and so does this file.
 
-// The request the calls of this thread listen to, and the request of the
-// call that holds the host lock now (null when that call listens to none).
+// The request the calls of this thread listen to.
 thread_local InterruptRequest* threadRequest = nullptr;
-std::atomic<InterruptRequest*> runningRequest{nullptr};
-static_assert(std::atomic<InterruptRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "requests are made from signal handlers");
+static_assert(std::atomic<int>::is_always_lock_free, "requests are made from signal handlers");
 
 Error interruptedError(std::string_view name) {
     return Error({host::id::Interrupted, {}, host::messageText(std::string(name), host::id::Interrupted, {}), {}});
 }
 
-// try_lock_for by the real-time clock: the library's own form locks by the
-// monotonic clock, a call the thread checker does not see, so it would report
-// every later unlock as one of an unlocked mutex.
-bool lockWithin(std::timed_mutex& lock, std::chrono::milliseconds wait) {
-    timespec deadline{};
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_nsec += static_cast<long>(std::chrono::nanoseconds(wait).count());
-    deadline.tv_sec += deadline.tv_nsec / 1000000000;
-    deadline.tv_nsec %= 1000000000;
-    return pthread_mutex_timedlock(lock.native_handle(), &deadline) == 0;
-}
+// While a call runs, the host ends it on the request its thread listens to,
+// if any.
+struct Listening {
+    explicit Listening(const InterruptRequest* request) : request_(request) {
+        if (request_ != nullptr) host::listenForInterrupts(request_);
+    }
+    ~Listening() {
+        if (request_ != nullptr) host::listenForInterrupts(nullptr);
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
 
-// Takes the host lock; a call that listens to a request gives up waiting as
-// soon as it is made.
-std::unique_lock<std::timed_mutex> lockHost(std::string_view name, const InterruptRequest* request) {
-    if (request == nullptr) return std::unique_lock<std::timed_mutex>(hostLock());
-    while (!lockWithin(hostLock(), std::chrono::milliseconds(5)))
-        if (request->requested()) throw interruptedError(name);
-    return std::unique_lock<std::timed_mutex>(hostLock(), std::adopt_lock);
-}
-
-// Marks the call holding the lock as the one `request` ends.
-struct RunningCall {
-    explicit RunningCall(InterruptRequest* request) { runningRequest.store(request); }
-    ~RunningCall() { runningRequest.store(nullptr); }
+private:
+    const InterruptRequest* request_;
 };
-
-// Set by requestInterrupt. The host clears its own flag when a call starts,
-// so a request that arrives just before that is kept here.
-// Atomic: requestInterrupt comes from other threads and signal handlers.
-std::atomic<bool> interruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "requestInterrupt must be async-signal-safe");
 
 host::ArrayPtr complexCopy(const Arg& arg) {
     host::ArrayPtr array = host::newComplexMatrix(arg.rows, arg.cols);
@@ -108,20 +72,28 @@ host::ArrayPtr toHostArray(const Arg& arg) {
 }
 
 // The host arrays of a call: its inputs, the entry-point name first, their
-// handles, and its results. Used under the host lock only, the lists keep
-// their room from call to call.
+// handles, and its results. One set per thread, whose lists keep their room
+// from call to call.
 struct CallArrays {
     std::vector<host::ArrayPtr> inputs;
     std::vector<HostArray*> handles;
     std::vector<host::ArrayPtr> results;
 };
 
-CallArrays& callArrays() {
-    static CallArrays arrays;
-    return arrays;
+// Found through a thread-local pointer: one read, where the object itself
+// takes a second, of its guard, every time.
+__attribute__((noinline)) CallArrays* makeCallArrays() {
+    thread_local CallArrays arrays;
+    return &arrays;
 }
 
-// Releases the call's arrays when it ends, still under the host lock.
+CallArrays& callArrays() {
+    thread_local CallArrays* arrays = nullptr;
+    if (arrays == nullptr) arrays = makeCallArrays();
+    return *arrays;
+}
+
+// Releases the call's arrays when it ends.
 struct ArraysRelease {
     CallArrays& arrays;
     ~ArraysRelease() {
@@ -131,30 +103,23 @@ struct ArraysRelease {
     }
 };
 
-// Takes and clears both interrupt flags: true when an interrupt was
-// requested since the call began.
-bool takeInterrupt() {
-    const bool hostRequested = __atomic_exchange_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED) != 0;
-    return interruptRequested.exchange(false, std::memory_order_relaxed) || hostRequested;
-}
-
-// Takes both interrupt flags at the end of a call: true when an interrupt
-// was requested since it began, or the request its thread listens to was made.
+// Takes and clears the host's flag of this thread's calls: true when an
+// interrupt was requested since the call began, after the module's last
+// poll; or when the request this thread listens to was made.
 bool interruptedDuringCall(const InterruptRequest* request) {
-    return takeInterrupt() || (request != nullptr && request->requested());
+    const bool flagged = __atomic_exchange_n(qrt_interruptFlagAddress(), uint8_t{0}, __ATOMIC_RELAXED) != 0;
+    return flagged || (request != nullptr && request->requested());
 }
 
-// Runs one call under the host lock and hands its results to `read`
-// before the host arrays are released, still under the lock.
-void callLocked(std::string_view name, const Arg* args, std::size_t argCount, int32_t nargout,
-                const ResultReader& read) {
+// Runs one call and hands its results to `read` before the host arrays are
+// released.
+void runCall(std::string_view name, const Arg* args, std::size_t argCount, int32_t nargout,
+             const ResultReader& read) {
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
     InterruptRequest* const request = threadRequest;
-    const std::unique_lock<std::timed_mutex> guard = lockHost(name, request);
-    interruptRequested.store(false, std::memory_order_relaxed);
-    const RunningCall running(request);
+    const Listening listening(request);
     if (request != nullptr && request->requested()) throw interruptedError(name);
     CallArrays& arrays = callArrays();
     const ArraysRelease release{arrays};
@@ -182,7 +147,7 @@ void callLocked(std::string_view name, const Arg* args, std::size_t argCount, in
 
 std::vector<Value> callForValues(const std::string& name, const Arg* args, std::size_t argCount, int32_t nargout) {
     std::vector<Value> values;
-    callLocked(name, args, argCount, nargout, [&](std::vector<host::ArrayPtr>& results) {
+    runCall(name, args, argCount, nargout, [&](std::vector<host::ArrayPtr>& results) {
         values.reserve(results.size());
         for (const host::ArrayPtr& result : results) values.push_back(toValue(result.get()));
     });
@@ -204,17 +169,14 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
 }
 
 void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {
-    callLocked(name, args.begin(), args.size(), nargout, read);
+    runCall(name, args.begin(), args.size(), nargout, read);
 }
 
-void requestInterrupt() noexcept {
-    interruptRequested.store(true, std::memory_order_relaxed);
-    host::requestInterrupt();
-}
+void requestInterrupt() noexcept { host::requestInterrupt(); }
 
 void InterruptRequest::request() noexcept {
     state_.store(1);
-    if (runningRequest.load() == this) host::requestInterrupt();
+    host::requestInterrupt(this);
 }
 
 void throwIfInterrupted(const std::string& name) {
@@ -225,18 +187,11 @@ InterruptScope::InterruptScope(InterruptRequest& request) : previous_(threadRequ
 
 InterruptScope::~InterruptScope() { threadRequest = previous_; }
 
-void releaseKeptMemory() {
-    std::lock_guard<std::timed_mutex> guard(hostLock());
-    host::releaseKeptBlocks();
-}
+void releaseKeptMemory() { host::releaseKeptBlocks(); }
 
 std::vector<EntryPointInfo> entryPoints() {
-    Value properties;
-    {
-        std::lock_guard<std::timed_mutex> guard(hostLock());
-        host::ArrayPtr record(vekrtXavFcnProperties());
-        properties = toValue(record.get());
-    }
+    const host::ArrayPtr record(vekrtXavFcnProperties());
+    const Value properties = toValue(record.get());
     const Value& table = fieldOf(properties, 0, "EntryPoints");
     std::vector<EntryPointInfo> entries;
     for (int32_t i = 0; i < elementCount(table); ++i) {

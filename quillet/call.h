@@ -48,19 +48,21 @@ inline constexpr int32_t MaxResults = 64;
 // Calls entry point `name` with the inputs after the name and returns
 // max(nargout, 1) results as values. Throws Error when the call fails, and
 // std::invalid_argument for a nargout outside 0..MaxResults; the inputs never
-// change. Calls from several threads run one at a time.
+// change. Calls from several threads run side by side, sharing no lock, and
+// give the results they give alone.
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout);
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout);
 
-// Asks the running call to stop; async-signal-safe, so a SIGINT handler may
-// call it. A call during which an interrupt was requested ends with the
-// host's interruption error (Error::interrupted()), whether or not the
-// module polled the request before it finished; its results are discarded.
+// Asks every running call, of every thread, to stop; async-signal-safe, so a
+// SIGINT handler may call it. A call during which an interrupt was requested
+// ends with the host's interruption error (Error::interrupted()), whether or
+// not the module polled the request before it finished; its results are
+// discarded.
 void requestInterrupt() noexcept;
 
 // A request to end the calls of one thread only (Ctrl-C for a program's
-// main thread): it ends that thread's call while it waits for the host lock
-// or runs, and never another thread's call.
+// main thread): it ends the call that thread runs, and never another
+// thread's call.
 class InterruptRequest {
 public:
     // Async-signal-safe: a SIGINT handler may call it.

@@ -81,6 +81,18 @@ void refuseOrWarnTruncated(std::uint64_t read, std::uint64_t stated, const std::
                     0, "allow_truncated");
 }
 
+// The bits of an integer-coded sample; 0 for floats and companded codes.
+int integerBits(const SF_INFO& info) {
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_16: return 16;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32: return 32;
+        default: return 0;
+    }
+}
+
 // The frames of `file`, whose encoded audio takes `bytes` bytes and whose
 // header states `stated` frames (WAV, AIFF; the library's count for others):
 // a column per channel, or the one chosen, after the time of each frame.
@@ -129,10 +141,18 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     // The header's count: the chunks' (WAV, AIFF), else the library's
     // (FLAC's STREAMINFO; SF_COUNT_MAX for a stream of unknown length).
     const std::uint64_t header = std::max(stated.value_or(0), info.frames < SF_COUNT_MAX ? claimed : 0);
-    if (!failure.empty() || columns[0].size() < header)
+    if (!failure.empty() || columns[0].size() < header) {
         refuseOrWarnTruncated(columns[0].size(), header, failure, name, options, out);
+    } else if (columns[0].size() == 0) {
+        // A header that states no frames, as a text file without a data line.
+        throw FileError(name + ": an audio file without frames");
+    }
     out.source = name;
     out.sampleRate = info.samplerate;
+    out.timeBase.interval = 1.0 / out.sampleRate;
+    out.timeBase.column = 0;
+    out.timeBase.columnUnit = "s";
+    out.sampleBits = integerBits(info);
     const std::size_t frames = columns[0].size();
     ColumnBuilder time;
     double* instants = time.spare(frames);

@@ -49,11 +49,12 @@ std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::op
 
 // A capture's channels as readColumns gives them: with a time base (the
 // file's, or the options' sample interval or rate, which win over it),
-// first a column "time" in seconds and sampleRate. Channels of different
-// lengths are refused (FileError naming each length).
-struct TimeBase {
-    double value;  // samples per second when isRate, else seconds per sample
+// first a column "time" in seconds, sampleRate and timeBase. Channels of
+// different lengths are refused (FileError naming each length).
+struct StatedRate {
+    double value;           // samples per second when isRate, else seconds per sample
     bool isRate;
+    std::string statement;  // where it was read: "the session's samplerate 1 MHz", "the attribute dt", "rate"
 };
 struct Channel {
     std::string name;
@@ -61,7 +62,7 @@ struct Channel {
     std::int64_t position = 0;
     ResultArray<double> samples;
 };
-ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<TimeBase> fileTimeBase,
+ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<StatedRate> fileTimeBase,
                            const ColumnsOptions& options);
 
 // The channel of options.channel among `count`, refused (OptionError) when

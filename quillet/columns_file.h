@@ -16,7 +16,9 @@
 // so that settings written in columns beside the samples are left out. The
 // line right before the samples names the columns when it holds no number
 // and as many cells as the last row; a line of units under the names (s, V,
-// [mV], (Hz), ...) is taken as the units. Numbers: decimal, optionally
+// [mV], (Hz), V DC, ...) is taken as the units, as is a settings line under
+// the names with a word over each sample column ("Sequence,Volt,-2.5e-08,
+// 5e-10" under "X,CH1,Start,Increment"). Numbers: decimal, optionally
 // signed, with an exponent, nan, inf and infinity in any case; a number
 // beyond the range of a double is refused.
 //
@@ -77,6 +79,27 @@ struct ColumnsOptions {
     std::optional<double> dt{};             // binary: seconds per sample, over what the file says
     std::optional<double> rate{};           // binary: samples per second, the same (not both)
     std::string dataset{};                  // HDF5: the dataset's path ("/ch1"); "" for the only numeric one
+    bool rawValues = false;               // text: the values as written (no time column made seconds)
+};
+
+// The time axis of a file's samples. A text file states a sample rate or
+// interval in a settings line, a settings column or a comment
+// ("Samplerate: 1 MHz", "Sample Interval,1e-09", "XInc", "Start" and
+// "Increment" over the cells that hold them); a record length and a
+// horizontal scale are not taken for one. The first of two or more columns
+// is the time column when its unit (on the units line, or in brackets in its
+// name) is a time unit (s, ms, us or µs, ns, ps), when it is named
+// "time" or "t", or, with a stated interval, when it steps by that interval;
+// with a stated interval, a first column that counts 0, 1, 2, ... (a
+// sequence) becomes the time column, start + k interval. Unless rawValues,
+// a time column is read in seconds (its unit then "s").
+struct TimeBase {
+    double interval = 0;        // seconds per sample as stated (audio: 1 / rate); 0 when none is
+    double start = 0;           // seconds at the first sample, when stated
+    std::string statement;      // the words the interval was read from ("Samplerate: 1 MHz"); "" when none
+    std::int64_t column = -1;   // index into columns of the time column; -1 when none is known
+    std::string columnUnit;     // that column's unit as the file writes it ("ms"); "" when it gives none
+    bool fromSequence = false;  // the time column was a sequence, made start + k interval
 };
 
 struct ColumnsFile {
@@ -86,8 +109,10 @@ struct ColumnsFile {
     std::vector<std::int64_t> positions;   // 0-based column (audio, capture: channel) of the file; -1 for time
     std::vector<ResultArray<double>> columns;  // the samples, one array per column
     double sampleRate = 0;                 // audio, a capture with a time base: samples per second; else 0
+    int sampleBits = 0;                    // audio, a capture of integer codes: bits per sample (full scale 1 as scaled); else 0
     std::int64_t firstLine = 0;            // text: the 1-based line of the first sample row
     std::vector<std::string> warnings;     // faults read past as the options allow, a sentence each
+    TimeBase timeBase;                     // the time axis the file states or implies
 };
 
 // A file that cannot be opened or read (systemError() is its errno), or

@@ -118,9 +118,14 @@ struct Attributes {
     std::vector<std::pair<std::string, std::string>> texts;
 
     std::optional<double> number(std::initializer_list<const char*> names) const {
+        const auto found = numberNamed(names);
+        return found ? std::optional<double>(found->second) : std::nullopt;
+    }
+    // The first of `names` that is a numeric attribute, with its value.
+    std::optional<std::pair<std::string, double>> numberNamed(std::initializer_list<const char*> names) const {
         for (const char* name : names)
-            for (const auto& [key, value] : numbers)
-                if (key == name) return value;
+            for (const auto& entry : numbers)
+                if (entry.first == name) return entry;
         return std::nullopt;
     }
     std::string text(std::initializer_list<const char*> names) const {
@@ -216,11 +221,11 @@ ColumnsFile readHdf5(const char* data, std::size_t size, const std::string& name
     H5Aiterate2(dataset.id, H5_INDEX_NAME, H5_ITER_INC, nullptr, readAttribute, &attributes);
     const double scale = attributes.number({"scale", "scale_factor"}).value_or(1);
     const double offset = attributes.number({"offset", "add_offset"}).value_or(0);
-    std::optional<TimeBase> base;
-    if (const auto interval = attributes.number({"dt", "sample_interval", "x_increment", "xincrement"}))
-        base = TimeBase{*interval, false};
-    else if (const auto rate = attributes.number({"sample_rate", "samplerate", "fs"}))
-        base = TimeBase{*rate, true};
+    std::optional<StatedRate> base;
+    if (const auto interval = attributes.numberNamed({"dt", "sample_interval", "x_increment", "xincrement"}))
+        base = StatedRate{interval->second, false, "the attribute " + interval->first + " of " + path};
+    else if (const auto rate = attributes.numberNamed({"sample_rate", "samplerate", "fs"}))
+        base = StatedRate{rate->second, true, "the attribute " + rate->first + " of " + path};
     if (base && !(base->value > 0 && std::isfinite(base->value)))
         throw FileError(name + ": the dataset " + path + " states a time base of " + numberText(base->value) +
                         "; it must be a positive number");

@@ -25,6 +25,16 @@ bool beginsWithWord(const HeadLine& l) {
     return false;
 }
 
+// A line of names over one settings line that holds a word over each sample
+// column (their units) and values beside: "X,CH1,Start,Increment" over
+// "Sequence,Volt,-2.5e-08,5e-10".
+bool unitsOver(const HeadLine& names, const HeadLine& units, const Layout& layout) {
+    if (names.cells.size() < layout.width || units.cells.size() != names.cells.size()) return false;
+    for (std::size_t c : layout.sampleColumns)
+        if (units.numbers[c] != 0 || units.cells[c].empty()) return false;
+    return true;
+}
+
 // Control bytes as \xNN: a NUL would end the message where it is printed.
 std::string printable(std::string_view text) {
     static const char hex[] = "0123456789abcdef";
@@ -101,6 +111,9 @@ Layout findLayout(const std::vector<HeadLine>& head, const std::string& source, 
             layout.units = layout.names;
             layout.names = head[text - 1].cells;
         }
+    } else if (text != None && first == afterText + 1 && unitsOver(head[text], head[afterText], layout)) {
+        layout.names.assign(head[text].cells.begin(), head[text].cells.begin() + layout.width);
+        layout.units.assign(head[afterText].cells.begin(), head[afterText].cells.begin() + layout.width);
     }
 
     // A line without numbers after rows of samples is a fault among them, not a header.

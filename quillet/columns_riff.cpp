@@ -9,6 +9,9 @@
 //
 // The frames the header states: the library counts the frames a file cut
 // short still holds, and the header's own count tells that some are missing.
+//
+// A file may hold any number of chunks (2 GB of zeros after a data chunk are
+// 268 million empty ones): the walks poll the interrupt request as they go.
 #include <cstdint>
 #include <optional>
 
@@ -38,7 +41,8 @@ public:
     std::optional<std::uint64_t> walk(bool checkLists) {
         std::uint64_t at = 12;
         ChunkHeader chunk;
-        while (header(at, fileSize_, chunk)) {
+        for (std::size_t walked = 0; header(at, fileSize_, chunk); ++walked) {
+            pollEveryBlock(walked);
             const std::uint64_t end = at + 8 + chunk.size;
             note(chunk, at + 8);
             if (chunk.id == "LIST" && checkLists) {
@@ -115,7 +119,8 @@ private:
 
     void checkSubChunks(std::uint64_t at, std::uint64_t end) const {
         ChunkHeader sub;
-        while (header(at, end, sub)) {
+        for (std::size_t walked = 0; header(at, end, sub); ++walked) {
+            pollEveryBlock(walked);
             at += 8 + sub.size;
             if (at > end) refuse("a part of a LIST chunk runs past the chunk's end");
             at += sub.size & 1;

@@ -186,7 +186,7 @@ std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::siz
     return static_cast<std::size_t>(*options.channel);
 }
 
-ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<TimeBase> fileTimeBase,
+ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<StatedRate> fileTimeBase,
                            const ColumnsOptions& options) {
     for (const Channel& channel : channels) {
         if (channel.samples.size() == channels.front().samples.size()) continue;
@@ -197,9 +197,9 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
         throw FileError(name + ": its channels hold different numbers of samples (" + counts +
                         "); the columns of a capture are as long as each other");
     }
-    std::optional<TimeBase> base = fileTimeBase;
-    if (options.dt) base = TimeBase{*options.dt, false};
-    if (options.rate) base = TimeBase{*options.rate, true};
+    std::optional<StatedRate> base = fileTimeBase;
+    if (options.dt) base = StatedRate{*options.dt, false, "dt"};
+    if (options.rate) base = StatedRate{*options.rate, true, "rate"};
     ColumnsFile out;
     out.source = name;
     if (base && !channels.empty()) {
@@ -211,6 +211,10 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
             instants[k] = base->isRate ? static_cast<double>(k) / base->value : static_cast<double>(k) * base->value;
         time.added(frames);
         out.sampleRate = base->isRate ? base->value : 1 / base->value;
+        out.timeBase.interval = base->isRate ? 1 / base->value : base->value;
+        out.timeBase.statement = base->statement;
+        out.timeBase.column = 0;
+        out.timeBase.columnUnit = "s";
         out.names.push_back("time");
         out.units.push_back("s");
         out.positions.push_back(-1);

@@ -109,11 +109,11 @@ ColumnsFile readSigrok(const ZipArchive& archive, const std::string& name, const
     };
     const std::string captureFile = named("capturefile").empty() ? "logic-1" : named("capturefile");
     const std::string deviceNumber = captureFile.substr(captureFile.rfind('-') + 1);
-    std::optional<TimeBase> base;
+    std::optional<StatedRate> base;
     if (!named("samplerate").empty()) {
         const std::optional<double> rate = rateOf(named("samplerate"));
         if (!rate) throw FileError(name + ": a sigrok session of the unreadable samplerate '" + named("samplerate") + "'");
-        base = TimeBase{*rate, true};
+        base = StatedRate{*rate, true, "the session's samplerate " + named("samplerate")};
     }
 
     std::vector<Channel> channels;

@@ -11,6 +11,7 @@
 #include "quillet/columns_cells_internal.h"
 #include "quillet/columns_internal.h"
 #include "quillet/columns_layout_internal.h"
+#include "quillet/columns_time_base_internal.h"
 
 namespace quillet::columns {
 namespace {
@@ -138,6 +139,9 @@ private:
                 continue;
             }
             if (record_.kind == RecordKind::Cells) refuseHalfWritten(after);
+            if (record_.kind == RecordKind::Comment && inHead_)
+                readCommentLine(std::string_view(in_.begin(), static_cast<std::size_t>(after - in_.begin())),
+                                dialect_.decimal, stated_);
             recordOffset_ = in_.offset();
             in_.consume(after);
             recordLine_ = line_;
@@ -150,8 +154,11 @@ private:
     // returns the line of the first. The head's cells are let go before the
     // rest is read.
     std::size_t readHeadRows() {
+        inHead_ = true;
         const std::vector<HeadLine> head = readHead();
+        inHead_ = false;
         layout_ = findLayout(head, name_, dialect_.decimal);
+        readHeadLines(head, layout_, dialect_.decimal, stated_);
         columns_.resize(layout_.sampleColumns.size());
         reserveRows(head);
         for (std::size_t i = layout_.firstRow; i < head.size(); ++i) {
@@ -284,6 +291,7 @@ private:
             file.positions.push_back(static_cast<std::int64_t>(c));
             file.columns.push_back(columns_[k].take());
         }
+        settleTimeBase(stated_, options_.rawValues, file);
         return file;
     }
 
@@ -300,6 +308,8 @@ private:
     const GrowthCheck& stillWritten_;
     std::vector<ColumnBuilder> columns_;
     std::vector<double> rowValues_;
+    bool inHead_ = false;  // comments are read for a time base while the head is
+    StatedTimeBase stated_;
 };
 
 }  // namespace

@@ -42,6 +42,10 @@ bool isFactor(std::string_view token) {
 }
 
 bool isUnit(std::string_view cell) {
+    // A coupling after the unit: "V DC", "V AC".
+    for (std::string_view coupling : {" DC", " AC"})
+        if (cell.size() > coupling.size() && cell.substr(cell.size() - coupling.size()) == coupling)
+            cell.remove_suffix(coupling.size());
     if (cell.size() >= 2 && ((cell.front() == '[' && cell.back() == ']') || (cell.front() == '(' && cell.back() == ')')))
         cell = cell.substr(1, cell.size() - 2);
     if (isSymbol(cell)) return true;  // S/s

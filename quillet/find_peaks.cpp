@@ -8,6 +8,7 @@
 
 #include "quillet/call.h"
 #include "quillet/measurements.h"
+#include "quillet/peak_properties_internal.h"
 #include "quillet/values_internal.h"
 
 namespace quillet {
@@ -62,15 +63,20 @@ ResultArray<std::int64_t> takeIndices(HostArray* array) {
     return indices;
 }
 
+void requireRange(const char* key, const std::optional<PeakRange>& range, std::size_t n) {
+    if (!range) return;
+    for (const PeakLimit* limit : {&range->min, &range->max}) {
+        if (limit->open()) continue;
+        if (limit->perSample())
+            requireSameLength(key, limit->perSample()->size, "x", n);
+        else
+            requireNumber(key, limit->at(0));
+    }
+}
+
 }  // namespace
 
-Peaks findPeaks(Samples x, const PeakOptions& options) {
-    requireNumber("min_height", options.minHeight);
-    requireNonNegative("threshold", options.threshold);
-    requireNonNegative("min_distance", options.minDistance);
-    if (options.nPeaks && *options.nPeaks < 0)
-        throw OptionError("n_peaks", "be at least 0, not " + std::to_string(*options.nPeaks));
-
+Peaks entryPointPeaks(Samples x, const PeakOptions& options) {
     // Name-value pairs in the entry point's fixed order; the names only need
     // their exact lengths, and any order but "descend" is by location. A
     // count of 0 is applied here: the entry point refuses it on one peak.
@@ -92,6 +98,21 @@ Peaks findPeaks(Samples x, const PeakOptions& options) {
                     peaks.indices = takeIndices(r[1].get());
                 });
     return peaks;
+}
+
+Peaks findPeaks(Samples x, const PeakOptions& options) {
+    requireRange("plateau_size", options.plateauSize, x.size);
+    requireNumber("min_height", options.minHeight);
+    requireNonNegative("threshold", options.threshold);
+    requireNonNegative("min_distance", options.minDistance);
+    requireRange("prominence", options.prominence, x.size);
+    requireRange("width", options.width, x.size);
+    halfWindow(options.wlen, x.size);
+    requireNonNegative("rel_height", options.relHeight);
+    if (options.nPeaks && *options.nPeaks < 0)
+        throw OptionError("n_peaks", "be at least 0, not " + std::to_string(*options.nPeaks));
+    const bool properties = options.plateauSize || options.prominence || options.width;
+    return properties ? peaksWithProperties(x, options) : entryPointPeaks(x, options);
 }
 
 }  // namespace quillet

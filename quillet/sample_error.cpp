@@ -2,8 +2,11 @@
 
 namespace quillet {
 
-SampleError::SampleError(std::size_t index, std::string fault)
-    : std::invalid_argument("x[" + std::to_string(index) + "] " + fault), index_(index), fault_(std::move(fault)) {}
+SampleError::SampleError(std::size_t index, std::string fault, std::string samples)
+    : std::invalid_argument(samples + "[" + std::to_string(index) + "] " + fault),
+      index_(index),
+      fault_(std::move(fault)),
+      samples_(std::move(samples)) {}
 
 std::string SampleError::messageFor(const std::string& spelledSample) const { return spelledSample + " " + fault_; }
 

@@ -11,11 +11,13 @@ namespace quillet {
 
 class SampleError : public std::invalid_argument {
 public:
-    // `index` is the sample's 0-based position in x; `fault` completes the
-    // sentence "x[126] ..." ("is NaN inside the rising transition ...").
-    SampleError(std::size_t index, std::string fault);
+    // `index` is the sample's 0-based position in `samples` (the argument's
+    // name: x, or x2 for a second channel); `fault` completes the sentence
+    // "x[126] ..." ("is NaN inside the rising transition ...").
+    SampleError(std::size_t index, std::string fault, std::string samples = "x");
     std::size_t index() const { return index_; }
     const std::string& fault() const { return fault_; }
+    const std::string& samples() const { return samples_; }
     // The message with the sample spelled as a front end spells it: x[126]
     // in C++ and Python, a file's row on the command line.
     std::string messageFor(const std::string& spelledSample) const;
@@ -23,6 +25,7 @@ public:
 private:
     std::size_t index_;
     std::string fault_;
+    std::string samples_;
 };
 
 }  // namespace quillet

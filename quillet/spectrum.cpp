@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +12,11 @@
 
 #include "quillet/call.h"
 #include "quillet/options.h"
+#include "quillet/spectrum_fft_internal.h"
+#include "quillet/spectrum_lanes_internal.h"
 
 namespace quillet {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 // A whole-number option from lo to hi.
 int wholeOption(const char* key, double value, double lo, double hi, const std::string& range) {
@@ -66,89 +66,103 @@ int generalButterflyCost(int n) {
     return n > 5 ? cost + n : cost;
 }
 
-// Bins 0 .. n / 2 of the DFT of real segments of length n. Eigen's FFT runs
-// the transform of the segment's length; its butterflies for a prime factor
-// above 5 cost that factor per element, so a length with large ones (a prime
-// length makes the transform quadratic) is transformed by
-// Bluestein's chirp: X(k) = conj(b(k)) sum_j x(j) conj(b(j)) b(k - j) with
-// b(m) = exp(i pi m^2 / n), the convolution by Eigen's FFT of a power-of-two
-// length.
-class HalfSpectrumTransform {
+// Whether a segment length goes through the chirp rather than Eigen's FFT:
+// when the chirp is the faster (measured from 1e3 to 3e6 samples). One
+// segment's chirp runs two transforms of 1.5 to 3 times the length, and
+// wins above a cost of 40. Welch's segments go through it two at a time,
+// about one transform of twice the length each, and it wins above a cost
+// of 7, or 5 when Eigen runs the length whole (not a multiple of 4).
+bool needsChirp(int n, bool severalSegments) {
+    const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
+    const int largestDirectCost = !severalSegments ? 40 : n % 4 == 0 ? 7 : 5;
+    return n >= 2 && generalButterflyCost(transformed) > largestDirectCost;
+}
+
+// The powers |X(k)|^2 of bins 0 .. n / 2 of the DFT of real segments of
+// length n, added to sums. Eigen's FFT runs the transform of the segment's
+// length; its butterflies for a prime factor above 5 cost that factor per
+// element, so a length with large ones (a prime length makes the transform
+// quadratic) is transformed by the chirp (spectrum_fft_internal.h). For
+// several segments the chirp takes two at once, as the real and imaginary
+// parts of one sequence, and Eigen's FFT of a power of two runs two at once
+// (spectrum_lanes_internal.h).
+class SegmentPowers {
 public:
-    explicit HalfSpectrumTransform(int n) : n_(n) {
-        fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
-        const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
-        if (n < 2 || generalButterflyCost(transformed) <= kLargestDirectCost) return;
-        size_t m = 1;
-        while (m < 2 * static_cast<size_t>(n) - 1) m *= 2;
-        const int64_t twiceN = 2 * static_cast<int64_t>(n);
-        chirp_.resize(static_cast<size_t>(n));
-        for (int64_t j = 0; j < n; ++j) {
-            // pi j^2 / n with j^2 reduced modulo 2n: the angle stays below 2 pi.
-            const double angle = pi * static_cast<double>((j * j) % twiceN) / n;
-            chirp_[static_cast<size_t>(j)] = std::complex<double>(std::cos(angle), std::sin(angle));
+    SegmentPowers(int n, bool severalSegments)
+        : n_(n), bins_(static_cast<size_t>(n / 2 + 1)), severalSegments_(severalSegments) {
+        if (needsChirp(n, severalSegments)) {
+            chirp_.emplace(static_cast<size_t>(n), severalSegments ? static_cast<size_t>(n) : bins_);
+            X_.resize(chirp_->outputs());
+        } else {
+            fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+            X_.resize(bins_);
+            if (severalSegments && SegmentLanes::takes(n)) lanes_.emplace(n);
         }
-        std::vector<std::complex<double>> kernel(m, 0.0);
-        kernel[0] = chirp_[0];
-        for (size_t j = 1; j < static_cast<size_t>(n); ++j) kernel[j] = kernel[m - j] = chirp_[j];
-        kernelSpectrum_.resize(m);
-        fft_.fwd(kernelSpectrum_.data(), kernel.data(), static_cast<int>(m));
-        work_.resize(m);
-        product_.resize(m);
     }
 
     int length() const { return n_; }
-    bool usesChirp() const { return !chirp_.empty(); }
+    bool severalSegments() const { return severalSegments_; }
+    bool paired() const { return severalSegments_ && chirp_; }
+    SegmentLanes* lanes() { return lanes_ ? &*lanes_ : nullptr; }
+    size_t bytes() const { return chirp_ ? chirp_->bytes() : 0; }
 
-    void operator()(const double* segment, std::complex<double>* X) {
+    void add(const double* segment, double* sums) {
         if (n_ == 1) {
-            X[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
-        } else if (chirp_.empty()) {
-            fft_.fwd(X, segment, n_);
+            X_[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
+        } else if (chirp_) {
+            (*chirp_)(segment, nullptr, X_.data());
         } else {
-            const size_t m = work_.size();
-            for (size_t j = 0; j < chirp_.size(); ++j) work_[j] = segment[j] * std::conj(chirp_[j]);
-            std::fill(work_.begin() + static_cast<std::ptrdiff_t>(chirp_.size()), work_.end(), 0.0);
-            fft_.fwd(product_.data(), work_.data(), static_cast<int>(m));
-            for (size_t k = 0; k < m; ++k) product_[k] *= kernelSpectrum_[k];
-            fft_.inv(work_.data(), product_.data(), static_cast<int>(m));  // scaled by 1 / m
-            for (size_t k = 0; k <= static_cast<size_t>(n_ / 2); ++k) X[k] = std::conj(chirp_[k]) * work_[k];
+            fft_.fwd(X_.data(), segment, n_);
         }
+        for (size_t k = 0; k < bins_; ++k) sums[k] += std::norm(X_[k]);
+    }
+
+    // Two segments a and b as one: with Z the DFT of a + i b, |A(k)|^2 +
+    // |B(k)|^2 = (|Z(k)|^2 + |Z(n - k)|^2) / 2. Only when paired().
+    void addPair(const double* a, const double* b, double* sums) {
+        (*chirp_)(a, b, X_.data());
+        const size_t n = static_cast<size_t>(n_);
+        sums[0] += std::norm(X_[0]);
+        for (size_t k = 1; k < bins_; ++k) sums[k] += (std::norm(X_[k]) + std::norm(X_[n - k])) * 0.5;
     }
 
 private:
-    // Lengths of no larger cost are left to Eigen: the chirp's three
-    // transforms of at least twice the length cost about as much as one of
-    // a length with a prime factor of 300.
-    static constexpr int kLargestDirectCost = 300;
     int n_;
+    size_t bins_;
+    bool severalSegments_;
     Eigen::FFT<double> fft_;
-    std::vector<std::complex<double>> chirp_, kernelSpectrum_, work_, product_;
+    std::optional<ChirpDft> chirp_;
+    std::optional<SegmentLanes> lanes_;
+    std::vector<std::complex<double>> X_;
 };
 
-// The transform for segments of length n. The last direct one built on this
-// thread is kept for the next spectrum of that length: building Eigen's plan
-// (its twiddle factors) costs about as much as running it, and records of
-// one length are the common case (SciPy's FFT keeps its plans as well). A
-// chirp transform, several times the record's size, is not kept.
+// A chirp transform kept for the next spectrum holds at most this much.
+constexpr size_t kLargestKeptChirp = size_t{64} << 20;
+
+// The transform for segments of length n. The last one built on this
+// thread is kept for the next spectrum of that length and kind: building
+// Eigen's plan (its twiddle factors) or the chirp's costs about as much as
+// running it, and records of one length are the common case (SciPy's FFT
+// keeps its plans as well). A chirp transform of more than
+// kLargestKeptChirp bytes is not kept.
 class TransformOfLength {
 public:
-    explicit TransformOfLength(int n) {
-        thread_local std::unique_ptr<HalfSpectrumTransform> kept;
-        if (kept && kept->length() == n) {
+    TransformOfLength(int n, bool severalSegments) {
+        thread_local std::unique_ptr<SegmentPowers> kept;
+        if (kept && kept->length() == n && kept->severalSegments() == severalSegments) {
             transform_ = kept.get();
             return;
         }
         kept.reset();
-        own_ = std::make_unique<HalfSpectrumTransform>(n);
+        own_ = std::make_unique<SegmentPowers>(n, severalSegments);
         transform_ = own_.get();
-        if (!own_->usesChirp()) kept = std::move(own_);
+        if (own_->bytes() <= kLargestKeptChirp) kept = std::move(own_);
     }
-    HalfSpectrumTransform& operator*() const { return *transform_; }
+    SegmentPowers& operator*() const { return *transform_; }
 
 private:
-    std::unique_ptr<HalfSpectrumTransform> own_;
-    HalfSpectrumTransform* transform_ = nullptr;
+    std::unique_ptr<SegmentPowers> own_;
+    SegmentPowers* transform_ = nullptr;
 };
 
 }  // namespace
@@ -184,24 +198,41 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
                  noiseBandwidthOf(sums, fs), static_cast<int>(segments)};
     // The sums of squares of the segments' transforms, bin by bin, in pxx.
     double* sumOfSquares = out.pxx.data();
+    const TransformOfLength transformOfLength(n, segments > 1);
+    SegmentPowers& powers = *transformOfLength;
     // One segment is windowed in the window's own storage.
     std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));
+    std::vector<double> second(powers.paired() ? static_cast<size_t>(n) : 0);
     const std::vector<double>& window = segments == 1 ? segment : w;
-    std::vector<std::complex<double>> X(bins);
-    const TransformOfLength transformOfLength(n);
-    HalfSpectrumTransform& transform = *transformOfLength;
     const bool removeMean = options.detrend == "constant";
-    for (size_t s = 0; s < segments; ++s) {
-        throwIfInterrupted("spectrum");
+    auto windowSegment = [&](size_t s, double* windowed) {
         const double* v = x.data + s * step;
         double mean = 0.0;
         if (removeMean) {
             for (int i = 0; i < n; ++i) mean += v[i];
             mean /= n;
         }
-        for (int i = 0; i < n; ++i) segment[static_cast<size_t>(i)] = (v[i] - mean) * window[static_cast<size_t>(i)];
-        transform(segment.data(), X.data());
-        for (size_t k = 0; k < bins; ++k) sumOfSquares[k] += std::norm(X[k]);
+        for (int i = 0; i < n; ++i) windowed[i] = (v[i] - mean) * window[static_cast<size_t>(i)];
+    };
+    size_t s = 0;
+    if (powers.paired())
+        for (; s + 1 < segments; s += 2) {
+            throwIfInterrupted("spectrum");
+            windowSegment(s, segment.data());
+            windowSegment(s + 1, second.data());
+            powers.addPair(segment.data(), second.data(), sumOfSquares);
+        }
+    if (SegmentLanes* lanes = powers.lanes())
+        for (; s + SegmentLanes::kLanes <= segments; s += SegmentLanes::kLanes) {
+            throwIfInterrupted("spectrum");
+            const double* starts[SegmentLanes::kLanes];
+            for (size_t lane = 0; lane < SegmentLanes::kLanes; ++lane) starts[lane] = x.data + (s + lane) * step;
+            lanes->add(starts, window.data(), removeMean, sumOfSquares);
+        }
+    for (; s < segments; ++s) {
+        throwIfInterrupted("spectrum");
+        windowSegment(s, segment.data());
+        powers.add(segment.data(), sumOfSquares);
     }
 
     const double densityScale = 1.0 / (fs * windowSquares) / static_cast<double>(segments);

@@ -28,9 +28,9 @@ Value toValue(const HostArray* array);
 double scalarOf(const HostArray* array);
 
 // Calls entry point `name` as call() does, but hands the result arrays to
-// `read` (under the host lock, before they are released; it may release
-// them one by one) instead of copying them into values: for the functions by
-// meaning that read large results straight into their own records.
+// `read` (before they are released; it may release them one by one) instead
+// of copying them into values: for the functions by meaning that read large
+// results straight into their own records.
 using ResultReader = std::function<void(std::vector<host::ArrayPtr>& results)>;
 void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read);
 

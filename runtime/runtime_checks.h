@@ -95,8 +95,9 @@ inline void checkMatrixSelection(const CallContext* ctx, int32_t firstDim, int32
         qrt_raiseError(ctx, site, msg::PotentialMatrixMatrix, 0, nullptr);
 }
 
-// The address of the host's interrupt flag, stored by moduleInitialize.
-extern uint8_t* interruptFlag;
+// The address of the host's interrupt flag for this thread's calls, stored
+// by moduleInitialize.
+extern thread_local uint8_t* interruptFlag;
 
 // Polls the host's interrupt flag (another thread or a signal handler sets
 // it, hence the atomic load); the host raises when the user broke in.

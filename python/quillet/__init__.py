@@ -16,15 +16,22 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 ``KeyboardInterrupt``.
 """
 
-from ._errors import FileWarning, QuilletError
+from ._errors import FileWarning, PeakPropertyWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
-from ._results import LineStatistics, Peaks
-from ._core import distortion_figures, harmonic_distortion, imod_distortion
-from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
+from ._core import peak_prominences, peak_widths
+from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
+from ._core import a_weighting, band_distortion, distortion_figures, harmonic_distortion, imod_distortion, two_tone_figures
+from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._core import acpr, channel_power, noise_bandwidth, obw, spectrum
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
-from ._bilevel import BilevelMetrics, Line, Transitions
+from ._bilevel import BilevelMetrics, Cycles, Line, Transitions
+from ._core import combine_statistics
+from ._readout_statistics import ReadoutStatistics
+from ._core import jitter
+from ._jitter import Jitter, JitterFigures
+from ._core import skew
+from ._skew import Skew
 from . import plot
 from ._core import read_columns
 from ._columns import ColumnsFile
@@ -32,8 +39,12 @@ from ._columns import ColumnsFile
 __all__ = [
     "__version__", "FileWarning", "QuilletError", "call", "entry_points", "release_kept_memory",
     "LineStatistics", "Peaks", "statistics", "find_peaks",
+    "PeakProminences", "PeakWidths", "PeakPropertyWarning", "peak_prominences", "peak_widths",
     "Harmonics", "Intermodulation", "DistortionFigures", "harmonic_distortion", "imod_distortion", "distortion_figures",
+    "BandDistortion", "band_distortion", "a_weighting", "TwoToneFigures", "two_tone_figures",
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
+    "Cycles", "ReadoutStatistics", "combine_statistics", "Jitter", "JitterFigures", "jitter",
+    "Skew", "skew",
     "ColumnsFile", "read_columns",
 ]

@@ -1,4 +1,4 @@
-"""``python3 -m quillet batch ...``, ``plot-pulse ...`` and ``plot-spectrum ...``:
+"""``python3 -m quillet batch ...``, ``plot-pulse ...``, ``plot-jitter ...`` and ``plot-spectrum ...``:
 the parts of the command-line tool that are written in Python (the ``quillet``
 program runs them this way)."""
 
@@ -10,6 +10,10 @@ def main(argv) -> int:
         from .plot._command import main as plot_main
 
         return plot_main(argv[1:])
+    if argv and argv[0] == "plot-jitter":
+        from .plot._jitter_command import main as plot_jitter_main
+
+        return plot_jitter_main(argv[1:])
     if argv and argv[0] == "plot-spectrum":
         from .plot._spectrum_command import main as plot_spectrum_main
 

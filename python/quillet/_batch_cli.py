@@ -2,11 +2,13 @@
 
 import argparse
 import contextlib
+import functools
 import json
 import math
 import os
 import secrets
 import sys
+import warnings
 
 from . import batch
 
@@ -25,8 +27,8 @@ def _parser() -> argparse.ArgumentParser:
                "abscissa and the second the signal. A file that cannot be read or measured gets its error in "
                "the error column; the others are still measured, and the table is written.\n"
                "Exit status: 0 when every file was measured (or with --allow-failures), 1 when a measurement "
-               "failed or the table could not be written, 2 when a file could not be read, an option was wrong "
-               "or on another usage error.",
+               "failed, the table could not be written or the local cluster did not start, 2 when a file could "
+               "not be read, an option was wrong or on another usage error.",
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("measurement", choices=batch.measurements(), help="the measurement")
     parser.add_argument("files", nargs="+", metavar="FILE", help="files or glob patterns")
@@ -39,6 +41,8 @@ def _parser() -> argparse.ArgumentParser:
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
     parser.add_argument("--allow-failures", action="store_true",
                         help="exit status 0 also when files failed (they are still told on standard error)")
+    parser.add_argument("--summary", action="store_true",
+                        help="write the statistics of each readout over all files instead (pulse)")
     parser.add_argument("--allow-truncated", action="store_true",
                         help="read what an audio file cut short holds (told on standard error and in the column "
                              "warning) instead of failing it")
@@ -179,6 +183,15 @@ def _failures(names, rows) -> int:
     return 2 if unreadable or bad_option else 1
 
 
+def _show_warning(show_others, message, category, *where, **more):
+    """A batch that makes no progress told as the tool's own line on
+    standard error; other warnings as ``show_others`` shows them."""
+    if not issubclass(category, batch.BatchStalledWarning):
+        return show_others(message, category, *where, **more)
+    text = str(message).removeprefix("quillet.batch: ")
+    print(f"quillet batch: warning: {text}", file=sys.stderr, flush=True)
+
+
 def _paths(parser, patterns):
     paths = []
     for pattern in patterns:
@@ -201,24 +214,33 @@ def main(argv) -> int:
     if args.allow_truncated:
         options["allow_truncated"] = True
     unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress", "allow_failures", "allow_truncated")
+                                                            "no_progress", "allow_failures", "allow_truncated",
+                                                            "summary")
               and name not in options and getattr(args, name) is not None]
     if unused:
         parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
+    if args.summary and not batch.MEASUREMENTS[args.measurement].summarized:
+        parser.error(f"--summary: {args.measurement} gives no statistics to combine")
     paths = _paths(parser, args.files)
     try:
-        names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler, workers=args.workers,
-                                           progress=not args.no_progress, **options)
+        with warnings.catch_warnings():
+            warnings.showwarning = functools.partial(_show_warning, warnings.showwarning)
+            names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler,
+                                               workers=args.workers, progress=not args.no_progress, **options)
     except (ConnectionError, ValueError) as error:
         print(f"quillet batch: {error}", file=sys.stderr)
         return 2
+    except batch.ClusterStartError as error:
+        print(f"quillet batch: {error}", file=sys.stderr)
+        return 1
     except KeyboardInterrupt:
         print("quillet batch: interrupted", file=sys.stderr)
         return 130
     _options_as_flags(rows)
     status = 0
     try:
-        _write(batch._table(names, rows), args.out)
+        table = batch._table(names, rows)
+        _write(batch.summarize(table) if args.summary else table, args.out)
     except OSError as error:
         where = "standard output" if args.out is None else f"--out {args.out!r}"
         print(f"quillet batch: cannot write the results to {where}: {error.strerror or error}", file=sys.stderr)

@@ -4,6 +4,8 @@ from typing import Dict, NamedTuple
 
 import numpy as np
 
+from ._readout_statistics import ReadoutStatistics
+
 
 class Line(NamedTuple):
     """One display line: instants ``x`` (t units) and levels ``y`` (x units)."""
@@ -28,6 +30,24 @@ class Transitions(NamedTuple):
     overshoots: np.ndarray         #: after it, beyond the state it reaches, %
     undershoots: np.ndarray        #: after it, back short of the state it reaches, %
     settling_times: np.ndarray     #: middle crossing to the last entry into the final band, t units
+
+
+class Cycles(NamedTuple):
+    """One element per cycle of the transitions the cycle readouts count
+    (``cycles=True``): a cycle starts at their first middle crossing and at
+    every second one after it, as the mean period counts them, and holds a
+    positive and a negative pulse. A pulse's duty cycle is its width over the
+    time from its crossing to the next crossing of the same direction. NaN
+    where the crossings end first. ``pandas.DataFrame(cycles._asdict())``
+    makes a table of them."""
+
+    polarity: np.ndarray              #: direction of the crossing that starts it: +1 rising, -1 falling
+    start_times: np.ndarray           #: its middle crossing, t units
+    periods: np.ndarray               #: to the next crossing of that direction, t units
+    positive_pulse_widths: np.ndarray #: rising crossing to the next crossing, t units
+    negative_pulse_widths: np.ndarray #: falling crossing to the next crossing, t units
+    positive_duty_cycles: np.ndarray  #: %
+    negative_duty_cycles: np.ndarray  #: %
 
 
 class BilevelMetrics(NamedTuple):
@@ -62,4 +82,8 @@ class BilevelMetrics(NamedTuple):
     negative_pulse_width: float  #: mean falling-to-next-crossing time, t units
     negative_duty_cycle: float   #: mean negative width over its cycle, %
     transitions: Transitions
+    cycles: Cycles  #: per cycle (empty unless cycles=True)
+    #: of each mean readout, by name: over the transitions or cycles it
+    #: counts; the mean is the readout (frequency: of each cycle's 1/period)
+    statistics: Dict[str, ReadoutStatistics]
     lines: Dict[str, Line]  #: display lines by name (empty unless lines=True)

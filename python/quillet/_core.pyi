@@ -5,10 +5,13 @@ import os
 import numpy as np
 import numpy.typing as npt
 
-from ._distortion_results import DistortionFigures, Harmonics, Intermodulation
+from ._distortion_results import BandDistortion, DistortionFigures, Harmonics, Intermodulation, TwoToneFigures
 from ._bilevel import BilevelMetrics
 from ._columns import ColumnsFile
-from ._results import LineStatistics, Peaks
+from ._jitter import Jitter
+from ._readout_statistics import ReadoutStatistics
+from ._skew import Skew
+from ._results import LineStatistics, PeakProminences, Peaks, PeakWidths
 from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 
 __version__: str
@@ -28,10 +31,23 @@ def release_kept_memory() -> None:
 def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
     """Line statistics of `y`; `x` is its abscissa (default: the 0-based sample index)."""
 
+_Limit = Union[None, _Number, np.ndarray]
+_Range = Union[_Limit, Tuple[_Limit, _Limit], List[_Limit]]
+
 def find_peaks(x: _Samples, *, min_height: _Number = ..., threshold: _Number = 0.0,
                min_distance: _Number = 0.0, n_peaks: Optional[SupportsIndex] = None,
-               sort: Literal["location", "descend"] = "location") -> Peaks:
-    """Peaks of `x` as (values, indices), 0-based indices."""
+               sort: Literal["location", "descend"] = "location", plateau_size: _Range = None,
+               prominence: _Range = None, width: _Range = None, wlen: Optional[_Number] = None,
+               rel_height: _Number = 0.5) -> Peaks:
+    """Peaks of `x` as (values, indices), 0-based indices; the properties of the filters as attributes."""
+
+def peak_prominences(x: _Samples, peaks: npt.ArrayLike, wlen: Optional[_Number] = None) -> PeakProminences:
+    """The prominences and bases of the peaks of `x`, as scipy.signal.peak_prominences gives them."""
+
+def peak_widths(x: _Samples, peaks: npt.ArrayLike, rel_height: _Number = 0.5,
+                prominence_data: Optional[Tuple[npt.ArrayLike, npt.ArrayLike, npt.ArrayLike]] = None,
+                wlen: Optional[_Number] = None) -> PeakWidths:
+    """The widths of the peaks of `x`, as scipy.signal.peak_widths gives them."""
 
 def harmonic_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                         two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:
@@ -43,6 +59,19 @@ def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: b
 
 def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
+
+def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
+                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
+                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
+                    n_harmonics: SupportsIndex = 6) -> BandDistortion:
+    """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
+
+def a_weighting(f: _Samples) -> np.ndarray:
+    """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
+
+def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
+                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
+    """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
 def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
     """Power of the density `pxx` at frequencies `f` between f1 and f2."""
 
@@ -73,6 +102,26 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
 
+def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
+    """The statistics of the values of two records together, from their statistics alone."""
+
+def jitter(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
+           state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+           ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+           x_lim: Optional[Tuple[_Number, _Number]] = None,
+           edges: Literal["rising", "falling", "both"] = "rising", nominal_frequency: Optional[_Number] = None,
+           nominal_phase: Optional[_Number] = None, max_n: SupportsIndex = 50) -> Jitter:
+    """TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of the clock `x`."""
+
+def skew(x1: _Samples, x2: _Samples, t: Union[_Samples, _Number, None] = None, *,
+         state_levels: Optional[Tuple[_Number, _Number]] = None, tolerance: _Number = 2.0,
+         ref_levels: Tuple[_Number, _Number, _Number] = (10.0, 50.0, 90.0),
+         x_lim: Optional[Tuple[_Number, _Number]] = None, edges: Literal["rising", "falling", "both"] = "rising",
+         second_state_levels: Optional[Tuple[_Number, _Number]] = None, second_tolerance: Optional[_Number] = None,
+         second_ref_levels: Optional[Tuple[_Number, _Number, _Number]] = None,
+         second_edges: Optional[Literal["rising", "falling", "both"]] = None) -> Skew:
+    """The delay from each edge of `x1` to the nearest edge of `x2`, and their phase."""
+
 def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Literal[",", ";", "\t", " "]] = None,
                  decimal: Optional[Literal[".", ","]] = None, skip_rows: SupportsIndex = 0,
                  channel: Optional[SupportsIndex] = None, allow_truncated: bool = False,
@@ -80,6 +129,6 @@ def read_columns(path: Union[str, "os.PathLike[str]"], *, delimiter: Optional[Li
                  endian: Optional[Literal["little", "big"]] = None, header_bytes: Optional[SupportsIndex] = None,
                  scale: Optional[float] = None, offset: Optional[float] = None,
                  interleaved: Optional[SupportsIndex] = None, dt: Optional[float] = None, rate: Optional[float] = None,
-                 dataset: Optional[str] = None) -> ColumnsFile:
+                 dataset: Optional[str] = None, raw_values: bool = False) -> ColumnsFile:
     """The columns of samples of a text table, an audio file (WAV, FLAC, AIFF) or a binary capture (NumPy .npy and
     .npz, sigrok .sr, HDF5, a raw sample dump with ``format``)."""

@@ -1,4 +1,5 @@
-"""The error a failed call raises, and the warning of a file read despite a fault."""
+"""The error a failed call raises, the warning of a file read despite a fault, and that of
+peak properties."""
 
 from typing import Tuple, Union
 
@@ -38,3 +39,7 @@ class FileWarning(UserWarning):
     """A file was read despite a fault the caller allowed: an audio file cut
     short read with ``allow_truncated=True``. The message names the file and
     how many frames were read of how many its header states."""
+
+
+class PeakPropertyWarning(RuntimeWarning):
+    """A peak property of 0 (a prominence or a width), as scipy.signal warns of it."""

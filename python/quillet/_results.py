@@ -1,6 +1,6 @@
 """The named results of the functions by meaning."""
 
-from typing import NamedTuple
+from typing import NamedTuple, Optional
 
 import numpy as np
 
@@ -18,8 +18,42 @@ class LineStatistics(NamedTuple):
     rms: float           #: sqrt(sum of y*y / n); NaN when y holds a NaN
 
 
-class Peaks(NamedTuple):
-    """The peaks of a signal ``x``, in the order asked for: ``x[indices] == values``."""
-
+class _PeakPair(NamedTuple):
     values: np.ndarray   #: float64, x at each peak (units of x)
     indices: np.ndarray  #: np.intp, 0-based sample indices into x
+
+
+class Peaks(_PeakPair):
+    """The peaks of a signal ``x``, in the order asked for: ``x[indices] == values``.
+
+    A pair (values, indices); the properties that find_peaks computed for its
+    filters are attributes aligned with them, None when not computed.
+    """
+
+    plateau_sizes: Optional[np.ndarray] = None  #: np.intp, the flat top's length in samples
+    left_edges: Optional[np.ndarray] = None     #: np.intp, its first sample
+    right_edges: Optional[np.ndarray] = None    #: np.intp, its last sample
+    prominences: Optional[np.ndarray] = None    #: float64, units of x
+    left_bases: Optional[np.ndarray] = None     #: np.intp, index of the left base
+    right_bases: Optional[np.ndarray] = None    #: np.intp, index of the right base
+    widths: Optional[np.ndarray] = None         #: float64, in samples
+    width_heights: Optional[np.ndarray] = None  #: float64, the height of the width line (units of x)
+    left_ips: Optional[np.ndarray] = None       #: float64, interpolated left crossing (fractional index)
+    right_ips: Optional[np.ndarray] = None      #: float64, interpolated right crossing
+
+
+class PeakProminences(NamedTuple):
+    """The prominences of peaks and their bases, as scipy.signal.peak_prominences returns them."""
+
+    prominences: np.ndarray  #: float64, units of x
+    left_bases: np.ndarray   #: np.intp, index of the left base
+    right_bases: np.ndarray  #: np.intp, index of the right base
+
+
+class PeakWidths(NamedTuple):
+    """The widths of peaks, as scipy.signal.peak_widths returns them."""
+
+    widths: np.ndarray         #: float64, right_ips - left_ips, in samples
+    width_heights: np.ndarray  #: float64, the height of the width line (units of x)
+    left_ips: np.ndarray       #: float64, interpolated left crossing (fractional index)
+    right_ips: np.ndarray      #: float64, interpolated right crossing

@@ -11,6 +11,8 @@ Every record is measured independently by one of the functions by meaning
 same table, bit for bit and in the same order, as a loop over the records.
 """
 
+import asyncio
+import contextlib
 import ctypes
 import functools
 import glob as _glob
@@ -21,16 +23,21 @@ import os
 import pickle
 import re
 import secrets
+import shutil
 import sys
+import tempfile
 import threading
 import warnings
+import weakref
 from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
 
 import quillet
-from quillet import _process_memory
+from quillet import _process_memory, _scheduler
+from quillet._stall_watch import BatchStalledWarning, StallWatch  # noqa: F401 - quillet.batch.BatchStalledWarning
+from quillet._termination import sigterm_exits
 
 # Records per task: enough that a task's own cost (a few hundred
 # microseconds on the scheduler and the worker) is small beside the records'.
@@ -47,8 +54,14 @@ _HEAP_BLOCKS = 32 << 20
 _HEAP_KEPT = 64 << 20
 _M_TRIM_THRESHOLD, _M_MMAP_THRESHOLD = -1, -3
 _allocator_tuned = False
-# How long to try reaching a given scheduler before giving up.
-_CONNECT_TIMEOUT = "10s"
+# A running batch in which no task has ended for this long says so
+# (BatchStalledWarning), again each time as long, and goes on.
+_STALL_SECONDS = 60.0
+
+
+class ClusterStartError(RuntimeError):
+    """A local cluster did not start: a worker process died each time it
+    started, or did not start in time."""
 
 
 @dataclass(frozen=True)
@@ -63,6 +76,8 @@ class Measurement:
     # Arguments of the function by meaning that an option reaches under
     # another name, as its errors name them (bilevel_metrics' t is dt).
     renamed: Dict[str, str] = field(default_factory=dict)
+    # Its rows hold the statistics of its readouts, which summarize combines.
+    summarized: bool = False
 
 
 def _statistics(signal, abscissa, **options):
@@ -116,7 +131,7 @@ MEASUREMENTS: Dict[str, Measurement] = {
     "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
                                   "ref_levels": (float, float, float), "x_lim": (float, float),
                                   "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float},
-                         renamed={"t": "dt"}),
+                         renamed={"t": "dt"}, summarized=True),
     "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}, renamed={"fs": "rate"}),
     "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM), renamed={"fs": "rate"}),
 }
@@ -372,8 +387,27 @@ def run_serial(measurement: str, records, **options):
     return _table(found.names, rows)
 
 
+def summarize(table):
+    """The statistics of every readout over all the records of a table of a
+    measurement that has them (``pulse``): each record's ``statistics``
+    combined with ``quillet.combine_statistics`` in record order, failed
+    records left out. A DataFrame with the columns readout, count, mean,
+    std, min and max, one row per readout."""
+    import pandas as pd
+
+    if "statistics" not in table.columns:
+        raise ValueError("summary: the table holds no statistics (pulse's rows do)")
+    merged: Dict[str, quillet.ReadoutStatistics] = {}
+    for cell in table["statistics"]:
+        for name, figures in (cell.items() if isinstance(cell, dict) else ()):
+            figures = quillet.ReadoutStatistics(**figures)
+            merged[name] = quillet.combine_statistics(merged[name], figures) if name in merged else figures
+    return pd.DataFrame([{"readout": name, **s._asdict()} for name, s in merged.items()],
+                        columns=["readout", *quillet.ReadoutStatistics._fields])
+
+
 def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-        progress: bool = True, chunk_size: Optional[int] = None, **options):
+        progress: bool = True, chunk_size: Optional[int] = None, summary: bool = False, **options):
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
@@ -403,6 +437,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that
             each worker gets about four tasks, at most 256 records each).
+        summary: return ``summarize`` of the table instead: the statistics
+            of each readout over all records (``pulse`` only).
         **options: the measurement's own options, as its function takes them
             (``min_height=0.5``), and ``allow_truncated=True``, which reads
             what an audio file cut short holds (``quillet.read_columns``)
@@ -419,13 +455,25 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         (an option's error names it as given here: ``dt``, not ``t``) and
         None otherwise. A bad record never stops the batch.
 
+    A batch in which no task has ended for 60 s warns so
+    (``BatchStalledWarning``, with the records done and the workers the
+    scheduler has), again each 60 s it lasts, and goes on.
+
     Raises:
-        ValueError: an unknown measurement; ConnectionError: the scheduler
-        cannot be reached. Ctrl-C cancels the batch and shuts a local
-        cluster down.
+        ValueError: an unknown measurement, or a scheduler address that
+        cannot be one; ConnectionError: the scheduler cannot be reached (a
+        refused connection at once, no answer within 10 s);
+        ClusterStartError: the local cluster did not start (a worker
+        process died each of 3 times it started, or did not start within
+        60 s). Ctrl-C cancels the batch and shuts a local cluster down, and
+        so does SIGTERM (then SystemExit with status 143), unless the
+        program handles SIGTERM itself.
     """
-    return _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
-                                 chunk_size=chunk_size, **options))
+    if summary and not _measurement(measurement).summarized:
+        raise ValueError(f"summary: {measurement} gives no statistics to combine")
+    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
+                                  chunk_size=chunk_size, **options))
+    return summarize(table) if summary else table
 
 
 def _measured_rows(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
@@ -444,47 +492,58 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
     client = None
     own_client = True
     pending: Dict[str, Tuple[int, Any]] = {}
-    try:
-        if scheduler is None:
-            cluster = local_cluster(workers)
-            client, own_client = cluster.batch_client(), False
-        elif isinstance(scheduler, _batch_cluster_type()):
-            client, own_client = scheduler.batch_client(), False
-        elif isinstance(scheduler, LocalCluster):
-            client = Client(scheduler, direct_to_workers=True)
-        else:
-            try:
-                client = Client(scheduler, timeout=_CONNECT_TIMEOUT)
-            except (OSError, TimeoutError) as error:
-                raise ConnectionError(f"cannot reach the scheduler at {scheduler}: {error}") from None
-        size = chunk_size or _chunk_size(count, len(client.scheduler_info()["workers"]) or 1)
-        on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
-        tasks = _Tasks(client, measurement, options, found, count, size)
-        futures = tasks.submit(lend=on_this_machine and _lends(found.arrays))
-        pending.update((future.key, (task, future)) for task, future in enumerate(futures))
-        futures.clear()
-        rows = _gather(pending, count, progress, tasks.send_records)
-        return found.names, rows
-    finally:
-        if client is not None:
-            # Only a batch cut short has tasks left (asking the scheduler to
-            # cancel ended ones would cost a round trip).
-            if pending:
-                client.cancel([future for _, future in pending.values()])
-            if own_client:
-                client.close()
-        if cluster is not None:
-            cluster.close()
+    with sigterm_exits():
+        try:
+            if scheduler is None:
+                cluster = local_cluster(workers)
+                client, own_client = cluster.batch_client(), False
+            elif isinstance(scheduler, _batch_cluster_type()):
+                client, own_client = scheduler.batch_client(), False
+            elif isinstance(scheduler, LocalCluster):
+                client = Client(scheduler, direct_to_workers=True)
+            else:
+                client = _scheduler.connect(scheduler)
+            size = chunk_size or _chunk_size(count, _worker_count(client) or 1)
+            on_this_machine = scheduler is None or isinstance(scheduler, LocalCluster)
+            tasks = _Tasks(client, measurement, options, found, count, size)
+            futures = tasks.submit(lend=on_this_machine and _lends(found.arrays))
+            pending.update((future.key, (task, future)) for task, future in enumerate(futures))
+            futures.clear()
+            rows = _gather(pending, count, progress, tasks.send_records, lambda: _worker_count(client))
+            return found.names, rows
+        finally:
+            _end_batch(client, own_client, cluster, pending)
+
+
+def _worker_count(client) -> int:
+    return len(client.scheduler_info()["workers"])
+
+
+def _end_batch(client, own_client: bool, cluster, pending):
+    """Cancels what a batch cut short left, and closes what it opened."""
+    if client is not None:
+        # Only a batch cut short has tasks left (asking the scheduler to
+        # cancel ended ones would cost a round trip).
+        if pending:
+            client.cancel([future for _, future in pending.values()])
+        if own_client:
+            client.close()
+    if cluster is not None:
+        cluster.close()
 
 
 def local_cluster(workers: Optional[int] = None):
     """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
     per core by default), set up as ``run`` sets up its own: for several
-    batches, pass it as ``scheduler`` and close it afterwards."""
+    batches, pass it as ``scheduler`` and close it afterwards. Its workers
+    keep their files in a temporary folder of its own, removed when it
+    closes or the program ends. ClusterStartError when a worker process
+    dies each time it starts (``_local_workers.START_ATTEMPTS``) or does
+    not start within ``_local_workers.START_SECONDS``."""
     workers = _at_least_one("workers", workers)
     import dask
 
-    from ._local_workers import LOOPBACK, BatchNanny
+    from ._local_workers import LOOPBACK, BatchNanny, WorkerStartError
 
     # Messages between the processes of one machine gain nothing by being
     # compressed, which took a fifth of a batch's time for arrays of peaks.
@@ -494,10 +553,24 @@ def local_cluster(workers: Optional[int] = None):
         # dashboard; the scheduler's HTTP server, which it starts anyway, on
         # a free port (on its default one it warns when another cluster
         # holds it). Every port on the loopback interface only.
-        return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                     processes=True, host=LOOPBACK, worker_class=BatchNanny,
-                                     dashboard_address=None, scheduler_kwargs={"dashboard_address": f"{LOOPBACK}:0"},
-                                     silence_logs=logging.CRITICAL)
+        try:
+            return _batch_cluster_type()(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
+                                         processes=True, host=LOOPBACK, worker_class=BatchNanny,
+                                         dashboard_address=None,
+                                         scheduler_kwargs={"dashboard_address": f"{LOOPBACK}:0"},
+                                         silence_logs=logging.CRITICAL)
+        except Exception as error:
+            cause = _cause_of_type(error, WorkerStartError)
+            if cause is None:
+                raise
+            raise ClusterStartError(f"the local cluster did not start: {cause}") from None
+
+
+def _cause_of_type(error: BaseException, kind):
+    """``error`` or the first of its causes that is a ``kind``, or None."""
+    while error is not None and not isinstance(error, kind):
+        error = error.__cause__
+    return error
 
 
 def _at_least_one(name: str, count):
@@ -533,6 +606,33 @@ def _batch_cluster_type():
         _client = None
         _client_lock = threading.Lock()
 
+        def __init__(self, **options):
+            folder = tempfile.mkdtemp(prefix="quillet-batch-")
+            self._remove_folder = weakref.finalize(self, shutil.rmtree, folder, ignore_errors=True)
+            try:
+                super().__init__(local_directory=folder, **options)
+            except BaseException:
+                # A start cut short (Ctrl-C, SIGTERM) leaves its workers
+                # starting, and writing into the folder.
+                with contextlib.suppress(Exception):
+                    self.sync(self._close_cut_short)
+                self._remove_folder()
+                raise
+
+        async def _close_cut_short(self):
+            """Ends the workers still starting, which the cluster's close
+            leaves alone, then closes the cluster. They are killed: a worker
+            asked to stop while it starts fails in its own close, with a
+            traceback on standard error."""
+            nannies = list(self._created)
+            for nanny in nannies:
+                worker = nanny.process
+                if worker is not None and worker.process is not None:
+                    with contextlib.suppress(Exception):
+                        await worker.process.kill()
+            await asyncio.gather(*(nanny.close() for nanny in nannies), return_exceptions=True)
+            await self._close()
+
         def batch_client(self):
             with self._client_lock:
                 if self._client is None:
@@ -548,6 +648,10 @@ def _batch_cluster_type():
             # its own event loop, where a client cannot wait for its closing.
             self._close_client()
             return super().__exit__(*exception)
+
+        async def _close(self):
+            await super()._close()
+            self._remove_folder()
 
         def _close_client(self):
             with self._client_lock:
@@ -662,14 +766,17 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     return _packed(rows)
 
 
-def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, send_records: Callable[[int], Any]):
+def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, send_records: Callable[[int], Any],
+            workers: Callable[[], int]):
     """The rows of all tasks in record order, each fetched as it ends.
     ``pending`` maps the key of each task's future to the task's number and
     the future; a task leaves it as soon as its rows are here, so that its
     worker frees them then, not when the batch ends (a long batch would hold
     all its results twice), and what a batch cut short leaves in it is what
     to cancel. A task that could not read its lent rows is run again by
-    ``send_records(task)``, which returns the new future."""
+    ``send_records(task)``, which returns the new future. While no task
+    ends for ``_STALL_SECONDS`` a BatchStalledWarning says so, with the
+    records done and the ``workers()`` the scheduler has."""
     from distributed import as_completed
 
     bar = None
@@ -678,22 +785,35 @@ def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, sen
 
         bar = tqdm(total=count, unit="record", file=sys.stderr)
     chunks: List[Optional[list]] = [None] * len(pending)
+    done = 0
+
+    def state():
+        try:
+            count_of_workers = workers()
+            connected = f"{count_of_workers} worker{'' if count_of_workers == 1 else 's'}"
+        except Exception:  # noqa: BLE001 - the scheduler may be gone, which the warning is about
+            connected = "the scheduler does not answer"
+        return f"{done} of {count} records done; {connected}"
+
     try:
         # Results are fetched in the background as tasks end, not one after
         # the other when asked for.
         ending = as_completed([future for _, future in pending.values()], with_results=True)
-        for future, packed in ending:
-            task, _ = pending.pop(future.key)
-            del future
-            if packed is None:
-                again = send_records(task)
-                pending[again.key] = (task, again)
-                ending.add(again)
-                continue
-            chunk = _cells(packed)
-            chunks[task] = chunk
-            if bar is not None:
-                bar.update(len(chunk))
+        with StallWatch(_STALL_SECONDS, state) as watch:
+            for future, packed in ending:
+                watch.progressed()
+                task, _ = pending.pop(future.key)
+                del future
+                if packed is None:
+                    again = send_records(task)
+                    pending[again.key] = (task, again)
+                    ending.add(again)
+                    continue
+                chunk = _cells(packed)
+                chunks[task] = chunk
+                done += len(chunk)
+                if bar is not None:
+                    bar.update(len(chunk))
     finally:
         if bar is not None:
             bar.close()

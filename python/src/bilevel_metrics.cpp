@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "python/src/bilevel_options.h"
 #include "python/src/options.h"
+#include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
@@ -18,26 +20,6 @@ namespace py = pybind11;
 
 namespace quillet::python {
 namespace {
-
-bool flagOption(py::handle value, const std::string& name) {
-    if (!isBool(value)) throw py::type_error(name + " must be True or False");
-    return value.cast<bool>();
-}
-
-// Exactly N numbers: a sequence or a 1-D array.
-template <size_t N>
-std::array<double, N> numbersOption(py::handle value, const std::string& name) {
-    const bool sequence = !PyUnicode_Check(value.ptr()) &&
-                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
-    if (!sequence || py::len(value) != N) throw py::type_error(name + " must be " + std::to_string(N) + " numbers");
-    std::array<double, N> out{};
-    for (size_t i = 0; i < N; ++i) out[i] = numberOption(value[py::int_(i)], name);
-    return out;
-}
-
-py::array_t<double> arrayOf(const std::vector<double>& v) {
-    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
-}
 
 py::object resultOf(const BilevelResult& r) {
     const py::module_ types = py::module_::import("quillet._bilevel");
@@ -50,11 +32,18 @@ py::object resultOf(const BilevelResult& r) {
     }
     const BilevelTransitions& tr = r.transitions;
     readouts["transitions"] = types.attr("Transitions")(
-        arrayOf(tr.polarity), arrayOf(tr.lowerCrossTimes), arrayOf(tr.midCrossTimes), arrayOf(tr.upperCrossTimes),
-        arrayOf(tr.durations), arrayOf(tr.slewRates), arrayOf(tr.preshoots), arrayOf(tr.overshoots),
-        arrayOf(tr.undershoots), arrayOf(tr.settlingTimes));
+        numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes), numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
+        numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots), numpyOf(tr.overshoots),
+        numpyOf(tr.undershoots), numpyOf(tr.settlingTimes));
+    const BilevelCycles& c = r.cycles;
+    readouts["cycles"] = types.attr("Cycles")(numpyOf(c.polarity), numpyOf(c.startTimes), numpyOf(c.periods),
+                                              numpyOf(c.positivePulseWidths), numpyOf(c.negativePulseWidths),
+                                              numpyOf(c.positiveDutyCycles), numpyOf(c.negativeDutyCycles));
+    py::dict statistics;
+    for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
+    readouts["statistics"] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(arrayOf(line.x), arrayOf(line.y));
+    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(numpyOf(line.x), numpyOf(line.y));
     readouts["lines"] = lines;
     return types.attr("BilevelMetrics")(**readouts);
 }
@@ -62,36 +51,15 @@ py::object resultOf(const BilevelResult& r) {
 py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, py::handle tolerance,
                             py::handle refLevels, py::handle xLim, py::handle aberrations, py::handle cycles,
                             py::handle lines, py::handle seekDuration) {
-    std::vector<py::object> keepAlive;
-    const Samples values = samplesOf(x, "x", keepAlive);
-    std::optional<Samples> instants;
-    std::optional<double> interval;
-    if (!t.is_none()) {
-        if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
-            interval = numberOption(t, "t");
-        else
-            instants.emplace(samplesOf(t, "t", keepAlive));
-    }
+    const TimedSamples samples = timedSamplesOf(x, t);
     BilevelOptions o;
-    if (!stateLevels.is_none()) o.stateLevels = numbersOption<2>(stateLevels, "state_levels");
-    o.tolerance = numberOption(tolerance, "tolerance");
-    o.refLevels = numbersOption<3>(refLevels, "ref_levels");
-    if (!xLim.is_none()) o.xLim = numbersOption<2>(xLim, "x_lim");
+    levelOptionsOf(o, stateLevels, tolerance, refLevels, xLim);
     o.aberrations = flagOption(aberrations, "aberrations");
     o.cycles = flagOption(cycles, "cycles");
     o.lines = flagOption(lines, "lines");
     if (!seekDuration.is_none()) o.seekDuration = numberOption(seekDuration, "seek_duration");
-    try {
-        return resultOf(releasedCall("BilevelMetrics", [&] {
-            if (instants) return bilevelMetrics(values, *instants, o);
-            if (interval) return bilevelMetrics(values, *interval, o);
-            return bilevelMetrics(values, o);
-        }));
-    } catch (const OptionError& error) {
-        // The C++ API's sample interval is t here.
-        if (error.key() != "sample_interval") throw;
-        throw py::value_error(error.messageFor("t"));
-    }
+    return resultOf(measureTimed("BilevelMetrics", samples,
+                                 [&o](Samples values, auto... time) { return bilevelMetrics(values, time..., o); }));
 }
 
 }  // namespace
@@ -155,6 +123,16 @@ With cycles=True (NaN and counts 0 otherwise):
   positive_pulse_count, negative_pulse_count   pulses followed by a crossing
   positive_pulse_width, negative_pulse_width   mean widths, t units
   positive_duty_cycle, negative_duty_cycle     mean width over its cycle, %
+cycles (with cycles=True): per cycle of the counted transitions, a cycle
+starting at the first middle crossing and every second one after it:
+polarity of its starting crossing, start_times, periods,
+positive_pulse_widths, negative_pulse_widths (t units), and
+positive_duty_cycles, negative_duty_cycles (% of each pulse's own cycle, from
+its crossing to the next of the same direction); NaN where the crossings end.
+statistics: a dict of ReadoutStatistics(count, mean, std, min, max) by
+readout name, of each mean readout over the transitions or cycles it counts,
+NaN values left out; the mean is the readout (frequency: of each cycle's
+1/period). quillet.combine_statistics merges two records'.
 transitions: per transition in the whole record, in time order: polarity
 (+1 rising, -1 falling), lower_cross_times, mid_cross_times,
 upper_cross_times, durations (t units), slew_rates (x/t units), and with

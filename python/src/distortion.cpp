@@ -1,5 +1,6 @@
-// quillet.harmonic_distortion, quillet.imod_distortion and
-// quillet.distortion_figures: the C++ API's functions, with Python's types
+// quillet.harmonic_distortion, quillet.imod_distortion,
+// quillet.distortion_figures, quillet.band_distortion and
+// quillet.two_tone_figures: the C++ API's functions, with Python's types
 // checked here and their values by the C++ API.
 #include "python/src/distortion.h"
 
@@ -8,7 +9,9 @@
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
+#include "quillet/two_tone.h"
 
 namespace py = pybind11;
 
@@ -24,6 +27,17 @@ py::array_t<double> arrayOf(const Values& values) {
     return out;
 }
 
+// f, y and rbw of a spectrum, their Python types checked.
+struct SpectrumArguments {
+    SpectrumArguments(py::handle frequencies, py::handle values, py::handle bandwidth)
+        : f(samplesOf(frequencies, "f", keepAlive)),
+          y(samplesOf(values, "y", keepAlive)),
+          rbw(numberOption(bandwidth, "rbw")) {}
+    std::vector<py::object> keepAlive;  // the arrays whose memory f and y use; first to be made
+    Samples f, y;
+    double rbw;
+};
+
 bool flagOption(py::handle value, const std::string& name) {
     if (!isBool(value)) throw py::type_error(name + " must be a bool");
     return py::cast<bool>(value);
@@ -34,34 +48,84 @@ SpectrumForm formOf(py::handle powerSpectrum, py::handle db, py::handle twoSided
                         flagOption(twoSided, "two_sided")};
 }
 
-py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
-                       py::handle twoSided, py::handle nHarmonics) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
+HarmonicOptions harmonicOptionsOf(py::handle powerSpectrum, py::handle db, py::handle twoSided,
+                                  py::handle nHarmonics) {
     HarmonicOptions options;
     options.form = formOf(powerSpectrum, db, twoSided);
     if (nHarmonics.is_none() || isBool(nHarmonics)) throw py::type_error("n_harmonics must be an int");
     const std::optional<std::int64_t> orders = countOption(nHarmonics, "n_harmonics");
     if (!orders) throw OptionError("n_harmonics", "be from 1 to 2147483647");
     options.nHarmonics = *orders;
+    return options;
+}
+
+py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+                       py::handle twoSided, py::handle nHarmonics) {
+    const SpectrumArguments a(f, y, rbw);
+    const HarmonicOptions options = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     const Harmonics h =
-        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(fs, ys, bandwidth, options); });
+        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(a.f, a.y, a.rbw, options); });
     return result("Harmonics")(arrayOf(h.powers), arrayOf(h.displayValues), arrayOf(h.frequencies),
                                h.totalHarmonicPower, h.noisePower, h.maxSpurPower);
 }
 
-py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
-                  py::handle twoSided) {
-    std::vector<py::object> keepAlive;
-    const Samples fs = samplesOf(f, "f", keepAlive);
-    const Samples ys = samplesOf(y, "y", keepAlive);
-    const double bandwidth = numberOption(rbw, "rbw");
-    const SpectrumForm form = formOf(powerSpectrum, db, twoSided);
-    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(fs, ys, bandwidth, form); });
+py::object intermodulationOf(const Intermodulation& m) {
     return result("Intermodulation")(arrayOf(m.powersDb), arrayOf(m.displayValues), arrayOf(m.frequencies),
                                      m.toiUpper, m.toiLower);
+}
+
+py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+                  py::handle twoSided) {
+    const SpectrumArguments a(f, y, rbw);
+    const SpectrumForm form = formOf(powerSpectrum, db, twoSided);
+    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(a.f, a.y, a.rbw, form); });
+    return intermodulationOf(m);
+}
+
+py::object twoToneOf(py::handle f, py::handle y, py::handle rbw, py::handle gain, py::handle powerSpectrum,
+                     py::handle db, py::handle twoSided) {
+    const SpectrumArguments a(f, y, rbw);
+    TwoToneOptions options;
+    options.form = formOf(powerSpectrum, db, twoSided);
+    if (!gain.is_none()) options.gain = numberOption(gain, "gain");
+    const TwoToneFigures t =
+        releasedCall("ImodDistortion", [&] { return twoToneFigures(a.f, a.y, a.rbw, options); });
+    return result("TwoToneFigures")(intermodulationOf(t.tones), arrayOf(t.imd2Frequencies), arrayOf(t.imd2PowersDb),
+                                    t.imd2DifferenceDbc, t.imd2SumDbc, t.imd3LowerDbc, t.imd3UpperDbc, t.oip3Upper,
+                                    t.oip3Lower, t.iip3Upper, t.iip3Lower);
+}
+
+// band=(lo, hi): a pair of real numbers.
+std::array<double, 2> bandOf(py::handle band) {
+    if (!py::isinstance<py::sequence>(band) || PyUnicode_Check(band.ptr()) || py::len(band) != 2)
+        throw py::type_error("band must be a pair of numbers (lo, hi)");
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(band);
+    return {numberOption(pair[0], "band"), numberOption(pair[1], "band")};
+}
+
+py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::handle band, py::handle weighting,
+                            py::handle fullScale, py::handle powerSpectrum, py::handle db, py::handle twoSided,
+                            py::handle nHarmonics) {
+    const SpectrumArguments a(f, y, rbw);
+    BandDistortionOptions options;
+    options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
+    options.band = bandOf(band);
+    if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
+    if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
+    const BandDistortion b =
+        releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.f, a.y, a.rbw, options); });
+    return result("BandDistortion")(py::make_tuple(b.bandLow, b.bandHigh), b.fundamentalPower, b.residualPower,
+                                    b.thdN, b.thdNPercent, b.thdNR, b.thdNRPercent, b.bandSinad, b.thd, b.thdPercent,
+                                    b.thdR, b.thdRPercent, b.fundamentalDbfs, b.residualDbfs);
+}
+
+py::array_t<double> aWeightingOf(py::handle f) {
+    std::vector<py::object> keepAlive;
+    const Samples frequencies = samplesOf(f, "f", keepAlive);
+    py::array_t<double> out(static_cast<py::ssize_t>(frequencies.size));
+    for (size_t i = 0; i < frequencies.size; ++i)
+        out.mutable_at(static_cast<py::ssize_t>(i)) = aWeighting(frequencies.data[i]);
+    return out;
 }
 
 py::object figuresOf(py::handle harmonics) {
@@ -141,6 +205,93 @@ lower product, upper product, lower and upper by frequency):
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
 Errors as for harmonic_distortion.)");
+
+    m.def("band_distortion", &bandDistortionOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
+          py::arg("band") = py::make_tuple(20.0, 20000.0), py::arg("weighting") = py::none(),
+          py::arg("full_scale") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
+          py::arg("two_sided") = false, py::arg("n_harmonics") = 6,
+          R"(band_distortion(f, y, rbw, *, band=(20.0, 20000.0), weighting=None, full_scale=None, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> BandDistortion
+
+The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
+rbw and the flags as for harmonic_distortion.
+  band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
+              residual; the part inside the spectrum (the first bin's lower
+              edge to the last bin's upper edge) is measured
+  weighting   None, or "A": the residual's density weighted per bin by the
+              A-weighting of IEC 61672 (0 dB at 1 kHz)
+  full_scale  the peak of a full-scale sine in the unit of the samples (1
+              for audio read from integer-coded files), > 0; None: the dBFS
+              levels are NaN
+
+The fundamental's bins are those harmonic_distortion clears for it (its
+strongest bin and both skirts as far as they fall), DC's those it clears for
+DC; the residual is every other bin in the band (harmonics, spurs, noise),
+each bin counted with the part of its width inside the band. See
+docs/distortion.md.
+
+Results (a NamedTuple; powers linear, the density integrated):
+  band              (lo, hi) measured; NaN when no part lies in the spectrum
+  fundamental_power the fundamental's bins (never weighted)
+  residual_power    the residual in the band (weighted)
+  thd_n             THD+N(F), 10 log10(residual / fundamental), dB
+  thd_n_percent     100 sqrt(residual / fundamental)
+  thd_n_r           THD+N(R), 10 log10(residual / (fundamental + residual)), dB
+  thd_n_r_percent   100 sqrt(residual / (fundamental + residual))
+  band_sinad        SINAD in the band, 10 log10(fundamental / residual), dB
+  thd               THD(F) as distortion_figures gives it, dB
+  thd_percent       100 sqrt(H / P1) (harmonic_distortion's total harmonic
+                    power and fundamental)
+  thd_r             THD(R), 10 log10(H / (P1 + H)), dB
+  thd_r_percent     100 sqrt(H / (P1 + H))
+  fundamental_dbfs  10 log10(fundamental_power / (full_scale**2 / 2)): a
+                    full-scale sine is 0 dBFS
+  residual_dbfs     the residual likewise
+
+Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
+lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
+the wrong type.)");
+
+    m.def("a_weighting", &aWeightingOf, py::arg("f"),
+          R"(a_weighting(f) -> numpy.ndarray
+
+The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
+1 kHz: (R_A(f) / R_A(1000))**2 with R_A(f) = 12194**2 f**4 / ((f**2 +
+20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
+gain band_distortion(weighting="A") gives each bin of the residual.)");
+
+    m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
+          py::arg("gain") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
+          py::arg("two_sided") = false,
+          R"(two_tone_figures(f, y, rbw, *, gain=None, power_spectrum=False, db=False, two_sided=False) -> TwoToneFigures
+
+The figures of a two-tone test; f, y, rbw and the flags as for
+imod_distortion.
+  gain  the gain (dB) from the input to this spectrum, a finite number;
+        None: the input-referred intercepts are NaN
+
+The tones (f1 < f2, powers P1, P2 in dB) and third-order products are
+imod_distortion's. The second-order products at f2 - f1 and f1 + f2 are found
+from the tones' peak-bin frequencies as imod_distortion finds the third-order
+ones: the largest of the first bin strictly within half a bin and its two
+neighbours, in the spectrum with DC and both tones cleared. See
+docs/distortion.md.
+
+Results (a NamedTuple; NaN where a component is not found):
+  tones                the Intermodulation of imod_distortion
+  imd2_frequencies     the products at f2 - f1 and f1 + f2: their strongest
+                       bins' frequencies
+  imd2_powers_db       their powers, 10 log10 (rbw x peak density)
+  imd2_difference_dbc  product at f2 - f1 relative to P1, dB
+  imd2_sum_dbc         product at f1 + f2 relative to P2, dB
+  imd3_lower_dbc       product at 2 f1 - f2 relative to P1, dB
+  imd3_upper_dbc       product at 2 f2 - f1 relative to P2, dB
+  oip3_upper           the output-referred intercepts: toi_upper and
+  oip3_lower           toi_lower of imod_distortion, dB
+  iip3_upper           the input-referred ones, oip3 - gain, dB
+  iip3_lower
+
+Errors as for imod_distortion; ValueError names gain when NaN or infinite,
+TypeError for a value of the wrong type.)");
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(distortion_figures(harmonics) -> DistortionFigures

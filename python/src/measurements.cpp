@@ -9,6 +9,7 @@
 
 #include "python/src/adopted_array.h"
 #include "python/src/options.h"
+#include "python/src/peak_properties.h"
 #include "python/src/released_call.h"
 #include "quillet/measurements.h"
 
@@ -44,10 +45,16 @@ py::object statisticsOf(py::handle y, py::handle x) {
 }
 
 py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py::handle minDistance,
-                   py::handle nPeaks, py::handle sort) {
+                   py::handle nPeaks, py::handle sort, py::handle plateauSize, py::handle prominence, py::handle width,
+                   py::handle wlen, py::handle relHeight) {
     std::vector<py::object> keepAlive;
     const Samples signal = samplesOf(x, "x", keepAlive);
     PeakOptions options;
+    options.plateauSize = peakRangeOption(plateauSize, "plateau_size", keepAlive);
+    options.prominence = peakRangeOption(prominence, "prominence", keepAlive);
+    options.width = peakRangeOption(width, "width", keepAlive);
+    options.wlen = peakWindowOption(wlen);
+    options.relHeight = numberOption(relHeight, "rel_height");
     options.minHeight = numberOption(minHeight, "min_height");
     options.threshold = numberOption(threshold, "threshold");
     options.minDistance = numberOption(minDistance, "min_distance");
@@ -57,7 +64,9 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
     Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
     static_assert(sizeof(py::ssize_t) == sizeof(std::int64_t), "indices are np.intp");
     static PyObject* const type = resultType("Peaks");
-    return namedResult(type, py::make_tuple(adopted(std::move(peaks.values)), adopted(std::move(peaks.indices))));
+    py::object result = namedResult(type, py::make_tuple(adopted(std::move(peaks.values)), adopted(std::move(peaks.indices))));
+    attachPeakProperties(result, peaks);
+    return result;
 }
 
 }  // namespace
@@ -84,8 +93,10 @@ TypeError for values that are not arrays of real numbers.)");
 
     m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), py::arg("min_height") = -INFINITY,
           py::arg("threshold") = 0.0, py::arg("min_distance") = 0.0, py::arg("n_peaks") = py::none(),
-          py::arg("sort") = "location",
-          R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location") -> Peaks
+          py::arg("sort") = "location", py::arg("plateau_size") = py::none(), py::arg("prominence") = py::none(),
+          py::arg("width") = py::none(), py::arg("wlen") = py::none(), py::arg("rel_height") = 0.5,
+          R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location",
+           plateau_size=None, prominence=None, width=None, wlen=None, rel_height=0.5) -> Peaks
 
 Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
 ``x[indices] == values``.
@@ -95,6 +106,8 @@ top counting once at its first sample, never the first or last sample.
 Every +Inf sample is a peak whatever min_height and threshold; -Inf and
 NaN samples never are.
 The filters, in this order:
+  plateau_size  the length of the flat top in samples (1 for a peak that is
+                no flat top; a run of +inf samples is one flat top).
   min_height    a peak must be strictly higher than min_height.
   threshold     a peak must rise at least threshold (>= 0) over both
                 neighbours: a flat top (rise 0) stays only with threshold 0.
@@ -102,14 +115,31 @@ The filters, in this order:
                 heights the earlier first), each peak kept removes every
                 other peak at most min_distance samples from it (inclusive:
                 |i - j| <= min_distance). 0 removes none.
+  prominence    the prominence of peak_prominences(x, indices, wlen).
+  width         the width of peak_widths(x, indices, rel_height, the
+                prominences), in samples.
   n_peaks       keep at most this many (an int >= 0; None: all), the first
                 ones in the chosen order.
 sort="location" orders by index, sort="descend" by height, highest first
 (of equal heights the earlier first).
 
+plateau_size, prominence and width are read as scipy.signal.find_peaks
+reads them: a number is the least value kept, a pair (least, most) keeps
+the values between them (both included), None at either end leaves it
+open, an ndarray as long as x gives a limit per sample, read at each
+peak's index. (None, None) keeps every peak and still gives the property.
+A peak's index is its flat top's first sample (SciPy: the middle one), and
+wlen is centred on it; an +inf peak has prominence +inf and width NaN, so a
+width filter drops it.
+
 Results:
   values   float64 array, x at each peak (units of x)
   indices  np.intp array, 0-based indices into x
+and, as attributes aligned with them, the properties the filters
+computed (None for the others): plateau_sizes, left_edges, right_edges
+(np.intp) with plateau_size; prominences, left_bases, right_bases with
+prominence or width; widths, width_heights, left_ips, right_ips with
+width. A prominence or width of 0 warns PeakPropertyWarning.
 
 NaN options, negative threshold, min_distance or n_peaks and a fractional
 n_peaks raise ValueError; a value of the wrong type (a str, None, a bool)

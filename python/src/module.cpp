@@ -4,10 +4,14 @@
 #include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
 #include "python/src/distortion.h"
+#include "python/src/jitter.h"
 #include "python/src/measurements.h"
 #include "python/src/options.h"
+#include "python/src/peak_properties.h"
 #include "python/src/read_columns.h"
+#include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
+#include "python/src/skew.h"
 #include "python/src/spectral.h"
 #include "python/src/to_arg.h"
 #include "python/src/to_python.h"
@@ -118,8 +122,12 @@ The module's entry-point table in order: one dict per entry point with
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
     defineMeasurements(m);
+    definePeakProperties(m);
     defineDistortion(m);
     defineSpectral(m);
     bindBilevelMetrics(m);
+    bindReadoutStatistics(m);
+    bindJitter(m);
+    bindSkew(m);
     defineReadColumns(m);
 }

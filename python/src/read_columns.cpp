@@ -59,7 +59,7 @@ void readCaptureOptions(const CaptureArguments& given, ColumnsOptions& options) 
 py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
                          py::handle channel, py::handle allowTruncated, py::handle format, py::handle endian,
                          py::handle headerBytes, py::handle scale, py::handle offset, py::handle interleaved,
-                         py::handle dt, py::handle rate, py::handle dataset) {
+                         py::handle dt, py::handle rate, py::handle dataset, py::handle rawValues) {
     if (!PyUnicode_Check(path.ptr()) && !py::isinstance(path, py::module_::import("os").attr("PathLike")))
         throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
@@ -72,6 +72,8 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     if (!isBool(allowTruncated)) throw py::type_error("allow_truncated must be True or False");
     options.allowTruncated = allowTruncated.cast<bool>();
     readCaptureOptions({format, endian, headerBytes, scale, offset, interleaved, dt, rate, dataset}, options);
+    if (!isBool(rawValues)) throw py::type_error("raw_values must be True or False");
+    options.rawValues = rawValues.cast<bool>();
     ColumnsFile read;
     try {
         read = releasedCall("read_columns", [&] { return readColumns(file, options); });
@@ -90,9 +92,14 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
     const py::object sampleRate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
     const py::object first = read.firstLine > 0 ? py::object(py::int_(read.firstLine)) : py::object(py::none());
+    const TimeBase& base = read.timeBase;
+    const py::object interval = base.interval > 0 ? py::object(py::float_(base.interval)) : py::object(py::none());
+    const py::object timeColumn = base.column >= 0 ? py::object(py::int_(base.column)) : py::object(py::none());
+    const py::object bits = read.sampleBits > 0 ? py::object(py::int_(read.sampleBits)) : py::object(py::none());
     return py::module_::import("quillet._columns")
         .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
-                             py::tuple(py::cast(read.positions)), sampleRate, first);
+                             py::tuple(py::cast(read.positions)), sampleRate, first, interval, base.statement,
+                             timeColumn, bits);
 }
 
 }  // namespace
@@ -103,8 +110,8 @@ void defineReadColumns(py::module_& m) {
           py::arg("allow_truncated") = false, py::arg("format") = py::none(), py::arg("endian") = py::none(),
           py::arg("header_bytes") = py::none(), py::arg("scale") = py::none(), py::arg("offset") = py::none(),
           py::arg("interleaved") = py::none(), py::arg("dt") = py::none(), py::arg("rate") = py::none(),
-          py::arg("dataset") = py::none(),
-          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False, format=None, endian=None, header_bytes=None, scale=None, offset=None, interleaved=None, dt=None, rate=None, dataset=None) -> ColumnsFile
+          py::arg("dataset") = py::none(), py::arg("raw_values") = false,
+          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False, format=None, endian=None, header_bytes=None, scale=None, offset=None, interleaved=None, dt=None, rate=None, dataset=None, raw_values=False) -> ColumnsFile
 
 The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
@@ -125,6 +132,17 @@ every sample row, so settings written beside the samples are left out. The
 line right before the samples names the columns when it holds no number and
 as many cells as the rows; a line of units under it (s, V, [mV], ...) gives
 ``units``.
+
+Time base: a sample rate or interval the file states in a settings line, a
+settings column or a comment ("Samplerate: 1 MHz", "Sample Interval,1e-09",
+"XInc", "Start" and "Increment" over their values) gives ``sample_interval``
+(seconds) and ``time_base`` (the words it was read from). The first of two
+or more columns is the time column (``time_column`` 0) when its unit (on the
+units line, or in brackets in its name) is s, ms, us, µs, ns or ps, when it
+is named "time" or "t", or, with a stated interval, when it steps by that
+interval; it is read in seconds (its unit then "s"), and a sequence 0, 1,
+2, ... beside a stated interval becomes start + k interval. With
+``raw_values`` (a bool) the values are kept as the file writes them.
 
 Audio: the first column is "time" in seconds (frame k at k / sample_rate),
 then one column "channel_K" per channel (K from 0), samples scaled to
@@ -161,7 +179,11 @@ Result ``ColumnsFile``: ``names``, ``columns`` (float64 arrays, one per
 column of samples), ``units``, ``positions`` (0-based column of the file;
 audio and binary captures: the channel, -1 for time), ``sample_rate`` (Hz,
 audio and binary captures with a time base, else None), ``first_line``
-(1-based line of the first sample row; None but for text). ``column(key)`` gives a column by name (KeyError for another) or
+(1-based line of the first sample row; None but for text),
+``sample_interval``, ``time_base`` and ``time_column`` (above; audio:
+1 / sample_rate and 0), ``sample_bits`` (audio of integer codes: bits per
+sample, their full scale being 1 as read, so ``full_scale=1.0`` gives dBFS;
+else None). ``column(key)`` gives a column by name (KeyError for another) or
 by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,

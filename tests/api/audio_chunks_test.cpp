@@ -1,14 +1,21 @@
 // The LIST chunks of a WAV file are checked before the audio library reads
 // it: a fuzzed file whose LIST parts have sizes that wrap the library's byte
 // count made it loop without end. Well-formed LIST chunks, before or after
-// the samples, read as before; from memory and from a file alike.
+// the samples, read as before; from memory and from a file alike. The walk
+// over the chunks polls the interrupt request. A data chunk without samples
+// is refused as a text file without a data line is.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "api/audio_file.h"
+#include "quillet/call.h"
 #include "quillet/columns_file.h"
+#include "quillet/columns_internal.h"
+#include "runtime/interrupt_poll.h"
 
 namespace quillet {
 namespace {
@@ -77,6 +84,51 @@ TEST(AudioChunksTest, ListChunksThatDoNotFitAreRefused) {
             ADD_FAILURE() << c.what << ": read";
         } catch (const FileError& error) {
             EXPECT_NE(std::string(error.what()).find("a malformed audio file: a"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(AudioChunksTest, AFileWithoutFramesIsRefusedNamingIt) {
+    const std::string file = wav(format + chunk("data", ""));
+    for (const auto& read : {std::function<ColumnsFile()>([&] { return readColumns(file.data(), file.size(), "take"); }),
+                             std::function<ColumnsFile()>([&] { return readFromFile(file); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(": an audio file without frames"), std::string::npos) << message;
+            EXPECT_TRUE(message.rfind("take: ", 0) == 0 || message.rfind("/tmp/quillet-audio-", 0) == 0) << message;
+        }
+    }
+}
+
+// Many empty chunks (8 zero bytes each), after the samples or as the parts
+// of a LIST: a request made as the walk reads past the samples ends it.
+TEST(AudioChunksTest, AnInterruptRequestEndsTheWalkOverManyChunks) {
+    const std::string empty(8 * 4 * PollBlock, '\0');
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"chunks after the samples", wav(format + samples) + empty},
+        {"parts of a LIST", wav(format + samples + chunk("LIST", "INFO" + empty))},
+    };
+    for (const auto& c : cases) {
+        const std::size_t samplesEnd = wav(format + samples).size();
+        InterruptRequest request;
+        InterruptScope scope(request);
+        const columns::ReadAt readAt = [&](std::uint64_t offset, char* into, std::size_t size) {
+            if (offset >= samplesEnd) request.request();
+            const std::size_t n = offset < c.file.size() ? std::min<std::size_t>(size, c.file.size() - offset) : 0;
+            std::memcpy(into, c.file.data() + offset, n);
+            return n;
+        };
+        try {
+            columns::walkAudioChunks(readAt, c.file.size(), "take");
+            ADD_FAILURE() << c.what << ": the walk ran to its end";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.interrupted()) << c.what;
         }
     }
 }

@@ -1,7 +1,8 @@
 // Audio files that hold fewer frames than their headers state (cut short as
 // a copy or a download stops), or whose audio fails to decode part-way, are
 // refused with both counts; allowTruncated reads the frames there are and
-// says so in `warnings`. The files are made by libsndfile, then cut.
+// says so in `warnings`. The files are made by libsndfile, then cut. Whole
+// files tell their sample coding: the bits of integer codes, 0 for floats.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -152,6 +153,23 @@ TEST(AudioTruncatedTest, AWholeWavWithAWrongBlockSizeReadsWithoutWarning) {
     const ColumnsFile read = readColumns(file.data(), file.size(), "take");
     EXPECT_EQ(read.columns[1].size(), static_cast<size_t>(Frames));
     EXPECT_TRUE(read.warnings.empty());
+}
+
+struct Coding {
+    int format;
+    int bits;
+} codings[] = {
+    {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},  {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+    {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32},  {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},
+    {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24}, {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16},
+    {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},    {SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 0},
+    {SF_FORMAT_WAV | SF_FORMAT_ULAW, 0},
+};
+
+TEST(AudioTruncatedTest, AWholeFileTellsTheBitsOfItsIntegerCodes) {
+    for (const Coding& c : codings) {
+        EXPECT_EQ(test::readFromFile(encoded(c.format, 1)).sampleBits, c.bits) << std::hex << c.format;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Calls from several threads run one at a time, and an interrupt requested
-// during a call ends it with the host's interruption error; the next call
-// runs normally.
+// Calls from several threads all succeed, and an interrupt requested during
+// a call ends it with the host's interruption error; the next call runs
+// normally.
 #include <algorithm>
 #include <atomic>
 #include <random>
@@ -66,8 +66,8 @@ TEST_F(ApiConcurrencyTest, AnInterruptDuringACallEndsItWithTheInterruptionError)
     EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
 }
 
-// A request for one thread ends that thread's call, running or waiting for
-// the host lock, and leaves the other thread's call alone.
+// A request for one thread ends that thread's call and leaves the other
+// thread's call, started before or after, alone.
 TEST_F(ApiConcurrencyTest, AThreadsRequestEndsOnlyThatThreadsCall) {
     std::vector<double> x(size_t{1} << 23);
     std::mt19937_64 random(3);
@@ -79,7 +79,7 @@ TEST_F(ApiConcurrencyTest, AThreadsRequestEndsOnlyThatThreadsCall) {
         std::atomic<bool> interrupted{false};
         double otherMax = 0;
         std::thread other;
-        if (otherFirst) {  // this thread then waits for the lock when asked to stop
+        if (otherFirst) {
             other = std::thread([&] { otherMax = statistics(x, x).yMax; });
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -173,5 +173,62 @@ TEST_F(ApiDistortionTest, LevelsInDecibelsBelowZeroAreMeasured) {
     EXPECT_TRUE(bitsEqual(raw[0].numbers, {m.powersDb.begin(), m.powersDb.end()}));
 }
 
+// DC clears bins 0 and 1 (the walk goes on over equal zeros), the
+// fundamental at 2 clears 0 to 3; the residual is bins 4 to 9.
+TEST_F(ApiDistortionTest, BandDistortionIntegratesTheResidualInTheBand) {
+    const std::vector<double> f = ramp(10);
+    const std::vector<double> y = {0, 0, 8, 0, 0.25, 0.5, 0.25, 0.5, 0.25, 0.5};
+    BandDistortionOptions options;
+    options.band = {4.5, 8};
+    options.fullScale = 4.0;
+    const BandDistortion b = bandDistortion(f, y, 1.0, options);
+    EXPECT_EQ(b.fundamentalPower, 8.0);
+    EXPECT_EQ(b.residualPower, 0.5 + 0.25 + 0.5 + 0.125);  // bins 5 to 7, half of bin 8
+    EXPECT_TRUE(bitsEqual({4.5, 8}, {b.bandLow, b.bandHigh}));
+    EXPECT_DOUBLE_EQ(b.thdN, 10 * std::log10(1.375 / 8));
+    EXPECT_DOUBLE_EQ(b.thdNR, 10 * std::log10(1.375 / 9.375));
+    EXPECT_DOUBLE_EQ(b.thdNPercent, 100 * std::sqrt(1.375 / 8));
+    EXPECT_EQ(b.bandSinad, -b.thdN);
+    EXPECT_DOUBLE_EQ(b.fundamentalDbfs, 10 * std::log10(8.0 / 8.0));
+
+    options.band = {0, INFINITY};
+    EXPECT_TRUE(bitsEqual({0, 9.5}, {bandDistortion(f, y, 1.0, options).bandLow,
+                                     bandDistortion(f, y, 1.0, options).bandHigh}));
+    const BandDistortion outside = bandDistortion(f, y, 1.0);  // 20 Hz - 20 kHz: beyond the last bin
+    EXPECT_TRUE(std::isnan(outside.bandLow) && std::isnan(outside.residualPower) && std::isnan(outside.thdN));
+    EXPECT_TRUE(std::isnan(outside.fundamentalDbfs));
+}
+
+TEST_F(ApiDistortionTest, AWeightingIsOneAtOneKilohertzAndZeroAtDc) {
+    EXPECT_EQ(aWeighting(1000.0), 1.0);
+    EXPECT_EQ(aWeighting(0.0), 0.0);
+}
+
+TEST_F(ApiDistortionTest, BandDistortionNamesTheOptionItRefuses) {
+    const std::vector<double> f = ramp(20);
+    const std::vector<double> y = floorWith(20, {{4, 8}});
+    const struct {
+        std::function<void(BandDistortionOptions&)> set;
+        const char* key;
+    } refused[] = {
+        {[](BandDistortionOptions& o) { o.band = {NAN, 10}; }, "band"},
+        {[](BandDistortionOptions& o) { o.band = {5, 5}; }, "band"},
+        {[](BandDistortionOptions& o) { o.band = {-INFINITY, 5}; }, "band"},
+        {[](BandDistortionOptions& o) { o.weighting = "a"; }, "weighting"},
+        {[](BandDistortionOptions& o) { o.fullScale = -1.0; }, "full_scale"},
+        {[](BandDistortionOptions& o) { o.harmonics.nHarmonics = 0; }, "n_harmonics"},
+    };
+    for (const auto& r : refused) {
+        BandDistortionOptions options;
+        r.set(options);
+        try {
+            bandDistortion(f, y, 1.0, options);
+            ADD_FAILURE() << r.key << " passed";
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.key(), r.key);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet::test

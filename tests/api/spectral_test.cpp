@@ -1,10 +1,13 @@
 // channelPower(), obw(), acpr() and spectrum(): results in their fields,
 // 0-based bin indices, the ratio rows split by side, options checked by name.
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unsupported/Eigen/FFT>
 
 #include "quillet/quillet.h"
 #include "support/test_support.h"
@@ -168,7 +171,7 @@ TEST_F(ApiSpectralTest, SpectrumOfAConstantRecordIsItsMeanSquareAtZero) {
 
 // Each thread keeps the transform of its last segment length for the next
 // spectrum: spectra of lengths taken in turn (a kept transform reused, one
-// replaced, a chirp length that is never kept) on several threads at once
+// replaced, chirp lengths among them) on several threads at once
 // give the bits of the same spectra computed alone.
 TEST(SpectrumConcurrencyTest, KeptTransformsGiveTheSameBitsOnEveryThread) {
     std::vector<double> x(5000);
@@ -189,6 +192,114 @@ TEST(SpectrumConcurrencyTest, KeptTransformsGiveTheSameBitsOnEveryThread) {
     for (const auto& result : results)
         for (size_t k = 0; k < lengths.size(); ++k) EXPECT_TRUE(bitsEqual(alone[k], result[k])) << lengths[k];
 }
+
+struct WelchCase {
+    size_t samples;
+    int segment;
+    int overlap;
+    const char* window;
+    const char* detrend;
+};
+
+std::vector<double> testRecord(size_t n) {
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = 0.5 + std::sin(0.37 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+    return x;
+}
+
+Spectrum welch(const std::vector<double>& x, const WelchCase& c) {
+    return spectrum(x, 100.0, {c.window, 14.0, c.detrend, static_cast<double>(c.segment), static_cast<double>(c.overlap)});
+}
+
+// The density from each segment's bins X(k) given by dft: the mean removed
+// (detrend "constant"), the window applied, |X(k)|^2 summed segment after
+// segment and scaled as scipy.signal.welch scales it.
+template <typename Dft>
+std::vector<double> densityOfSegments(const std::vector<double>& x, const WelchCase& c, Dft dft) {
+    const std::vector<double> w = spectrumWindow(c.window, c.segment, 14.0);
+    double squares = 0.0;
+    for (double v : w) squares += v * v;
+    const size_t n = static_cast<size_t>(c.segment), bins = n / 2 + 1, step = n - static_cast<size_t>(c.overlap);
+    const size_t segments = (x.size() - static_cast<size_t>(c.overlap)) / step;
+    std::vector<double> sums(bins, 0.0), segment(n);
+    std::vector<std::complex<double>> X(bins);
+    for (size_t s = 0; s < segments; ++s) {
+        const double* v = x.data() + s * step;
+        double mean = 0.0;
+        if (std::string(c.detrend) == "constant") {
+            for (size_t i = 0; i < n; ++i) mean += v[i];
+            mean /= static_cast<double>(n);
+        }
+        for (size_t i = 0; i < n; ++i) segment[i] = (v[i] - mean) * w[i];
+        dft(segment, X);
+        for (size_t k = 0; k < bins; ++k) sums[k] += std::norm(X[k]);
+    }
+    const double densityScale = 1.0 / (100.0 * squares) / static_cast<double>(segments);
+    for (size_t k = 0; k < bins; ++k) sums[k] *= densityScale * (k > 0 && (n % 2 == 1 || k < bins - 1) ? 2.0 : 1.0);
+    return sums;
+}
+
+// Segments of a power of two run two at a time through a copy of
+// Eigen's FFT (spectrum_lanes.cpp), the last ones alone through Eigen's
+// own: both give the bits of Eigen's FFT of each segment.
+class SpectrumOfPowersOfTwoTest : public testing::TestWithParam<WelchCase> {};
+
+TEST_P(SpectrumOfPowersOfTwoTest, IsEigensFftOfEachSegmentBitForBit) {
+    const WelchCase c = GetParam();
+    const std::vector<double> x = testRecord(c.samples);
+    Eigen::FFT<double> fft;
+    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    const auto eigen = [&](const std::vector<double>& segment, std::vector<std::complex<double>>& X) {
+        fft.fwd(X.data(), segment.data(), static_cast<Eigen::Index>(segment.size()));
+    };
+    EXPECT_TRUE(bitsEqual(densityOfSegments(x, c, eigen), welch(x, c).pxx));
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, SpectrumOfPowersOfTwoTest,
+                         testing::Values(WelchCase{8192, 1024, 512, "hann", "constant"},
+                                         WelchCase{5000, 256, 0, "flattop", "constant"},
+                                         WelchCase{3000, 8, 7, "kaiser", "none"},
+                                         WelchCase{4099, 4, 2, "rectangular", "constant"},
+                                         WelchCase{100000, 65536, 32768, "blackmanharris", "constant"}));
+
+// Prime and other awkward lengths go through the chirp (spectrum_fft.cpp),
+// Welch's segments two at a time: the bins of a DFT summed directly in long
+// double, to 1e-12 of the largest bin.
+class SpectrumOfAwkwardLengthsTest : public testing::TestWithParam<WelchCase> {};
+
+TEST_P(SpectrumOfAwkwardLengthsTest, IsTheDirectDft) {
+    const WelchCase c = GetParam();
+    const std::vector<double> x = testRecord(c.samples);
+    const auto direct = [](const std::vector<double>& segment, std::vector<std::complex<double>>& X) {
+        const size_t n = segment.size();
+        const long double pi = 3.141592653589793238462643383279502884L;
+        for (size_t k = 0; k < X.size(); ++k) {
+            std::complex<long double> sum = 0.0L;
+            for (size_t j = 0; j < n; ++j) {
+                const long double angle = -2.0L * pi * static_cast<long double>(j * k % n) / static_cast<long double>(n);
+                sum += static_cast<long double>(segment[j]) * std::complex<long double>(std::cos(angle), std::sin(angle));
+            }
+            X[k] = std::complex<double>(sum);
+        }
+    };
+    const std::vector<double> expected = densityOfSegments(x, c, direct);
+    const std::vector<double> pxx = welch(x, c).pxx;
+    ASSERT_EQ(pxx.size(), expected.size());
+    double largest = 0.0;
+    for (double v : expected) largest = std::max(largest, v);
+    for (size_t k = 0; k < pxx.size(); ++k) EXPECT_NEAR(pxx[k], expected[k], 1e-12 * largest) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, SpectrumOfAwkwardLengthsTest,
+                         testing::Values(WelchCase{17, 17, 0, "hann", "constant"},
+                                         WelchCase{1009, 1009, 0, "flattop", "constant"},
+                                         WelchCase{2018, 2018, 0, "kaiser", "none"},  // 2 x 1009
+                                         WelchCase{3000, 1009, 504, "hann", "constant"},  // two pairs
+                                         WelchCase{2952, 984, 492, "hann", "constant"},   // 8 x 3 x 41
+                                         WelchCase{3000, 980, 490, "flattop", "constant"},  // 4 x 5 x 7 x 7
+                                         WelchCase{1535, 307, 0, "rectangular", "constant"},  // two pairs and one
+                                         WelchCase{1600, 101, 50, "blackmanharris", "none"}));
 
 }  // namespace
 }  // namespace quillet::test

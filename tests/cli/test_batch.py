@@ -80,6 +80,17 @@ def test_exit_status_and_what_stderr_tells(folder, args, status, words):
     assert "Traceback" not in done.stderr
 
 
+def test_summary_of_pulse_files(folder):
+    done = batch(folder, "pulse", "good1.csv", "good2.csv", "--state-levels", "0", "1", "--cycles", "--summary")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "readout,count,mean,std,min,max"
+    period = next(line for line in lines if line.startswith("period,")).split(",")
+    assert period[1] == "6" and float(period[2]) == pytest.approx(0.05, rel=1e-12)  # 3 periods a file
+    done = batch(folder, "statistics", "good1.csv", "--summary")
+    assert done.returncode == 2 and "--summary: statistics gives no statistics to combine" in done.stderr
+
+
 @pytest.mark.parametrize("out", ["results.csv", "results.json"])
 def test_the_table_is_written_when_files_fail(folder, out):
     done = batch(folder, "pulse", "good1.csv", "missing.csv", "--out", out)

@@ -11,8 +11,15 @@ from records import csv_text, pcm16, tones, write_wav
 
 RATE, N = 8000, 800  # bins 10 Hz apart; every tone below sits on a bin centre
 HARMONICS = [(0.5, 1000), (0.01, 2000), (0.002, 3000)]
+BAND_KEYS = ["band_low", "band_high", "fundamental_power", "residual_power", "thd_n", "thd_n_r", "thd_n_percent",
+             "thd_n_r_percent", "band_sinad", "thd_percent", "thd_r", "thd_r_percent", "fundamental_dbfs",
+             "residual_dbfs"]
 THD_KEYS = ["rbw", "total_harmonic_power", "noise_power", "max_spur_power", "thd", "snr", "sinad", "sfdr", "enob",
-            "powers", "display_values", "frequencies"]
+            *BAND_KEYS, "powers", "display_values", "frequencies"]
+
+IMD_ROWS = ["rbw", "toi_upper", "toi_lower", "imd2_difference_frequency", "imd2_sum_frequency", "imd2_difference_dbc",
+            "imd2_sum_dbc", "imd3_lower_dbc", "imd3_upper_dbc", "oip3_upper", "oip3_lower", "iip3_upper", "iip3_lower"]
+IMD_KEYS = [*IMD_ROWS, "powers_db", "display_values", "frequencies"]
 
 
 def close(a, b, rel=1e-9):
@@ -41,7 +48,11 @@ def test_thd_of_samples_gives_the_tone_powers(csv, window):
 def test_wav_file_is_measured_as_its_samples(csv, tmp_path):
     x = pcm16(tones(N, RATE, HARMONICS))
     wav = write_wav(tmp_path / "take1.wav", x, RATE)
-    assert run_json("thd", wav) == run_json("thd", csv(csv_text(x)), "--samples", "--rate", RATE)
+    from_wav, from_text = run_json("thd", wav), run_json("thd", csv(csv_text(x)), "--samples", "--rate", RATE)
+    levels = ["fundamental_dbfs", "residual_dbfs"]
+    assert {k: v for k, v in from_wav.items() if k not in levels} == \
+        {k: v for k, v in from_text.items() if k not in levels}
+    assert [from_text[k] for k in levels] == ["NaN", "NaN"]
     assert run_json("imd", wav, "--window", "flattop") == \
         run_json("imd", csv(csv_text(x)), "--samples", "--rate", RATE, "--window", "flattop")
 
@@ -52,7 +63,7 @@ def test_imd_of_a_cubic_nonlinearity_gives_its_products_and_intercepts(csv):
     a, c = 0.25, 0.4
     y = [v + c * v ** 3 for v in tones(N, RATE, [(a, 1200), (a, 1000)])]
     out = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop")
-    assert list(out) == ["rbw", "toi_upper", "toi_lower", "powers_db", "display_values", "frequencies"]
+    assert list(out) == IMD_KEYS
     assert [number(v) for v in out["frequencies"]] == [1000, 1200, 800, 1400]
     tone_db = 10 * math.log10((a + 9 / 4 * c * a ** 3) ** 2 / 2)
     product_db = 10 * math.log10((3 / 4 * c * a ** 3) ** 2 / 2)
@@ -61,6 +72,23 @@ def test_imd_of_a_cubic_nonlinearity_gives_its_products_and_intercepts(csv):
     intercept = tone_db + (tone_db - product_db) / 2
     assert math.isclose(out["toi_upper"], intercept, abs_tol=1e-9)
     assert math.isclose(out["toi_lower"], intercept, abs_tol=1e-9)
+    assert math.isclose(out["imd3_lower_dbc"], product_db - tone_db, abs_tol=1e-9)
+    assert math.isclose(out["imd3_upper_dbc"], product_db - tone_db, abs_tol=1e-9)
+    assert (out["oip3_upper"], out["oip3_lower"]) == (out["toi_upper"], out["toi_lower"])
+    assert (out["iip3_upper"], out["iip3_lower"]) == ("NaN", "NaN")
+    given = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop", "--gain", 10)
+    assert (given["iip3_upper"], given["iip3_lower"]) == (out["toi_upper"] - 10, out["toi_lower"] - 10)
+
+
+def test_imd_of_a_square_law_gives_its_second_order_products_in_dbc(csv):
+    """y = x + c x^2 on two tones of amplitude a: a product of c a^2 at
+    f2 - f1 and at f1 + f2."""
+    a, c = 0.25, 0.1
+    y = [v + c * v ** 2 for v in tones(N, RATE, [(a, 1000), (a, 1200)])]
+    out = run_json("imd", csv(csv_text(y)), "--samples", "--rate", RATE, "--window", "flattop")
+    assert (out["imd2_difference_frequency"], out["imd2_sum_frequency"]) == (200, 2200)
+    for key in ("imd2_difference_dbc", "imd2_sum_dbc"):
+        assert math.isclose(out[key], 20 * math.log10(c * a), abs_tol=1e-6), key
 
 
 def spectrum_file(form, rbw=2.0):
@@ -89,16 +117,35 @@ def test_spectrum_file_forms_give_the_same_powers(csv, form, flags):
 def test_rows_then_one_row_per_component(csv):
     path = csv(spectrum_file("density"))
     lines = run("thd", path, "--rbw", 2, "--n-harmonics", 3, "--digits", 3).stdout.splitlines()
-    assert [line.split()[0] for line in lines[:9]] == THD_KEYS[:9]
+    assert [line.split()[0] for line in lines[:23]] == THD_KEYS[:23]
     assert lines[4].split() == ["thd", "-19.2"]
-    assert lines[9] == ""
-    assert [line.split() for line in lines[10:]] == [["order", "frequency", "power", "display_value"],
+    assert lines[23] == ""
+    assert [line.split() for line in lines[24:]] == [["order", "frequency", "power", "display_value"],
                                                      ["1", "10", "1", "0.5"], ["2", "20", "0.01", "0.005"],
                                                      ["3", "30", "0.002", "0.001"]]
     lines = run("imd", path, "--rbw", 2).stdout.splitlines()
-    assert [line.split()[:1] for line in lines] == [["rbw"], ["toi_upper"], ["toi_lower"], [], ["component"],
-                                                    ["lower_tone"], ["upper_tone"], ["lower_product"],
-                                                    ["upper_product"]]
+    assert [line.split()[:1] for line in lines] == [[row] for row in IMD_ROWS] + [
+        [], ["component"], ["lower_tone"], ["upper_tone"], ["lower_product"], ["upper_product"]]
+
+
+def test_band_and_weighting_reach_the_residual(csv, tmp_path):
+    """A 1 kHz tone with its third harmonic and a floor: THD+N counts the
+    harmonic in a band that holds it and leaves it out of one that does not;
+    A-weighting lowers the residual; an integer-coded WAV gives dBFS."""
+    x = pcm16(tones(N, RATE, [(0.5, 1000), (0.01, 3000)]))
+    wav = write_wav(tmp_path / "take1.wav", x, RATE)
+    wide = run_json("thd", wav, "--window", "flattop", "--band", "20,4000")
+    narrow = run_json("thd", wav, "--window", "flattop", "--band", "20,2500")
+    weighted = run_json("thd", wav, "--window", "flattop", "--band", "20,4000", "--weighting", "A")
+    assert (wide["band_low"], wide["band_high"]) == (20, 4000)
+    assert math.isclose(wide["thd_n"], 10 * math.log10(0.01 ** 2 / 0.5 ** 2), abs_tol=0.01)
+    assert narrow["thd_n"] < wide["thd_n"] - 20
+    # The residual is the harmonic: A-weighted by the +1.2 dB at 3 kHz.
+    assert math.isclose(10 * math.log10(weighted["residual_power"] / wide["residual_power"]), 1.2, abs_tol=0.1)
+    assert weighted["fundamental_power"] == wide["fundamental_power"]
+    assert math.isclose(wide["fundamental_dbfs"], 20 * math.log10(0.5), abs_tol=0.01)
+    text = run_json("thd", csv(csv_text(x)), "--samples", "--rate", RATE, "--window", "flattop", "--band", "20,4000")
+    assert math.isnan(number(text["fundamental_dbfs"])) and text["thd_n"] == wide["thd_n"]
 
 
 def test_spectrum_with_no_positive_frequency_gives_nan(csv):
@@ -119,6 +166,12 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["imd", "{samples}", "--samples", "--rate", "8", "--power-spectrum"], "--power-spectrum: only for a spectrum"),
     (["imd", "{samples}", "--samples", "--rate", "8", "--two-sided"], "--two-sided: only for a spectrum file"),
     (["thd", "{samples}", "--samples"], "samples need --rate"),
+    (["thd", "{spectrum}", "--rbw", "1", "--band", "20"], "--band 20: two numbers LO,HI are needed"),
+    (["thd", "{spectrum}", "--rbw", "1", "--band", "20,x"], "--band 20,x: numbers separated by commas"),
+    (["thd", "{spectrum}", "--rbw", "1", "--band", "30,20"], "--band must end above its start: 30, 20"),
+    (["thd", "{spectrum}", "--rbw", "1", "--weighting", "B"], "--weighting: B not in {A}"),
+    (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a finite number (dB)"),
+    (["imd", "{spectrum}", "--rbw", "1", "--gain", "x"], "--gain: 'x' is not a number"),
     (["imd", "{samples}.wav"], ".wav: cannot open"),
 ])
 def test_usage_errors(csv, args, words):

@@ -120,6 +120,34 @@ def test_peaks(csv, options, values, indices):
     assert out["x"] == [0.5 * i for i in indices]
 
 
+# Properties of the peaks of SIGNAL at 1, 3, 5: bases 0|2, 2|4 (of the equal
+# lows the nearest), 4|6; widths at half the prominence.
+@pytest.mark.parametrize("options, indices, properties", [
+    (["--prominence", "1.5"], [1, 3], {"prominences": [2, 3], "left_bases": [0, 2], "right_bases": [2, 4]}),
+    (["--prominence", ",2.5"], [1, 5], {"prominences": [2, 1]}),
+    (["--prominence", ","], [1, 3, 5], {"prominences": [2, 3, 1]}),
+    (["--width", "1,", "--rel-height", "1"], [1, 3, 5], {"widths": [2, 2, 2], "width_heights": [0, 0, 0]}),
+    (["--plateau-size", "2"], [], {"plateau_sizes": []}),
+    (["--prominence", "1", "--wlen", "3"], [1, 3, 5], {"left_bases": [0, 2, 4]}),
+])
+def test_peak_properties(csv, options, indices, properties):
+    done = run("peaks", csv(SIGNAL), *options, "--json")
+    assert done.returncode == 0, done.stderr
+    out = json.loads(done.stdout)
+    assert out["indices"] == indices
+    for key, values in properties.items():
+        assert out[key] == values, key
+
+
+def test_peak_properties_are_columns(csv):
+    done = run("peaks", csv(SIGNAL), "--width", "0.4", "--rel-height", "0.25", "--n-peaks", "2")
+    assert done.stdout.splitlines() == [
+        "index  value    x  prominence  left_base  right_base  width  width_height  left_ip  right_ip",
+        "    1      2  0.5           2          0           2    0.5           1.5     0.75      1.25",
+        "    3      3  1.5           3          2           4    0.5          2.25     2.75      3.25",
+    ]
+
+
 def test_peaks_text_table(csv):
     done = run("peaks", csv(SIGNAL), "--n-peaks", "2")
     assert done.stdout.splitlines() == ["index  value    x", "    1      2  0.5", "    3      3  1.5"]

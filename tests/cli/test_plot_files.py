@@ -21,6 +21,7 @@ SPECTRAL = "--samples", "--rate", "8000"
 # Each subcommand with --plot, after its file.
 COMMANDS = {
     "pulse": ["pulse", f"{EXAMPLES}/clock.csv"],
+    "jitter": ["jitter", f"{EXAMPLES}/clock.csv"],
     "chanpower": ["chanpower", "{record}", *SPECTRAL, "--f1", "900", "--f2", "1100"],
     "obw": ["obw", "{record}", *SPECTRAL, "--f1", "500", "--f2", "1200"],
     "acpr": ["acpr", "{record}", *SPECTRAL, "--center", "1000", "--channel-width", "200", "--adjacent-width", "200",

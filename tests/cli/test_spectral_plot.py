@@ -25,6 +25,8 @@ RECORD = tones(800, 8000, [(0.5, 1000), (0.01, 2000), (0.2, 1500), (0.002, 2500)
     ["acpr", "--center", "1000", "--channel-width", "200", "--adjacent-width", "200", "--offsets", "500,1000"],
     ["thd", "--window", "flattop"],
     ["imd", "--window", "flattop"],
+    ["thd", "--window", "flattop", "--band", "100,3000", "--weighting", "A"],
+    ["imd", "--window", "flattop", "--gain", "10"],
 ])
 def test_one_image_per_kind(csv, tmp_path, args):
     image = tmp_path / f"{args[0]}.png"

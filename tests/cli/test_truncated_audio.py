@@ -1,7 +1,8 @@
 """An audio file that holds fewer frames than its header states is a usage
 error of every command that reads files, naming both counts and the option
 that reads it all the same; --allow-truncated reads the frames there are and
-says how many of how many on stderr."""
+says how many of how many on stderr. One whose header states none is a usage
+error naming it, as an empty text file is."""
 
 import pytest
 import soundfile
@@ -57,4 +58,21 @@ def test_refused_with_both_counts_unless_allowed(damaged, args):
     done = run(*args, "--allow-truncated")
     assert done.returncode == 0, done.stderr
     assert done.stderr.startswith(f"quillet: warning: {path}: ") and warned in done.stderr
-    assert done.stderr.count("\n") == 1  # once, though call names the file twice
+    assert done.stderr.count("quillet: warning:") == 1  # once, though call names the file twice
+
+
+@pytest.mark.parametrize("args", [["stats", "{file}"], ["peaks", "{file}"]], ids=["stats", "peaks"])
+@pytest.mark.parametrize("name, message", [
+    ("empty.wav", "an audio file without frames"),  # stats: '--y must hold at least one sample'; peaks: exit 0
+    ("empty.aiff", "an audio file without frames"),
+    ("empty.csv", "the file is empty"),
+])
+def test_a_file_without_samples_is_a_usage_error_naming_it(tmp_path, args, name, message):
+    path = tmp_path / name
+    if name.endswith(".csv"):
+        path.write_text("")
+    else:
+        soundfile.write(path, np.zeros(0), 48000, subtype="PCM_16")
+    done = run(*[a.replace("{file}", str(path)) for a in args])
+    assert (done.returncode, done.stdout) == (2, "")
+    assert done.stderr == f"quillet: {path}: {message}\n"

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -32,9 +33,11 @@ def free_port():
 
 
 @pytest.fixture(scope="module")
-def cluster():
-    """The address of a scheduler with two single-threaded workers."""
+def cluster(tmp_path_factory):
+    """The address of a scheduler with two single-threaded workers, which
+    keep their files in a temporary folder of the test's."""
     port = free_port()
+    files = str(tmp_path_factory.mktemp("workers"))
     address = f"tcp://127.0.0.1:{port}"
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
@@ -42,7 +45,7 @@ def cluster():
                                    "--no-dashboard"], **quiet)]
     for _ in range(2):
         processes.append(subprocess.Popen([DASK, "worker", address, "--nthreads", "1", "--no-dashboard",
-                                           "--host", "127.0.0.1"], **quiet))
+                                           "--host", "127.0.0.1", "--local-directory", files], **quiet))
     from distributed import Client
 
     try:
@@ -280,6 +283,15 @@ def test_the_workers_heap_gives_each_record_memory_that_is_already_mapped(cluste
     assert max(faults.values()) < 256, faults  # fresh pages: 256 faults per array
 
 
+def test_a_summary_on_the_cluster_is_that_of_the_serial_table(cluster):
+    rng = np.random.default_rng(3)
+    records = [np.repeat(np.tile([0.0, 1.0], 6), rng.integers(20, 30, 12)) for _ in range(5)]
+    options = dict(state_levels=(0, 1), cycles=True, dt=1e-9)
+    summary = batch.run("pulse", records, scheduler=cluster, progress=False, summary=True, **options)
+    assert "period" in summary["readout"].tolist()
+    assert_same_table(summary, batch.summarize(batch.run_serial("pulse", records, **options)))
+
+
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
     table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
     assert table["error"].str.contains("min_distance").all()
@@ -368,10 +380,56 @@ def test_json_lines_hold_no_bare_nan_or_infinity_at_any_depth(tmp_path):
                    "lines": {"settling_points": {"x": ["NaN", 2.0], "y": ["Infinity", 1.0]}}, "error": None}
 
 
-def test_an_unreachable_scheduler_fails_cleanly(monkeypatch):
-    monkeypatch.setattr(batch, "_CONNECT_TIMEOUT", "1s")
-    with pytest.raises(ConnectionError, match="cannot reach the scheduler at tcp://127.0.0.1:"):
-        batch.run("statistics", [np.ones(3)], scheduler=f"tcp://127.0.0.1:{free_port()}")
+@pytest.fixture
+def silent_port():
+    """A port that takes connections and never answers."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        s.listen()
+        yield s.getsockname()[1]
+
+
+# Each reported as what it is, where every one was a time-out after the
+# connection's full time limit (or an error of int() for a port of letters).
+SCHEDULERS = [
+    ("refused", lambda: f"tcp://127.0.0.1:{free_port()}", ConnectionError,
+     r"^cannot reach the scheduler at tcp://127\.0\.0\.1:\d+: Connection refused$"),
+    ("unknown host", lambda: "tcp://no-such-host.invalid:8786", ConnectionError,
+     r"^cannot reach the scheduler at tcp://no-such-host\.invalid:8786: no host 'no-such-host\.invalid' is known"),
+    ("no answer", "silent_port", ConnectionError,
+     r"^cannot reach the scheduler at tcp://127\.0\.0\.1:\d+: Timed out during handshake"),
+    ("port out of range", lambda: "tcp://127.0.0.1:99999", ValueError,
+     r"^scheduler must be an address such as tcp://host:8786, not 'tcp://127\.0\.0\.1:99999': "
+     r"its port must be 1 to 65535, not 99999$"),
+    ("port of letters", lambda: "tcp://127.0.0.1:abc", ValueError, r"its port is missing or not a whole number$"),
+    ("no port", lambda: "127.0.0.1", ValueError, r"its port is missing or not a whole number$"),
+    ("no host", lambda: "tcp://:8786", ValueError, r"'tcp://:8786': it names no host$"),
+    ("unknown scheme", lambda: "htp://127.0.0.1:8786", ValueError, r"unknown address scheme 'htp'"),
+]
+
+
+@pytest.mark.parametrize("address, error, message", [case[1:] for case in SCHEDULERS],
+                         ids=[case[0] for case in SCHEDULERS])
+def test_an_unreachable_scheduler_or_an_invalid_address_is_told_as_such(request, monkeypatch, address, error,
+                                                                         message):
+    from quillet import _scheduler
+
+    monkeypatch.setattr(_scheduler, "CONNECT_SECONDS", 1.0)
+    address = f"tcp://127.0.0.1:{request.getfixturevalue(address)}" if isinstance(address, str) else address()
+    with pytest.raises(error, match=message):
+        batch.run("statistics", [np.ones(3)], scheduler=address)
+
+
+@pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
+@pytest.mark.parametrize("address, message", [
+    (lambda: f"tcp://127.0.0.1:{free_port()}", "Connection refused"),  # a port free now
+    (lambda: "tcp://127.0.0.1:99999", "its port must be 1 to 65535, not 99999"),
+], ids=["refused", "port out of range"])
+def test_the_command_line_tells_an_unreachable_scheduler_as_a_usage_error(tmp_path, address, message):
+    done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
+                           "--scheduler", address()], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 2
+    assert done.stderr.startswith("quillet batch: ") and message in done.stderr
 
 
 @pytest.mark.parametrize("records, message", [
@@ -649,3 +707,157 @@ def test_a_failed_write_leaves_the_earlier_results_whole(tmp_path, monkeypatch):
         _batch_cli._write(table, str(out))
     assert out.read_text() == "the earlier results\n"
     assert os.listdir(tmp_path) == ["results.csv"]
+
+
+@pytest.fixture
+def worker_starts(monkeypatch):
+    """Sends each worker process a local cluster starts `signal` at the
+    moment it is spawned, for the first `count` of them: returns the
+    function that sets both, and the list of the processes hit."""
+    from distributed import process
+
+    start, hit, plan = process.AsyncProcess.start, [], {}
+
+    def start_and_signal(self):
+        spawned = start(self)
+        if len(hit) < plan["count"]:
+            spawned.add_done_callback(lambda _: hit.append(self.pid) or os.kill(self.pid, plan["signal"]))
+        return spawned
+
+    monkeypatch.setattr(process.AsyncProcess, "start", start_and_signal)
+    return lambda sent, count: plan.update(signal=sent, count=count) or hit
+
+
+@pytest.mark.parametrize("sent, count, error", [
+    (signal.SIGKILL, 1, None),  # waited for ever in the cluster's start
+    (signal.SIGKILL, 2, None),
+    (signal.SIGKILL, 3, "the local cluster did not start: a worker process died as it started, 3 times"),
+    (signal.SIGSTOP, 1, "the local cluster did not start: a worker process did not start within 1 s"),
+])
+def test_a_worker_that_dies_as_it_starts_is_started_again_a_few_times(monkeypatch, worker_starts, sent, count,
+                                                                       error):
+    from quillet import _local_workers
+
+    monkeypatch.setattr(_local_workers, "START_SECONDS", 1.0 if sent == signal.SIGSTOP else 120.0)
+    hit = worker_starts(sent, count)
+    rows = np.random.default_rng(14).normal(size=(6, 50))
+    if error is None:
+        assert_same_table(batch.run("statistics", rows, workers=1, progress=False),
+                          batch.run_serial("statistics", rows))
+    else:
+        with pytest.raises(batch.ClusterStartError, match=f"^{error}$"):
+            batch.run("statistics", rows, workers=1, progress=False)
+    assert len(hit) == count
+    deadline = time.monotonic() + 30  # the stopped one is killed as the cluster closes
+    while any(alive(pid) for pid in hit) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert not [pid for pid in hit if alive(pid)]
+
+
+def test_a_batch_whose_workers_do_nothing_says_so_and_goes_on(monkeypatch):
+    monkeypatch.setattr(batch, "_STALL_SECONDS", 0.2)
+    rows = np.random.default_rng(15).normal(size=(4, 50))
+    result = {}
+    with batch.local_cluster(1) as cluster, warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", batch.BatchStalledWarning)
+        pid, = cluster.batch_client().run(os.getpid).values()
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            thread = threading.Thread(target=lambda: result.update(
+                table=batch.run("statistics", rows, scheduler=cluster, progress=False)))
+            thread.start()
+            deadline = time.monotonic() + 60
+            while len(caught) < 2 and time.monotonic() < deadline:
+                time.sleep(0.05)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        thread.join(timeout=120)
+    assert [str(w.message) for w in caught[:2]] == [
+        f"quillet.batch: no task has ended for {seconds:g} s (0 of 4 records done; 1 worker)" for seconds in (0.2, 0.4)]
+    assert_same_table(result["table"], batch.run_serial("statistics", rows))
+
+
+# Batches that SIGTERM ends: one that runs (the test sends the signal once
+# both workers have their folders), and one whose worker processes send it
+# to the script at the moment they are spawned.
+TERMINATED_BATCHES = {
+    "in the batch": (None, "rows = np.random.default_rng(1).normal(size=(5000, 1000))\n"),
+    "as a worker starts": ("import os, signal, sys\n"
+                           "from distributed import process\n"
+                           "start = process.AsyncProcess.start\n"
+                           "def start_and_terminate(self):\n"
+                           "    spawned = start(self)\n"
+                           "    def terminate(_):\n"
+                           "        print('spawned', self.pid, file=sys.stderr, flush=True)\n"
+                           "        os.kill(os.getpid(), signal.SIGTERM)\n"
+                           "    spawned.add_done_callback(terminate)\n"
+                           "    return spawned\n"
+                           "process.AsyncProcess.start = start_and_terminate\n",
+                           "rows = np.ones((10, 10))\n"),
+}
+
+
+@pytest.mark.parametrize("hook, records", TERMINATED_BATCHES.values(), ids=TERMINATED_BATCHES.keys())
+def test_sigterm_ends_the_batch_and_removes_the_workers_files(tmp_path, hook, records):
+    """The workers' folders and lock files were left in the system's
+    temporary folder; they are in one of the cluster's own, removed also
+    when SIGTERM ends the batch, and the workers that were starting end."""
+    temporary = tmp_path / "tmp"
+    temporary.mkdir()
+    script = ((hook or "") + "import numpy as np, quillet.batch as b\n" + records +
+              "b.run('find_peaks', rows, workers=2, progress=False, chunk_size=1)\n")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), TMPDIR=str(temporary))
+    process = subprocess.Popen([sys.executable, "-c", script], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        if hook is None:
+            deadline = time.monotonic() + 60
+            while len(list(temporary.glob("**/worker-*.dirlock"))) < 2 and time.monotonic() < deadline:
+                time.sleep(0.05)
+            assert len(list(temporary.glob("**/worker-*.dirlock"))) == 2, "the local cluster did not start"
+            process.send_signal(signal.SIGTERM)
+        _, stderr = process.communicate(timeout=60)
+    finally:
+        process.kill()
+    assert process.returncode == 143, stderr[-2000:]
+    assert os.listdir(temporary) == []
+    spawned = [int(line.split()[1]) for line in stderr.splitlines() if line.startswith("spawned ")]
+    assert bool(spawned) == (hook is not None), stderr[-2000:]  # each worker sends it
+    assert not [pid for pid in spawned if alive(pid)]
+    assert "Traceback" not in stderr, stderr[-2000:]
+
+
+def test_a_nanny_closed_as_its_worker_starts_starts_no_other(monkeypatch):
+    """A close stops the starting worker; that is no death to start it
+    again for (a worker of a closed nanny joined the cluster)."""
+    import asyncio
+
+    from distributed import process
+
+    from quillet import _local_workers
+
+    start, spawned = process.AsyncProcess.start, []
+
+    def counted(self):
+        started = start(self)
+        started.add_done_callback(lambda _: spawned.append(self.pid))
+        return started
+
+    start_once = _local_workers.BatchNanny._start_worker_once
+
+    async def closed_as_it_starts(nanny):
+        starting = asyncio.ensure_future(start_once(nanny))
+        while not spawned:
+            await asyncio.sleep(0.001)
+        await nanny.close()
+        return await starting
+
+    monkeypatch.setattr(process.AsyncProcess, "start", counted)
+    monkeypatch.setattr(_local_workers.BatchNanny, "_start_worker_once", closed_as_it_starts)
+    with batch.local_cluster(1) as cluster:
+        assert cluster.scheduler.workers == {}
+    assert len(spawned) == 1
+    deadline = time.monotonic() + 30
+    while alive(spawned[0]) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert not alive(spawned[0])

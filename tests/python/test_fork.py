@@ -1,5 +1,6 @@
 """fork() while another thread is inside a call: the child gets a host it
-can call (fork waits for the running call to end), and so does the parent."""
+can call (the other thread's call holds no lock the child could wait for),
+and so does the parent."""
 
 import os
 import threading

@@ -1,6 +1,6 @@
-"""Ctrl-C ends the main thread's call, running or waiting for the host lock,
-and never another thread's, and a read of a file waiting for its bytes; a
-SIGINT handler the user installed stays in charge; the next call works."""
+"""Ctrl-C ends the main thread's call and never another thread's, which runs
+at the same time, and a read of a file waiting for its bytes; a SIGINT
+handler the user installed stays in charge; the next call works."""
 
 import os
 import signal
@@ -58,20 +58,18 @@ def long_call_in_a_thread(x):
     results = []
     worker = threading.Thread(target=lambda: results.append(quillet.find_peaks(x, sort="descend")))
     worker.start()
-    time.sleep(0.3)  # the worker holds the host now
+    time.sleep(0.3)  # the worker's call runs now
     return worker, results
 
 
-def test_ctrl_c_ends_the_main_thread_waiting_for_the_lock_and_not_the_other_call(long_signal):
+def test_ctrl_c_ends_the_main_threads_call_and_not_the_other_running_beside_it(long_signal):
     worker, results = long_call_in_a_thread(long_signal)
     sender = interrupt_soon(0.05)
-    start = time.perf_counter()
-    with pytest.raises(KeyboardInterrupt):
-        quillet.statistics([1.0, 2.0])
-    waited = time.perf_counter() - start
+    with pytest.raises(KeyboardInterrupt, match="interrupted"):
+        quillet.find_peaks(long_signal, sort="descend")
     sender.join()
     worker.join()
-    assert worker_finished(results, long_signal) and waited < time.perf_counter() - start
+    assert worker_finished(results, long_signal)
 
 
 def worker_finished(results, x):
@@ -142,3 +140,24 @@ def test_ctrl_c_ends_a_read_waiting_for_bytes(tmp_path, written):
     table = tmp_path / "table.csv"
     table.write_text("t,x\n0,1\n")
     assert quillet.read_columns(table).columns[1].tolist() == [1.0]
+
+
+def test_ctrl_c_ends_the_read_of_an_audio_file_of_many_chunks(tmp_path):
+    """A WAV header and 2 GB of zeros after its samples (a sparse file):
+    the walk over its 268 million empty chunks took 107 s, and Ctrl-C acted
+    only at its end."""
+    import struct
+
+    path = tmp_path / "zeros.wav"
+    samples = struct.pack("<4h", 1, 2, 3, 4)
+    body = (b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)
+            + b"data" + struct.pack("<I", len(samples)) + samples)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+        f.truncate(2 << 30)
+    sender = interrupt_soon(0.05)
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt, match="interrupted"):
+        quillet.read_columns(path)
+    sender.join()
+    assert time.perf_counter() - start < 5  # ended early, not at the end of the walk

@@ -27,6 +27,9 @@ def drawings():
         "acpr": dict(acpr=ACPR),
         "harmonics": dict(rbw=RBW, harmonics=quillet.harmonic_distortion(F, PXX, RBW)),
         "intermodulation": dict(rbw=RBW, intermodulation=quillet.imod_distortion(F, PXX, RBW)),
+        "band_distortion": dict(band_distortion=quillet.band_distortion(F, PXX, RBW, weighting="A", full_scale=1.0),
+                                weighting="A"),
+        "two_tone": dict(rbw=RBW, two_tone=quillet.two_tone_figures(F, PXX, RBW, gain=3.0)),
     }
 
 
@@ -55,6 +58,33 @@ def test_harmonics_are_marked_at_their_density_with_the_noise_floor():
     floor = lines["noise floor"].get_ydata()[0]
     assert floor == pytest.approx(10 * math.log10(h.noise_power / (F.size * RBW)))
     np.testing.assert_allclose(lines["density"].get_ydata(), 10 * np.log10(PXX))
+
+
+def test_band_distortion_shades_its_band_draws_the_weighting_and_writes_its_figures():
+    from matplotlib.figure import Figure
+    ax = Figure().add_subplot()
+    b = quillet.band_distortion(F, PXX, RBW, band=(500, 2500), weighting="A", full_scale=1.0)
+    quillet.plot.spectrum(PXX, F, band_distortion=b, weighting="A", ax=ax)
+    (band,) = [p for p in ax.patches if p.get_label() == "band"]
+    assert (min(band.get_xy()[:, 0]), max(band.get_xy()[:, 0])) == (500.0, 2500.0)
+    weighted = lines_by_label(ax)["A-weighted"]
+    with np.errstate(divide="ignore"):  # 0 at DC: -inf dB
+        np.testing.assert_allclose(weighted.get_ydata(), 10 * np.log10(PXX * quillet.a_weighting(F)))
+    (box,) = ax.texts
+    text = box.get_text()
+    assert "A-weighted" in text and f"THD+N(F) {b.thd_n:.2f} dB" in text and "dBFS" in text
+
+
+def test_two_tone_marks_the_second_order_products_and_writes_its_figures():
+    from matplotlib.figure import Figure
+    ax = Figure().add_subplot()
+    t = quillet.two_tone_figures(F, PXX, RBW, gain=3.0)
+    quillet.plot.spectrum(PXX, F, rbw=RBW, two_tone=t, intermodulation=t.tones, ax=ax)
+    lines = lines_by_label(ax)
+    finite = np.isfinite(t.imd2_frequencies)
+    np.testing.assert_array_equal(lines["second-order products"].get_xdata(), t.imd2_frequencies[finite])
+    assert "tones" in lines
+    assert f"IIP3 {t.iip3_lower:.2f} dB" in ax.texts[-1].get_text()
 
 
 @pytest.mark.parametrize("form", ["power_spectrum", "db"])
@@ -88,6 +118,7 @@ def test_bands_are_shaded_where_measured():
     ((PXX, F[:-1]), {}, ValueError, "f has 400 elements but pxx has 401"),
     ((np.ones((3, 2)), [1.0, 2.0, 3.0]), {}, ValueError, "pxx must be 1-D"),
     ((PXX, F), {"harmonics": "h"}, ValueError, "rbw is needed"),
+    ((PXX, F), {"weighting": "C"}, ValueError, "weighting must be None or 'A', not 'C'"),
     ((PXX, F), {"power_spectrum": True, "rbw": -1.0}, ValueError, "rbw must be a positive finite number"),
     ((PXX, F), {"power_spectrum": True, "rbw": "1"}, TypeError, "rbw must be a number"),
 ])

@@ -31,7 +31,8 @@ def test_instrument_exports(write, table):
     read = quillet.read_columns(write(table.text), **table.options)
     assert isinstance(read, quillet.ColumnsFile)
     assert (read.names, read.units, read.positions) == (table.names, table.units, table.positions)
-    assert (read.sample_rate, read.first_line) == (None, table.first_line)
+    assert (read.sample_rate, read.first_line, read.sample_bits) == (None, table.first_line, None)
+    assert (read.sample_interval, read.time_base, read.time_column) == table.time_base
     assert len(read.columns) == len(table.columns)
     for got, wanted in zip(read.columns, table.columns):
         assert got.dtype == np.float64 and got.flags.writeable
@@ -106,8 +107,9 @@ def test_files_that_cannot_be_read_raise_os_error(tmp_path):
         quillet.read_columns(b"data.csv")
 
 
-@pytest.mark.parametrize("name, subtype", [("a.wav", "PCM_16"), ("a.flac", "PCM_16"), ("a.aiff", "DOUBLE")])
-def test_audio_files(tmp_path, name, subtype):
+@pytest.mark.parametrize("name, subtype, bits", [("a.wav", "PCM_16", 16), ("a.flac", "PCM_16", 16),
+                                                 ("b.flac", "PCM_24", 24), ("a.aiff", "DOUBLE", None)])
+def test_audio_files(tmp_path, name, subtype, bits):
     rate = 48000
     frames = np.column_stack([np.linspace(-1, 0.5, 300), np.linspace(0.25, -0.25, 300), np.zeros(300)])
     path = tmp_path / name
@@ -116,7 +118,7 @@ def test_audio_files(tmp_path, name, subtype):
     read = quillet.read_columns(path)
     assert read.names == ("time", "channel_0", "channel_1", "channel_2")
     assert read.units == ("s", "", "", "") and read.positions == (-1, 0, 1, 2)
-    assert read.sample_rate == rate and read.first_line is None
+    assert read.sample_rate == rate and read.first_line is None and read.sample_bits == bits
     np.testing.assert_array_equal(read.columns[0], np.arange(300) / rate)
     for k in range(3):
         np.testing.assert_array_equal(read.columns[k + 1], stored[:, k])
@@ -240,3 +242,23 @@ def test_standard_input_through_a_pipe_reads_as_the_file(write, tmp_path):
         assert (piped.names, piped.sample_rate) == (read.names, read.sample_rate)
         assert [c.tobytes() for c in piped.columns] == [c.tobytes() for c in read.columns]
         assert [c.tobytes() for c in piped.columns[-2:]] == [c.tobytes() for c in samples]
+
+
+
+# (table, its time column and unit as the file writes them)
+RAW_TIME_COLUMNS = [
+    ("scope export: settings lines, names and units", (-2e-09, -1e-09, 0.0, 1e-09, 2e-09), "s"),
+    ("semicolons and decimal commas", (0.0, 0.1, 0.2), "[s]"),
+    ("scope export: a sequence column, Start and Increment in the second header line", (0, 1, 2, 3), "Sequence"),
+    ("a time column in milliseconds", (0.0, 0.5, 1.5), "(ms)"),
+]
+
+
+@pytest.mark.parametrize("name, written, unit", RAW_TIME_COLUMNS, ids=[c[0] for c in RAW_TIME_COLUMNS])
+def test_raw_values_keep_the_time_column_as_written(write, name, written, unit):
+    table = next(t for t in TABLES if t.name == name)
+    raw = quillet.read_columns(write(table.text), raw_values=True)
+    assert (raw.sample_interval, raw.time_base, raw.time_column) == table.time_base
+    assert raw.units == (unit,) + table.units[1:]
+    np.testing.assert_array_equal(raw.columns[0], np.array(written, dtype=float))
+    np.testing.assert_array_equal(raw.columns[1], np.array(table.columns[1]))

@@ -47,6 +47,31 @@ def test_welch_as_scipy_averages_it(segment_length, overlap):
     assert_close(s.pxx, pxx)
 
 
+# Lengths with large prime factors take the chirp, whose convolution has an
+# FFT of a length 2^a 3^b of its own; Welch's segments go two at a time.
+@pytest.mark.parametrize("n, segment_length, overlap", [
+    (100003, None, None), (2 * 50021, None, None), (999983, None, None), (43 * 1024, None, None),
+    (20000, 1009, None), (20000, 1009, 0), (5 * 307, 307, 0), (20000, 4999, 1000), (20000, 27 * 37, None),
+    (20000, 4 * 5 * 7 * 7, None)])
+def test_awkward_lengths_as_scipy_takes_them(n, segment_length, overlap):
+    x = 1.0 + RNG.standard_normal(n) + np.sin(0.01 * np.arange(n))
+    s = quillet.spectrum(x, 48000.0, "flattop", segment_length=segment_length, overlap=overlap)
+    f, pxx = scipy.signal.welch(x, 48000.0, window="flattop", nperseg=segment_length or n, noverlap=overlap)
+    np.testing.assert_array_equal(s.f, f)
+    np.testing.assert_allclose(s.pxx, pxx, rtol=0, atol=1e-12 * np.max(pxx))
+
+
+@pytest.mark.parametrize("n", [2, 3, 5, 101, 1009])
+def test_a_prime_length_is_the_direct_dft(n):
+    x = RNG.standard_normal(n)
+    k = np.arange(n // 2 + 1)
+    X = np.exp(-2j * np.pi * (np.outer(k, np.arange(n)) % n) / n) @ x
+    power = np.abs(X) ** 2 / n ** 2
+    power[1:(n + 1) // 2] *= 2
+    s = quillet.spectrum(x, 1.0, "rectangular", detrend="none", scaling="spectrum")
+    np.testing.assert_allclose(s.pxx, power, rtol=0, atol=1e-12 * np.max(power))
+
+
 @pytest.mark.parametrize("window, bins", [("rectangular", 1.0), ("hann", 1.5)])
 def test_noise_bandwidth_turns_the_density_into_the_power_spectrum(window, bins):
     x = RNG.standard_normal(64)

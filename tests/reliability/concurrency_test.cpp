@@ -1,18 +1,24 @@
 // Concurrent use of the C++ API: many threads calling every entry point at
-// once, by name and by meaning, get the results of single-threaded calls;
-// a thread writing into an input that another thread's call is reading may
-// make that call's results meaningless but never makes it read or write
-// outside a buffer (run under ASan and TSan), and later calls are right.
+// once, by name and by meaning, get the results of single-threaded calls,
+// also while other threads' calls fail, run out of memory or are
+// interrupted; a thread writing into an input that another thread's call is
+// reading may make that call's results meaningless but never makes it read
+// or write outside a buffer (run under ASan and TSan), and later calls are
+// right.
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "host/host_messages.h"
 #include "quillet/quillet.h"
+#include "quillet/values_internal.h"
 #include "reliability/entry_point_cases.h"
 #include "support/test_support.h"
 
@@ -140,6 +146,37 @@ TEST_F(EntryPointConcurrencyTest, ManyThreadsCallingEveryEntryPointGetTheSingleT
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Waits for `flag`, for ten seconds at most (a fault must not hang the test).
+bool waitFor(const std::atomic<bool>& flag) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// One thread's call, still reading its results, waits for another thread's
+// call to run to its end: the C++ API's call path holds nothing the other
+// call needs.
+TEST_F(EntryPointConcurrencyTest, AThreadsCallEndsWhileAnotherThreadsCallIsStillReadingItsResults) {
+    const std::vector<double> x{0, 1, 2};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> otherDone{false};
+    bool sawOtherCall = false;
+    std::thread first([&] {
+        callAndRead("Statistics", {x, x}, 1, [&](std::vector<host::ArrayPtr>&) {
+            reading = true;
+            sawOtherCall = waitFor(otherDone);
+        });
+    });
+    ASSERT_TRUE(waitFor(reading));
+    EXPECT_EQ(statistics({3, 4}, {0, 1}).yMax, 4.0);
+    otherDone = true;
+    first.join();
+    EXPECT_TRUE(sawOtherCall);
+}
+
 // A request from another thread during calls of each entry point (calls in
 // a row until one ends with the interruption error) ends that call, and the
 // next call gives the results of one made before.
@@ -165,6 +202,149 @@ TEST_F(EntryPointConcurrencyTest, ARequestFromAnotherThreadEndsACallOfEveryEntry
         EXPECT_TRUE(interrupted) << c.entry << " (" << c.label << ")";
         EXPECT_EQ(byName(c), expected) << c.entry << " (" << c.label << ")";
     }
+}
+
+// The ways a call of the mixed test goes: as it should (through the gateway
+// or the C++ API), with an input of the wrong size, out of memory at its
+// k-th host block, broken at its k-th interrupt poll, or ended by a request
+// that another thread makes for this thread's calls.
+enum class Way { Succeeds, SucceedsByName, WrongSize, OutOfMemory, BreakAtPoll, Requested };
+constexpr Way ways[] = {Way::Succeeds, Way::SucceedsByName, Way::WrongSize, Way::OutOfMemory, Way::BreakAtPoll,
+                        Way::Requested};
+
+// The case with its first column (every entry point has one first) held as
+// a row: the import refuses it after the adapter registered its arrays.
+EntryCase withARowForTheFirstColumn(EntryCase c) {
+    for (Input& in : c.inputs) {
+        if (in.kind != Input::Kind::Column) continue;
+        in.kind = Input::Kind::Row;
+        break;
+    }
+    return c;
+}
+
+// The bytes of the results, or the identifier the call raised.
+std::string outcome(const std::function<std::string()>& call) {
+    try {
+        return call();
+    } catch (const host::CallError& error) {
+        return error.report().identifier;
+    } catch (const Error& error) {
+        return error.identifier();
+    }
+}
+
+// What one call of the mixed test gave: whether it is what the call may
+// give, and whether it ended with an error.
+struct Verdict {
+    bool right;
+    bool raised;
+};
+
+Verdict verdict(const std::string& got, const std::string& expected, const char* error) {
+    return {got == expected || got == error, got == error};
+}
+
+// One call of case `c` the way `way` says, made by a thread whose calls
+// `request` can end.
+Verdict callTheWay(Way way, int k, const EntryCase& c, const std::vector<host::ArrayPtr>& inputs,
+                   const EntryCase& bad, const std::vector<host::ArrayPtr>& badInputs, const std::string& expected,
+                   const std::string& expectedByName, InterruptRequest& request) {
+    const auto byGateway = [&] { return arrayBytes(callCase(c, inputs)); };
+    switch (way) {
+        case Way::Succeeds: return {outcome(byGateway) == expected, false};
+        case Way::SucceedsByName: return {outcome([&] { return byName(c); }) == expectedByName, false};
+        case Way::WrongSize: {
+            const std::string got = outcome([&] { return arrayBytes(callCase(bad, badInputs)); });
+            return {got == host::id::WrongSize, true};
+        }
+        case Way::OutOfMemory: {
+            host::failHostAllocationAt(k);
+            const std::string got = outcome(byGateway);
+            const bool fired = host::injectedHostFailureFired();
+            host::failHostAllocationAt(0);
+            return {got == (fired ? std::string(host::id::OutOfMemory) : expected), fired};
+        }
+        case Way::BreakAtPoll: {
+            host::interruptAtPoll(k);
+            const std::string got = outcome(byGateway);
+            const bool fired = host::injectedInterruptFired();
+            host::interruptAtPoll(0);
+            return {got == (fired ? std::string(host::id::Interrupted) : expected), fired};
+        }
+        case Way::Requested: {
+            const InterruptScope scope(request);
+            const std::string got = outcome([&] { return byName(c); });
+            request.clear();
+            return verdict(got, expectedByName, host::id::Interrupted);
+        }
+    }
+    return {false, false};
+}
+
+// Every thread goes through every case in every way, each at another place
+// in the list, while one more thread keeps asking every thread's calls in
+// turn to end: each call gives its single-threaded results or its own
+// error, never one caused in another thread; the inputs stay as they were,
+// and every block of every call comes back.
+TEST_F(EntryPointConcurrencyTest, SuccessesErrorsAndInterruptsOfManyThreadsAtOnceStayInTheirOwnCalls) {
+    const std::vector<EntryCase> cases = representativeCases(3000);
+    std::vector<EntryCase> badCases;
+    std::vector<std::string> expected, expectedByName;
+    for (const EntryCase& c : cases) {
+        badCases.push_back(withARowForTheFirstColumn(c));
+        expected.push_back(arrayBytes(callCase(c, hostInputs(c))));
+        expectedByName.push_back(byName(c));
+    }
+    const int threadCount = 8;
+    std::vector<InterruptRequest> requests(threadCount);
+    std::atomic<bool> stop{false};
+    std::thread requester([&] {
+        while (!stop.load()) {
+            for (InterruptRequest& request : requests) {
+                request.request();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+    });
+    std::atomic<int> wrong{0};
+    std::atomic<int> raised[std::size(ways)] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<std::vector<host::ArrayPtr>> inputs, badInputs;
+            std::vector<std::string> inputBytes;
+            for (size_t i = 0; i < cases.size(); ++i) {
+                inputs.push_back(hostInputs(cases[i]));
+                badInputs.push_back(hostInputs(badCases[i]));
+                inputBytes.push_back(arrayBytes(inputs.back()));
+            }
+            int calls = 0;
+            for (size_t w = 0; w < std::size(ways); ++w) {
+                for (size_t i = 0; i < cases.size(); ++i) {
+                    const size_t k = (i + static_cast<size_t>(t) * 3) % cases.size();
+                    const int nth = 1 + (calls++ * 7 + t) % 23;
+                    const Verdict v = callTheWay(ways[w], nth, cases[k], inputs[k], badCases[k], badInputs[k],
+                                                 expected[k], expectedByName[k], requests[static_cast<size_t>(t)]);
+                    raised[w] += v.raised ? 1 : 0;
+                    if (!v.right) {
+                        ADD_FAILURE() << cases[k].entry << " (" << cases[k].label << "), way " << w << ", k = " << nth;
+                        ++wrong;
+                    }
+                }
+            }
+            for (size_t i = 0; i < cases.size(); ++i)
+                if (arrayBytes(inputs[i]) != inputBytes[i]) ++wrong;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    stop = true;
+    requester.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // Each fault fired in some calls (whether a request lands depends on the
+    // timing).
+    for (const Way way : {Way::WrongSize, Way::OutOfMemory, Way::BreakAtPoll})
+        EXPECT_GT(raised[static_cast<size_t>(way)].load(), 0) << static_cast<int>(way);
 }
 
 // The writes are meant to race with the calls that read the same elements:

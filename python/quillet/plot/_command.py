@@ -19,18 +19,31 @@ def _numbers(count):
     return parse
 
 
-def _parser():
-    parser = argparse.ArgumentParser(prog="quillet pulse --plot")
+def level_arguments(parser):
+    """The samples, the image and the level options the tool hands over
+    (cli/record_plot)."""
     parser.add_argument("samples", help="float64 instants followed by as many values")
     parser.add_argument("out", help="the image file (its suffix gives the format; PNG without one)")
     parser.add_argument("--state-levels", type=_numbers(2))
     parser.add_argument("--tolerance", type=float, default=2.0)
     parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
     parser.add_argument("--x-lim", type=_numbers(2))
+    parser.add_argument("--title")
+
+
+def handed_samples(path):
+    """The instants and the values of the file the tool handed over."""
+    data = np.fromfile(path, dtype=np.float64)
+    n = data.size // 2
+    return data[:n], data[n:2 * n]
+
+
+def _parser():
+    parser = argparse.ArgumentParser(prog="quillet pulse --plot")
+    level_arguments(parser)
     parser.add_argument("--seek-duration", type=float)
     parser.add_argument("--aberrations", action="store_true")
     parser.add_argument("--cycles", action="store_true")
-    parser.add_argument("--title")
     return parser
 
 
@@ -38,9 +51,7 @@ def main(argv) -> int:
     args = _parser().parse_args(argv)
     import quillet
 
-    data = np.fromfile(args.samples, dtype=np.float64)
-    n = data.size // 2
-    t, x = data[:n], data[n:2 * n]
+    t, x = handed_samples(args.samples)
     result = quillet.bilevel_metrics(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
                                      ref_levels=args.ref_levels, x_lim=args.x_lim,
                                      seek_duration=args.seek_duration, aberrations=args.aberrations,

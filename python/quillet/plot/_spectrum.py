@@ -1,6 +1,6 @@
 """quillet.plot.spectrum: a power spectral density in dB with the bands and
-components that channel_power, obw, acpr, harmonic_distortion and
-imod_distortion measure."""
+components that channel_power, obw, acpr, harmonic_distortion,
+band_distortion, imod_distortion and two_tone_figures measure."""
 
 import math
 from typing import Mapping, Optional, Tuple
@@ -66,6 +66,39 @@ def _floor(ax, level, label):
         ax.axhline(10 * math.log10(level), color="tab:blue", linestyle="--", linewidth=1, label=label)
 
 
+def _decibels_text(value):
+    return f"{value:.2f} dB" if math.isfinite(value) else "nan"
+
+
+def _figures_box(ax, lines):
+    ax.text(0.01, 0.02, "\n".join(lines), transform=ax.transAxes, fontsize=8, family="monospace",
+            va="bottom", ha="left", bbox=dict(boxstyle="round", facecolor="white", alpha=0.85, linewidth=0.5))
+
+
+def _band_figures(b, weighting):
+    """The lines of band_distortion's figures."""
+    residual = "residual, A-weighted" if weighting == "A" else "residual"
+    lines = [f"band {b.band[0]:g} - {b.band[1]:g} Hz, {residual}",
+             f"THD+N(F) {_decibels_text(b.thd_n)} ({b.thd_n_percent:.4g} %)",
+             f"THD+N(R) {_decibels_text(b.thd_n_r)} ({b.thd_n_r_percent:.4g} %)",
+             f"SINAD    {_decibels_text(b.band_sinad)}",
+             f"THD(F)   {_decibels_text(b.thd)} ({b.thd_percent:.4g} %)",
+             f"THD(R)   {_decibels_text(b.thd_r)} ({b.thd_r_percent:.4g} %)"]
+    if math.isfinite(b.fundamental_dbfs):
+        lines.append(f"fundamental {b.fundamental_dbfs:.2f} dBFS, residual {b.residual_dbfs:.2f} dBFS")
+    return lines
+
+
+def _two_tone_lines(t):
+    """The lines of two_tone_figures' figures."""
+    lines = [f"IMD2 f2-f1 {_decibels_text(t.imd2_difference_dbc)}c, f1+f2 {_decibels_text(t.imd2_sum_dbc)}c",
+             f"IMD3 2f1-f2 {_decibels_text(t.imd3_lower_dbc)}c, 2f2-f1 {_decibels_text(t.imd3_upper_dbc)}c",
+             f"OIP3 {_decibels_text(t.oip3_lower)} / {_decibels_text(t.oip3_upper)}"]
+    if math.isfinite(t.iip3_lower) or math.isfinite(t.iip3_upper):
+        lines.append(f"IIP3 {_decibels_text(t.iip3_lower)} / {_decibels_text(t.iip3_upper)}")
+    return lines
+
+
 def _vector(name, values):
     """A 1-D float64 array; an N x 1 column is accepted."""
     array = np.asarray(values, dtype=np.float64)
@@ -89,6 +122,7 @@ def _need_rbw(rbw, why):
 def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
              channel: Optional[Tuple[float, float]] = None, obw=None,
              acpr: Optional[Mapping[str, object]] = None, harmonics=None, intermodulation=None,
+             band_distortion=None, weighting: Optional[str] = None, two_tone=None,
              title: Optional[str] = None, ax=None, file=None):
     """Draw a power spectral density in dB with what was measured on it marked.
 
@@ -113,10 +147,18 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
     - ``intermodulation``: an ``Intermodulation``: both tones (f1 < f2) and
       both third-order products marked, and the median density of the
       one-sided band as the floor.
+    - ``band_distortion``: a ``BandDistortion``: its band shaded and its
+      figures (THD+N and THD as (F) and (R), SINAD, dBFS levels) written in a
+      box; with ``weighting="A"`` (as it was measured) the A-weighted
+      density (the density times ``a_weighting(f)``) is drawn too.
+    - ``two_tone``: a ``TwoToneFigures``: the second-order products marked
+      and the figures (IMD in dBc, OIP3, IIP3) written in a box; with
+      ``intermodulation=two_tone.tones`` the tones and third-order products
+      are marked too.
 
     ``rbw`` (the resolution bandwidth of the measurement, > 0) is needed with
-    ``power_spectrum``, ``harmonics`` and ``intermodulation``. ``ax``: draw
-    into these matplotlib axes; ``file``: write the figure there, under
+    ``power_spectrum``, ``harmonics``, ``intermodulation`` and ``two_tone``.
+    ``ax``: draw into these matplotlib axes; ``file``: write the figure there, under
     exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
     without one), with the Agg backend, no window. Returns the matplotlib
     ``Figure``. ImportError when matplotlib is missing; ValueError for a
@@ -126,8 +168,10 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
     pxx, f = _vector("pxx", pxx), _vector("f", f)
     if f.size != pxx.size:
         raise ValueError(f"f has {f.size} elements but pxx has {pxx.size}")
-    if power_spectrum or harmonics is not None or intermodulation is not None:
-        rbw = _need_rbw(rbw, "power_spectrum, harmonics or intermodulation")
+    if weighting not in (None, "A"):
+        raise ValueError(f"weighting must be None or 'A', not {weighting!r}")
+    if power_spectrum or harmonics is not None or intermodulation is not None or two_tone is not None:
+        rbw = _need_rbw(rbw, "power_spectrum, harmonics, intermodulation or two_tone")
     density = _density(pxx, rbw, power_spectrum, db)
 
     figure, ax = _figure_and_axes(ax, file)
@@ -170,6 +214,18 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
         floor = one_density[np.isfinite(one_density) & (one_density > 0)]
         if floor.size:
             _floor(ax, float(np.median(floor)), "median floor")
+    if band_distortion is not None:
+        _shade(ax, *band_distortion.band, "tab:cyan", "band", alpha=0.08)
+        if weighting == "A":
+            from .. import a_weighting
+            ax.plot(one_f, _db(one_density * a_weighting(one_f)), color="tab:cyan", linewidth=0.6,
+                    label="A-weighted")
+        _figures_box(ax, _band_figures(band_distortion, weighting))
+    if two_tone is not None:
+        second = np.asarray(two_tone.imd2_powers_db, dtype=np.float64) - 10 * math.log10(rbw)
+        _mark(ax, np.asarray(two_tone.imd2_frequencies, dtype=np.float64), second, ["f2-f1", "f1+f2"],
+              "tab:purple", "second-order products")
+        _figures_box(ax, _two_tone_lines(two_tone))
     if title is not None:
         ax.set_title(title)
     ax.legend(loc="upper right", fontsize=8)

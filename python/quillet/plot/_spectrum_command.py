@@ -9,7 +9,7 @@ import sys
 
 import numpy as np
 
-from .._distortion_results import Harmonics, Intermodulation
+from .._distortion_results import BandDistortion, Harmonics, Intermodulation, TwoToneFigures
 from .._spectral import OccupiedBandwidth
 from ._files import drawn_into
 from ._spectrum import spectrum
@@ -49,6 +49,17 @@ def _keywords(drawing):
         keywords["harmonics"] = _record(Harmonics, drawing["harmonics"])
     if "intermodulation" in drawing:
         keywords["intermodulation"] = _record(Intermodulation, drawing["intermodulation"])
+    if "band_distortion" in drawing:
+        fields = dict(drawing["band_distortion"])
+        band = tuple(_numbers(fields.pop("band")))
+        keywords["band_distortion"] = BandDistortion(band=band, **{k: _number(v) for k, v in fields.items()})
+    if "weighting" in drawing:
+        keywords["weighting"] = drawing["weighting"]
+    if "two_tone" in drawing:
+        fields = dict(drawing["two_tone"])
+        tones = _record(Intermodulation, fields.pop("tones"))
+        keywords["two_tone"] = TwoToneFigures(tones=tones, **{k: _numbers(v) if isinstance(v, list) else _number(v)
+                                                               for k, v in fields.items()})
     return keywords
 
 

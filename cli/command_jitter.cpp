@@ -1,0 +1,184 @@
+#include "cli/command_jitter.h"
+
+#include <iostream>
+#include <vector>
+
+#include "cli/numbers.h"
+#include "cli/output.h"
+#include "cli/record_plot.h"
+#include "cli/time_base.h"
+#include "cli/typed_options.h"
+#include "quillet/jitter.h"
+#include "quillet/options.h"
+
+namespace quillet::cli {
+namespace {
+
+JitterOptions optionsOf(const JitterCommandOptions& o) {
+    JitterOptions j;
+    levelOptionsOf(o.level, j.levels);
+    j.edges = o.edges == "falling" ? EdgeChoice::Falling : o.edges == "both" ? EdgeChoice::Both : EdgeChoice::Rising;
+    if (!o.nominalFrequency.empty()) j.nominalFrequency = numberOption("--nominal-frequency", o.nominalFrequency);
+    if (!o.nominalPhase.empty()) j.nominalPhase = numberOption("--nominal-phase", o.nominalPhase);
+    if (o.maxN) j.maxN = *o.maxN;
+    return j;
+}
+
+struct Readout {
+    const char* name;
+    const char* unit;
+    double value;
+};
+
+std::vector<Readout> readoutsOf(const JitterResult& r) {
+    return {{"edges", "", static_cast<double>(r.edgeTimes.size())},
+            {"ideal_period", "t", r.idealPeriod},
+            {"ideal_phase", "t", r.idealPhase},
+            {"mean_period", "t", r.meanPeriod},
+            {"duty_cycle_distortion", "t", r.dutyCycleDistortion},
+            {"duty_cycle_distortion_pct", "%", r.dutyCycleDistortionPercent}};
+}
+
+// Element k of a series, NaN past its end.
+double elementOf(const std::vector<double>& series, size_t k) { return k < series.size() ? series[k] : NAN; }
+
+std::vector<std::pair<const char*, const std::vector<double>*>> seriesOf(const JitterResult& r) {
+    return {{"edge_time", &r.edgeTimes}, {"tie", &r.tie}, {"period_jitter", &r.periodJitter},
+            {"cycle_to_cycle", &r.cycleToCycle}};
+}
+
+const char* directionOf(double polarity) { return polarity > 0 ? "rising" : "falling"; }
+
+void printJson(const JitterResult& r, const JitterCommandOptions& o) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const Readout& readout : readoutsOf(r)) {
+        if (readout.unit[0] == '\0')
+            out[readout.name] = static_cast<long long>(readout.value);
+        else
+            out[readout.name] = jsonNumber(readout.value);
+    }
+    nlohmann::ordered_json figures = nlohmann::ordered_json::object();
+    for (const JitterFigure& f : r.figures)
+        figures[f.name] = {{"count", f.figures.count},         {"mean", jsonNumber(f.figures.mean)},
+                           {"rms", jsonNumber(f.figures.rms)}, {"peak_to_peak", jsonNumber(f.figures.peakToPeak)},
+                           {"min", jsonNumber(f.figures.min)}, {"max", jsonNumber(f.figures.max)}};
+    out["figures"] = figures;
+    if (o.series) {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (size_t k = 0; k < r.edgeTimes.size(); ++k) {
+            nlohmann::ordered_json row{{"index", k}, {"direction", directionOf(r.polarity[k])}};
+            for (const auto& [name, values] : seriesOf(r)) row[name] = jsonNumber(elementOf(*values, k));
+            rows.push_back(row);
+        }
+        out["edges_timed"] = rows;
+    }
+    std::cout << out.dump() << "\n";
+}
+
+void printText(const JitterResult& r, const JitterCommandOptions& o) {
+    std::vector<std::vector<std::string>> readouts(3);
+    for (const Readout& readout : readoutsOf(r)) {
+        readouts[0].push_back(readout.name);
+        readouts[1].push_back(formatNumber(readout.value));
+        readouts[2].push_back(readout.unit);
+    }
+    printTable(std::cout, {"readout", "value", "unit"}, readouts, 1);
+    std::vector<std::vector<std::string>> figures(7);
+    for (const JitterFigure& f : r.figures) {
+        const JitterFigures& v = f.figures;
+        figures[0].push_back(f.name);
+        figures[1].push_back(std::to_string(v.count));
+        const double values[] = {v.mean, v.rms, v.peakToPeak, v.min, v.max};
+        for (size_t c = 0; c < 5; ++c) figures[2 + c].push_back(formatNumber(values[c]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"jitter", "count", "mean", "rms", "peak_to_peak", "min", "max"}, figures, 1);
+    if (!o.series) return;
+    const auto series = seriesOf(r);
+    std::vector<std::string> headings{"index", "direction"};
+    std::vector<std::vector<std::string>> rows(2 + series.size());
+    for (const auto& column : series) headings.push_back(column.first);
+    for (size_t k = 0; k < r.edgeTimes.size(); ++k) {
+        rows[0].push_back(std::to_string(k));
+        rows[1].push_back(directionOf(r.polarity[k]));
+        for (size_t c = 0; c < series.size(); ++c) rows[2 + c].push_back(formatNumber(elementOf(*series[c].second, k)));
+    }
+    std::cout << "\n";
+    printTable(std::cout, headings, rows, 2);
+}
+
+// Draws the TIE trend and the histograms with quillet.plot.jitter in a
+// Python child process, which measures the same samples again.
+void plot(const JitterCommandOptions& o, const JitterOptions& j, const PulseSamples& samples) {
+    std::vector<std::string> args{"plot-jitter"};
+    const std::vector<std::string> levels = levelArguments(j.levels, o.level.input.file);
+    args.insert(args.end(), levels.begin(), levels.end());
+    args.push_back("--edges=" + o.edges);
+    if (j.nominalFrequency) args.push_back("--nominal-frequency=" + numberText(*j.nominalFrequency));
+    if (j.nominalPhase) args.push_back("--nominal-phase=" + numberText(*j.nominalPhase));
+    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
+}
+
+const char* const kJitterFooter = R"(
+The edges are the transitions of `quillet pulse` (the same level options)
+whose middle reference crossing lies in --x-lim; --edges chooses rising,
+falling or both (a period then runs between edges of one direction).
+Readouts: edges (count), ideal_period and ideal_phase (the ideal clock: the
+least-squares line through the edge instants, or --nominal-frequency with
+--nominal-phase, the ideal instant of the first edge; without it the phase
+that makes the mean TIE 0), mean_period, duty_cycle_distortion ((mean
+positive - mean negative pulse width) / 2) and duty_cycle_distortion_pct (%
+of the period). Then one row per jitter with count, mean, rms (standard
+deviation, n - 1), peak_to_peak, min and max, all in t units: tie (each edge
+minus the ideal clock), period (each period minus the mean period),
+cycle_to_cycle (the difference of adjacent periods) and n_period_2 ...
+n_period_<--max-n> (each sum of N successive periods, sliding by one, minus
+their mean). --series adds one row per edge (index, direction, edge_time,
+tie, period_jitter and cycle_to_cycle of the period that starts there; nan
+past each series' end). --json writes "figures" and, with --series,
+"edges_timed". --plot FILE.png draws the TIE over time and the histograms of
+the TIE and the period jitter with their rms and peak-to-peak (.svg and .pdf
+work as well; the tool's Python part, python3 with matplotlib, draws it).
+
+Example: quillet jitter examples/clock.csv --edges rising --max-n 10 --plot jitter.png)";
+
+}  // namespace
+
+CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& o) {
+    CLI::App* command = app.add_subcommand(
+        "jitter", "TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of a clock");
+    addTwoLevelOptions(command, o.level);
+    command->add_option("--edges", o.edges, "Edges timed: rising, falling or both (default rising)")
+        ->check(CLI::IsMember({"rising", "falling", "both"}));
+    command->add_option("--nominal-frequency", o.nominalFrequency,
+                        "Frequency of the ideal clock, 1/t (default: the least-squares line through the edges)");
+    command->add_option("--nominal-phase", o.nominalPhase,
+                        "Ideal instant of the first edge, t (with --nominal-frequency; default: mean TIE 0)");
+    addCountOption(command, "--max-n", o.maxN, "N-period jitter for N = 2 ... COUNT (at least 1; default 50)");
+    command->add_flag("--series", o.series, "Also one row per edge");
+    command->add_option("--plot", o.plot, "Draw the TIE and the histograms into FILE.png (runs Python with matplotlib)")
+        ->type_name("FILE");
+    command->add_flag("--json", o.json, "Write JSON");
+    command->footer(kJitterFooter);
+    return command;
+}
+
+int runJitter(const JitterCommandOptions& o) {
+    JitterResult result;
+    JitterOptions options;
+    PulseSamples samples;
+    measureForCommandLine(o.level, samples, [&] {
+        options = optionsOf(o);
+        samples = samplesOf(o.level);
+        result = jitter(samples.x, instantsOf(o.level, samples), options);
+    });
+    if (!o.json) noteTimeBase(samples.timeBase);
+    if (!o.plot.empty()) plot(o, options, samples);
+    if (o.json)
+        printJson(result, o);
+    else
+        printText(result, o);
+    return 0;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,125 @@
+#include "cli/command_skew.h"
+
+#include <iostream>
+
+#include "cli/numbers.h"
+#include "cli/output.h"
+#include "cli/time_base.h"
+#include "cli/usage_error.h"
+#include "quillet/skew.h"
+
+namespace quillet::cli {
+namespace {
+
+EdgeChoice edgeChoiceOf(const std::string& text) {
+    return text == "falling" ? EdgeChoice::Falling : text == "both" ? EdgeChoice::Both : EdgeChoice::Rising;
+}
+
+SkewOptions optionsOf(const SkewCommandOptions& o) {
+    SkewOptions s;
+    levelOptionsOf(o.level, s.first);
+    TwoLevelOptions second = o.level;
+    if (!o.secondStateLevels.empty()) second.stateLevels = o.secondStateLevels;
+    if (!o.secondTolerance.empty()) second.tolerance = o.secondTolerance;
+    if (!o.secondRefLevels.empty()) second.refLevels = o.secondRefLevels;
+    second.xLim.clear();
+    levelOptionsOf(second, s.second);
+    s.firstEdges = edgeChoiceOf(o.edges);
+    s.secondEdges = edgeChoiceOf(o.secondEdges.empty() ? o.edges : o.secondEdges);
+    return s;
+}
+
+void printJson(const SkewResult& r, const SkewCommandOptions& o) {
+    nlohmann::ordered_json out{{"count", r.delay.count},           {"mean", jsonNumber(r.delay.mean)},
+                               {"std", jsonNumber(r.delay.std)},   {"min", jsonNumber(r.delay.min)},
+                               {"max", jsonNumber(r.delay.max)},   {"period", jsonNumber(r.period)},
+                               {"phase", jsonNumber(r.phase)}};
+    if (o.delays) {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (size_t k = 0; k < r.delays.size(); ++k)
+            rows.push_back({{"index", k},
+                            {"first_edge_time", jsonNumber(r.firstEdgeTimes[k])},
+                            {"second_edge_time", jsonNumber(r.secondEdgeTimes[k])},
+                            {"delay", jsonNumber(r.delays[k])}});
+        out["delays"] = rows;
+    }
+    std::cout << out.dump() << "\n";
+}
+
+void printText(const SkewResult& r, const SkewCommandOptions& o) {
+    const std::pair<const char*, double> rows[] = {
+        {"count", static_cast<double>(r.delay.count)}, {"mean", r.delay.mean}, {"std", r.delay.std},
+        {"min", r.delay.min}, {"max", r.delay.max}, {"period", r.period}, {"phase", r.phase}};
+    std::vector<std::vector<std::string>> readouts(3);
+    for (const auto& [name, value] : rows) {
+        readouts[0].push_back(name);
+        readouts[1].push_back(formatNumber(value));
+        readouts[2].push_back(std::string(name) == "count" ? "" : std::string(name) == "phase" ? "deg" : "t");
+    }
+    printTable(std::cout, {"delay", "value", "unit"}, readouts, 1);
+    if (!o.delays) return;
+    std::vector<std::vector<std::string>> cells(4);
+    for (size_t k = 0; k < r.delays.size(); ++k) {
+        cells[0].push_back(std::to_string(k));
+        cells[1].push_back(formatNumber(r.firstEdgeTimes[k]));
+        cells[2].push_back(formatNumber(r.secondEdgeTimes[k]));
+        cells[3].push_back(formatNumber(r.delays[k]));
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"index", "first_edge_time", "second_edge_time", "delay"}, cells, 1);
+}
+
+const char* const kSkewFooter = R"(
+The two channels are the columns --y A and --y B of one file (numbers from 1
+or header names), sharing its t column (or --dt). Each channel's edges are
+the transitions of `quillet pulse` at its middle reference level; the
+--second-... options set the second channel's (default: the first's), and
+--x-lim chooses the first channel's edges. Rows: count, mean, std, min and
+max of the delays from each edge of the first channel to the nearest edge of
+the second (the later of two as near; second minus first, t), period (the
+first channel's mean period) and phase (360 x mean delay / period, degrees:
+the second channel's lag). --delays adds one row per edge. Without an edge
+on the second channel: count 0 and nan.
+
+Example: quillet skew two_channels.csv --y 2 --y 3 --second-ref-levels 10,40,90)";
+
+}  // namespace
+
+CLI::App* addSkewCommand(CLI::App& app, SkewCommandOptions& o) {
+    CLI::App* command =
+        app.add_subcommand("skew", "Delay and phase between the edges of two columns of a file");
+    addTwoLevelOptions(command, o.level, false);
+    command->add_option("--y", o.y, "The first and the second channel's column (give it twice)")
+        ->required()
+        ->expected(2);
+    const auto edges = CLI::IsMember({"rising", "falling", "both"});
+    command->add_option("--edges", o.edges, "Edges of the first channel: rising, falling or both (default rising)")
+        ->check(edges);
+    command->add_option("--second-edges", o.secondEdges, "Edges of the second channel (default: as --edges)")
+        ->check(edges);
+    command->add_option("--second-state-levels", o.secondStateLevels, "LOW,HIGH of the second channel");
+    command->add_option("--second-tolerance", o.secondTolerance, "State band half-width of the second channel, %");
+    command->add_option("--second-ref-levels", o.secondRefLevels, "LOWER,MIDDLE,UPPER of the second channel, %");
+    command->add_flag("--delays", o.delays, "Also one row per edge");
+    command->add_flag("--json", o.json, "Write JSON");
+    command->footer(kSkewFooter);
+    return command;
+}
+
+int runSkew(const SkewCommandOptions& o) {
+    SkewResult result;
+    std::vector<PulseSamples> channels;
+    measureForCommandLine(o.level, channels, [&] {
+        const SkewOptions options = optionsOf(o);
+        channels = channelsOf(o.level, o.y);
+        result = skew(channels[0].x, channels[1].x, instantsOf(o.level, channels[0]), options);
+    });
+    if (!o.json) noteTimeBase(channels[0].timeBase);
+    if (o.json)
+        printJson(result, o);
+    else
+        printText(result, o);
+    return 0;
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,109 @@
+#include "cli/two_level_input.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "cli/numbers.h"
+#include "cli/usage_error.h"
+#include "quillet/options.h"
+#include "quillet/sample_error.h"
+
+namespace quillet::cli {
+
+void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& o, bool xColumn) {
+    command->add_option("file", o.input.file,
+                        "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
+                        "audio file (WAV, FLAC, AIFF), or - for standard input")
+        ->required();
+    command->add_option("--dt", o.dt, "Sample interval, over the one the file states or its sequence column (default: the file's, else 1: t = 0, 1, 2, ...)");
+    command->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
+    if (xColumn) command->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
+    addReadOptions(command, o.input.read);
+    command->add_flag("--steps", o.input.steps,
+                      "Rows are value changes that hold until the next row (logic-analyser exports)");
+    command->add_option("--state-levels", o.stateLevels,
+                        "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)");
+    command->add_option("--tolerance", o.tolerance, "State band half-width, % of the amplitude (default 2)");
+    command->add_option("--ref-levels", o.refLevels,
+                        "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)");
+    command->add_option("--x-lim", o.xLim,
+                        "START,END of the window the readouts count, START at most END (default: the whole record)");
+}
+
+double numberOption(const std::string& option, const std::string& text) {
+    const std::optional<double> value = parseNumber(text);
+    if (!value) throw UsageError(option + " " + text + ": not a number");
+    return *value;
+}
+
+template <size_t N>
+std::array<double, N> numbersOption(const std::string& option, const std::string& text) {
+    std::array<double, N> values{};
+    size_t start = 0;
+    for (size_t i = 0; i < N; ++i) {
+        const size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (i == N - 1))
+            throw UsageError(option + " " + text + ": " + std::to_string(N) + " numbers separated by commas are needed");
+        values[i] = numberOption(option, text.substr(start, comma == std::string::npos ? comma : comma - start));
+        start = comma + 1;
+    }
+    return values;
+}
+template std::array<double, 2> numbersOption<2>(const std::string&, const std::string&);
+template std::array<double, 3> numbersOption<3>(const std::string&, const std::string&);
+
+void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b) {
+    if (!o.stateLevels.empty()) b.stateLevels = numbersOption<2>("--state-levels", o.stateLevels);
+    b.tolerance = numberOption("--tolerance", o.tolerance);
+    b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
+    if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
+}
+
+PulseSamples samplesOf(const TwoLevelOptions& o) { return std::move(channelsOf(o, {o.input.x}).front()); }
+
+std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector<std::string>& xs) {
+    std::vector<PulseSamples> channels = readPulseChannels(
+        o.input, xs, o.dt.empty() ? std::nullopt : std::optional<double>(numberOption("--dt", o.dt)));
+    for (PulseSamples& samples : channels) {
+        if (o.input.steps) {
+            if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
+            holdValues(samples);
+        }
+    }
+    return channels;
+}
+
+double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples) {
+    return o.dt.empty() ? samples.sampleInterval : numberOption("--dt", o.dt);
+}
+
+std::vector<double> instantsOf(const TwoLevelOptions& o, const PulseSamples& samples) {
+    if (!samples.t.empty()) return std::vector<double>(samples.t.begin(), samples.t.end());
+    const double interval = intervalOf(o, samples);
+    const double dt = interval > 0 ? interval : 1.0;
+    std::vector<double> t(samples.x.size());
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * dt;
+    return t;
+}
+
+void rethrowForCommandLine(const TwoLevelOptions& o, const std::vector<PulseSamples>& channels) {
+    try {
+        throw;
+    } catch (const OptionError& error) {
+        const std::string& key = error.key();
+        const bool samples = key == "x" || key == "x1" || key == "x2";
+        throw UsageError(error.messageFor(samples                    ? o.input.file
+                                          : key == "sample_interval" ? "--dt"
+                                                                     : commandLineOptionOf(key)));
+    } catch (const SampleError& error) {
+        const size_t channel = error.samples() == "x2" ? 1 : 0;
+        if (channel >= channels.size()) throw;
+        throw std::runtime_error(error.messageFor(sampleOfFile(channels[channel], error.index())));
+    }
+}
+
+void rethrowForCommandLine(const TwoLevelOptions& o, const PulseSamples& samples) {
+    rethrowForCommandLine(o, std::vector<PulseSamples>{samples});
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,57 @@
+#include "python/src/bilevel_options.h"
+
+#include <pybind11/numpy.h>
+
+#include <array>
+
+#include "python/src/options.h"
+
+namespace py = pybind11;
+
+namespace quillet::python {
+namespace {
+
+// Exactly N numbers: a sequence or a 1-D array.
+template <size_t N>
+std::array<double, N> numbersOption(py::handle value, const std::string& name) {
+    const bool sequence = !PyUnicode_Check(value.ptr()) &&
+                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
+    if (!sequence || py::len(value) != N) throw py::type_error(name + " must be " + std::to_string(N) + " numbers");
+    std::array<double, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = numberOption(value[py::int_(i)], name);
+    return out;
+}
+
+}  // namespace
+
+TimedSamples timedSamplesOf(py::handle x, py::handle t, const std::string& name) {
+    TimedSamples s;
+    s.x.emplace(samplesOf(x, name, s.keepAlive));
+    if (!t.is_none()) {
+        if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
+            s.interval = numberOption(t, "t");
+        else
+            s.t.emplace(samplesOf(t, "t", s.keepAlive));
+    }
+    return s;
+}
+
+bool flagOption(py::handle value, const std::string& name) {
+    if (!isBool(value)) throw py::type_error(name + " must be True or False");
+    return value.cast<bool>();
+}
+
+EdgeChoice edgeChoiceOf(py::handle value, const std::string& name) {
+    const std::string edge = choiceOption(value, name, {"rising", "falling", "both"});
+    return edge == "rising" ? EdgeChoice::Rising : edge == "falling" ? EdgeChoice::Falling : EdgeChoice::Both;
+}
+
+void levelOptionsOf(BilevelOptions& o, py::handle stateLevels, py::handle tolerance, py::handle refLevels,
+                    py::handle xLim) {
+    if (!stateLevels.is_none()) o.stateLevels = numbersOption<2>(stateLevels, "state_levels");
+    o.tolerance = numberOption(tolerance, "tolerance");
+    o.refLevels = numbersOption<3>(refLevels, "ref_levels");
+    if (!xLim.is_none()) o.xLim = numbersOption<2>(xLim, "x_lim");
+}
+
+}  // namespace quillet::python

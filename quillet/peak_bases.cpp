@@ -1,0 +1,162 @@
+// The bases of peaks in O(n + k): one scan of each side with a monotonic
+// stack that carries the lows between the samples it holds.
+#include <cmath>
+#include <vector>
+
+#include "quillet/call.h"
+#include "quillet/peak_properties_internal.h"
+
+namespace quillet {
+namespace {
+
+// The stretches between consecutive anchors: the record's ends and the peaks,
+// in sample order. A valley (a stretch that only falls and then only rises
+// from one anchor to the next, with no NaN) holds no sample that ends a
+// level line from a peak where one of its anchors would not end it first,
+// and no base but its lowest sample: the scans read that sample alone.
+struct Stretch {
+    bool valley;
+    // Its lowest sample, the first and the last of equal ones; NoSample when
+    // the anchors are neighbours.
+    std::int64_t firstLow;
+    std::int64_t lastLow;
+};
+constexpr std::int64_t NoSample = -1;
+// What the scan of the left sides keeps of a stretch for that of the right
+// sides: its first low, or NoValley.
+constexpr std::int64_t NoValley = -2;
+
+// The stretch between the anchors a < b.
+Stretch stretchBetween(const double* v, std::int64_t a, std::int64_t b) {
+    bool rose = v[a + 1] > v[a];
+    bool fellAfterRising = false, nan = std::isnan(v[a]) || std::isnan(v[b]);
+    std::int64_t first = NoSample, last = NoSample;
+    double low = INFINITY;
+    for (std::int64_t i = a + 1; i < b; ++i) {
+        const double u = v[i], next = v[i + 1];
+        nan |= std::isnan(u);
+        first = u < low || first < 0 ? i : first;
+        last = u <= low || last < 0 ? i : last;
+        low = u < low ? u : low;
+        fellAfterRising |= rose & (next < u);
+        rose |= next > u;
+    }
+    return {!fellAfterRising && !nan, first, last};
+}
+
+// The lowest sample of [t - half, t] for each peak t of the view, of equal
+// ones the nearest to t, by rank in the view: a sliding minimum.
+template <bool Mirrored>
+std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakOrder& order, std::int64_t half) {
+    std::vector<std::int64_t> lows(order.size());
+    std::vector<std::int64_t> window;  // positions of rising values; the low at `front`
+    std::size_t front = 0;
+    std::size_t r = 0;
+    for (std::int64_t t = 0; t < view.n && r < order.size(); ++t) {
+        const double v = view.at(t);
+        while (window.size() > front && view.at(window.back()) >= v) window.pop_back();
+        window.push_back(t);
+        if (front >= window.size()) front = window.size() - 1;
+        while (window[front] < t - half) ++front;
+        for (; r < order.size() && view.sample(order.index(view.rank(order, r))) == t; ++r) lows[r] = window[front];
+    }
+    return lows;
+}
+
+// The base of every peak on the near side of the view: the lowest sample
+// from the peak back to (not including) the nearest strictly higher sample
+// (or NaN), or to the window's edge; of equal lows the nearest to the peak.
+// A stack of the samples not yet passed by a higher or equal one carries the
+// low of the stretch each one ended, so that a new sample gathers the lows of
+// those it passes in O(1) amortised. It takes the anchors (0, the peaks, the
+// record's end, in the view's order), and of each stretch between them its
+// lowest sample (a valley) or every sample. With a window, a sliding minimum
+// answers for a peak whose stretch is wider.
+//
+// The left sides' scan finds the stretches and keeps their first lows in
+// `firstLows`; the right sides' scan, mirrored, reads them back from the last.
+// Writes the index of each base by slot, and hands its value to takeLow(slot, value).
+template <bool Mirrored, class TakeLow>
+void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::vector<std::int64_t>& firstLows,
+                     std::int64_t* indices, TakeLow takeLow) {
+    const SideView<Mirrored> view{x.data, static_cast<std::int64_t>(x.size)};
+    struct Entry {
+        double value;
+        std::int64_t position;
+        double lowValue;  // of the stretch from the entry below, up to this one
+        std::int64_t lowPosition;
+    };
+    std::vector<Entry> stack;
+    stack.reserve(order.size() + 2);  // room for every anchor: only the pages used are touched
+    std::int64_t pushed = 0;
+    const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition) {
+        if ((++pushed & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
+        while (!stack.empty() && stack.back().value <= v) {
+            const bool lower = stack.back().lowValue < lowValue;
+            lowPosition = lower ? stack.back().lowPosition : lowPosition;
+            lowValue = lower ? stack.back().lowValue : lowValue;
+            stack.pop_back();
+        }
+        stack.push_back({v, t, lowValue, lowPosition});
+    };
+    const std::vector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : std::vector<std::int64_t>();
+    const std::size_t k = order.size();
+    const auto positionOf = [&](std::size_t r) { return view.sample(order.index(view.rank(order, r))); };
+    std::size_t stretches = 0;  // passed so far
+    std::size_t r = 0;
+    for (std::int64_t previous = -1;;) {
+        while (r < k && positionOf(r) <= previous) ++r;  // only where the peaks changed under the call
+        if (Mirrored && r == k) break;
+        const std::int64_t t = previous < 0 ? 0 : r < k ? positionOf(r) : view.n - 1;
+        double lowValue = view.at(t);
+        std::int64_t lowPosition = t;
+        if (previous >= 0) {
+            std::int64_t lowest = NoValley;
+            if constexpr (Mirrored) {
+                if (stretches < firstLows.size()) lowest = firstLows[firstLows.size() - 1 - stretches];
+            } else {
+                const Stretch s = stretchBetween(x.data, previous, t);
+                firstLows.push_back(s.valley ? s.firstLow : NoValley);
+                lowest = s.valley ? s.lastLow : NoValley;
+            }
+            ++stretches;
+            if (r == k) break;  // the last stretch, kept for the right sides
+            if (lowest == NoValley) {
+                for (std::int64_t u = previous + 1; u < t; ++u) push(u, view.at(u), view.at(u), u);
+            } else if (lowest != NoSample && x.data[lowest] < lowValue) {
+                lowValue = x.data[lowest];
+                lowPosition = view.sample(lowest);
+            }
+        }
+        push(t, view.at(t), lowValue, lowPosition);
+        const std::int64_t higher = stack.size() < 2 ? -1 : stack[stack.size() - 2].position;
+        for (; r < k && positionOf(r) == t; ++r) {
+            const bool windowCuts = half >= 0 && higher + 1 < t - half;
+            const std::int64_t base = windowCuts ? windowed[r] : stack.back().lowPosition;
+            const std::size_t slot = order.slot(view.rank(order, r));
+            indices[slot] = view.sample(base);
+            takeLow(slot, view.at(base));
+        }
+        if (t == view.n - 1) break;
+        previous = t;
+    }
+}
+
+}  // namespace
+
+void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out) {
+    if (peaks.size == 0) return;
+    const PeakOrder order(peaks, x.size);
+    std::vector<std::int64_t> firstLows;
+    // The left lows wait in the prominences' own array for the right ones.
+    double* const prominences = out.prominences.data();
+    basesOnNearSide<false>(x, order, half, firstLows, out.leftBases.data(),
+                           [&](std::size_t slot, double low) { prominences[slot] = low; });
+    basesOnNearSide<true>(x, order, half, firstLows, out.rightBases.data(), [&](std::size_t slot, double low) {
+        const double peak = x.data[order.at(slot)];
+        const double contour = prominences[slot] > low ? prominences[slot] : low;
+        prominences[slot] = peak == INFINITY ? INFINITY : peak - contour;
+    });
+}
+
+}  // namespace quillet

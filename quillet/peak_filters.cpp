@@ -1,0 +1,133 @@
+// findPeaks with the property filters: the entry point finds the peaks and
+// applies height and threshold (and distance, when no plateau filter comes
+// before it); the plateau, prominence and width filters run here, each over
+// the peaks the filters before it left; count and order come last.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "quillet/peak_properties_internal.h"
+
+namespace quillet {
+namespace {
+
+template <class T>
+ResultArray<T> gathered(const ResultArray<T>& values, const std::vector<std::size_t>& order) {
+    ResultArray<T> out(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) out[i] = values[order[i]];
+    return out;
+}
+
+// The peaks at `order` (positions into the peaks), with their properties.
+void selectPeaks(Peaks& peaks, const std::vector<std::size_t>& order) {
+    peaks.values = gathered(peaks.values, order);
+    peaks.indices = gathered(peaks.indices, order);
+    if (auto& p = peaks.plateaus)
+        *p = {gathered(p->plateauSizes, order), gathered(p->leftEdges, order), gathered(p->rightEdges, order)};
+    if (auto& p = peaks.prominences)
+        *p = {gathered(p->prominences, order), gathered(p->leftBases, order), gathered(p->rightBases, order)};
+    if (auto& w = peaks.widths)
+        *w = {gathered(w->widths, order), gathered(w->widthHeights, order), gathered(w->leftIps, order),
+              gathered(w->rightIps, order)};
+}
+
+// Keeps the peaks whose property lies within the range (both ends included).
+template <class T>
+void keepWithin(Peaks& peaks, const PeakRange& range, const ResultArray<T>& property) {
+    std::vector<std::size_t> kept;
+    kept.reserve(property.size());
+    for (std::size_t i = 0; i < property.size(); ++i) {
+        const auto value = static_cast<double>(property[i]);
+        const std::int64_t at = peaks.indices[i];
+        if ((range.min.open() || range.min.at(at) <= value) && (range.max.open() || value <= range.max.at(at)))
+            kept.push_back(i);
+    }
+    if (kept.size() != property.size()) selectPeaks(peaks, kept);
+}
+
+// The run of equal samples that holds each peak (sorted by index). A finite
+// peak is its run's first sample; consecutive +Inf peaks share their run.
+PeakPlateaus plateausOf(Samples x, const ResultArray<std::int64_t>& indices) {
+    const std::size_t k = indices.size();
+    PeakPlateaus out{ResultArray<std::int64_t>(k), ResultArray<std::int64_t>(k), ResultArray<std::int64_t>(k)};
+    const auto n = static_cast<std::int64_t>(x.size);
+    std::int64_t left = -1, right = -1;
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::int64_t p = indices[i];
+        if (p > right) {
+            const double v = x.data[p];
+            for (left = p; left > 0 && x.data[left - 1] == v;) --left;
+            for (right = p; right + 1 < n && x.data[right + 1] == v;) ++right;
+        }
+        out.leftEdges[i] = left;
+        out.rightEdges[i] = right;
+        out.plateauSizes[i] = right - left + 1;
+    }
+    return out;
+}
+
+// The distance step of the entry point over the peaks left by the plateau
+// filter: on a record of -Inf but at those peaks, the peaks are the same
+// (no two are neighbours, but for +Inf samples, which stay peaks) with the
+// same heights.
+void thinByDistance(Samples x, Peaks& peaks, double minDistance) {
+    std::vector<double> alone(x.size, -INFINITY);
+    for (std::size_t i = 0; i < peaks.indices.size(); ++i) alone[peaks.indices[i]] = peaks.values[i];
+    PeakOptions distance;
+    distance.minDistance = minDistance;
+    const Peaks thinned = entryPointPeaks(alone, distance);
+    std::vector<std::size_t> kept;
+    kept.reserve(thinned.indices.size());
+    std::size_t i = 0;
+    for (const std::int64_t index : thinned.indices) {
+        while (peaks.indices[i] != index) ++i;
+        kept.push_back(i);
+    }
+    selectPeaks(peaks, kept);
+}
+
+// nPeaks and sort: the first peaks by index, or by height from the highest
+// (of equal heights the earlier first).
+void orderAndLimit(Peaks& peaks, const PeakOptions& options) {
+    std::vector<std::size_t> order(peaks.values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (options.sort == PeakSort::Descend)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return peaks.values[a] > peaks.values[b]; });
+    if (options.nPeaks && static_cast<std::uint64_t>(*options.nPeaks) < order.size())
+        order.resize(static_cast<std::size_t>(*options.nPeaks));
+    if (options.sort == PeakSort::Descend || order.size() != peaks.values.size()) selectPeaks(peaks, order);
+}
+
+bool anyZero(const ResultArray<double>& values) {
+    return std::any_of(values.begin(), values.end(), [](double v) { return v == 0.0; });
+}
+
+}  // namespace
+
+Peaks peaksWithProperties(Samples x, const PeakOptions& options) {
+    PeakOptions found;
+    found.minHeight = options.minHeight;
+    found.threshold = options.threshold;
+    if (!options.plateauSize) found.minDistance = options.minDistance;
+    Peaks peaks = entryPointPeaks(x, found);
+    if (options.plateauSize) {
+        peaks.plateaus = plateausOf(x, peaks.indices);
+        keepWithin(peaks, *options.plateauSize, peaks.plateaus->plateauSizes);
+        if (options.minDistance >= 1.0) thinByDistance(x, peaks, options.minDistance);
+    }
+    if (options.prominence || options.width) {
+        peaks.prominences = peakProminences(x, peaks.indices, options.wlen);
+        peaks.zeroProminence = anyZero(peaks.prominences->prominences);
+    }
+    if (options.prominence) keepWithin(peaks, *options.prominence, peaks.prominences->prominences);
+    if (options.width) {
+        peaks.widths = peakWidths(x, peaks.indices, options.relHeight, *peaks.prominences);
+        peaks.zeroWidth = anyZero(peaks.widths->widths);
+        keepWithin(peaks, *options.width, peaks.widths->widths);
+    }
+    orderAndLimit(peaks, options);
+    return peaks;
+}
+
+}  // namespace quillet
