@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cli/numbers.h"
+#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
 #include "quillet/sample_error.h"
@@ -13,12 +14,14 @@ namespace quillet::cli {
 void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& o, bool xColumn) {
     command->add_option("file", o.input.file,
                         "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
-                        "audio file (WAV, FLAC, AIFF), or - for standard input")
+                        "audio file (WAV, FLAC, AIFF), a binary capture (.npy, .npz, .sr, HDF5; a raw dump with --format), "
+                        "or - for standard input")
         ->required();
     command->add_option("--dt", o.dt, "Sample interval, over the one the file states or its sequence column (default: the file's, else 1: t = 0, 1, 2, ...)");
     command->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
     if (xColumn) command->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
     addReadOptions(command, o.input.read);
+    addNumberOption(command, "--rate", o.input.read.rate, "Samples per second of a binary capture (Hz; over what the file says)");
     command->add_flag("--steps", o.input.steps,
                       "Rows are value changes that hold until the next row (logic-analyser exports)");
     command->add_option("--state-levels", o.stateLevels,

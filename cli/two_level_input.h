@@ -24,7 +24,7 @@ struct TwoLevelOptions {
 };
 
 // FILE, --dt, --t, --x (unless the command chooses its columns otherwise),
-// the read options, --steps, --state-levels, --tolerance, --ref-levels and
+// the read options, --rate of a binary capture, --steps, --state-levels, --tolerance, --ref-levels and
 // --x-lim.
 void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& options, bool xColumn = true);
 

@@ -59,15 +59,31 @@ def test_line_commands_read_captures_as_the_csv_of_their_samples(tmp_path, case,
 
 
 @pytest.mark.parametrize("case", **CASES)
-def test_pulse_reads_captures_as_a_column_of_their_samples_at_their_rate(tmp_path, case):
-    args, _, y = capture_files(tmp_path, pulse_train())[case]
-    if case >= 2:
-        args = [arg for arg in args if arg not in ("--rate", "1e6")] + ["--dt", "1e-6"]  # pulse's own
+@pytest.mark.parametrize("command", [["pulse"], ["jitter"]])
+def test_two_level_commands_read_captures_at_their_rate(tmp_path, case, command):
+    """A capture's time base is a sample interval, as an audio file's rate is: the readouts are those
+    of its column of samples at --dt, and within rounding those of the CSV with a t column."""
+    args, t, y = capture_files(tmp_path, pulse_train())[case]
     column = tmp_path / "column.csv"
     column.write_text("".join(f"{float(v)!r}\n" for v in y))
-    captured = run_json("pulse", *args)
-    assert captured == run_json("pulse", column, "--dt", "1e-6")
-    assert captured["rising_count"] == 3 and captured["rise_time"] == pytest.approx(1.584e-6)
+    captured = run_json(*command, *args)
+    assert captured == run_json(*command, column, "--dt", "1e-6")
+    if command == ["pulse"]:
+        assert captured == pytest.approx(run_json("pulse", csv_of(tmp_path, t, y)), rel=1e-12)
+        assert captured["rising_count"] == 3 and captured["rise_time"] == pytest.approx(1.584e-6)
+
+
+@pytest.mark.parametrize("args, said", [
+    (["a.sr"], "1 \u00b5s per sample (from the session's samplerate 1 MHz)"),
+    (["a.h5"], "1 \u00b5s per sample (from the attribute dt of /ch1)"),
+    (["a.npy", "--rate", "1e6"], "1 \u00b5s per sample (from --rate)"),
+    (["a.sr", "--dt", "2e-6"], "2 \u00b5s per sample (from --dt)"),
+])
+def test_pulse_says_the_time_base_of_a_capture(tmp_path, args, said):
+    capture_files(tmp_path, pulse_train())
+    done = run("pulse", tmp_path / args[0], *args[1:])
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == "# time base: " + said + "\n"
 
 
 def test_spectrum_commands_take_the_rate_of_a_capture(tmp_path):
