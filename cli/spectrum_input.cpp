@@ -34,7 +34,7 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
         return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth,
-                             audio && file.sampleBits > 0 ? 1.0 : NAN};
+                             file.sampleBits > 0 ? 1.0 : NAN};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
     }

@@ -44,7 +44,7 @@ struct InputSpectrum {
     std::vector<double> y;  // as the file holds it, or the density formed from the samples
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
-    double fullScale = NAN;  // samples of an integer-coded audio file: 1, their full scale as read; else NaN
+    double fullScale = NAN;  // integer codes read at full scale 1 (audio, a raw dump so scaled): 1; else NaN
 };
 
 // Throws UsageError for a file fault or an option that does not fit the

@@ -46,6 +46,10 @@ struct SampleBlock {
     bool fileMapping = false;
 };
 std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::optional<std::size_t> only);
+// The bits of the block's integer codes when its scale and offset read them
+// at full scale 1 as an audio file's are (signed: code / 2^(bits - 1);
+// unsigned: that minus 1); 0 otherwise (floats, codes read as they are).
+int fullScaleBits(const SampleBlock& block);
 
 // A capture's channels as readColumns gives them: with a time base (the
 // file's, or the options' sample interval or rate, which win over it),

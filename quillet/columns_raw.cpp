@@ -40,6 +40,7 @@ ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name,
     }
     ColumnsFile read = captureColumns(name, std::move(channels), std::nullopt, options);
     read.warnings = std::move(out.warnings);
+    read.sampleBits = fullScaleBits(block);
     return read;
 }
 

@@ -186,6 +186,13 @@ std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::siz
     return static_cast<std::size_t>(*options.channel);
 }
 
+int fullScaleBits(const SampleBlock& block) {
+    if (block.type.kind == SampleType::Float) return 0;
+    const int bits = static_cast<int>(8 * block.type.bytes);
+    const double offset = block.type.kind == SampleType::Signed ? 0.0 : -1.0;
+    return block.scale == std::ldexp(1.0, 1 - bits) && block.offset == offset ? bits : 0;
+}
+
 ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<StatedRate> fileTimeBase,
                            const ColumnsOptions& options) {
     for (const Channel& channel : channels) {

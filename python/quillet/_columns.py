@@ -18,7 +18,7 @@ class ColumnsFile(NamedTuple):
     sample_interval: Optional[float] = None  #: seconds per sample the file states (audio: 1 / rate); else None
     time_base: str = ""              #: the file's words the interval was read from ("Samplerate: 1 MHz"), or ""
     time_column: Optional[int] = None  #: index into columns of the time column (in seconds); None when none is known
-    sample_bits: Optional[int] = None  #: audio of integer codes: bits per sample (full scale 1 as read); else None
+    sample_bits: Optional[int] = None  #: audio (or a raw dump so scaled) of integer codes: bits per sample (full scale 1 as read); else None
 
     def column(self, key: Union[str, int]) -> np.ndarray:
         """The column named ``key`` (a name no other column shares), or at 0-based index ``key``

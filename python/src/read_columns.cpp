@@ -180,10 +180,12 @@ column of samples), ``units``, ``positions`` (0-based column of the file;
 audio and binary captures: the channel, -1 for time), ``sample_rate`` (Hz,
 audio and binary captures with a time base, else None), ``first_line``
 (1-based line of the first sample row; None but for text),
-``sample_interval``, ``time_base`` and ``time_column`` (above; audio:
-1 / sample_rate and 0), ``sample_bits`` (audio of integer codes: bits per
-sample, their full scale being 1 as read, so ``full_scale=1.0`` gives dBFS;
-else None). ``column(key)`` gives a column by name (KeyError for another) or
+``sample_interval``, ``time_base`` and ``time_column`` (above; audio and
+captures with a time base: 1 / sample_rate and 0), ``sample_bits`` (audio of
+integer codes, or a raw dump of them whose scale and offset read them as
+audio is read, code / 2^(bits - 1) (unsigned: minus 1): bits per sample,
+their full scale being 1 as read, so ``full_scale=1.0`` gives dBFS; else
+None). ``column(key)`` gives a column by name (KeyError for another) or
 by 0-based index (IndexError outside them); both errors list the columns.
 
 Raises OSError (FileNotFoundError, ...) when the file cannot be read,

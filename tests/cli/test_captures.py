@@ -2,13 +2,15 @@
 of the same samples; the options of raw dumps and HDF5 datasets; containers refused by what they are."""
 
 import json
+import math
 import subprocess
 
 import numpy as np
 import pytest
 
 from captures import sigrok_metadata, write_hdf5, write_sigrok
-from conftest import CLI, run, run_json
+from conftest import CLI, number, run, run_json
+from records import pcm16, tones, write_wav
 
 RATE = 1e6
 
@@ -92,6 +94,15 @@ def test_spectrum_commands_take_the_rate_of_a_capture(tmp_path):
     write_sigrok(tmp_path / "a.sr", sigrok_metadata("1 MHz", {}, {1: "A0"}), analog={1: y})
     csv = csv_of(tmp_path, t, y.astype("<f4"))
     assert run_json("thd", tmp_path / "a.sr") == run_json("thd", csv, "--samples", "--y", "2", "--rate", "1e6")
+
+
+def test_a_raw_dump_read_at_full_scale_1_gives_dbfs_as_its_wav_does(tmp_path):
+    x = pcm16(tones(4800, 48000, [(0.5, 1000), (0.01, 3000)]))
+    (tmp_path / "a.bin").write_bytes(np.round(np.asarray(x) * 32768).astype("<i2").tobytes())
+    wav = run_json("thd", write_wav(tmp_path / "a.wav", x, 48000))
+    dump = ["thd", tmp_path / "a.bin", "--format", "int16", "--samples", "--rate", "48000"]
+    assert run_json(*dump, "--scale", str(2.0 ** -15)) == wav
+    assert math.isnan(number(run_json(*dump)["fundamental_dbfs"]))
 
 
 def test_channel_of_an_interleaved_dump_and_a_two_column_npy(tmp_path):

@@ -176,6 +176,23 @@ def test_raw_dump_header_channels_scale_offset_and_rate(tmp_path):
     np.testing.assert_array_equal(one.columns[0], frames[:, 1])
 
 
+@pytest.mark.parametrize("format, scale, offset, bits", [
+    ("int16", 2.0 ** -15, None, 16),  # code / 2^15: a 16-bit audio file's full scale 1
+    ("int8", 2.0 ** -7, 0.0, 8),
+    ("int32", 2.0 ** -31, None, 32),
+    ("uint8", 2.0 ** -7, -1.0, 8),     # code / 2^7 - 1, as unsigned 8-bit audio is read
+    ("int16", None, None, None),       # the codes as they are: full scale 2^15, not 1
+    ("int16", 1e-3, None, None),
+    ("int16", 2.0 ** -15, 0.5, None),
+    ("uint8", 2.0 ** -7, None, None),
+    ("float32", 2.0 ** -15, None, None),
+])
+def test_raw_dump_read_at_full_scale_1_states_its_bits(tmp_path, format, scale, offset, bits):
+    (tmp_path / "a.bin").write_bytes(bytes(8))
+    read = quillet.read_columns(tmp_path / "a.bin", format=format, scale=scale, offset=offset)
+    assert read.sample_bits == bits
+
+
 def test_raw_dump_with_a_last_frame_cut_short(tmp_path):
     (tmp_path / "a.bin").write_bytes(np.arange(5, dtype="<i2").tobytes())
     with pytest.raises(ValueError, match="10 bytes after the 0-byte header are not a whole number of 2-channel int16 "
