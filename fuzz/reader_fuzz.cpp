@@ -92,7 +92,7 @@ void readPulse(const uint8_t* data, size_t size, bool steps) {
     options.file = path;
     options.steps = steps;
     try {
-        PulseSamples samples = readPulseSamples(options);
+        PulseSamples samples = std::move(readPulseChannels(options, {""}, std::nullopt).front());
         if (steps && !samples.t.empty()) holdValues(samples);
     } catch (const UsageError&) {
     }

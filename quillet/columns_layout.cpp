@@ -112,8 +112,8 @@ Layout findLayout(const std::vector<HeadLine>& head, const std::string& source, 
             layout.names = head[text - 1].cells;
         }
     } else if (text != None && first == afterText + 1 && unitsOver(head[text], head[afterText], layout)) {
-        layout.names.assign(head[text].cells.begin(), head[text].cells.begin() + layout.width);
-        layout.units.assign(head[afterText].cells.begin(), head[afterText].cells.begin() + layout.width);
+        layout.names.assign(head[text].cells.begin(), head[text].cells.begin() + static_cast<std::ptrdiff_t>(layout.width));
+        layout.units.assign(head[afterText].cells.begin(), head[afterText].cells.begin() + static_cast<std::ptrdiff_t>(layout.width));
     }
 
     // A line without numbers after rows of samples is a fault among them, not a header.
