@@ -33,7 +33,7 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     if (!o.json) noteTimeBase(o.rate ? perSample(1.0 / rate, "--rate") : perSampleOfFile(file));
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.noiseBandwidth,
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw,
                              file.sampleBits > 0 ? 1.0 : NAN};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
@@ -72,9 +72,14 @@ void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const s
         command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
             ->check(CLI::IsMember({"constant", "none"})),
         addNumberOption(command, "--segment-length", s.segmentLength,
-                        "Samples per segment, averaged by Welch's method (default: the whole record)", "COUNT"),
+                        "Samples per segment, combined by --average (Welch's method; default: the whole record)", "COUNT"),
         addNumberOption(command, "--overlap", s.overlap,
                         "Samples shared by successive segments (default: half a segment)", "COUNT"),
+        command
+            ->add_option("--average", s.average,
+                         "How the segments' spectra are combined, bin by bin: mean (default), median (over its "
+                         "bias), max (max-hold), min")
+            ->check(CLI::IsMember({"mean", "median", "max", "min"})),
     };
     command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
         ->type_name("FILE.png");

@@ -27,7 +27,7 @@ struct SpectrumInputOptions {
     bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file or a stated rate)
     ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel
     std::optional<double> rate;  // text samples: samples per second, over the rate the file states
-    SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap
+    SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap, average
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;
     // The options that only a record of samples or only a spectrum file can

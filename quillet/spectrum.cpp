@@ -12,6 +12,7 @@
 
 #include "quillet/call.h"
 #include "quillet/options.h"
+#include "quillet/spectrum_average_internal.h"
 #include "quillet/spectrum_fft_internal.h"
 #include "quillet/spectrum_lanes_internal.h"
 
@@ -177,6 +178,7 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);
     if (options.detrend != "constant" && options.detrend != "none")
         throw OptionError("detrend", "be one of constant, none, not '" + options.detrend + "'");
+    const SegmentAverage average = segmentAverageOf(options.average);
     const double count = static_cast<double>(x.size);
     const int n = options.segmentLength
                       ? wholeOption("segment_length", *options.segmentLength, 1, count,
@@ -194,9 +196,18 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
-    Spectrum out{std::vector<double>(bins), std::vector<double>(bins, 0.0), std::vector<double>(bins),
-                 noiseBandwidthOf(sums, fs), static_cast<int>(segments)};
-    // The sums of squares of the segments' transforms, bin by bin, in pxx.
+    Spectrum out;
+    out.f.resize(bins);
+    out.pxx.assign(bins, 0.0);
+    out.power.resize(bins);
+    out.enbw = n * windowSquares / (windowSum * windowSum);
+    out.coherentGain = windowSum / n;
+    out.rbw = noiseBandwidthOf(sums, fs);
+    out.segments = static_cast<int>(segments);
+    // One segment's periodogram is its own median, maximum and minimum.
+    const bool summed = average == SegmentAverage::Mean || segments == 1;
+    // The sums of squares of the segments' transforms, bin by bin, in pxx;
+    // or, combined otherwise, the bins' medians, maxima or minima of them.
     double* sumOfSquares = out.pxx.data();
     const TransformOfLength transformOfLength(n, segments > 1);
     SegmentPowers& powers = *transformOfLength;
@@ -214,29 +225,41 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
         }
         for (int i = 0; i < n; ++i) windowed[i] = (v[i] - mean) * window[static_cast<size_t>(i)];
     };
-    size_t s = 0;
-    if (powers.paired())
-        for (; s + 1 < segments; s += 2) {
+    if (!summed) {
+        // Each segment's squares, kept segment after segment.
+        std::vector<double> kept(segments * bins, 0.0);
+        for (size_t s = 0; s < segments; ++s) {
             throwIfInterrupted("spectrum");
             windowSegment(s, segment.data());
-            windowSegment(s + 1, second.data());
-            powers.addPair(segment.data(), second.data(), sumOfSquares);
+            powers.add(segment.data(), kept.data() + s * bins);
         }
-    if (SegmentLanes* lanes = powers.lanes())
-        for (; s + SegmentLanes::kLanes <= segments; s += SegmentLanes::kLanes) {
+        combineSegments(average, kept, bins, sumOfSquares);
+    } else {
+        size_t s = 0;
+        if (powers.paired())
+            for (; s + 1 < segments; s += 2) {
+                throwIfInterrupted("spectrum");
+                windowSegment(s, segment.data());
+                windowSegment(s + 1, second.data());
+                powers.addPair(segment.data(), second.data(), sumOfSquares);
+            }
+        if (SegmentLanes* lanes = powers.lanes())
+            for (; s + SegmentLanes::kLanes <= segments; s += SegmentLanes::kLanes) {
+                throwIfInterrupted("spectrum");
+                const double* starts[SegmentLanes::kLanes];
+                for (size_t lane = 0; lane < SegmentLanes::kLanes; ++lane) starts[lane] = x.data + (s + lane) * step;
+                lanes->add(starts, window.data(), removeMean, sumOfSquares);
+            }
+        for (; s < segments; ++s) {
             throwIfInterrupted("spectrum");
-            const double* starts[SegmentLanes::kLanes];
-            for (size_t lane = 0; lane < SegmentLanes::kLanes; ++lane) starts[lane] = x.data + (s + lane) * step;
-            lanes->add(starts, window.data(), removeMean, sumOfSquares);
+            windowSegment(s, segment.data());
+            powers.add(segment.data(), sumOfSquares);
         }
-    for (; s < segments; ++s) {
-        throwIfInterrupted("spectrum");
-        windowSegment(s, segment.data());
-        powers.add(segment.data(), sumOfSquares);
     }
 
-    const double densityScale = 1.0 / (fs * windowSquares) / static_cast<double>(segments);
-    const double powerScale = 1.0 / (windowSum * windowSum) / static_cast<double>(segments);
+    const double averaged = summed ? static_cast<double>(segments) : 1.0;
+    const double densityScale = 1.0 / (fs * windowSquares) / averaged;
+    const double powerScale = 1.0 / (windowSum * windowSum) / averaged;
     // Every bin but 0 and, for an even length, the last (fs / 2) holds the
     // power of its negative-frequency twin as well.
     const size_t lastDoubled = n % 2 == 0 ? bins - 1 : bins;

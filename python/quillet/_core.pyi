@@ -87,8 +87,9 @@ def spectrum(x: _Samples, fs: _Number,
              window: Literal["rectangular", "hann", "flattop", "blackmanharris", "kaiser"] = "hann", *,
              beta: _Number = 14.0, detrend: Literal["constant", "none"] = "constant",
              segment_length: Optional[_Number] = None, overlap: Optional[_Number] = None,
+             average: Literal["mean", "median", "max", "min"] = "mean",
              scaling: Literal["density", "spectrum"] = "density") -> Spectrum:
-    """One-sided spectrum (f, pxx) of the record `x` sampled at `fs`."""
+    """One-sided spectrum (f, pxx) of the record `x` sampled at `fs`, with its enbw, coherent_gain, rbw, units."""
 
 def noise_bandwidth(window: Literal["rectangular", "hann", "flattop", "blackmanharris", "kaiser"],
                     n: SupportsIndex, fs: _Number, *, beta: _Number = 14.0) -> float:

@@ -32,8 +32,28 @@ class Acpr(NamedTuple):
     upper_db: np.ndarray  #: dB, one ratio per offset: the channel at center + offset
 
 
-class Spectrum(NamedTuple):
-    """A one-sided spectrum: bin frequencies and one value per bin."""
-
+class _SpectrumPair(NamedTuple):
     f: np.ndarray    #: Hz, 0 to fs/2
-    pxx: np.ndarray  #: units**2/Hz (scaling="density") or units**2 per bin (scaling="spectrum")
+    pxx: np.ndarray  #: V**2/Hz (scaling="density") or V**2 per bin (scaling="spectrum")
+
+
+class Spectrum(_SpectrumPair):
+    """A one-sided spectrum: bin frequencies and one value per bin, unpacked as
+    the pair (f, pxx), and what the window made of it as attributes."""
+
+    enbw: float           #: the window's equivalent noise bandwidth, in bins
+    coherent_gain: float  #: the window's gain for a tone on a bin, sum(w) / n
+    rbw: float            #: Hz, the resolution bandwidth enbw * fs / n: pxx * rbw is each bin's power
+    units: str            #: "V**2/Hz" or "V**2" as SciPy's documentation writes them, V the unit of x
+
+    def __new__(cls, f: np.ndarray, pxx: np.ndarray, *, enbw: float, coherent_gain: float, rbw: float,
+                units: str) -> "Spectrum":
+        spectrum = super().__new__(cls, f, pxx)
+        spectrum.__dict__.update(enbw=enbw, coherent_gain=coherent_gain, rbw=rbw, units=units)
+        return spectrum
+
+    def __getnewargs_ex__(self):
+        return tuple(self), dict(self.__dict__)
+
+    def _replace(self, **fields) -> "Spectrum":
+        return type(self)(**{**self._asdict(), **fields}, **self.__dict__)

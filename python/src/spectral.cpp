@@ -85,7 +85,7 @@ py::object acprOf(py::handle pxx, py::handle f, py::handle center, py::handle of
 }
 
 py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle beta, py::handle detrend,
-                      py::handle segmentLength, py::handle overlap, py::handle scaling) {
+                      py::handle segmentLength, py::handle overlap, py::handle average, py::handle scaling) {
     std::vector<py::object> keepAlive;
     const Samples samples = samplesOf(x, "x", keepAlive);
     const double rate = numberOption(fs, "fs");
@@ -95,9 +95,12 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     options.detrend = choiceOption(detrend, "detrend", {"constant", "none"});
     if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
     if (!overlap.is_none()) options.overlap = numberOption(overlap, "overlap");
+    options.average = choiceOption(average, "average", {"mean", "median", "max", "min"});
     const bool density = choiceOption(scaling, "scaling", {"density", "spectrum"}) == "density";
     const Spectrum s = releasedCall("spectrum", [&] { return spectrum(samples, rate, options); });
-    return result("Spectrum")(arrayOf(s.f), arrayOf(density ? s.pxx : s.power));
+    return result("Spectrum")(arrayOf(s.f), arrayOf(density ? s.pxx : s.power), py::arg("enbw") = s.enbw,
+                              py::arg("coherent_gain") = s.coherentGain, py::arg("rbw") = s.rbw,
+                              py::arg("units") = density ? Spectrum::densityUnits : Spectrum::powerUnits);
 }
 
 py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::handle beta) {
@@ -200,15 +203,15 @@ number, or a beta outside 0 to 700 for "kaiser".)");
 
     m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), py::arg("window") = "hann", py::kw_only(),
           py::arg("beta") = 14.0, py::arg("detrend") = "constant", py::arg("segment_length") = py::none(),
-          py::arg("overlap") = py::none(), py::arg("scaling") = "density",
-          R"(spectrum(x, fs, window="hann", *, beta=14.0, detrend="constant", segment_length=None, overlap=None, scaling="density") -> Spectrum
+          py::arg("overlap") = py::none(), py::arg("average") = "mean", py::arg("scaling") = "density",
+          R"(spectrum(x, fs, window="hann", *, beta=14.0, detrend="constant", segment_length=None, overlap=None, average="mean", scaling="density") -> Spectrum
 
 One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
 periodogram of the whole record, or with ``segment_length`` the average of
 the periodograms of segments of that many samples starting every
 segment_length - overlap samples (Welch's method; samples after the last
-whole segment are unused). Scaled as scipy.signal.periodogram and
-scipy.signal.welch scale it.
+whole segment are unused). Scaled and averaged as scipy.signal.periodogram
+and scipy.signal.welch scale and average it.
 
   window          "rectangular", "hann", "flattop", "blackmanharris" or
                   "kaiser" (shape ``beta``, 0 to 700), periodic forms
@@ -216,12 +219,27 @@ scipy.signal.welch scale it.
   segment_length  whole number from 1 to len(x); None: the whole record
   overlap         whole number from 0 to segment_length - 1; None: half a
                   segment (rounded down)
+  average         how the segments' periodograms are combined, bin by bin:
+                  "mean" (Welch's method); "median", over its bias as
+                  scipy.signal.welch(average="median") corrects it (a noise
+                  floor that a few strong segments do not lift); "max"
+                  (max-hold); "min"
   scaling         "density": pxx in units**2/Hz; "spectrum": the power
                   of each bin in units**2
 
-Results (a NamedTuple):
+Results (unpacked as the pair f, pxx):
   f    float64 array, bin frequencies k * fs / segment_length (Hz), 0 to fs/2
   pxx  float64 array, one value per bin, as ``scaling`` says
+and the attributes
+  enbw           the window's equivalent noise bandwidth in bins,
+                 n sum(w**2) / sum(w)**2 (1.5 for "hann")
+  coherent_gain  the window's gain for a tone on a bin, sum(w) / n (0.5 for
+                 "hann"); scaling="spectrum" divides it out: a tone of
+                 amplitude A on a bin reads A**2 / 2 there
+  rbw            the resolution bandwidth (Hz), enbw * fs / segment_length:
+                 pxx * rbw is the power of each bin (noise_bandwidth)
+  units          "V**2/Hz" (density) or "V**2" (spectrum), as SciPy's
+                 documentation writes them: V stands for the unit of x
 
 Raises ValueError naming the argument for an empty x, a NaN or infinite
 sample, an fs that is not a positive finite number, a segment longer than

@@ -141,6 +141,9 @@ TEST_F(ApiSpectralTest, OptionsAreCheckedByName) {
     EXPECT_EQ(refused([&] { spectrum(kOnes, 1.0, {"hann", 14.0, "constant", 5.0, std::nullopt}); }),
               "segment_length");
     EXPECT_EQ(refused([&] { spectrum(kOnes, 0.0); }), "fs");
+    SpectrumOptions mode;
+    mode.average = "mode";
+    EXPECT_EQ(refused([&] { spectrum(kOnes, 1.0, mode); }), "average");
     EXPECT_EQ(refused([&] { noiseBandwidth("hann", 2.5, 1.0); }), "n");
     EXPECT_EQ(refused([&] { noiseBandwidth("hann", 8, -1.0); }), "fs");
     EXPECT_EQ(refused([&] { noiseBandwidth("hamming", 8, 1.0); }), "window");
@@ -151,7 +154,7 @@ TEST_F(ApiSpectralTest, NoiseBandwidthIsTheOneOfTheSpectrum) {
     for (const char* window : {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"}) {
         SpectrumOptions options;
         options.window = window;
-        EXPECT_EQ(noiseBandwidth(window, 9, 48000.0), spectrum(x, 48000.0, options).noiseBandwidth) << window;
+        EXPECT_EQ(noiseBandwidth(window, 9, 48000.0), spectrum(x, 48000.0, options).rbw) << window;
     }
 }
 
@@ -166,7 +169,56 @@ TEST_F(ApiSpectralTest, SpectrumOfAConstantRecordIsItsMeanSquareAtZero) {
     EXPECT_TRUE(bitsEqual({4, 0, 0}, s.pxx));
     EXPECT_TRUE(bitsEqual({4, 0, 0}, s.power));
     EXPECT_EQ(s.segments, 1);
-    EXPECT_EQ(s.noiseBandwidth, 1.0);
+    EXPECT_EQ(s.rbw, 1.0);
+}
+
+TEST_F(ApiSpectralTest, SpectrumCarriesItsWindowsFigures) {
+    // The periodic Hann window of 8 samples: 0, 1/2 - sqrt(2)/4, 1/2, ...:
+    // sum(w) = 4, sum(w^2) = 3, so enbw = 8 * 3 / 16 bins.
+    const Spectrum s = spectrum({1, 3, -2, 5, 0, 4, -1, 2}, 16.0);
+    EXPECT_DOUBLE_EQ(s.enbw, 1.5);
+    EXPECT_DOUBLE_EQ(s.coherentGain, 0.5);
+    EXPECT_DOUBLE_EQ(s.rbw, 3.0);  // 1.5 bins of 2 Hz
+    EXPECT_STREQ(Spectrum::densityUnits, "V**2/Hz");
+    EXPECT_STREQ(Spectrum::powerUnits, "V**2");
+}
+
+// Segments of 4 constant samples (rectangular window, no detrending) put
+// all their power, the square of their value, in bin 0 (a density of it
+// over the 1 Hz bin): the average of the segments is that of those squares.
+struct SegmentAverageCase {
+    const char* average;
+    std::vector<double> segmentValues;
+    double binZero;
+};
+
+class SpectrumAverageTest : public LeakCheckedTest, public ::testing::WithParamInterface<SegmentAverageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Averages, SpectrumAverageTest,
+                         ::testing::Values(SegmentAverageCase{"mean", {1, 3, 2}, 14.0 / 3.0},
+                                           SegmentAverageCase{"median", {1, 3, 2}, 4.0 / (5.0 / 6.0)},
+                                           SegmentAverageCase{"median", {1, 3, 2, 5}, 6.5 / (5.0 / 6.0)},
+                                           SegmentAverageCase{"median", {1, 3, 2, 5, 4}, 9.0 / (1.0 - 1.0 / 6 - 1.0 / 20)},
+                                           SegmentAverageCase{"max", {1, 3, 2}, 9.0},
+                                           SegmentAverageCase{"min", {3, 1, 2}, 1.0},
+                                           SegmentAverageCase{"min", {2}, 4.0}));
+
+TEST_P(SpectrumAverageTest, CombinesTheSegmentsBinByBin) {
+    const SegmentAverageCase& c = GetParam();
+    std::vector<double> x;
+    for (double value : c.segmentValues) x.insert(x.end(), 4, value);
+    SpectrumOptions options;
+    options.window = "rectangular";
+    options.detrend = "none";
+    options.segmentLength = 4.0;
+    options.overlap = 0.0;
+    options.average = c.average;
+    const Spectrum s = spectrum(x, 4.0, options);
+    EXPECT_EQ(s.segments, static_cast<int>(c.segmentValues.size()));
+    EXPECT_NEAR(s.pxx[0], c.binZero, 1e-12 * c.binZero);
+    EXPECT_NEAR(s.power[0], c.binZero, 1e-12 * c.binZero);
+    EXPECT_EQ(s.pxx[1], 0.0);
+    EXPECT_EQ(s.pxx[2], 0.0);
 }
 
 // Each thread keeps the transform of its last segment length for the next

@@ -99,6 +99,19 @@ def test_samples_band_power_is_the_mean_square(csv, tmp_path):
     assert band["f_lower"] < 1000 < band["f_upper"] and band["bandwidth"] < 3 * rate / n
 
 
+# Segments of 4 constant samples at 4 Hz (rectangular, no detrending) hold
+# their square in bin 0 alone; the band around bin 0 measures the average of
+# the squares 1, 9 and 4.
+@pytest.mark.parametrize("average, power", [
+    ([], 14 / 3), (["--average", "mean"], 14 / 3), (["--average", "median"], 4 / (5 / 6)),
+    (["--average", "max"], 9.0), (["--average", "min"], 1.0)])
+def test_average_combines_the_segments(csv, average, power):
+    samples = csv(csv_text([1.0] * 4 + [3.0] * 4 + [2.0] * 4))
+    band = run_json("chanpower", samples, "--samples", "--rate", 4, "--window", "rectangular", "--detrend", "none",
+                    "--segment-length", 4, "--overlap", 0, *average, "--f1", -0.5, "--f2", 0.5)
+    assert math.isclose(band["power"], power, rel_tol=1e-12)
+
+
 def test_samples_column_of_a_two_column_file(csv):
     x = tones(64, 64, [(1.0, 8)])
     text = "t,x\n" + "".join(f"{i / 64!r},{v!r}\n" for i, v in enumerate(x))
@@ -124,6 +137,8 @@ def test_samples_column_of_a_two_column_file(csv):
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "1e300"], 2,
      "--beta must be a number from 0 to 700, not 1e+300"),  # blamed --rbw, which it made NaN
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "boxcar"], 2, "--window"),
+    (["chanpower", "{samples}", "--samples", "--rate", "8", "--average", "mode"], 2, "--average"),
+    (["chanpower", "{flat}", "--average", "max"], 2, "--average: only for samples"),
     (["chanpower", "{nan_samples}", "--samples", "--rate", "8"], 2, "must hold finite samples only (x[2] is nan)"),
     (["chanpower", "{flat}", "--f1", "nan"], 2, "--f1 must be a number, not nan"),
     (["chanpower", "{flat}", "--y", "3"], 2, "no column '3'"),

@@ -3,7 +3,9 @@ spectral measurements (channel_power, obw, acpr) on spectra formed from
 samples: named results, checked arguments, the band power against a direct
 rectangle-rule sum."""
 
+import copy
 import math
+import pickle
 
 import numpy as np
 import pytest
@@ -105,6 +107,90 @@ def test_spectrum_is_a_named_pair():
     assert quillet.spectrum([2.0], 1.0, detrend="none") == (pytest.approx([0.0]), pytest.approx([4.0]))
 
 
+# Odd and even numbers of segments (a median of the middle two), the bias of
+# 1, 2, 3 and 40 segments, the paired chirp lengths and Eigen's lanes.
+@pytest.mark.parametrize("n, segment_length, overlap", [
+    (4000, 256, None), (4000, 256, 0), (1000, 250, 0), (2000, 1009, None), (3000, 1000, 0), (1000, 1000, None),
+    (800, 400, 0), (20000, 1000, 500)])
+@pytest.mark.parametrize("window, beta, peer", WINDOWS[:3])
+@pytest.mark.parametrize("scaling", ["density", "spectrum"])
+def test_median_as_scipy_welch_corrects_it(n, segment_length, overlap, window, beta, peer, scaling):
+    x = 2.0 + RNG.standard_normal(n) + np.sin(0.3 * np.arange(n))
+    s = quillet.spectrum(x, 48000.0, window, beta=beta, segment_length=segment_length, overlap=overlap,
+                         average="median", scaling=scaling)
+    f, pxx = scipy.signal.welch(x, 48000.0, window=peer, nperseg=segment_length, noverlap=overlap,
+                                average="median", scaling=scaling)
+    np.testing.assert_array_equal(s.f, f)
+    assert_close(s.pxx, pxx)
+
+
+def segment_periodograms(x, n, step, window, detrend):
+    """Each segment's one-sided power spectrum, written out with NumPy."""
+    w = scipy.signal.get_window(window, n)
+    starts = range(0, len(x) - n + 1, step)
+    segments = np.array([x[i:i + n] - (np.mean(x[i:i + n]) if detrend else 0.0) for i in starts])
+    power = np.abs(np.fft.rfft(segments * w, axis=1)) ** 2 / np.sum(w) ** 2
+    power[:, 1:(n + 1) // 2] *= 2
+    return power
+
+
+@pytest.mark.parametrize("average, combine", [("max", np.max), ("min", np.min), ("mean", np.mean)])
+@pytest.mark.parametrize("n, segment_length, overlap, detrend", [
+    (4000, 256, 128, "constant"), (3001, 1009, 0, "none"), (1000, 100, 99, "constant"), (4096, 1024, 0, "none")])
+def test_max_min_and_mean_hold_each_bins_extreme_or_mean(average, combine, n, segment_length, overlap, detrend):
+    x = RNG.standard_normal(n) * np.linspace(0.1, 3.0, n) + np.sin(0.05 * np.arange(n))
+    s = quillet.spectrum(x, 1.0, "hann", segment_length=segment_length, overlap=overlap, detrend=detrend,
+                         average=average, scaling="spectrum")
+    expected = combine(segment_periodograms(x, segment_length, segment_length - overlap, "hann",
+                                            detrend == "constant"), axis=0)
+    assert_close(s.pxx, expected)
+
+
+def test_one_segment_is_its_own_median_max_and_min():
+    x = RNG.standard_normal(999)
+    mean = quillet.spectrum(x, 3.0, "flattop")
+    for average in ["median", "max", "min"]:
+        np.testing.assert_array_equal(quillet.spectrum(x, 3.0, "flattop", average=average).pxx, mean.pxx)
+
+
+@pytest.mark.parametrize("window, beta, peer", WINDOWS)
+@pytest.mark.parametrize("n", [1000, 1001, 1009])
+@pytest.mark.parametrize("detrend", ["constant", "none"])
+def test_density_times_the_bin_width_is_the_window_weighted_mean_square(window, beta, peer, n, detrend):
+    # Parseval: sum(pxx) * fs / n = sum((w x_d)**2) / sum(w**2), x_d the
+    # record with its mean removed (detrend="constant") or as it is.
+    x = 3.0 + RNG.standard_normal(n) + np.sin(0.1 * np.arange(n))
+    s = quillet.spectrum(x, 48000.0, window, beta=beta, detrend=detrend)
+    w = scipy.signal.get_window(peer, n)
+    x_d = x - np.mean(x) if detrend == "constant" else x
+    assert math.isclose(np.sum(s.pxx) * (s.f[1] - s.f[0]), np.sum((w * x_d) ** 2) / np.sum(w ** 2), rel_tol=1e-12)
+    if window == "rectangular" and detrend == "none":
+        assert math.isclose(np.sum(s.pxx) * 48000.0 / n, np.mean(x ** 2), rel_tol=1e-12)
+
+
+@pytest.mark.parametrize("window, beta, peer", WINDOWS)
+@pytest.mark.parametrize("n", [64, 1001])
+def test_a_spectrum_carries_its_windows_figures(window, beta, peer, n):
+    w = scipy.signal.get_window(peer, n)
+    s = quillet.spectrum(RNG.standard_normal(3 * n), 48000.0, window, beta=beta, segment_length=n)
+    assert s.enbw == pytest.approx(n * np.sum(w ** 2) / np.sum(w) ** 2, rel=1e-12)
+    assert s.coherent_gain == pytest.approx(np.mean(w), rel=1e-12)
+    assert s.rbw == pytest.approx(s.enbw * 48000.0 / n, rel=1e-12)
+    assert s.rbw == quillet.noise_bandwidth(window, n, 48000.0, beta=beta)
+    assert s.units == "V**2/Hz"
+    assert quillet.spectrum(np.ones(n), 48000.0, window, beta=beta, scaling="spectrum").units == "V**2"
+
+
+def test_the_windows_figures_survive_copies_and_replacement():
+    s = quillet.spectrum(RNG.standard_normal(64), 8.0)
+    assert (s.enbw, s.coherent_gain, s.units) == (pytest.approx(1.5), pytest.approx(0.5), "V**2/Hz")
+    for other in [pickle.loads(pickle.dumps(s)), copy.deepcopy(s), s._replace(pxx=2 * s.pxx)]:
+        assert isinstance(other, quillet.Spectrum)
+        assert (other.enbw, other.coherent_gain, other.rbw, other.units) == (s.enbw, s.coherent_gain, s.rbw, s.units)
+    f, pxx = pickle.loads(pickle.dumps(s))
+    np.testing.assert_array_equal(pxx, s.pxx)
+
+
 @pytest.mark.parametrize("call, name", [
     (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=101), "segment_length"),
     (lambda: quillet.spectrum(np.ones(100), 1.0, segment_length=10.5), "segment_length"),
@@ -122,6 +208,7 @@ def test_spectrum_is_a_named_pair():
     (lambda: quillet.spectrum(np.ones(10), 1.0, "kaiser", beta=720.0), "beta"),  # every value was NaN
     (lambda: quillet.spectrum(np.ones(10), 1.0, detrend="linear"), "detrend"),
     (lambda: quillet.spectrum(np.ones(10), 1.0, scaling="psd"), "scaling"),
+    (lambda: quillet.spectrum(np.ones(10), 1.0, average="mode"), "average"),
 ])
 def test_bad_spectrum_input_names_the_argument(call, name):
     with pytest.raises(ValueError, match=rf"^{name} must "):
