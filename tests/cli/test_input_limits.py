@@ -22,6 +22,32 @@ SANITIZED = "ASAN_OPTIONS" in os.environ
 COLUMN_MOST = 2**31 - 1
 
 
+def eight_bit_mono_wav(path, frames, present):
+    """A WAV header stating `frames` frames of 8-bit mono, then `present`
+    bytes of them (sparse: a file of 2 GB takes no room)."""
+    header = (b"RIFF" + struct.pack("<I", 36 + frames) + b"WAVE" + b"fmt " +
+              struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8) + b"data" + struct.pack("<I", frames))
+    with open(path, "wb") as f:
+        f.write(header)
+        f.truncate(len(header) + present)
+
+
+def limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (8_000_000_000, 8_000_000_000))
+
+
+@pytest.mark.parametrize("present, message", [
+    (COLUMN_MOST + 6, "2147483653 frames, more than the 2147483647 samples a column holds"),
+    (1000, "the header says 2147483653 frames but the file holds 1000; --allow-truncated reads them"),
+], ids=["frames-there", "cut-short"])
+def test_a_wav_of_more_frames_than_a_column_holds(tmp_path, present, message):
+    path = tmp_path / "take.wav"
+    eight_bit_mono_wav(path, COLUMN_MOST + 6, present)
+    done = subprocess.run([CLI, "stats", str(path)], capture_output=True, text=True, timeout=60,
+                          preexec_fn=None if SANITIZED else limit_address_space)
+    assert (done.returncode, done.stdout, done.stderr) == (2, "", f"quillet: {path}: {message}\n")
+
+
 MiB = 1 << 20
 
 
