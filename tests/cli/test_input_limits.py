@@ -50,6 +50,28 @@ def test_a_wav_of_more_frames_than_a_column_holds(tmp_path, present, message):
 
 MiB = 1 << 20
 
+# (bytes, stderr after "quillet: SOURCE: "; None: read as a table)
+TEXTS = [
+    (b"\0" * (3 * MiB), "not a text table: its first MiB holds NUL bytes and no line end"),
+    (b"a" * (2 * MiB), "not a text table: its first MiB holds no line end and no delimiter"),
+    (b"0.5," * (MiB // 3) + b"1", None),  # one line of numbers longer than a MiB
+]
+
+
+@pytest.mark.parametrize("data, message", TEXTS, ids=["zeros", "one-cell", "one-line"])
+@pytest.mark.parametrize("source", ["file", "pipe"])
+def test_input_without_a_line_end_in_its_first_mib(tmp_path, data, message, source):
+    if source == "file":
+        path = tmp_path / "capture.csv"
+        path.write_bytes(data)
+        name, done = str(path), subprocess.run([CLI, "stats", str(path)], capture_output=True, timeout=60)
+    else:
+        name, done = "-", subprocess.run([CLI, "stats", "-"], input=data, capture_output=True, timeout=60)
+    if message is None:
+        assert done.returncode == 0, done.stderr
+    else:
+        assert (done.returncode, done.stdout, done.stderr.decode()) == (2, b"", f"quillet: {name}: {message}\n")
+
 
 @pytest.fixture(scope="module")
 def noise_wav(tmp_path_factory):
