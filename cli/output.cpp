@@ -89,16 +89,13 @@ void printValue(std::ostream& out, const std::string& heading, const Value& valu
     if (count == 0 || value.dims.size() != 2) return;
     const size_t rows = static_cast<size_t>(value.dims[0]);
     const size_t cols = static_cast<size_t>(value.dims[1]);
-    std::vector<std::string> cells(rows * cols);
+    // Each element is formatted twice (its width, then its text), never held.
     size_t width = 0;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        cells[i] = elementText(value, i);
-        width = std::max(width, cells[i].size());
-    }
+    for (size_t i = 0; i < rows * cols; ++i) width = std::max(width, elementText(value, i).size());
     for (size_t r = 0; r < rows; ++r) {
         out << pad << " ";
         for (size_t c = 0; c < cols; ++c) {
-            const std::string& cell = cells[c * rows + r];
+            const std::string cell = elementText(value, c * rows + r);
             out << " " << std::string(width - cell.size(), ' ') << cell;
         }
         out << "\n";
@@ -122,7 +119,8 @@ void printFigures(std::ostream& out, const std::vector<std::pair<std::string, do
     printRows(out, columns, 1);
 }
 
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document.dump() << "\n"; }
+// Serialised straight into the stream, not first into a string.
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document << "\n"; }
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
