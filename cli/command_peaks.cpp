@@ -9,43 +9,45 @@
 namespace quillet::cli {
 namespace {
 
-// One column of the table and its JSON key: a property per peak.
+// One column of the table and its JSON key: a property per peak, read from
+// the results where they lie and formatted as it is written.
 struct PeakColumn {
     std::string heading;  // the table's, one peak's word ("prominence")
     std::string key;      // the JSON key, the Python attribute ("prominences")
-    std::vector<std::string> cells;
-    nlohmann::ordered_json json;
+    const double* numbers = nullptr;
+    const std::int64_t* integers = nullptr;
+
+    std::string cell(size_t r) const { return numbers ? formatNumber(numbers[r]) : std::to_string(integers[r]); }
+    nlohmann::ordered_json json(size_t r) const {
+        return numbers ? jsonNumber(numbers[r]) : nlohmann::ordered_json(integers[r]);
+    }
 };
 
-PeakColumn numbers(std::string heading, std::string key, const std::vector<double>& values) {
-    PeakColumn c{std::move(heading), std::move(key), {}, jsonNumbers(values)};
-    for (double v : values) c.cells.push_back(formatNumber(v));
-    return c;
+PeakColumn numbers(std::string heading, std::string key, const double* values) {
+    return {std::move(heading), std::move(key), values, nullptr};
 }
 
 PeakColumn numbers(std::string heading, std::string key, const ResultArray<double>& values) {
-    return numbers(std::move(heading), std::move(key), std::vector<double>(values.begin(), values.end()));
+    return numbers(std::move(heading), std::move(key), values.data());
 }
 
 PeakColumn indices(std::string heading, std::string key, const ResultArray<std::int64_t>& values) {
-    const std::vector<std::int64_t> all(values.begin(), values.end());
-    PeakColumn c{std::move(heading), std::move(key), {}, all};
-    for (std::int64_t v : all) c.cells.push_back(std::to_string(v));
-    return c;
+    return {std::move(heading), std::move(key), nullptr, values.data()};
 }
 
 // index, value, x (when the file has an x column or states its sample
 // interval), then the properties the filters computed.
-std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line) {
+// `xAtPeak` holds the x column's values.
+std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, std::vector<double>& xAtPeak) {
     std::vector<PeakColumn> columns;
     columns.push_back(indices("index", "indices", peaks.indices));
     columns.push_back(numbers("value", "values", peaks.values));
     if (line.hasX || line.sampleInterval > 0) {
-        std::vector<double> xAtPeak;
+        xAtPeak.reserve(peaks.indices.size());
         for (std::int64_t index : peaks.indices)
             xAtPeak.push_back(line.hasX ? line.x[static_cast<size_t>(index)]
                                         : static_cast<double>(index) * line.sampleInterval);
-        columns.push_back(numbers("x", "x", xAtPeak));
+        columns.push_back(numbers("x", "x", xAtPeak.data()));
     }
     if (const auto& p = peaks.plateaus) {
         columns.push_back(indices("plateau_size", "plateau_sizes", p->plateauSizes));
@@ -74,22 +76,21 @@ int runPeaks(const PeaksOptions& options) {
     // As SciPy warns: a window shorter than a flat top, a --rel-height of 0.
     if (peaks.zeroProminence) std::cerr << "quillet peaks: warning: some peaks have a prominence of 0\n";
     if (peaks.zeroWidth) std::cerr << "quillet peaks: warning: some peaks have a width of 0\n";
-    std::vector<PeakColumn> columns = columnsOf(peaks, line);
+    std::vector<double> xAtPeak;
+    std::vector<PeakColumn> columns = columnsOf(peaks, line, xAtPeak);
+    const size_t rows = peaks.indices.size();
     if (options.line.json) {
         // values before indices, as the result is (values, indices).
         std::swap(columns[0], columns[1]);
-        nlohmann::ordered_json out;
-        for (PeakColumn& c : columns) out[c.key] = std::move(c.json);
-        writeJson(std::cout, out);
+        std::vector<std::string> keys;
+        for (const PeakColumn& c : columns) keys.push_back(c.key);
+        writeJsonArrays(std::cout, keys, std::vector<size_t>(columns.size(), rows),
+                        [&](size_t k, size_t i) { return columns[k].json(i); });
         return 0;
     }
     std::vector<std::string> headings;
-    std::vector<std::vector<std::string>> cells;
-    for (PeakColumn& c : columns) {
-        headings.push_back(c.heading);
-        cells.push_back(std::move(c.cells));
-    }
-    printTable(std::cout, headings, cells, 0);
+    for (const PeakColumn& c : columns) headings.push_back(c.heading);
+    printTable(std::cout, headings, rows, [&](size_t c, size_t r) { return columns[c].cell(r); }, 0);
     return 0;
 }
 

@@ -3,14 +3,13 @@
 // and peaks of a column of a file.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 
 #include <unistd.h>
 
+#include "cli/block_output.h"
 #include "cli/command_jitter.h"
 #include "cli/command_pulse.h"
 #include "cli/command_skew.h"
@@ -96,21 +95,6 @@ void addDigits(CLI::App* command) {
             "Round the text output to N significant digits (default: the fewest that read back exactly)")
         ->type_name("N")
         ->check(CLI::Range(1, 17));
-}
-
-// Writes the output collected in `text` to standard output; a full disk or a
-// closed pipe is reported.
-bool writeOut(const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::cerr << "quillet: write error: " << std::strerror(n < 0 ? errno : EIO) << "\n";
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -209,7 +193,14 @@ int main(int argc, char** argv) {
         // written where a failed write can be told.
         std::ostringstream text;
         if (app.exit(error, text, std::cerr) != 0) return 2;
-        return writeOut(text.str()) ? 0 : 1;
+        const std::string help = text.str();
+        try {
+            writeAll(STDOUT_FILENO, help.data(), help.size());
+        } catch (const WriteError& failure) {
+            std::cerr << "quillet: " << failure.what() << "\n";
+            return 1;
+        }
+        return 0;
     }
     if (*batch) {
         std::vector<std::string> args{"batch"};
@@ -217,10 +208,12 @@ int main(int argc, char** argv) {
         return runPythonPart(args);
     }
     filters.sort = sort == "descend" ? quillet::PeakSort::Descend : quillet::PeakSort::Location;
-    // The results are collected and written at the end, where a failed
-    // write can be told.
-    std::ostringstream collected;
-    std::streambuf* const terminal = std::cout.rdbuf(collected.rdbuf());
+    // The results are written a block at a time as they are formatted; a
+    // failed write throws out of the command (badbit rethrows it), which then
+    // stops. Output under a block of a command that fails is not written.
+    BlockOutput output(STDOUT_FILENO);
+    std::streambuf* const terminal = std::cout.rdbuf(&output);
+    std::cout.exceptions(std::ios::badbit);
     int status = 0;
     try {
         if (*list) {
@@ -249,10 +242,18 @@ int main(int argc, char** argv) {
         } else {
             status = runPeaks(peaksOptions);
         }
+        sayTimeBase();
+        output.flushBlock();
     } catch (...) {
+        output.discard();
+        std::cout.exceptions(std::ios::goodbit);
+        std::cout.clear();
         std::cout.rdbuf(terminal);
         try {
             throw;
+        } catch (const WriteError& error) {
+            std::cerr << "quillet: " << error.what() << "\n";
+            return 1;
         } catch (const quillet::Error& error) {
             std::cerr << "quillet: " << error.identifier() << ": " << error.what() << "\n";
             return 1;
@@ -268,6 +269,5 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.rdbuf(terminal);
-    sayTimeBase();
-    return writeOut(collected.str()) ? status : 1;
+    return status;
 }

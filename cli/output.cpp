@@ -89,16 +89,13 @@ void printValue(std::ostream& out, const std::string& heading, const Value& valu
     if (count == 0 || value.dims.size() != 2) return;
     const size_t rows = static_cast<size_t>(value.dims[0]);
     const size_t cols = static_cast<size_t>(value.dims[1]);
-    std::vector<std::string> cells(rows * cols);
+    // Each element is formatted twice (its width, then its text), never held.
     size_t width = 0;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        cells[i] = elementText(value, i);
-        width = std::max(width, cells[i].size());
-    }
+    for (size_t i = 0; i < rows * cols; ++i) width = std::max(width, elementText(value, i).size());
     for (size_t r = 0; r < rows; ++r) {
         out << pad << " ";
         for (size_t c = 0; c < cols; ++c) {
-            const std::string& cell = cells[c * rows + r];
+            const std::string cell = elementText(value, c * rows + r);
             out << " " << std::string(width - cell.size(), ' ') << cell;
         }
         out << "\n";
@@ -122,19 +119,24 @@ void printFigures(std::ostream& out, const std::vector<std::pair<std::string, do
     printRows(out, columns, 1);
 }
 
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document.dump() << "\n"; }
+// Serialised straight into the stream, not first into a string.
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document << "\n"; }
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
+    const size_t rows = columns.empty() ? 0 : columns.front().size();
+    printTable(out, headings, rows, [&](size_t c, size_t r) { return columns[c][r]; }, labelColumns);
+}
+
+void printTable(std::ostream& out, const std::vector<std::string>& headings, size_t rows, const CellAt& cellAt,
+                size_t labelColumns) {
     std::vector<size_t> widths;
-    for (size_t c = 0; c < headings.size(); ++c) {
-        size_t width = headings[c].size();
-        for (const std::string& cell : columns[c]) width = std::max(width, cell.size());
-        widths.push_back(width);
-    }
-    const auto line = [&](const auto& cellAt) {
+    for (const std::string& heading : headings) widths.push_back(heading.size());
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < headings.size(); ++c) widths[c] = std::max(widths[c], cellAt(c, r).size());
+    const auto line = [&](const auto& cellOf) {
         for (size_t c = 0; c < headings.size(); ++c) {
-            const std::string cell = cellAt(c);
+            const std::string cell = cellOf(c);
             const std::string fill(widths[c] - cell.size(), ' ');
             if (c > 0) out << "  ";
             if (c < labelColumns)
@@ -146,8 +148,18 @@ void printTable(std::ostream& out, const std::vector<std::string>& headings,
     };
     if (std::any_of(headings.begin(), headings.end(), [](const std::string& h) { return !h.empty(); }))
         line([&](size_t c) { return headings[c]; });
-    const size_t rows = columns.empty() ? 0 : columns.front().size();
-    for (size_t r = 0; r < rows; ++r) line([&](size_t c) { return columns[c][r]; });
+    for (size_t r = 0; r < rows; ++r) line([&](size_t c) { return cellAt(c, r); });
+}
+
+void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, const std::vector<size_t>& counts,
+                     const std::function<nlohmann::ordered_json(size_t k, size_t i)>& elementAt) {
+    out << "{";
+    for (size_t k = 0; k < keys.size(); ++k) {
+        out << (k > 0 ? "," : "") << nlohmann::ordered_json(keys[k]).dump() << ":[";
+        for (size_t i = 0; i < counts[k]; ++i) out << (i > 0 ? "," : "") << elementAt(k, i).dump();
+        out << "]";
+    }
+    out << "}\n";
 }
 
 void printRows(std::ostream& out, const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {

@@ -4,6 +4,7 @@
 // never rounded by --digits).
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -37,5 +38,18 @@ void writeJson(std::ostream& out, const nlohmann::ordered_json& document);
 // first `labelColumns` columns left-aligned, the others right-aligned.
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns);
+
+// The cell of column c, row r.
+using CellAt = std::function<std::string(size_t c, size_t r)>;
+
+// The same for `rows` rows whose cells `cellAt` formats when they are written
+// (and once before, for the widths): a long table is never held as text.
+void printTable(std::ostream& out, const std::vector<std::string>& headings, size_t rows, const CellAt& cellAt,
+                size_t labelColumns);
+
+// One JSON object of arrays, written element by element: key k's array holds
+// counts[k] elements, element i is elementAt(k, i).
+void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, const std::vector<size_t>& counts,
+                     const std::function<nlohmann::ordered_json(size_t k, size_t i)>& elementAt);
 
 }  // namespace quillet::cli

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,15 @@ void refuseOrWarnTruncated(std::uint64_t read, std::uint64_t stated, const std::
                     0, "allow_truncated");
 }
 
+// A column holds at most as many samples as a host array: a file with more
+// frames is refused before they are read.
+void refuseTooManyFrames(std::uint64_t frames, const std::string& name) {
+    constexpr std::uint64_t most = std::numeric_limits<std::int32_t>::max();
+    if (frames > most)
+        throw FileError(name + ": " + std::to_string(frames) + " frames, more than the " + std::to_string(most) +
+                        " samples a column holds");
+}
+
 // The bits of an integer-coded sample; 0 for floats and companded codes.
 int integerBits(const SF_INFO& info) {
     switch (info.format & SF_FORMAT_SUBMASK) {
@@ -107,7 +117,10 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     // Room for the frames the header gives, at most one per byte and
     // channel (a header may claim any count); more grow as they come.
     const std::uint64_t claimed = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
-    for (ColumnBuilder& column : columns) column.reserve(static_cast<std::size_t>(std::min(claimed, bytes / channels)));
+    const std::uint64_t room = std::min(claimed, bytes / channels);
+    // The frames the file can hold; fewer are a truncation, told after the read.
+    refuseTooManyFrames(room, name);
+    for (ColumnBuilder& column : columns) column.reserve(static_cast<std::size_t>(room));
     // A block of at most 65536 frames and 4 MiB, whatever the header claims:
     // a file of a few bytes may say 1024 channels, and the memory then
     // grows only with the frames that are there. One channel is read
@@ -123,6 +136,7 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
         double* into = direct ? columns[0].spare(blockFrames) : block.get();
         const sf_count_t read = sf_readf_double(file, into, static_cast<sf_count_t>(blockFrames));
         const std::size_t frames = read > 0 ? static_cast<std::size_t>(read) : 0;
+        refuseTooManyFrames(columns[0].size() + frames, name);
         if (direct) {
             columns[0].added(frames);
         } else {

@@ -20,6 +20,10 @@ namespace {
 constexpr std::size_t HeadRows = 256;
 // Bytes the dialect is found from (or the whole file when shorter).
 constexpr std::size_t DialectBytes = std::size_t{64} << 10;
+// Bytes in which a table shows a line end: without one, a NUL byte (a
+// binary file, /dev/zero) or no delimiter either (one cell of a MiB) is no
+// table, refused before more is read. One line of a million numbers is one.
+constexpr std::size_t LineEndWithin = std::size_t{1} << 20;
 
 class Input {
 public:
@@ -74,6 +78,7 @@ public:
           stillWritten_(stillWritten) {}
 
     ColumnsFile read() {
+        refuseWithoutLineEnd();
         skipLeadingLines();
         while (!in_.atEnd() && in_.size() < DialectBytes) in_.more();
         dialect_ = findDialect(std::string_view(in_.begin(), in_.size()), options_);
@@ -93,6 +98,17 @@ public:
 
 private:
     std::string at(std::size_t line) const { return name_ + ":" + std::to_string(line) + ": "; }
+
+    void refuseWithoutLineEnd() {
+        while (!in_.atEnd() && in_.size() < LineEndWithin) in_.more();
+        if (in_.size() < LineEndWithin) return;
+        const auto holds = [&](char c) { return std::memchr(in_.begin(), c, LineEndWithin) != nullptr; };
+        if (holds('\n') || holds('\r')) return;
+        if (holds('\0')) throw FileError(name_ + ": not a text table: its first MiB holds NUL bytes and no line end");
+        for (char delimiter : {',', ';', '\t', ' ', options_.delimiter.value_or(',')})
+            if (holds(delimiter)) return;
+        throw FileError(name_ + ": not a text table: its first MiB holds no line end and no delimiter");
+    }
 
     // The UTF-8 mark, then the lines --skip-rows names, before anything is split.
     void skipLeadingLines() {
