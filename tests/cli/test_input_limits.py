@@ -52,7 +52,9 @@ MiB = 1 << 20
 
 # (bytes, stderr after "quillet: SOURCE: "; None: read as a table)
 TEXTS = [
-    (b"\0" * (3 * MiB), "not a text table: its first MiB holds NUL bytes and no line end"),
+    (b"\0" * (3 * MiB), "a binary file of a kind not read here, not a capture (text tables, WAV, FLAC, AIFF, "
+                         "NumPy .npy and .npz, sigrok .sr and HDF5 are read, and a raw sample dump when its format "
+                         "is given)"),
     (b"a" * (2 * MiB), "not a text table: its first MiB holds no line end and no delimiter"),
     (b"0.5," * (MiB // 3) + b"1", None),  # one line of numbers longer than a MiB
 ]
