@@ -157,8 +157,12 @@ ColumnsFile readStream(int fd, const std::string& name, const std::string& path,
     const columns::GrowthCheck stillWritten = path.empty() ? columns::GrowthCheck() : columns::growthSinceNow(fd);
     std::string head = firstBytes(fd, name);
     const bool audio = options.format.empty() && columns::looksLikeAudio(head.data(), head.size());
-    const bool binary = !options.format.empty() || !columns::binaryKindOf(head.data(), head.size()).empty();
+    const std::string kind = options.format.empty() ? columns::binaryKindOf(head.data(), head.size()) : "";
+    const bool binary = !options.format.empty() || !kind.empty();
     if (audio) refuseTimeBase(options, "binary captures only, and " + name + " is an audio file, which states its rate");
+    // A kind read nowhere is refused from its first bytes: the rest of a
+    // device or a pipe (/dev/zero) may never end.
+    if (!audio && !kind.empty() && kind[0] == '!') return columns::readBinary(head.data(), head.size(), name, options);
     if (audio || binary) {
         struct stat status {};
         const bool regular = !path.empty() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);

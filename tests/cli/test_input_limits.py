@@ -75,6 +75,19 @@ def test_input_without_a_line_end_in_its_first_mib(tmp_path, data, message, sour
         assert (done.returncode, done.stdout, done.stderr.decode()) == (2, b"", f"quillet: {name}: {message}\n")
 
 
+# A device that never ends is refused from its first bytes; under the
+# address limit a read to its end fails within seconds instead of going on.
+@pytest.mark.skipif(SANITIZED, reason="the address limit means other things under the sanitizers")
+@pytest.mark.parametrize("source", ["path", "stdin"])
+def test_a_device_of_nul_bytes_is_refused_from_its_first_bytes(source):
+    with open("/dev/zero", "rb") as zeros:
+        done = subprocess.run([CLI, "stats", "/dev/zero" if source == "path" else "-"], stdin=zeros,
+                              capture_output=True, text=True, timeout=60, preexec_fn=limit_address_space)
+    name = "/dev/zero" if source == "path" else "-"
+    assert (done.returncode, done.stdout) == (2, "")
+    assert done.stderr.startswith(f"quillet: {name}: a binary file of a kind not read here, not a capture")
+
+
 @pytest.fixture(scope="module")
 def noise_wav(tmp_path_factory):
     """3e6 samples of noise: a peak every third sample or so."""
