@@ -1,9 +1,9 @@
 // The bases of peaks in O(n + k): one scan of each side with a monotonic
 // stack that carries the lows between the samples it holds.
 #include <cmath>
-#include <vector>
 
 #include "quillet/call.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/peak_properties_internal.h"
 
 namespace quillet {
@@ -47,9 +47,9 @@ Stretch stretchBetween(const double* v, std::int64_t a, std::int64_t b) {
 // The lowest sample of [t - half, t] for each peak t of the view, of equal
 // ones the nearest to t, by rank in the view: a sliding minimum.
 template <bool Mirrored>
-std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakOrder& order, std::int64_t half) {
-    std::vector<std::int64_t> lows(order.size());
-    std::vector<std::int64_t> window;  // positions of rising values; the low at `front`
+KeptVector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakOrder& order, std::int64_t half) {
+    KeptVector<std::int64_t> lows(order.size());
+    KeptVector<std::int64_t> window;  // positions of rising values; the low at `front`
     std::size_t front = 0;
     std::size_t r = 0;
     for (std::int64_t t = 0; t < view.n && r < order.size(); ++t) {
@@ -77,7 +77,7 @@ std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakO
 // `firstLows`; the right sides' scan, mirrored, reads them back from the last.
 // Writes the index of each base by slot, and hands its value to takeLow(slot, value).
 template <bool Mirrored, class TakeLow>
-void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::vector<std::int64_t>& firstLows,
+void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, KeptVector<std::int64_t>& firstLows,
                      std::int64_t* indices, TakeLow takeLow) {
     const SideView<Mirrored> view{x.data, static_cast<std::int64_t>(x.size)};
     struct Entry {
@@ -86,7 +86,7 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
         double lowValue;  // of the stretch from the entry below, up to this one
         std::int64_t lowPosition;
     };
-    std::vector<Entry> stack;
+    KeptVector<Entry> stack;
     stack.reserve(order.size() + 2);  // room for every anchor: only the pages used are touched
     std::int64_t pushed = 0;
     const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition) {
@@ -99,7 +99,7 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
         }
         stack.push_back({v, t, lowValue, lowPosition});
     };
-    const std::vector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : std::vector<std::int64_t>();
+    const KeptVector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : KeptVector<std::int64_t>();
     const std::size_t k = order.size();
     const auto positionOf = [&](std::size_t r) { return view.sample(order.index(view.rank(order, r))); };
     std::size_t stretches = 0;  // passed so far
@@ -147,7 +147,8 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
 void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out) {
     if (peaks.size == 0) return;
     const PeakOrder order(peaks, x.size);
-    std::vector<std::int64_t> firstLows;
+    KeptVector<std::int64_t> firstLows;
+    firstLows.reserve(peaks.size + 1);
     // The left lows wait in the prominences' own array for the right ones.
     double* const prominences = out.prominences.data();
     basesOnNearSide<false>(x, order, half, firstLows, out.leftBases.data(),
