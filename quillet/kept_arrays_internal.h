@@ -1,7 +1,7 @@
-// Result arrays and scratch in blocks of the host allocator, which keeps freed blocks of
-// the usual sizes: a call made again and again on records of one length
-// writes into the pages of the arrays the last one gave back instead of
-// faulting in fresh ones.
+// Result arrays and scratch in blocks of the host allocator, which keeps
+// freed blocks of the usual sizes: a call made again and again on records of
+// one length writes into the pages of the arrays the last one gave back
+// instead of faulting in fresh ones.
 #pragma once
 
 #include <cstddef>

@@ -35,15 +35,20 @@ void selectPeaks(Peaks& peaks, const KeptVector<std::size_t>& order) {
 // Keeps the peaks whose property lies within the range (both ends included).
 template <class T>
 void keepWithin(Peaks& peaks, const PeakRange& range, const ResultArray<T>& property) {
-    KeptVector<std::size_t> kept;
-    kept.reserve(property.size());
+    // Each position is written and counted only when kept: no branch on the
+    // property, which noise makes a coin toss.
+    KeptVector<std::size_t> kept(property.size());
+    std::size_t count = 0;
     for (std::size_t i = 0; i < property.size(); ++i) {
         const auto value = static_cast<double>(property[i]);
         const std::int64_t at = peaks.indices[i];
-        if ((range.min.open() || range.min.at(at) <= value) && (range.max.open() || value <= range.max.at(at)))
-            kept.push_back(i);
+        const bool within =
+            (range.min.open() || range.min.at(at) <= value) & (range.max.open() || value <= range.max.at(at));
+        kept[count] = i;
+        count += within;
     }
-    if (kept.size() != property.size()) selectPeaks(peaks, kept);
+    kept.resize(count);
+    if (count != property.size()) selectPeaks(peaks, kept);
 }
 
 // The run of equal samples that holds each peak (sorted by index). A finite
