@@ -164,6 +164,10 @@ double* takeDoubleData(HostArray* array);
 // Gives a block takeDoubleData took back to the host, from any thread and at
 // any time: the host reuses it as it reuses the blocks it frees itself.
 void returnTakenBlock(void* block) noexcept;
+// A block of `bytes` from the host allocator, a kept one of that
+// size when there is one, the caller's as takeDoubleData's blocks are (given
+// back by returnTakenBlock); null when none can be had.
+void* takeBlock(size_t bytes);
 // The faults below are injected into the calling thread's own calls only.
 // Makes the k-th module allocation from now (qrt_hostMalloc, qrt_hostCalloc,
 // qrt_outputMalloc) fail; 0 disarms. failedAllocations() tells whether it fired.

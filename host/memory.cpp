@@ -370,6 +370,12 @@ void returnTakenBlock(void* block) noexcept {
     retire(threadMemory(), raw, bytesOf(raw));
 }
 
+void* takeBlock(size_t bytes) {
+    void* block = countedAlloc(bytes, false);
+    uncount(block);
+    return block;
+}
+
 void releaseKeptBlocks() {
     for (KeptSlot& slot : kept)
         if (holdSlot(slot, Full)) freeHeldSlot(slot);

@@ -1,9 +1,9 @@
 // The bases of peaks in O(n + k): one scan of each side with a monotonic
 // stack that carries the lows between the samples it holds.
 #include <cmath>
-#include <vector>
 
 #include "quillet/call.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/peak_properties_internal.h"
 
 namespace quillet {
@@ -47,9 +47,9 @@ Stretch stretchBetween(const double* v, std::int64_t a, std::int64_t b) {
 // The lowest sample of [t - half, t] for each peak t of the view, of equal
 // ones the nearest to t, by rank in the view: a sliding minimum.
 template <bool Mirrored>
-std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakOrder& order, std::int64_t half) {
-    std::vector<std::int64_t> lows(order.size());
-    std::vector<std::int64_t> window;  // positions of rising values; the low at `front`
+KeptVector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakOrder& order, std::int64_t half) {
+    KeptVector<std::int64_t> lows(order.size());
+    KeptVector<std::int64_t> window;  // positions of rising values; the low at `front`
     std::size_t front = 0;
     std::size_t r = 0;
     for (std::int64_t t = 0; t < view.n && r < order.size(); ++t) {
@@ -77,29 +77,38 @@ std::vector<std::int64_t> windowLows(const SideView<Mirrored>& view, const PeakO
 // `firstLows`; the right sides' scan, mirrored, reads them back from the last.
 // Writes the index of each base by slot, and hands its value to takeLow(slot, value).
 template <bool Mirrored, class TakeLow>
-void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::vector<std::int64_t>& firstLows,
+void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, KeptVector<std::int64_t>& firstLows,
                      std::int64_t* indices, TakeLow takeLow) {
     const SideView<Mirrored> view{x.data, static_cast<std::int64_t>(x.size)};
     struct Entry {
+        Entry() {}  // left unwritten: a stack as deep as every anchor touches only the pages it uses
+        Entry(double v, std::int64_t t, double low, std::int64_t at)
+            : value(v), position(t), lowValue(low), lowPosition(at) {}
         double value;
         std::int64_t position;
         double lowValue;  // of the stretch from the entry below, up to this one
         std::int64_t lowPosition;
     };
-    std::vector<Entry> stack;
-    stack.reserve(order.size() + 2);  // room for every anchor: only the pages used are touched
+    // The entries below `depth` of a plain array, which pops and pushes in
+    // less time than a vector's pop_back and push_back (measured on noise).
+    KeptVector<Entry> stack(order.size() + 2);
+    std::size_t depth = 0;
     std::int64_t pushed = 0;
-    const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition) {
+    const auto push = [&](std::int64_t t, double v, double lowValue, std::int64_t lowPosition)
+        __attribute__((always_inline)) {
         if ((++pushed & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
-        while (!stack.empty() && stack.back().value <= v) {
-            const bool lower = stack.back().lowValue < lowValue;
-            lowPosition = lower ? stack.back().lowPosition : lowPosition;
-            lowValue = lower ? stack.back().lowValue : lowValue;
-            stack.pop_back();
+        Entry* const entries = stack.data();
+        while (depth > 0 && entries[depth - 1].value <= v) {
+            const Entry& top = entries[depth - 1];
+            const bool lower = top.lowValue < lowValue;
+            lowPosition = lower ? top.lowPosition : lowPosition;
+            lowValue = lower ? top.lowValue : lowValue;
+            --depth;
         }
-        stack.push_back({v, t, lowValue, lowPosition});
+        if (depth == stack.size()) stack.resize(2 * depth);
+        stack[depth++] = Entry(v, t, lowValue, lowPosition);
     };
-    const std::vector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : std::vector<std::int64_t>();
+    const KeptVector<std::int64_t> windowed = half >= 0 ? windowLows(view, order, half) : KeptVector<std::int64_t>();
     const std::size_t k = order.size();
     const auto positionOf = [&](std::size_t r) { return view.sample(order.index(view.rank(order, r))); };
     std::size_t stretches = 0;  // passed so far
@@ -129,10 +138,10 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
             }
         }
         push(t, view.at(t), lowValue, lowPosition);
-        const std::int64_t higher = stack.size() < 2 ? -1 : stack[stack.size() - 2].position;
+        const std::int64_t higher = depth < 2 ? -1 : stack[depth - 2].position;
         for (; r < k && positionOf(r) == t; ++r) {
             const bool windowCuts = half >= 0 && higher + 1 < t - half;
-            const std::int64_t base = windowCuts ? windowed[r] : stack.back().lowPosition;
+            const std::int64_t base = windowCuts ? windowed[r] : stack[depth - 1].lowPosition;
             const std::size_t slot = order.slot(view.rank(order, r));
             indices[slot] = view.sample(base);
             takeLow(slot, view.at(base));
@@ -147,7 +156,8 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, std::
 void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out) {
     if (peaks.size == 0) return;
     const PeakOrder order(peaks, x.size);
-    std::vector<std::int64_t> firstLows;
+    KeptVector<std::int64_t> firstLows;
+    firstLows.reserve(peaks.size + 1);
     // The left lows wait in the prominences' own array for the right ones.
     double* const prominences = out.prominences.data();
     basesOnNearSide<false>(x, order, half, firstLows, out.leftBases.data(),

@@ -6,20 +6,21 @@
 #include <cmath>
 #include <vector>
 
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/peak_properties_internal.h"
 
 namespace quillet {
 namespace {
 
 template <class T>
-ResultArray<T> gathered(const ResultArray<T>& values, const std::vector<std::size_t>& order) {
-    ResultArray<T> out(order.size());
+ResultArray<T> gathered(const ResultArray<T>& values, const KeptVector<std::size_t>& order) {
+    ResultArray<T> out = keptResultArray<T>(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) out[i] = values[order[i]];
     return out;
 }
 
 // The peaks at `order` (positions into the peaks), with their properties.
-void selectPeaks(Peaks& peaks, const std::vector<std::size_t>& order) {
+void selectPeaks(Peaks& peaks, const KeptVector<std::size_t>& order) {
     peaks.values = gathered(peaks.values, order);
     peaks.indices = gathered(peaks.indices, order);
     if (auto& p = peaks.plateaus)
@@ -34,15 +35,20 @@ void selectPeaks(Peaks& peaks, const std::vector<std::size_t>& order) {
 // Keeps the peaks whose property lies within the range (both ends included).
 template <class T>
 void keepWithin(Peaks& peaks, const PeakRange& range, const ResultArray<T>& property) {
-    std::vector<std::size_t> kept;
-    kept.reserve(property.size());
+    // Each position is written and counted only when kept: no branch on the
+    // property, which noise makes a coin toss.
+    KeptVector<std::size_t> kept(property.size());
+    std::size_t count = 0;
     for (std::size_t i = 0; i < property.size(); ++i) {
         const auto value = static_cast<double>(property[i]);
         const std::int64_t at = peaks.indices[i];
-        if ((range.min.open() || range.min.at(at) <= value) && (range.max.open() || value <= range.max.at(at)))
-            kept.push_back(i);
+        const bool within =
+            (range.min.open() || range.min.at(at) <= value) & (range.max.open() || value <= range.max.at(at));
+        kept[count] = i;
+        count += within;
     }
-    if (kept.size() != property.size()) selectPeaks(peaks, kept);
+    kept.resize(count);
+    if (count != property.size()) selectPeaks(peaks, kept);
 }
 
 // The run of equal samples that holds each peak (sorted by index). A finite
@@ -76,7 +82,7 @@ void thinByDistance(Samples x, Peaks& peaks, double minDistance) {
     PeakOptions distance;
     distance.minDistance = minDistance;
     const Peaks thinned = entryPointPeaks(alone, distance);
-    std::vector<std::size_t> kept;
+    KeptVector<std::size_t> kept;
     kept.reserve(thinned.indices.size());
     std::size_t i = 0;
     for (const std::int64_t index : thinned.indices) {
@@ -89,7 +95,7 @@ void thinByDistance(Samples x, Peaks& peaks, double minDistance) {
 // nPeaks and sort: the first peaks by index, or by height from the highest
 // (of equal heights the earlier first).
 void orderAndLimit(Peaks& peaks, const PeakOptions& options) {
-    std::vector<std::size_t> order(peaks.values.size());
+    KeptVector<std::size_t> order(peaks.values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (options.sort == PeakSort::Descend)
         std::stable_sort(order.begin(), order.end(),

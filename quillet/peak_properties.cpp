@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
 #include "quillet/peak_properties_internal.h"
 
@@ -65,7 +66,7 @@ PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen)
     const std::int64_t half = halfWindow(wlen, x.size);
     requireIndices(peaks, x.size);
     const std::size_t k = peaks.size;
-    PeakProminences out{ResultArray<double>(k), ResultArray<std::int64_t>(k), ResultArray<std::int64_t>(k)};
+    PeakProminences out{keptResultArray<double>(k), keptResultArray<std::int64_t>(k), keptResultArray<std::int64_t>(k)};
     peakBases(x, peaks, half, out);
     return out;
 }
@@ -74,7 +75,8 @@ PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, Prominen
     requireNonNegative("rel_height", relHeight);
     requireProminenceData(x, peaks, prominenceData);
     const std::size_t k = peaks.size;
-    PeakWidths out{ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k), ResultArray<double>(k)};
+    PeakWidths out{keptResultArray<double>(k), keptResultArray<double>(k), keptResultArray<double>(k),
+                   keptResultArray<double>(k)};
     const PeakOrder order(peaks, x.size);
     for (std::size_t q = 0; q < k; ++q)
         out.widthHeights[q] = x.data[order.at(q)] - prominenceData.prominences.data[q] * relHeight;

@@ -74,7 +74,7 @@ def _add_option(group, name: str, kind) -> None:
     elif isinstance(kind, tuple):
         group.add_argument(flag, dest=name, type=kind[0], nargs=len(kind), metavar=kind[0].__name__.upper())
     else:
-        group.add_argument(flag, dest=name, type=kind, metavar=kind.__name__.upper())
+        group.add_argument(flag, dest=name, type=kind, metavar=getattr(kind, "metavar", kind.__name__.upper()))
 
 
 def _json_value(value):

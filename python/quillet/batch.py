@@ -11,6 +11,7 @@ Every record is measured independently by one of the functions by meaning
 same table, bit for bit and in the same order, as a loop over the records.
 """
 
+import argparse
 import asyncio
 import contextlib
 import ctypes
@@ -85,7 +86,31 @@ def _statistics(signal, abscissa, **options):
 
 
 def _find_peaks(signal, abscissa, **options):
-    return quillet.find_peaks(signal, **options)
+    """The peaks and, as columns of their own, the properties that the
+    filters computed."""
+    peaks = quillet.find_peaks(signal, **options)
+    properties = {name: getattr(peaks, name) for name in quillet.Peaks.__annotations__}
+    return {**peaks._asdict(), **{name: value for name, value in properties.items() if value is not None}}
+
+
+def peak_range(text: str):
+    """A peak filter's range as typed on the command line, as ``quillet
+    peaks`` reads it: a least (``0.2``), or ``MIN,MAX`` with an end left
+    empty for none (``3,``, ``,20``)."""
+    def end(part):
+        if part == "" and "," in text:
+            return None
+        try:
+            return float(part)
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"{text!r} is not a number or a range MIN,MAX") from None
+    if "," not in text:
+        return end(text)
+    least, most = text.split(",", 1)
+    return end(least), end(most)
+
+
+peak_range.metavar = "MIN[,MAX]"
 
 
 def _pulse(signal, abscissa, *, dt=None, **options):
@@ -127,7 +152,9 @@ _RECORDED_SPECTRUM = {"rate": float, "window": str}
 MEASUREMENTS: Dict[str, Measurement] = {
     "statistics": Measurement(_statistics, {}),
     "find_peaks": Measurement(_find_peaks, {"min_height": float, "threshold": float, "min_distance": float,
-                                            "n_peaks": float, "sort": str}),
+                                            "n_peaks": float, "sort": str, "plateau_size": peak_range,
+                                            "prominence": peak_range, "width": peak_range, "wlen": float,
+                                            "rel_height": float}),
     "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
                                   "ref_levels": (float, float, float), "x_lim": (float, float),
                                   "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float},

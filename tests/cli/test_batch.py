@@ -54,6 +54,9 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     (["find_peaks", "good1.csv", "--min-distance", "-1"], 2,
      "1 of 1 files failed: 1 failed on an option\n  good1.csv: ValueError: --min-distance must be at least 0, not -1"),
     (["find_peaks", "good1.csv", "--sort", "up"], 2, "good1.csv: ValueError: --sort must be one of "),
+    (["find_peaks", "good1.csv", "--width", "3,x"], 2, "argument --width: '3,x' is not a number or a range MIN,MAX"),
+    (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
+     "good1.csv: ValueError: --wlen must be a finite number larger than 1"),
     (["pulse", "good1.csv", "--dt", "-1"], 2, "good1.csv: ValueError: --dt must be a positive finite number"),
     (["thd", "good1.csv", "--rate", "-5"], 2, "good1.csv: ValueError: --rate must be a positive finite number"),
     (["statistics", "good1.csv", "--out", "/sys/results.csv"], 1,
@@ -104,6 +107,27 @@ def test_the_table_is_written_when_files_fail(folder, out):
         good, missing = [json.loads(line) for line in text.splitlines()]
         assert (good["rising_count"], good["falling_count"], missing["rising_count"]) == (3, 4, None)
         assert isinstance(good["rising_count"], int)
+
+
+# samples.csv rises from 0 to 7 and falls back at once, 8 times: 7 peaks
+# (the last sample is none) of prominence 7 and, at half of it, width 4.
+@pytest.mark.parametrize("flags, peaks, properties", [
+    ([], 7, {}),
+    (["--prominence", "7"], 7, {"prominences": 7.0, "left_bases": None}),
+    (["--prominence", ",6.5"], 0, {"prominences": None}),
+    (["--prominence", ",", "--wlen", "5"], 7, {"prominences": 2.0}),
+    (["--width", "4,"], 7, {"widths": 4.0, "prominences": 7.0}),
+    (["--width", "3,4", "--rel-height", "1"], 0, {"widths": None, "prominences": None}),
+    (["--plateau-size", "1,1"], 7, {"plateau_sizes": 1}),
+])
+def test_find_peaks_filters_as_quillet_peaks_reads_them(folder, flags, peaks, properties):
+    done = batch(folder, "find_peaks", "samples.csv", *flags, "--out", "results.json")
+    assert done.returncode == 0, done.stderr
+    row = json.loads((folder / "results.json").read_text())
+    assert len(row["indices"]) == peaks
+    for name, value in properties.items():
+        assert name in row and (value is None or row[name] == [value] * peaks)
+    assert not {"prominences", "widths", "plateau_sizes"} - set(properties) & set(row)
 
 
 @pytest.mark.parametrize("flags, lines", [([], False), (["--lines"], True)])

@@ -251,6 +251,22 @@ TEST_F(HostArraysTest, ATakenBlockIsTheCallersAndComesBackForReuse) {
     EXPECT_EQ(host::takeDoubleData(host::newDoubleMatrix(0, 3).get()), nullptr);
 }
 
+// The peak properties' results and scratch: a block given back is the next
+// one of its size, with no fresh pages, and is not counted while taken.
+TEST_F(HostArraysTest, ATakenNewBlockIsUncountedAndComesBackForReuse) {
+    host::releaseKeptBlocks();
+    const std::size_t bytes = std::size_t{320} << 10;  // a size the host keeps
+    const host::AllocationStats before = host::allocationStats();
+    void* taken = host::takeBlock(bytes);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(host::allocationStats().liveBlocks, before.liveBlocks);
+    EXPECT_EQ(host::allocationStats().liveBytes, before.liveBytes);
+    std::thread([taken] { host::returnTakenBlock(taken); }).join();
+    void* again = host::takeBlock(bytes);
+    EXPECT_EQ(again, taken);
+    host::returnTakenBlock(again);
+}
+
 TEST_F(HostArraysTest, OnlyARealDoubleArrayOwnedAloneGivesUpItsBlock) {
     const std::vector<double> lent{1.0, 2.0};
     ArrayPtr borrowed = host::borrowDoubleMatrix(2, 1, lent.data());

@@ -92,6 +92,31 @@ def test_rows_of_a_2d_array_and_peak_lists_as_cells(cluster):
         assert table[field][5] == np.asarray(value).tolist()
 
 
+# Each filter's options, and the property columns it computes.
+PROMINENCE = ["prominences", "left_bases", "right_bases"]
+WIDTH = ["widths", "width_heights", "left_ips", "right_ips"]
+PLATEAU = ["plateau_sizes", "left_edges", "right_edges"]
+
+
+@pytest.mark.parametrize("options, properties", [
+    ({}, []),
+    ({"prominence": 1.0}, PROMINENCE),
+    ({"prominence": (None, 2.0), "wlen": 21.0}, PROMINENCE),
+    ({"width": (3.0, None), "rel_height": 0.8}, PROMINENCE + WIDTH),
+    ({"plateau_size": 1.0, "prominence": (0.5, None), "width": 2.0}, PLATEAU + PROMINENCE + WIDTH),
+])
+def test_peak_filters_and_their_properties_as_list_columns(cluster, options, properties):
+    """The batch took none of find_peaks' property filters, and the table
+    had no column for the properties they compute."""
+    rows = np.round(np.random.default_rng(4).normal(size=(12, 300)), 1)  # ties and flat tops
+    table = batch.run("find_peaks", rows, scheduler=cluster, progress=False, **options)
+    assert_same_table(table, batch.run_serial("find_peaks", rows, **options))
+    assert [c for c in table.columns if c not in ("record", "values", "indices", "error")] == properties
+    peaks = quillet.find_peaks(rows[7], **options)
+    for field in ["values", "indices", *properties]:
+        assert table[field][7] == getattr(peaks, field).tolist()
+
+
 @pytest.mark.parametrize("array", [
     np.array([0.1, -0.0, np.nan, np.inf, 5e-324]), np.array([3, -1, 2**62], np.intp), np.array([True, False]),
     np.array([], np.int64), np.array([1.5, 2.5], np.float32), np.array([1.0, 2.0], ">f8"),
@@ -671,6 +696,8 @@ def test_a_lines_column_only_with_lines(options, lines):
     ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
     ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
     ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
+    ("find_peaks", {"prominence": 1.0, "wlen": 1.0}, "ValueError: wlen must be a finite number larger than 1, not 1"),
+    ("find_peaks", {"width": 1.0, "rel_height": -1.0}, "ValueError: rel_height must be at least 0, not -1"),
     ("thd", {}, "ValueError: rate is needed for a record without instants"),
 ])
 def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, error):
