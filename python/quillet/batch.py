@@ -401,17 +401,24 @@ def _integer_columns(rows) -> List[str]:
     return [field for field, value in measured.items() if isinstance(value, int) and not isinstance(value, bool)]
 
 
-def run_serial(measurement: str, records, **options):
-    """The same table as ``run``, measured in this process, one record after
-    the other (no cluster)."""
+def run_serial(measurement: str, records, *, summary: bool = False, **options):
+    """The same table as ``run`` (or with ``summary`` its summary), measured
+    in this process, one record after the other (no cluster)."""
     function = _measurement(measurement)
+    _check_summary(measurement, summary)
     options, reading = _split_options(options)
     found = _records(records)
     if found.paths is not None:
         rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
     else:
         rows = [_measure_one(function, options, reading, np.asarray(r), None) for r in found.arrays]
-    return _table(found.names, rows)
+    table = _table(found.names, rows)
+    return summarize(table) if summary else table
+
+
+def _check_summary(measurement: str, summary: bool) -> None:
+    if summary and not _measurement(measurement).summarized:
+        raise ValueError(f"summary: {measurement} gives no statistics to combine")
 
 
 def summarize(table):
@@ -496,8 +503,7 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         so does SIGTERM (then SystemExit with status 143), unless the
         program handles SIGTERM itself.
     """
-    if summary and not _measurement(measurement).summarized:
-        raise ValueError(f"summary: {measurement} gives no statistics to combine")
+    _check_summary(measurement, summary)
     table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
                                   chunk_size=chunk_size, **options))
     return summarize(table) if summary else table

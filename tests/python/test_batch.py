@@ -315,6 +315,13 @@ def test_a_summary_on_the_cluster_is_that_of_the_serial_table(cluster):
     summary = batch.run("pulse", records, scheduler=cluster, progress=False, summary=True, **options)
     assert "period" in summary["readout"].tolist()
     assert_same_table(summary, batch.summarize(batch.run_serial("pulse", records, **options)))
+    assert_same_table(summary, batch.run_serial("pulse", records, summary=True, **options))
+
+
+@pytest.mark.parametrize("run", [batch.run, batch.run_serial])
+def test_a_summary_of_a_measurement_without_statistics_is_refused(run):
+    with pytest.raises(ValueError, match="^summary: statistics gives no statistics to combine$"):
+        run("statistics", [np.ones(3)], summary=True)
 
 
 def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
