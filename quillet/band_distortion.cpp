@@ -52,12 +52,13 @@ BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistor
     const size_t n = s.f.size();
     double fundamentalSum = 0.0;
     std::vector<double> residual(n, 0.0);
+    const bool weighted = options.weighting == "A";
     for (size_t i = 0; i < n; ++i) {
         if (s.dc[i]) continue;
         if (s.tones[0][i]) {
             fundamentalSum += s.density[i];
         } else {
-            residual[i] = options.weighting == "A" ? s.density[i] * aWeighting(s.f[i]) : s.density[i];
+            residual[i] = weighted ? s.density[i] * aWeighting(s.f[i]) : s.density[i];
         }
     }
     out.fundamentalPower = fundamentalSum * s.binWidth;

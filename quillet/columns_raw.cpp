@@ -3,6 +3,7 @@
 // sample type, its byte order, the bytes before the first frame, channels
 // frame after frame, and a scale and offset for each sample.
 #include "quillet/columns_binary_internal.h"
+#include "quillet/options.h"
 
 namespace quillet::columns {
 
@@ -19,8 +20,13 @@ ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name,
     if (header > size)
         throw FileError(name + ": " + std::to_string(size) + " bytes, fewer than the " + std::to_string(header) +
                         " header bytes to skip");
-    const std::size_t frameBytes = block.type.bytes * block.channels;
     const std::size_t samples = size - header;
+    // More channels than the dump holds samples: no frame, and a frame size
+    // that could overflow.
+    if (block.channels > 1 && block.channels > samples / block.type.bytes)
+        throw OptionError("interleaved", "be at most the " + std::to_string(samples / block.type.bytes) + " samples " +
+                                             name + " holds after its header, not " + std::to_string(block.channels));
+    const std::size_t frameBytes = block.type.bytes * block.channels;
     block.frames = samples / frameBytes;
     block.data = data + header;
     ColumnsFile out;

@@ -179,6 +179,7 @@ std::vector<ResultArray<double>> decodeSamples(const SampleBlock& block, std::op
 }
 
 std::optional<std::size_t> chosenChannel(const ColumnsOptions& options, std::size_t count, const std::string& name) {
+    if (count == 0) throw FileError(name + ": a capture without channels");
     if (!options.channel) return std::nullopt;
     if (static_cast<std::uint64_t>(*options.channel) >= count)
         throw OptionError("channel", "be a channel of " + name + ", from 0 to " + std::to_string(count - 1) +
@@ -195,6 +196,7 @@ int fullScaleBits(const SampleBlock& block) {
 
 ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channels, std::optional<StatedRate> fileTimeBase,
                            const ColumnsOptions& options) {
+    if (channels.empty()) throw FileError(name + ": a capture without channels");
     for (const Channel& channel : channels) {
         if (channel.samples.size() == channels.front().samples.size()) continue;
         std::string counts;

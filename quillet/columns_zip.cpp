@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "quillet/call.h"
@@ -83,7 +84,8 @@ bool ZipArchive::holds(const std::string& entry) const {
 }
 
 std::string ZipArchive::read(const std::string& entry) const {
-    zip_file_t* file = zip_fopen(archive_, entry.c_str(), 0);
+    // Closed on every way out, an interrupt's too.
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive_, entry.c_str(), 0), zip_fclose);
     if (file == nullptr)
         throw FileError(name_ + ": the entry " + entry + " cannot be read (" + zip_strerror(archive_) + ")");
     std::string bytes;
@@ -93,19 +95,14 @@ std::string ZipArchive::read(const std::string& entry) const {
         try {
             bytes.resize(at + ReadBlock);
         } catch (const std::bad_alloc&) {
-            zip_fclose(file);
             throw FileError(name_ + ": the entry " + entry + " is larger than the memory free for it");
         }
-        const zip_int64_t n = zip_fread(file, bytes.data() + at, ReadBlock);
-        if (n < 0) {
-            const std::string why = zip_file_strerror(file);
-            zip_fclose(file);
-            throw FileError(name_ + ": the entry " + entry + " cannot be read (" + why + ")");
-        }
+        const zip_int64_t n = zip_fread(file.get(), bytes.data() + at, ReadBlock);
+        if (n < 0)
+            throw FileError(name_ + ": the entry " + entry + " cannot be read (" + zip_file_strerror(file.get()) + ")");
         bytes.resize(at + static_cast<std::size_t>(n));
         if (n == 0) break;
     }
-    zip_fclose(file);
     return bytes;
 }
 

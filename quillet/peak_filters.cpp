@@ -86,7 +86,8 @@ void thinByDistance(Samples x, Peaks& peaks, double minDistance) {
     kept.reserve(thinned.indices.size());
     std::size_t i = 0;
     for (const std::int64_t index : thinned.indices) {
-        while (peaks.indices[i] != index) ++i;
+        while (i < peaks.indices.size() && peaks.indices[i] != index) ++i;
+        if (i == peaks.indices.size()) break;
         kept.push_back(i);
     }
     selectPeaks(peaks, kept);

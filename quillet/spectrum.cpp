@@ -209,7 +209,8 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     // The sums of squares of the segments' transforms, bin by bin, in pxx;
     // or, combined otherwise, the bins' medians, maxima or minima of them.
     double* sumOfSquares = out.pxx.data();
-    const TransformOfLength transformOfLength(n, segments > 1);
+    // Segments combined otherwise are transformed one by one.
+    const TransformOfLength transformOfLength(n, summed && segments > 1);
     SegmentPowers& powers = *transformOfLength;
     // One segment is windowed in the window's own storage.
     std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));

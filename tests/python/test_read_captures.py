@@ -247,6 +247,7 @@ REFUSED = [
     (lambda p: write_sigrok(p, sigrok_metadata("1 MHz", {1: "D0"}, {2: "A0"}), b"\x01" * 8, {2: [0.5] * 5}),
      r"its channels hold different numbers of samples \(D0 8, A0 5\)"),
     (lambda p: _npy_of(p, np.zeros(2, "<M8[s]")), "a NumPy .npy file of date or time values"),
+    (lambda p: _npy_of(p, np.zeros((5, 0))), "a capture without channels"),  # the tool read columns[0]
 ]
 
 
@@ -271,6 +272,9 @@ def test_an_npy_cut_short_names_both_counts(tmp_path):
     ({"endian": "big"}, ValueError, "endian must describe a raw sample dump"),
     ({"interleaved": 2}, ValueError, "interleaved must describe a raw sample dump"),
     ({"format": "int16", "interleaved": 0}, ValueError, "interleaved must be at least 1"),
+    # A frame size that wrapped to 0 (a division by it), or 1e8 columns of no frame.
+    ({"format": "int32", "interleaved": 2**62}, ValueError, "interleaved must be at most the 3[0-9] samples"),
+    ({"format": "int8", "interleaved": 10**8, "allow_truncated": True}, ValueError, "interleaved must be at most"),
     ({"format": "int16", "header_bytes": -1}, ValueError, "header_bytes must be at least 0"),
     ({"format": "int16", "scale": np.nan}, ValueError, "scale must be a finite number"),
     ({"format": "int16", "scale": "2"}, TypeError, "scale"),
