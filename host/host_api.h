@@ -142,8 +142,9 @@ struct AllocationStats {
     int64_t liveBlocks;
     int64_t liveBytes;
     // High-water mark of liveBytes since the last resetPeak: exact while one
-    // thread allocates; with several, the sum of each one's high-water mark,
-    // which bounds the total's from above.
+    // thread allocates and frees; with several, the sum of each one's
+    // high-water mark, which bounds the total's from above (a block freed on
+    // another thread than its own leaves its thread's mark as it was).
     int64_t peakBytes;
     int64_t keptBytes;  // freed blocks kept for reuse (see releaseKeptBlocks)
 };

@@ -3,6 +3,7 @@
 // next new thread. Walking the list takes only atomic loads, so a signal
 // handler may do it.
 #include <atomic>
+#include <new>
 
 #include "host/host_internal.h"
 
@@ -11,23 +12,26 @@ namespace {
 
 std::atomic<ThreadRecord*> firstRecord{nullptr};
 
+// The record of a thread whose own is given back already (the end of a
+// thread-local object of another library may still free a block), or that
+// found no memory for one of its own. Shared, so its counters change only
+// by atomic additions.
+ThreadRecord lateRecord{true};
+
 ThreadRecord* claimRecord() {
     for (ThreadRecord* record = firstRecord.load(std::memory_order_acquire); record != nullptr; record = record->next) {
         bool free = false;
         if (record->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) return record;
     }
-    auto* record = new ThreadRecord{false};
+    // No throw here: the first use may be a free or a C allocation call.
+    auto* record = new (std::nothrow) ThreadRecord{false};
+    if (record == nullptr) return &lateRecord;
     record->inUse.store(true, std::memory_order_relaxed);
     record->next = firstRecord.load(std::memory_order_relaxed);
     while (!firstRecord.compare_exchange_weak(record->next, record, std::memory_order_release, std::memory_order_relaxed)) {
     }
     return record;
 }
-
-// The record of a thread whose own is given back already: the end of a
-// thread-local object of another library may still free a block. Shared, so
-// its counters change only by atomic additions.
-ThreadRecord lateRecord{true};
 
 // The thread's record; trivially destroyed, so it can still be read while
 // the thread's objects end.

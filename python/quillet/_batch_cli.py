@@ -219,8 +219,10 @@ def main(argv) -> int:
               and name not in options and getattr(args, name) is not None]
     if unused:
         parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
-    if args.summary and not batch.MEASUREMENTS[args.measurement].summarized:
-        parser.error(f"--summary: {args.measurement} gives no statistics to combine")
+    try:
+        batch._check_summary(args.measurement, args.summary)
+    except ValueError as error:
+        parser.error(f"--{error}")
     paths = _paths(parser, args.files)
     try:
         with warnings.catch_warnings():

@@ -49,4 +49,8 @@ class StallWatch:
                     continue  # progress while it waited
                 self._told += 1
                 idle = self._told * self.seconds
-            warnings.warn(f"quillet.batch: no task has ended for {idle:g} s ({self.state()})", BatchStalledWarning)
+            state = self.state()
+            # Not after the batch has ended, whose caller no longer shows the warnings as its own.
+            if self._stop.is_set():
+                return
+            warnings.warn(f"quillet.batch: no task has ended for {idle:g} s ({state})", BatchStalledWarning)
