@@ -3,7 +3,6 @@
 // sample type, its byte order, the bytes before the first frame, channels
 // frame after frame, and a scale and offset for each sample.
 #include "quillet/columns_binary_internal.h"
-#include "quillet/options.h"
 
 namespace quillet::columns {
 
@@ -24,8 +23,9 @@ ColumnsFile readRaw(const char* data, std::size_t size, const std::string& name,
     // More channels than the dump holds samples: no frame, and a frame size
     // that could overflow.
     if (block.channels > 1 && block.channels > samples / block.type.bytes)
-        throw OptionError("interleaved", "be at most the " + std::to_string(samples / block.type.bytes) + " samples " +
-                                             name + " holds after its header, not " + std::to_string(block.channels));
+        throw FileError(name + ": " + std::to_string(samples / block.type.bytes) + " samples after the " +
+                        std::to_string(header) + "-byte header, fewer than the " + std::to_string(block.channels) +
+                        " interleaved channels of one frame");
     const std::size_t frameBytes = block.type.bytes * block.channels;
     block.frames = samples / frameBytes;
     block.data = data + header;

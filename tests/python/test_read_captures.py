@@ -273,8 +273,9 @@ def test_an_npy_cut_short_names_both_counts(tmp_path):
     ({"interleaved": 2}, ValueError, "interleaved must describe a raw sample dump"),
     ({"format": "int16", "interleaved": 0}, ValueError, "interleaved must be at least 1"),
     # A frame size that wrapped to 0 (a division by it), or 1e8 columns of no frame.
-    ({"format": "int32", "interleaved": 2**62}, ValueError, "interleaved must be at most the 3[0-9] samples"),
-    ({"format": "int8", "interleaved": 10**8, "allow_truncated": True}, ValueError, "interleaved must be at most"),
+    ({"format": "int32", "interleaved": 2**62}, ValueError, "3[0-9] samples after the 0-byte header, fewer than the "
+                                                           "4611686018427387904 interleaved channels of one frame"),
+    ({"format": "int8", "interleaved": 10**8, "allow_truncated": True}, ValueError, "interleaved channels"),
     ({"format": "int16", "header_bytes": -1}, ValueError, "header_bytes must be at least 0"),
     ({"format": "int16", "scale": np.nan}, ValueError, "scale must be a finite number"),
     ({"format": "int16", "scale": "2"}, TypeError, "scale"),
