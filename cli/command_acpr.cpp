@@ -1,10 +1,10 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
 #include "cli/spectrum_plot.h"
-#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/spectral.h"
 
@@ -41,21 +41,20 @@ AcprFilterOptions filterOf(const std::string& text) {
 
 }  // namespace
 
-CLI::App* addAcprCommand(CLI::App& app, AcprOptions& o) {
-    CLI::App* command =
-        app.add_subcommand("acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)");
-    addSpectrumInputOptions(command, o.input, "the main and adjacent channels shaded");
-    addNumberOption(command, "--center", o.center, "Centre of the main channel, in the unit of f")->required();
-    addNumberOption(command, "--channel-width", o.channelWidth, "Width of the main channel (> 0)")->required();
-    addNumberOption(command, "--adjacent-width", o.adjacentWidth, "Width of each adjacent channel (> 0)")
-        ->required();
-    command->add_option("--offsets", o.offsets, "Offsets of the adjacent channels from the centre")
-        ->type_name("A,B,...")
-        ->required();
-    command->add_option("--filter", o.filter, "Receive filter: none (default), gaussian,BT or rrc,ROLLOFF")
-        ->type_name("SHAPE,COEFFICIENT");
-    command->footer(footer);
-    return command;
+Run declareAcpr(OptionList& options) {
+    auto o = std::make_shared<AcprOptions>();
+    addSpectrumInputOptions(options, o->input, "the main and adjacent channels shaded");
+    options.number("--center", o->center, "Centre of the main channel, in the unit of f").require();
+    options.number("--channel-width", o->channelWidth, "Width of the main channel (> 0)").require();
+    options.number("--adjacent-width", o->adjacentWidth, "Width of each adjacent channel (> 0)").require();
+    OptionDecl& offsets = options.text("--offsets", o->offsets, "Offsets of the adjacent channels from the centre",
+                                       "A,B,...");
+    offsets.kind = ValueKind::Numbers;
+    offsets.require();
+    options.text("--filter", o->filter, "Receive filter: none (default), gaussian,BT or rrc,ROLLOFF",
+                 "SHAPE,COEFFICIENT");
+    options.footer = footer;
+    return [o] { return runAcpr(*o); };
 }
 
 int runAcpr(const AcprOptions& o) {

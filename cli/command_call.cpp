@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "cli/call_arguments.h"
@@ -25,7 +26,44 @@ int32_t resultCount(const CallOptions& options) {
     return 1;
 }
 
+const char* const footer = R"(
+Inputs (after the entry-point name):
+  3.5  -1e-3  nan  inf  -inf   a 1x1 double
+  true  false                  a 1x1 logical
+  [1,2,3]                      a 1x3 double row
+  [1;2;3]                      a 3x1 double column ([a,b;c,d] is a 2x2 matrix)
+  []                           an empty 0x1 column
+  @FILE  @FILE:K  @FILE:NAME   a column of a file: K counts from 1, NAME is a
+                               header name; @FILE alone for a one-column file;
+                               @- (@-:K) reads standard input; a raw
+                               sample dump is read with --format and the
+                               other options of binary captures
+  s:TEXT                       the text TEXT as a 1xK char row, exactly as written
+  any other word               the word itself as a 1xK char row
+A token that looks like a number but is none (1e999, [1;2;3];) is refused.
+Positions in results are the entry point's own: 1-based doubles.
+A result of --json is {"class", "size", "data"} (column-major) for double and
+logical arrays, {"class", "size", "text"} for char, and {"class", "size",
+"fields", "elements"} for records.
+
+Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
+
 }  // namespace
+
+Run declareCall(OptionList& options) {
+    auto call = std::make_shared<CallOptions>();
+    options.positional("name", call->name, "Entry-point name, e.g. Statistics");
+    // The inputs are taken as written: unmatched words are the inputs, in
+    // order, so that [1;2], -inf or a word that names a command stay inputs.
+    options.rest("inputs", call->args, "The entry point's inputs");
+    options.text("--nargout", call->nargout, "Number of results (default: all)", "COUNT");
+    addAllowTruncated(options, call->read.allowTruncated);
+    addCaptureOptions(options, call->read);
+    addTimeBaseOptions(options, call->read);
+    addOutputOptions(options, call->json);
+    options.footer = footer;
+    return [call] { return runCall(*call); };
+}
 
 int runCall(const CallOptions& options) {
     ColumnsCache files;

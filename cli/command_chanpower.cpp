@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/numbers.h"
@@ -33,12 +34,12 @@ std::string indexText(const std::optional<std::int64_t>& index) { return index ?
 
 }  // namespace
 
-CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& o) {
-    CLI::App* command = app.add_subcommand("chanpower", "Power of a band of a spectrum (or of recorded samples)");
-    addSpectrumInputOptions(command, o.input, "the band shaded");
-    addBandOptions(command, o.band);
-    command->footer(footer);
-    return command;
+Run declareChanpower(OptionList& options) {
+    auto o = std::make_shared<ChanpowerOptions>();
+    addSpectrumInputOptions(options, o->input, "the band shaded");
+    addBandOptions(options, o->band);
+    options.footer = footer;
+    return [o] { return runChanpower(*o); };
 }
 
 int runChanpower(const ChanpowerOptions& o) {

@@ -1,10 +1,10 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
 #include "cli/spectrum_plot.h"
-#include "cli/typed_options.h"
 #include "quillet/distortion.h"
 #include "quillet/two_tone.h"
 
@@ -35,13 +35,12 @@ Example: quillet imd two_tone.wav --window flattop --gain 20 --plot imd.png)";
 
 }  // namespace
 
-CLI::App* addImdCommand(CLI::App& app, ImdOptions& o) {
-    CLI::App* command = app.add_subcommand(
-        "imd", "Two-tone intermodulation of a spectrum or recorded samples: tones, products, intercepts");
-    addDistortionInputOptions(command, o.input, "the tones, the third-order products and the floor marked");
-    addNumberOption(command, "--gain", o.gain, "Gain from the input to this spectrum (dB), for iip3", "DB");
-    command->footer(footer);
-    return command;
+Run declareImd(OptionList& options) {
+    auto o = std::make_shared<ImdOptions>();
+    addDistortionInputOptions(options, o->input, "the tones, the third-order products and the floor marked");
+    options.number("--gain", o->gain, "Gain from the input to this spectrum (dB), for iip3", "DB");
+    options.footer = footer;
+    return [o] { return runImd(*o); };
 }
 
 int runImd(const ImdOptions& options) {

@@ -1,13 +1,14 @@
 #include "cli/command_jitter.h"
 
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/record_plot.h"
+#include "cli/drawing.h"
 #include "cli/time_base.h"
-#include "cli/typed_options.h"
 #include "quillet/jitter.h"
 #include "quillet/options.h"
 
@@ -18,8 +19,8 @@ JitterOptions optionsOf(const JitterCommandOptions& o) {
     JitterOptions j;
     levelOptionsOf(o.level, j.levels);
     j.edges = o.edges == "falling" ? EdgeChoice::Falling : o.edges == "both" ? EdgeChoice::Both : EdgeChoice::Rising;
-    if (!o.nominalFrequency.empty()) j.nominalFrequency = numberOption("--nominal-frequency", o.nominalFrequency);
-    if (!o.nominalPhase.empty()) j.nominalPhase = numberOption("--nominal-phase", o.nominalPhase);
+    j.nominalFrequency = o.nominalFrequency;
+    j.nominalPhase = o.nominalPhase;
     if (o.maxN) j.maxN = *o.maxN;
     return j;
 }
@@ -107,16 +108,21 @@ void printText(const JitterResult& r, const JitterCommandOptions& o) {
     printTable(std::cout, headings, rows, 2);
 }
 
-// Draws the TIE trend and the histograms with quillet.plot.jitter in a
-// Python child process, which measures the same samples again.
-void plot(const JitterCommandOptions& o, const JitterOptions& j, const PulseSamples& samples) {
-    std::vector<std::string> args{"plot-jitter"};
-    const std::vector<std::string> levels = levelArguments(j.levels, o.level.input.file);
-    args.insert(args.end(), levels.begin(), levels.end());
-    args.push_back("--edges=" + o.edges);
-    if (j.nominalFrequency) args.push_back("--nominal-frequency=" + numberText(*j.nominalFrequency));
-    if (j.nominalPhase) args.push_back("--nominal-phase=" + numberText(*j.nominalPhase));
-    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
+// Draws the TIE trend and the histograms with quillet.plot.jitter from the
+// result measured here.
+void plot(const JitterCommandOptions& o, const JitterResult& r) {
+    nlohmann::ordered_json figures = nlohmann::ordered_json::object();
+    for (const JitterFigure& f : r.figures)
+        figures[f.name] = {{"count", f.figures.count}, {"rms", jsonNumber(f.figures.rms)},
+                           {"peak_to_peak", jsonNumber(f.figures.peakToPeak)}};
+    const nlohmann::ordered_json drawing{
+        {"title", std::filesystem::path(o.level.input.file).filename().string()},
+        {"result",
+         {{"edge_times", jsonNumbers(r.edgeTimes)},
+          {"tie", jsonNumbers(r.tie)},
+          {"period_jitter", jsonNumbers(r.periodJitter)},
+          {"figures", figures}}}};
+    draw("jitter", drawing, o.plot);
 }
 
 const char* const kJitterFooter = R"(
@@ -144,23 +150,23 @@ Example: quillet jitter examples/clock.csv --edges rising --max-n 10 --plot jitt
 
 }  // namespace
 
-CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& o) {
-    CLI::App* command = app.add_subcommand(
-        "jitter", "TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of a clock");
-    addTwoLevelOptions(command, o.level);
-    command->add_option("--edges", o.edges, "Edges timed: rising, falling or both (default rising)")
-        ->check(CLI::IsMember({"rising", "falling", "both"}));
-    command->add_option("--nominal-frequency", o.nominalFrequency,
-                        "Frequency of the ideal clock, 1/t (default: the least-squares line through the edges)");
-    command->add_option("--nominal-phase", o.nominalPhase,
-                        "Ideal instant of the first edge, t (with --nominal-frequency; default: mean TIE 0)");
-    addCountOption(command, "--max-n", o.maxN, "N-period jitter for N = 2 ... COUNT (at least 1; default 50)");
-    command->add_flag("--series", o.series, "Also one row per edge");
-    command->add_option("--plot", o.plot, "Draw the TIE and the histograms into FILE.png (runs Python with matplotlib)")
-        ->type_name("FILE");
-    command->add_flag("--json", o.json, "Write JSON");
-    command->footer(kJitterFooter);
-    return command;
+Run declareJitter(OptionList& options) {
+    auto o = std::make_shared<JitterCommandOptions>();
+    addTwoLevelOptions(options, o->level);
+    options.choice("--edges", o->edges, {"rising", "falling", "both"},
+                   "Edges timed: rising, falling or both (default rising)");
+    options.number("--nominal-frequency", o->nominalFrequency,
+                   "Frequency of the ideal clock, 1/t (default: the least-squares line through the edges)");
+    options.number("--nominal-phase", o->nominalPhase,
+                   "Ideal instant of the first edge, t (with --nominal-frequency; default: mean TIE 0)");
+    options.count("--max-n", o->maxN, "N-period jitter for N = 2 ... COUNT (at least 1; default 50)");
+    options.flag("--series", o->series, "Also one row per edge").output();
+    options.text("--plot", o->plot, "Draw the TIE and the histograms into FILE.png (runs Python with matplotlib)",
+                 "FILE")
+        .output();
+    addOutputOptions(options, o->json);
+    options.footer = kJitterFooter;
+    return [o] { return runJitter(*o); };
 }
 
 int runJitter(const JitterCommandOptions& o) {
@@ -170,10 +176,10 @@ int runJitter(const JitterCommandOptions& o) {
     measureForCommandLine(o.level, samples, [&] {
         options = optionsOf(o);
         samples = samplesOf(o.level);
-        result = jitter(samples.x, instantsOf(o.level, samples), options);
+        result = jitter(samples.x, instantsOf(samples), options);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
-    if (!o.plot.empty()) plot(o, options, samples);
+    if (!o.plot.empty()) plot(o, result);
     if (o.json)
         printJson(result, o);
     else

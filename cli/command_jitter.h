@@ -2,12 +2,11 @@
 // duty-cycle distortion of a clock.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli/two_level_input.h"
 
 namespace quillet::cli {
@@ -15,15 +14,14 @@ namespace quillet::cli {
 struct JitterCommandOptions {
     TwoLevelOptions level;
     std::string edges = "rising";
-    std::string nominalFrequency;  // empty: the least-squares line
-    std::string nominalPhase;
+    std::optional<double> nominalFrequency;  // none: the least-squares line
+    std::optional<double> nominalPhase;
     std::optional<std::int64_t> maxN;  // default 50
     bool series = false;  // one row per edge
     std::string plot;     // image file; empty: no drawing
     bool json = false;
 };
 
-CLI::App* addJitterCommand(CLI::App& app, JitterCommandOptions& options);
 int runJitter(const JitterCommandOptions& options);
 
 }  // namespace quillet::cli

@@ -1,10 +1,18 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "quillet/call.h"
 
 namespace quillet::cli {
+
+Run declareList(OptionList& options) {
+    auto json = std::make_shared<bool>(false);
+    options.flag("--json", *json, "Write JSON").output();
+    options.footer = "\nExample: quillet list --json";
+    return [json] { return runList(*json); };
+}
 
 int runList(bool json) {
     const std::vector<EntryPointInfo> entries = entryPoints();

@@ -1,9 +1,9 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/spectrum_plot.h"
-#include "cli/typed_options.h"
 #include "quillet/spectral.h"
 
 namespace quillet::cli {
@@ -26,13 +26,13 @@ Example: quillet obw take1.wav --pct 99 --window flattop --plot obw.png)";
 
 }  // namespace
 
-CLI::App* addObwCommand(CLI::App& app, ObwOptions& o) {
-    CLI::App* command = app.add_subcommand("obw", "Occupied bandwidth of a spectrum (or of recorded samples)");
-    addSpectrumInputOptions(command, o.input, "the band and the occupied bandwidth's edges shaded");
-    addBandOptions(command, o.band);
-    addNumberOption(command, "--pct", o.pct, "Percent of the band's power inside the edges (0 to 100, default 99)");
-    command->footer(footer);
-    return command;
+Run declareObw(OptionList& options) {
+    auto o = std::make_shared<ObwOptions>();
+    addSpectrumInputOptions(options, o->input, "the band and the occupied bandwidth's edges shaded");
+    addBandOptions(options, o->band);
+    options.number("--pct", o->pct, "Percent of the band's power inside the edges (0 to 100, default 99)");
+    options.footer = footer;
+    return [o] { return runObw(*o); };
 }
 
 int runObw(const ObwOptions& o) {

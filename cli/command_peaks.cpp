@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/line_columns.h"
@@ -68,7 +69,54 @@ std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, s
     return columns;
 }
 
+const char* const footer = R"(
+Peaks are local maxima (a flat top counts once, at its first sample) and every
++inf sample. Rows: index (0-based), value, and x when the file has an x column
+or a sample interval (x as for stats);
+--json writes {"values", "indices", "x"}. The filters apply in this order:
+--plateau-size, --min-height, --threshold, --min-distance, --prominence,
+--width, then --n-peaks and --sort; the properties they compute are columns
+(plateau_size, left_edge, right_edge; prominence, left_base, right_base;
+width, width_height, left_ip, right_ip) and JSON keys (plateau_sizes, ...).
+"--prominence ," computes the prominences and keeps every peak.
+
+Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25
+         quillet peaks noise.csv --prominence 0.2 --width 3,20 --wlen 500)";
+
+struct PeaksCommand {
+    PeaksOptions options;
+    std::string sort = "location";
+};
+
 }  // namespace
+
+Run declarePeaks(OptionList& options) {
+    auto command = std::make_shared<PeaksCommand>();
+    PeakOptions& filters = command->options.filters;
+    addLineOptions(options, command->options.line);
+    options.number("--min-height", filters.minHeight, "A peak must be strictly higher (default -inf)");
+    options.number("--threshold", filters.threshold,
+                   "A peak must rise at least this much over both neighbours (>= 0, default 0)");
+    options.number("--min-distance", filters.minDistance,
+                   "Of peaks at most this many samples apart (inclusive) the highest stays (>= 0, default 0)");
+    options.range("--plateau-size", filters.plateauSize,
+                  "Keep peaks whose flat top is so many samples long (a least, or MIN,MAX; applied first)");
+    options.range("--prominence", filters.prominence,
+                  "Keep peaks of this prominence (a least, or MIN,MAX with an end left empty for none)");
+    options.range("--width", filters.width, "Keep peaks of this width in samples, at --rel-height (a least, or MIN,MAX)");
+    options.number("--wlen", filters.wlen,
+                   "Window of the prominences in samples, centred on each peak (> 1, default the whole record)");
+    options.number("--rel-height", filters.relHeight,
+                   "Height of the widths below the peak, a part of its prominence (>= 0, default 0.5)");
+    options.count("--n-peaks", filters.nPeaks, "Keep at most this many, the first in --sort order (default all)");
+    options.choice("--sort", command->sort, {"location", "descend"},
+                   "Order: location (by index) or descend (by height, highest first)");
+    options.footer = footer;
+    return [command] {
+        command->options.filters.sort = command->sort == "descend" ? PeakSort::Descend : PeakSort::Location;
+        return runPeaks(command->options);
+    };
+}
 
 int runPeaks(const PeaksOptions& options) {
     const LineColumns line = readLineColumns(options.line);

@@ -1,12 +1,13 @@
 #include "cli/command_pulse.h"
 
 #include <array>
+#include <memory>
 #include <iostream>
 #include <utility>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/record_plot.h"
+#include "cli/drawing.h"
 #include "cli/time_base.h"
 #include "cli/two_level_input.h"
 #include "cli/usage_error.h"
@@ -19,28 +20,30 @@ namespace {
 BilevelOptions optionsOf(const PulseOptions& o) {
     BilevelOptions b;
     levelOptionsOf(o.level, b);
-    if (!o.seekDuration.empty()) b.seekDuration = numberOption("--seek-duration", o.seekDuration);
+    b.seekDuration = o.seekDuration;
     b.aberrations = o.aberrations;
     b.cycles = o.cycles;
+    b.lines = !o.plot.empty();
     return b;
 }
 
-BilevelResult measure(const TwoLevelOptions& o, const PulseSamples& samples, const BilevelOptions& b) {
+BilevelResult measure(const PulseSamples& samples, const BilevelOptions& b) {
     if (!samples.t.empty()) return bilevelMetrics(samples.x, samples.t, b);
-    if (!o.dt.empty() || samples.sampleInterval > 0) return bilevelMetrics(samples.x, intervalOf(o, samples), b);
+    if (samples.sampleInterval > 0) return bilevelMetrics(samples.x, samples.sampleInterval, b);
     return bilevelMetrics(samples.x, b);
 }
 
-// Draws the record with quillet.plot.bilevel in a Python child process,
-// which measures the same samples with the same options again.
-void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& samples) {
-    std::vector<std::string> args{"plot-pulse"};
-    const std::vector<std::string> levels = levelArguments(b, o.level.input.file);
-    args.insert(args.end(), levels.begin(), levels.end());
-    if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
-    if (b.aberrations) args.emplace_back("--aberrations");
-    if (b.cycles) args.emplace_back("--cycles");
-    drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
+// Draws the record with quillet.plot.bilevel from the result measured here,
+// its display lines included.
+void plot(const PulseOptions& o, const BilevelResult& r, const PulseSamples& samples) {
+    nlohmann::ordered_json drawing = recordDrawing(instantsOf(samples), samples.x, o.level.input.file);
+    nlohmann::ordered_json result{{"rising_count", r.risingCount}, {"falling_count", r.fallingCount}};
+    for (const BilevelReadout& readout : bilevelReadouts(r)) result[readout.name] = jsonNumber(readout.value);
+    nlohmann::ordered_json lines = nlohmann::ordered_json::object();
+    for (const BilevelLine& line : r.lines) lines[line.name] = {{"x", jsonNumbers(line.x)}, {"y", jsonNumbers(line.y)}};
+    result["lines"] = lines;
+    drawing["result"] = result;
+    draw("pulse", drawing, o.plot);
 }
 
 const char* directionOf(double polarity) { return polarity > 0 ? "rising" : polarity < 0 ? "falling" : "unknown"; }
@@ -182,8 +185,9 @@ them as "transitions", "cycles" and "statistics".
 crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
 
+The columns: --x names the instants t (--t alike), --y the samples x.
 Units: x is the unit of the samples, t the unit of the instants: seconds
-with --dt in seconds, an audio file, a file that states its sample rate or
+with --dt in seconds (or --rate in Hz), an audio file, a file that states its sample rate or
 interval (Samplerate: 1 MHz, Sample Interval, XInc, Start and Increment), or
 a time column in s, ms, us, ns or ps (read in seconds). The text output says
 the time base it used on stderr ("# time base: ...").
@@ -191,21 +195,21 @@ the time base it used on stderr ("# time base: ...").
 Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png
          quillet pulse examples/clock.csv --cycles --table --statistics)";
 
-CLI::App* addPulseCommand(CLI::App& app, PulseOptions& o) {
-    CLI::App* pulse = app.add_subcommand(
-        "pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform");
-    addTwoLevelOptions(pulse, o.level);
-    pulse->add_option("--seek-duration", o.seekDuration, "Settling search after each middle crossing (default 2 % of the record)");
-    pulse->add_flag("--aberrations", o.aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
-    pulse->add_flag("--cycles", o.cycles, "Also period, frequency, pulse widths and duty cycles");
-    pulse->add_flag("--transitions", o.transitions, "Also one row per transition");
-    pulse->add_flag("--table", o.table, "With --cycles, also one row per cycle");
-    pulse->add_flag("--statistics", o.statistics, "Also count, mean, std, min and max of each mean readout");
-    pulse->add_option("--plot", o.plot, "Draw the measurement into FILE.png (runs Python with matplotlib)")
-        ->type_name("FILE");
-    pulse->add_flag("--json", o.json, "Write JSON");
-    pulse->footer(kPulseFooter);
-    return pulse;
+Run declarePulse(OptionList& options) {
+    auto o = std::make_shared<PulseOptions>();
+    addTwoLevelOptions(options, o->level);
+    options.number("--seek-duration", o->seekDuration,
+                   "Settling search after each middle crossing (default 2 % of the record)");
+    options.flag("--aberrations", o->aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
+    options.flag("--cycles", o->cycles, "Also period, frequency, pulse widths and duty cycles");
+    options.flag("--transitions", o->transitions, "Also one row per transition").output();
+    options.flag("--table", o->table, "With --cycles, also one row per cycle").output();
+    options.flag("--statistics", o->statistics, "Also count, mean, std, min and max of each mean readout").output();
+    options.text("--plot", o->plot, "Draw the measurement into FILE.png (runs Python with matplotlib)", "FILE")
+        .output();
+    addOutputOptions(options, o->json);
+    options.footer = kPulseFooter;
+    return [o] { return runPulse(*o); };
 }
 
 int runPulse(const PulseOptions& o) {
@@ -216,10 +220,10 @@ int runPulse(const PulseOptions& o) {
     measureForCommandLine(o.level, samples, [&] {
         b = optionsOf(o);
         samples = samplesOf(o.level);
-        result = measure(o.level, samples, b);
+        result = measure(samples, b);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
-    if (!o.plot.empty()) plot(o, b, samples);
+    if (!o.plot.empty()) plot(o, result, samples);
     if (o.json)
         printJson(result, o);
     else

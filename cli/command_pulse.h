@@ -2,17 +2,17 @@
 // settling and cycles of a two-level waveform; --plot draws it.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
+#include <optional>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli/two_level_input.h"
 
 namespace quillet::cli {
 
 struct PulseOptions {
     TwoLevelOptions level;
-    std::string seekDuration;
+    std::optional<double> seekDuration;
     bool aberrations = false;
     bool cycles = false;
     std::string plot;         // image file; empty: no drawing
@@ -22,7 +22,6 @@ struct PulseOptions {
     bool json = false;
 };
 
-CLI::App* addPulseCommand(CLI::App& app, PulseOptions& options);
 int runPulse(const PulseOptions& options);
 
 }  // namespace quillet::cli

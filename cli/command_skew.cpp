@@ -1,6 +1,7 @@
 #include "cli/command_skew.h"
 
 #include <iostream>
+#include <memory>
 
 #include "cli/numbers.h"
 #include "cli/output.h"
@@ -71,7 +72,7 @@ void printText(const SkewResult& r, const SkewCommandOptions& o) {
 
 const char* const kSkewFooter = R"(
 The two channels are the columns --y A and --y B of one file (numbers from 1
-or header names), sharing its t column (or --dt). Each channel's edges are
+or header names), sharing its t column (--x, or --dt). Each channel's edges are
 the transitions of `quillet pulse` at its middle reference level; the
 --second-... options set the second channel's (default: the first's), and
 --x-lim chooses the first channel's edges. Rows: count, mean, std, min and
@@ -85,25 +86,22 @@ Example: quillet skew two_channels.csv --y 2 --y 3 --second-ref-levels 10,40,90)
 
 }  // namespace
 
-CLI::App* addSkewCommand(CLI::App& app, SkewCommandOptions& o) {
-    CLI::App* command =
-        app.add_subcommand("skew", "Delay and phase between the edges of two columns of a file");
-    addTwoLevelOptions(command, o.level, false);
-    command->add_option("--y", o.y, "The first and the second channel's column (give it twice)")
-        ->required()
-        ->expected(2);
-    const auto edges = CLI::IsMember({"rising", "falling", "both"});
-    command->add_option("--edges", o.edges, "Edges of the first channel: rising, falling or both (default rising)")
-        ->check(edges);
-    command->add_option("--second-edges", o.secondEdges, "Edges of the second channel (default: as --edges)")
-        ->check(edges);
-    command->add_option("--second-state-levels", o.secondStateLevels, "LOW,HIGH of the second channel");
-    command->add_option("--second-tolerance", o.secondTolerance, "State band half-width of the second channel, %");
-    command->add_option("--second-ref-levels", o.secondRefLevels, "LOWER,MIDDLE,UPPER of the second channel, %");
-    command->add_flag("--delays", o.delays, "Also one row per edge");
-    command->add_flag("--json", o.json, "Write JSON");
-    command->footer(kSkewFooter);
-    return command;
+Run declareSkew(OptionList& options) {
+    auto o = std::make_shared<SkewCommandOptions>();
+    addTwoLevelOptions(options, o->level, false);
+    options.columns("--y", o->y, 2, "The first and the second channel's column (give it twice)").reading().require();
+    const std::vector<std::string> edges{"rising", "falling", "both"};
+    options.choice("--edges", o->edges, edges, "Edges of the first channel: rising, falling or both (default rising)");
+    options.choice("--second-edges", o->secondEdges, edges, "Edges of the second channel (default: as --edges)");
+    options.numbers("--second-state-levels", o->secondStateLevels, 2, "LOW,HIGH of the second channel", "LOW,HIGH");
+    options.numbers("--second-tolerance", o->secondTolerance, 1, "State band half-width of the second channel, %",
+                    "NUMBER");
+    options.numbers("--second-ref-levels", o->secondRefLevels, 3, "LOWER,MIDDLE,UPPER of the second channel, %",
+                    "LOWER,MIDDLE,UPPER");
+    options.flag("--delays", o->delays, "Also one row per edge").output();
+    addOutputOptions(options, o->json);
+    options.footer = kSkewFooter;
+    return [o] { return runSkew(*o); };
 }
 
 int runSkew(const SkewCommandOptions& o) {
@@ -112,7 +110,7 @@ int runSkew(const SkewCommandOptions& o) {
     measureForCommandLine(o.level, channels, [&] {
         const SkewOptions options = optionsOf(o);
         channels = channelsOf(o.level, o.y);
-        result = skew(channels[0].x, channels[1].x, instantsOf(o.level, channels[0]), options);
+        result = skew(channels[0].x, channels[1].x, instantsOf(channels[0]), options);
     });
     if (!o.json) noteTimeBase(channels[0].timeBase);
     if (o.json)

@@ -2,11 +2,10 @@
 // the nearest edge of another, and their phase.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/two_level_input.h"
 
 namespace quillet::cli {
@@ -20,7 +19,6 @@ struct SkewCommandOptions {
     bool json = false;
 };
 
-CLI::App* addSkewCommand(CLI::App& app, SkewCommandOptions& options);
 int runSkew(const SkewCommandOptions& options);
 
 }  // namespace quillet::cli

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/line_columns.h"
@@ -6,11 +7,30 @@
 #include "quillet/measurements.h"
 
 namespace quillet::cli {
+namespace {
+
+const char* const footer = R"(
+Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
+peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
+index, times the sample interval (--dt, --rate, or the one the file states:
+Samplerate: 1 MHz); a time column in ms, us, ns or ps is read in seconds. The
+text output says the time base it used on stderr ("# time base: ...").
+
+Example: quillet stats clock.csv --x t --y x)";
+
+}  // namespace
+
+Run declareStats(OptionList& options) {
+    auto line = std::make_shared<LineOptions>();
+    addLineOptions(options, *line);
+    options.footer = footer;
+    return [line] { return runStats(*line); };
+}
 
 int runStats(const LineOptions& options) {
     const LineColumns line = readLineColumns(options);
     // Without an x column the abscissa is the 0-based sample index, times
-    // the file's sample interval when it states one.
+    // the sample interval when one is given or stated.
     LineStats s = line.hasX ? statistics(line.y, line.x) : statistics(line.y);
     if (line.sampleInterval > 0) {
         s.xAtMax *= line.sampleInterval;

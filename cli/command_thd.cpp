@@ -1,10 +1,10 @@
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
 #include "cli/spectrum_plot.h"
-#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
@@ -37,27 +37,23 @@ then the window's equivalent noise bandwidth. --plot runs the Python package
 
 Example: quillet thd take1.wav --window kaiser --beta 20 --band 22,22000 --weighting A --plot thd.png)";
 
-// --band LO,HI: two numbers.
+// --band LO,HI: two numbers, as its option checked them.
 std::array<double, 2> bandOf(const std::string& text) {
     if (text.empty()) return BandDistortionOptions{}.band;
     const std::vector<double> ends = numbersOf("--band", text);
-    if (ends.size() != 2) throw UsageError("--band " + text + ": two numbers LO,HI are needed");
     return {ends[0], ends[1]};
 }
 
 }  // namespace
 
-CLI::App* addThdCommand(CLI::App& app, ThdOptions& o) {
-    CLI::App* command = app.add_subcommand(
-        "thd", "Harmonic distortion of a spectrum or recorded samples: powers, THD, SNR, SINAD, SFDR, ENOB, THD+N");
-    addDistortionInputOptions(command, o.input, "the fundamental, the harmonics and the noise floor marked");
-    addCountOption(command, "--n-harmonics", o.nHarmonics,
-                   "Orders measured, the fundamental counting as 1 (from 1, default 6)");
-    command->add_option("--band", o.band, "Band of THD+N and band_sinad, Hz (default 20,20000)")->type_name("LO,HI");
-    command->add_option("--weighting", o.weighting, "Weighting of the residual: A (IEC 61672); default none")
-        ->check(CLI::IsMember({"A"}));
-    command->footer(footer);
-    return command;
+Run declareThd(OptionList& options) {
+    auto o = std::make_shared<ThdOptions>();
+    addDistortionInputOptions(options, o->input, "the fundamental, the harmonics and the noise floor marked");
+    options.count("--n-harmonics", o->nHarmonics, "Orders measured, the fundamental counting as 1 (from 1, default 6)");
+    options.numbers("--band", o->band, 2, "Band of THD+N and band_sinad, Hz (default 20,20000)", "LO,HI");
+    options.choice("--weighting", o->weighting, {"A"}, "Weighting of the residual: A (IEC 61672); default none");
+    options.footer = footer;
+    return [o] { return runThd(*o); };
 }
 
 int runThd(const ThdOptions& o) {

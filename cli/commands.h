@@ -1,18 +1,34 @@
-// The tool's commands. Each returns the exit status; a measurement error
-// leaves as quillet::Error, a mistake in the call or its files as UsageError.
+// The tool's commands, each declared by a row of cli/command_table.cpp. A
+// run returns the exit status; a measurement error leaves as quillet::Error,
+// a mistake in the call or its files as UsageError.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/csv_table.h"
 #include "cli/spectrum_input.h"
 #include "quillet/measurements.h"
 
 namespace quillet::cli {
+
+Run declareList(OptionList& options);
+Run declareCall(OptionList& options);
+Run declareStats(OptionList& options);
+Run declarePeaks(OptionList& options);
+Run declarePulse(OptionList& options);
+Run declareJitter(OptionList& options);
+Run declareSkew(OptionList& options);
+Run declareChanpower(OptionList& options);
+Run declareObw(OptionList& options);
+Run declareAcpr(OptionList& options);
+Run declareThd(OptionList& options);
+Run declareImd(OptionList& options);
+// `quillet batch NAME`: the options of `measurement` but those that only
+// shape its output, then FILE... and batch's own.
+Run declareBatch(const Command& measurement, OptionList& options);
 
 int runList(bool json);
 
@@ -25,12 +41,12 @@ struct CallOptions {
 };
 int runCall(const CallOptions& options);
 
-// The columns of the file that stats and peaks measure: `x` and `y` select
-// by number (from 1) or name. By default a file of one column of samples is
+// The columns of the file that stats and peaks measure: `x` (the abscissa)
+// and `y` (the values) select by number (from 1) or name, never one column. By default a file of one column of samples is
 // y, and with more x is the first column of samples and y the second; in an
 // audio file x is the time and y the channel. A text file that states its
-// sample interval and has no time column (defaultTimeColumn) has y first and
-// x the sample index times the interval.
+// sample interval (or is given one, --dt or --rate) and has no time column
+// (defaultTimeColumn) has y first and x the sample index times the interval.
 struct LineOptions {
     std::string file;
     std::string x;
@@ -69,15 +85,10 @@ struct ThdOptions {
     std::string band;                        // "LO,HI" (Hz); empty: 20,20000
     std::string weighting;                   // "A"; empty: none
 };
-CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& options);
-CLI::App* addObwCommand(CLI::App& app, ObwOptions& options);
-CLI::App* addAcprCommand(CLI::App& app, AcprOptions& options);
-CLI::App* addThdCommand(CLI::App& app, ThdOptions& options);
 struct ImdOptions {
     DistortionInputOptions input;
     std::optional<double> gain;  // dB, input to output; none: no iip3
 };
-CLI::App* addImdCommand(CLI::App& app, ImdOptions& options);
 int runChanpower(const ChanpowerOptions& options);
 int runObw(const ObwOptions& options);
 int runAcpr(const AcprOptions& options);

@@ -1,21 +1,14 @@
 #include "cli/csv_table.h"
 
+#include <cmath>
 #include <iostream>
+#include <utility>
 
-#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
 
 namespace quillet::cli {
 namespace {
-
-std::optional<char> delimiterOf(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    if (text == "," || text == ";") return text[0];
-    if (text == "tab" || text == "\t") return '\t';
-    if (text == "blanks" || text == " ") return ' ';
-    throw UsageError("--delimiter " + text + ": must be ',', ';', tab or blanks");
-}
 
 std::optional<char> decimalOf(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -42,47 +35,105 @@ std::string columnList(const ColumnsFile& file) {
     return list;
 }
 
+// The file read with --dt or --rate as a binary capture's time base. The
+// reader refuses them for any other file once it has seen the first bytes:
+// a named file is then read again without them, for the command to apply.
+// Standard input cannot be read again, so it never gives them to the reader.
+ColumnsFile readWithTimeBase(const std::string& path, const ReadFlags& flags, ColumnsOptions& options) {
+    if (!flags.dt && !flags.rate) return readColumns(path, options);
+    if (path == "-") {
+        // The reader's rules for them, which it checks only when it takes them.
+        for (const auto& [key, value] : {std::pair{"dt", flags.dt}, std::pair{"rate", flags.rate}})
+            if (value && !(*value > 0 && std::isfinite(*value)))
+                throw OptionError(key, "be a positive number, not " + numberText(*value));
+        if (flags.dt && flags.rate) throw OptionError("rate", "be left out when dt is given (they state the same)");
+        return readColumns(path, options);
+    }
+    options.dt = flags.dt;
+    options.rate = flags.rate;
+    try {
+        return readColumns(path, options);
+    } catch (const OptionError& error) {
+        // A value refused as such stays refused; only the kind of file is read past.
+        const std::optional<double> value = flags.dt ? flags.dt : flags.rate;
+        if ((error.key() != "dt" && error.key() != "rate") || !(*value > 0 && std::isfinite(*value)) ||
+            (flags.dt && flags.rate))
+            throw;
+    }
+    options.dt = options.rate = std::nullopt;
+    return readColumns(path, options);
+}
+
 }  // namespace
+
+std::optional<char> delimiterOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    if (text == "," || text == ";") return text[0];
+    if (text == "tab" || text == "\t") return '\t';
+    if (text == "blanks" || text == " ") return ' ';
+    throw UsageError("--delimiter " + text + ": must be ',', ';', tab or blanks");
+}
 
 std::int64_t columnNumber(const ColumnsFile& file, size_t k) {
     return file.sampleRate > 0 ? static_cast<std::int64_t>(k) + 1 : file.positions[k] + 1;
 }
 
-void addReadOptions(CLI::App* command, ReadFlags& flags) {
-    command->add_option("--delimiter", flags.delimiter, "Cell delimiter: ',', ';', tab or blanks (default: found)")
-        ->type_name("CHAR");
-    command->add_option("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)")->type_name("CHAR");
-    addCountOption(command, "--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)");
-    addCountOption(command, "--channel", flags.channel, 1,
-                   "Channel of an audio file or a binary capture, from 1 (default 1)");
-    addAllowTruncated(command, flags.allowTruncated);
-    addCaptureOptions(command, flags);
+void addReadOptions(OptionList& options, ReadFlags& flags) {
+    options.text("--delimiter", flags.delimiter, "Cell delimiter: ',', ';', tab or blanks (default: found)", "CHAR")
+        .reading();
+    options.text("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)", "CHAR").reading();
+    options.count("--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)").reading();
+    options.count("--channel", flags.channel, 1, "Channel of an audio file or a binary capture, from 1 (default 1)")
+        .reading();
+    addAllowTruncated(options, flags.allowTruncated);
+    addCaptureOptions(options, flags);
+    addTimeBaseOptions(options, flags);
 }
 
-void addCaptureOptions(CLI::App* command, ReadFlags& flags) {
-    command
-        ->add_option("--format", flags.format,
-                     "Read a raw sample dump of this sample type (a raw dump is never told by its content)")
-        ->check(CLI::IsMember({"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"}));
-    command->add_option("--endian", flags.endian, "Byte order of a raw dump's samples (default little)")
-        ->check(CLI::IsMember({"little", "big"}));
-    addCountOption(command, "--header-bytes", flags.headerBytes, "Bytes before a raw dump's first sample (default 0)");
-    addNumberOption(command, "--scale", flags.scale, "Each raw sample times this (default 1), ...");
-    addNumberOption(command, "--offset", flags.offset, "... plus this (default 0)");
-    addCountOption(command, "--interleaved", flags.interleaved,
-                   "Channels of a raw dump, frame after frame (default 1)");
-    command->add_option("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)")
-        ->type_name("PATH");
+void addCaptureOptions(OptionList& options, ReadFlags& flags) {
+    options
+        .choice("--format", flags.format, {"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"},
+                "Read a raw sample dump of this sample type (a raw dump is never told by its content)")
+        .reading();
+    options.choice("--endian", flags.endian, {"little", "big"}, "Byte order of a raw dump's samples (default little)")
+        .reading();
+    options.count("--header-bytes", flags.headerBytes, "Bytes before a raw dump's first sample (default 0)").reading();
+    options.number("--scale", flags.scale, "Each raw sample times this (default 1), ...").reading();
+    options.number("--offset", flags.offset, "... plus this (default 0)").reading();
+    options.count("--interleaved", flags.interleaved, "Channels of a raw dump, frame after frame (default 1)")
+        .reading();
+    options.text("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)", "PATH")
+        .reading();
 }
 
-void addTimeBaseOptions(CLI::App* command, ReadFlags& flags) {
-    addNumberOption(command, "--dt", flags.dt, "Seconds per sample of a binary capture (over what the file says)");
-    addNumberOption(command, "--rate", flags.rate, "Samples per second of a binary capture (Hz; or --dt)");
+void addTimeBaseOptions(OptionList& options, ReadFlags& flags) {
+    options
+        .number("--dt", flags.dt,
+                "Seconds per sample, over what the file says (a binary capture: its time base; default: the "
+                "file's)", "SECONDS")
+        .reading();
+    options.number("--rate", flags.rate, "Samples per second, the same as --dt 1/RATE (Hz)", "HZ").reading();
 }
 
-void addAllowTruncated(CLI::App* command, bool& allowTruncated) {
-    command->add_flag("--allow-truncated", allowTruncated,
-                      "Read the frames an audio file cut short holds, with a warning (default: refuse the file)");
+void addAllowTruncated(OptionList& options, bool& allowTruncated) {
+    options
+        .flag("--allow-truncated", allowTruncated,
+              "Read the frames an audio file cut short holds, with a warning (default: refuse the file)")
+        .reading();
+}
+
+std::string intervalOption(const ReadFlags& flags) { return flags.rate ? "--rate" : "--dt"; }
+
+std::optional<double> givenInterval(const ReadFlags& flags, const ColumnsFile& file) {
+    if (!flags.dt && !flags.rate) return std::nullopt;
+    if (file.sampleRate > 0 && file.timeBase.statement == intervalOption(flags)) return std::nullopt;
+    return flags.dt ? *flags.dt : 1 / *flags.rate;
+}
+
+void refuseSameColumn(const ColumnsFile& file, std::size_t x, std::size_t y) {
+    if (x == y)
+        throw UsageError("--x and --y name the same column (" + std::to_string(columnNumber(file, x)) +
+                         "): --x is the abscissa, --y the values");
 }
 
 ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
@@ -98,11 +149,9 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.offset = flags.offset;
     options.interleaved = flags.interleaved;
     options.dataset = flags.dataset;
-    options.dt = flags.dt;
-    options.rate = flags.rate;
     options.rawValues = flags.rawValues;
     try {
-        ColumnsFile file = readColumns(path, options);
+        ColumnsFile file = readWithTimeBase(path, flags, options);
         if (flags.channel != 0 && file.firstLine > 0)
             throw UsageError("--channel: " + path +
                              " is a text file; --channel chooses a channel of an audio file or a binary capture");
@@ -158,7 +207,11 @@ const ColumnsFile& cachedInput(ColumnsCache& cache, const std::string& path) {
     if (found != cache.files.end()) return found->second;
     ReadFlags flags = cache.read;
     flags.rawValues = true;
-    return cache.files.emplace(path, readInput(path, flags)).first->second;
+    ColumnsFile file = readInput(path, flags);
+    // The entry points take columns as they are: a time base is only a capture's.
+    if (givenInterval(flags, file))
+        throw UsageError(intervalOption(flags) + ": " + path + " is no binary capture, whose time base it gives");
+    return cache.files.emplace(path, std::move(file)).first->second;
 }
 
 }  // namespace quillet::cli

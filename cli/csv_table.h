@@ -4,13 +4,12 @@
 // read once however often they are named.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "cli/option_list.h"
 #include "quillet/columns_file.h"
 
 namespace quillet::cli {
@@ -31,21 +30,37 @@ struct ReadFlags {
     std::optional<double> offset;
     std::optional<std::int64_t> interleaved;
     std::string dataset;
+    // --dt or --rate: a binary capture's time base, which the reader takes
+    // (over what the file says); of any other file, and of standard input,
+    // the sample interval the command measures with (givenInterval).
     std::optional<double> dt;
     std::optional<double> rate;
 };
 
-// --delimiter, --decimal, --skip-rows, --channel, --allow-truncated and the
-// options of binary captures (addCaptureOptions).
-void addReadOptions(CLI::App* command, ReadFlags& flags);
+// --delimiter, --decimal, --skip-rows, --channel, --allow-truncated, the
+// options of binary captures (addCaptureOptions) and --dt and --rate.
+void addReadOptions(OptionList& options, ReadFlags& flags);
 // --format, --endian, --header-bytes, --scale, --offset, --interleaved,
 // --dataset.
-void addCaptureOptions(CLI::App* command, ReadFlags& flags);
-// --dt and --rate of a binary capture, for a command that has no time base
-// options of its own.
-void addTimeBaseOptions(CLI::App* command, ReadFlags& flags);
+void addCaptureOptions(OptionList& options, ReadFlags& flags);
+// --dt and --rate (not both).
+void addTimeBaseOptions(OptionList& options, ReadFlags& flags);
 // --allow-truncated, for a command whose files take none of the text options (call).
-void addAllowTruncated(CLI::App* command, bool& allowTruncated);
+void addAllowTruncated(OptionList& options, bool& allowTruncated);
+
+// The sample interval the command applies itself: --dt, or 1 / --rate,
+// unless the reader made them the file's time column; none when neither is
+// given.
+std::optional<double> givenInterval(const ReadFlags& flags, const ColumnsFile& file);
+// "--dt" or "--rate", whichever is given.
+std::string intervalOption(const ReadFlags& flags);
+
+// UsageError when the abscissa and a column of values are one column.
+void refuseSameColumn(const ColumnsFile& file, std::size_t x, std::size_t y);
+
+// The delimiter --delimiter names: ',', ';', tab or blanks (a tab or a blank
+// as themselves too); none for an empty text (found by the reader).
+std::optional<char> delimiterOf(const std::string& text);
 
 // The columns of `path` ("-": standard input); a fault of the file or of the
 // options is a UsageError naming the file and line, or the option (and the

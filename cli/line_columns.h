@@ -12,8 +12,12 @@ struct LineColumns {
     ResultArray<double> x;  // empty when the file has no x column
     ResultArray<double> y;
     bool hasX;
-    double sampleInterval = 0;  // without an x column: x = k sampleInterval, the file's; 0 for none
+    double sampleInterval = 0;  // without an x column: x = k sampleInterval (--dt, --rate, the file's); 0 for none
 };
+
+// FILE, --x, --y, the read options (--dt and --rate among them), --json and
+// --digits.
+void addLineOptions(OptionList& options, LineOptions& line);
 
 // The columns; for the text output, the time base they give is noted
 // (noteTimeBase).

@@ -20,16 +20,18 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
 
 }  // namespace
 
-std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs,
-                                            std::optional<double> givenInterval) {
-    if (givenInterval && !options.t.empty()) throw UsageError("--dt: --t names the column of instants already");
+std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs) {
+    const std::string given = intervalOption(options.read);
+    if ((options.read.dt || options.read.rate) && !options.t.empty())
+        throw UsageError(given + ": --x names the column of instants already");
     ColumnsFile file = readInput(options.file, options.read);
+    const std::optional<double> givenInterval = cli::givenInterval(options.read, file);
     const bool audio = file.sampleRate > 0;
     const std::optional<size_t> fileTime = audio ? std::nullopt : defaultTimeColumn(file);
-    // --dt wins over the interval the file states, not over the instants it writes.
+    // The interval given wins over the one the file states, not over the instants it writes.
     if (givenInterval && fileTime && !file.timeBase.fromSequence)
-        throw UsageError("--dt: the file has a t column already");
-    // --t, else --dt, else the file's time column or stated interval.
+        throw UsageError(given + ": the file has a t column already");
+    // --x, else --dt or --rate, else the file's time column or stated interval.
     const std::optional<size_t> t = !options.t.empty() ? columnOf(file, options.t)
                                     : givenInterval    ? std::nullopt
                                                        : fileTime;
@@ -39,7 +41,7 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         time.timeBase = timeColumnText(file, *t);
     } else if (givenInterval) {
         time.sampleInterval = *givenInterval;
-        time.timeBase = perSample(*givenInterval, "--dt");
+        time.timeBase = perSample(*givenInterval, given);
     } else if (file.timeBase.interval > 0) {
         time.sampleInterval = file.timeBase.interval;
         time.timeBase = perSampleOfFile(file);
@@ -47,10 +49,12 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         time.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
     std::vector<size_t> columns;
-    for (const std::string& x : xs)
+    for (const std::string& x : xs) {
         columns.push_back(!x.empty() ? columnOf(file, x)
                           : audio    ? channelColumn(file, options.read)
-                                     : defaultSampleColumn(file, fileTime));
+                                     : defaultSampleColumn(file, t ? t : fileTime));
+        if (t) refuseSameColumn(file, *t, columns.back());
+    }
     std::vector<PulseSamples> channels;
     for (size_t c = 0; c < columns.size(); ++c) {
         channels.push_back(time);

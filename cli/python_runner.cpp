@@ -1,5 +1,6 @@
 #include "cli/python_runner.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,36 +31,41 @@ fs::path packageFolder() {
 
 }  // namespace
 
-int runPythonPart(const std::vector<std::string>& args) {
+int runPython(const std::vector<std::string>& args) {
+    std::cout.flush();
+    std::cerr.flush();
     const fs::path folder = packageFolder();
-    if (!folder.empty()) {
-        const char* existing = std::getenv("PYTHONPATH");
-        std::string path = folder.string();
-        if (existing != nullptr && *existing != '\0') path += std::string(":") + existing;
-        setenv("PYTHONPATH", path.c_str(), 1);
-    }
     std::vector<std::string> words{QUILLET_PYTHON_INTERPRETER, "-m", "quillet"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    std::cerr << "quillet: cannot run " << QUILLET_PYTHON_INTERPRETER << ": " << std::strerror(errno) << "\n";
-    return 1;
-}
-
-int runPythonPartAndWait(const std::vector<std::string>& args) {
-    std::cout.flush();
-    std::cerr.flush();
+    // Ctrl-C reaches the child too, which tells it ("interrupted") and ends.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &previous);
     const pid_t child = fork();
-    if (child < 0) {
+    if (child == 0) {
+        sigaction(SIGINT, &previous, nullptr);
+        if (!folder.empty()) {
+            const char* existing = std::getenv("PYTHONPATH");
+            std::string path = folder.string();
+            if (existing != nullptr && *existing != '\0') path += std::string(":") + existing;
+            setenv("PYTHONPATH", path.c_str(), 1);
+        }
+        execv(argv[0], argv.data());
         std::cerr << "quillet: cannot run " << QUILLET_PYTHON_INTERPRETER << ": " << std::strerror(errno) << "\n";
-        return 1;
+        std::cerr.flush();
+        _exit(1);
     }
-    if (child == 0) _exit(runPythonPart(args));
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return 1;
+    bool waited = child > 0;
+    if (!waited) std::cerr << "quillet: cannot run " << QUILLET_PYTHON_INTERPRETER << ": " << std::strerror(errno) << "\n";
+    while (waited && waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) waited = false;
+    sigaction(SIGINT, &previous, nullptr);
+    if (!waited) return 1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return 130;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

@@ -2,35 +2,38 @@
 
 #include <cmath>
 
+#include "cli/command_table.h"
 #include "cli/csv_table.h"
 #include "cli/numbers.h"
 #include "cli/time_base.h"
-#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
 
 namespace quillet::cli {
 namespace {
 
-void refuseGiven(const std::vector<const CLI::Option*>& options, const std::string& reason) {
-    for (const CLI::Option* option : options)
-        if (option->count() > 0) throw UsageError(option->get_name() + ": " + reason);
+void refuseGiven(const std::vector<const OptionDecl*>& options, const std::string& reason) {
+    for (const OptionDecl* option : options)
+        if (!option->given.empty()) throw UsageError(option->name() + ": " + reason);
 }
 
 // The samples: the --y column, else an audio file's channel (--channel), or
-// the first column that is not the file's time column. Their rate: --rate,
-// else the file's (an audio file's, or one a text file states).
+// the first column that is not the file's time column. Their rate: --rate
+// (or 1 / --dt), else the file's (an audio file's, or one a file states).
 InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile& file) {
     const bool audio = file.sampleRate > 0;
     const size_t column = !o.y.empty() ? columnOf(file, o.y)
                           : audio      ? channelColumn(file, o.read)
                                        : defaultSampleColumn(file, defaultTimeColumn(file));
-    if (audio && o.rate) throw UsageError("--rate: an audio file gives its own rate");
+    const std::optional<double> given = givenInterval(o.read, file);
+    if (audio && given) throw UsageError(intervalOption(o.read) + ": an audio file gives its own rate");
     const bool stated = file.timeBase.interval > 0;
-    if (!audio && !o.rate && !stated)
-        throw UsageError(o.file + ": samples need --rate (samples per second; the file states none)");
-    const double rate = audio ? file.sampleRate : o.rate ? *o.rate : 1.0 / file.timeBase.interval;
-    if (!o.json) noteTimeBase(o.rate ? perSample(1.0 / rate, "--rate") : perSampleOfFile(file));
+    if (!audio && !given && !stated)
+        throw UsageError(o.file + ": samples need --rate (samples per second; the file states none) or --dt");
+    const double rate = audio   ? file.sampleRate
+                        : given ? (o.read.rate ? *o.read.rate : 1.0 / *given)
+                                : 1.0 / file.timeBase.interval;
+    if (!o.json) noteTimeBase(given ? perSample(*given, intervalOption(o.read)) : perSampleOfFile(file));
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
         return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw,
@@ -48,42 +51,45 @@ std::string refusalOf(const OptionError& error, const SpectrumInputOptions& o) {
     return error.messageFor(key == "fs" ? "--rate" : commandLineOptionOf(key));
 }
 
-void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& o, const std::string& plotWhat) {
-    command
-        ->add_option("file", o.file,
-                     "Text table of a spectrum (columns f and y), of samples with --samples, an audio file "
-                     "(WAV, FLAC, AIFF: samples), a binary capture (samples when it states its rate; a spectrum or, with "
-                     "--samples, samples otherwise), or - for standard input")
-        ->required();
-    o.spectrumFileOnly.push_back(command->add_option("--f", o.f, "f column: number (from 1) or name (default 1)"));
-    command->add_option("--y", o.y,
-                        "y column of a spectrum (default 2), or the samples' column (default: the first that is "
-                        "not the file's time column: 1, or 2 with 2+ columns)");
-    command->add_flag("--samples", o.samples,
-                      "The text file holds samples; their spectrum is measured (implied when the file states its "
-                      "sample rate or interval)");
-    addReadOptions(command, o.read);
+void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const std::string& plotWhat) {
+    options.positional("file", o.file,
+                       "Text table of a spectrum (columns f and y), of samples with --samples, an audio file "
+                       "(WAV, FLAC, AIFF: samples), a binary capture (samples when it states its rate; a spectrum or, "
+                       "with --samples, samples otherwise), or - for standard input");
+    o.spectrumFileOnly.push_back(
+        &options.text("--x,--f", o.f, "Frequency column f: number (from 1) or name (default 1)", "COLUMN").reading());
+    options
+        .text("--y", o.y,
+              "Column of the values y of a spectrum (default 2), or of the samples (default: the first that is not "
+              "the file's time column: 1, or 2 with 2+ columns)",
+              "COLUMN")
+        .reading();
+    options.flag("--samples", o.samples,
+                 "The text file holds samples; their spectrum is measured (implied when the file states its sample "
+                 "rate or interval)")
+        .reading();
+    addReadOptions(options, o.read);
     SpectrumOptions& s = o.spectrum;
     o.samplesOnly = {
-        addNumberOption(command, "--rate", o.rate, "Samples per second of text samples, over the rate the file states (Hz; an audio file has its own)"),
-        command->add_option("--window", s.window, "Window of the spectrum of samples (default hann)")
-            ->check(CLI::IsMember({"rectangular", "hann", "flattop", "blackmanharris", "kaiser"})),
-        addNumberOption(command, "--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
-        command->add_option("--detrend", s.detrend, "constant: each segment's mean removed (default); none")
-            ->check(CLI::IsMember({"constant", "none"})),
-        addNumberOption(command, "--segment-length", s.segmentLength,
-                        "Samples per segment, combined by --average (Welch's method; default: the whole record)", "COUNT"),
-        addNumberOption(command, "--overlap", s.overlap,
-                        "Samples shared by successive segments (default: half a segment)", "COUNT"),
-        command
-            ->add_option("--average", s.average,
-                         "How the segments' spectra are combined, bin by bin: mean (default), median (over its "
-                         "bias), max (max-hold), min")
-            ->check(CLI::IsMember({"mean", "median", "max", "min"})),
+        options.find("--rate"),
+        options.find("--dt"),
+        &options.choice("--window", s.window, {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"},
+                        "Window of the spectrum of samples (default hann)"),
+        &options.number("--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
+        &options.choice("--detrend", s.detrend, {"constant", "none"},
+                        "constant: each segment's mean removed (default); none"),
+        &options.number("--segment-length", s.segmentLength,
+                        "Samples per segment, combined by --average (Welch's method; default: the whole record)",
+                        "COUNT"),
+        &options.number("--overlap", s.overlap, "Samples shared by successive segments (default: half a segment)",
+                        "COUNT"),
+        &options.choice("--average", s.average, {"mean", "median", "max", "min"},
+                        "How the segments' spectra are combined, bin by bin: mean (default), median (over its bias), "
+                        "max (max-hold), min"),
     };
-    command->add_option("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file")
-        ->type_name("FILE.png");
-    command->add_flag("--json", o.json, "Write JSON");
+    options.text("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file", "FILE.png")
+        .output();
+    addOutputOptions(options, o.json);
 }
 
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
@@ -97,13 +103,14 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
         throw UsageError(o.file + ": a spectrum needs two columns, f and y");
     const size_t f = o.f.empty() ? 0 : columnOf(file, o.f);
     const size_t y = o.y.empty() ? 1 : columnOf(file, o.y);
+    refuseSameColumn(file, f, y);
     return InputSpectrum{{file.columns[f].begin(), file.columns[f].end()},
                          {file.columns[y].begin(), file.columns[y].end()}, false, NAN};
 }
 
-void addBandOptions(CLI::App* command, BandOptions& o) {
-    addNumberOption(command, "--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
-    addNumberOption(command, "--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
+void addBandOptions(OptionList& options, BandOptions& o) {
+    options.number("--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
+    options.number("--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
 }
 
 std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
@@ -125,17 +132,17 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
     return {f1, f2};
 }
 
-void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& o, const std::string& plotWhat) {
-    addSpectrumInputOptions(command, o.input, plotWhat);
-    addNumberOption(command, "--rbw", o.rbw,
-                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the "
-                    "window's equivalent noise bandwidth)");
-    std::vector<const CLI::Option*>& fileOnly = o.input.spectrumFileOnly;
-    fileOnly.push_back(command->add_flag("--power-spectrum", o.form.powerSpectrum,
-                                         "y holds powers per rbw, not densities (power / rbw)"));
-    fileOnly.push_back(command->add_flag("--db", o.form.db, "y is in dB (10 log10 of the linear values)"));
-    fileOnly.push_back(command->add_flag("--two-sided", o.form.twoSided,
-                                         "f spans negative and positive frequencies (the negative half is dropped)"));
+void addDistortionInputOptions(OptionList& options, DistortionInputOptions& o, const std::string& plotWhat) {
+    addSpectrumInputOptions(options, o.input, plotWhat);
+    options.number("--rbw", o.rbw,
+                   "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the window's "
+                   "equivalent noise bandwidth)");
+    std::vector<const OptionDecl*>& fileOnly = o.input.spectrumFileOnly;
+    fileOnly.push_back(
+        &options.flag("--power-spectrum", o.form.powerSpectrum, "y holds powers per rbw, not densities (power / rbw)"));
+    fileOnly.push_back(&options.flag("--db", o.form.db, "y is in dB (10 log10 of the linear values)"));
+    fileOnly.push_back(&options.flag("--two-sided", o.form.twoSided,
+                                     "f spans negative and positive frequencies (the negative half is dropped)"));
 }
 
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {

@@ -4,8 +4,6 @@
 // readInput (cli/csv_table.h).
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <cmath>
 #include <optional>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "cli/option_list.h"
 #include "cli/usage_error.h"
 #include "quillet/distortion.h"
 #include "quillet/options.h"
@@ -22,22 +21,21 @@ namespace quillet::cli {
 
 struct SpectrumInputOptions {
     std::string file;      // "-": standard input
-    std::string f;         // spectrum file: f column, 1-based index or header name (default 1)
+    std::string f;         // spectrum file: f column (--x), 1-based index or header name (default 1)
     std::string y;         // y column (default 2), or the samples' column (default: the first not of time)
     bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file or a stated rate)
-    ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel
-    std::optional<double> rate;  // text samples: samples per second, over the rate the file states
+    ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel; --rate or --dt of samples
     SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap, average
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;
     // The options that only a record of samples or only a spectrum file can
     // take, to refuse them for the other.
-    std::vector<const CLI::Option*> samplesOnly;
-    std::vector<const CLI::Option*> spectrumFileOnly;
+    std::vector<const OptionDecl*> samplesOnly;
+    std::vector<const OptionDecl*> spectrumFileOnly;
 };
 
-// The options above; `plotWhat` says what --plot marks.
-void addSpectrumInputOptions(CLI::App* command, SpectrumInputOptions& options, const std::string& plotWhat);
+// The options above, --json and --digits; `plotWhat` says what --plot marks.
+void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& input, const std::string& plotWhat);
 
 struct InputSpectrum {
     std::vector<double> f;
@@ -48,7 +46,7 @@ struct InputSpectrum {
 };
 
 // Throws UsageError for a file fault or an option that does not fit the
-// input (a --window without samples, text samples without --rate).
+// input (a --window without samples, text samples without --rate or --dt).
 InputSpectrum readSpectrumInput(const SpectrumInputOptions& options);
 
 // The message of a refused argument of the spectrum or its measurement: the
@@ -71,7 +69,7 @@ auto measureSpectrum(const SpectrumInputOptions& options, Measure&& measure) -> 
 struct BandOptions {
     std::optional<double> f1, f2;
 };
-void addBandOptions(CLI::App* command, BandOptions& options);
+void addBandOptions(OptionList& options, BandOptions& band);
 // f1 and f2; the first and last bin frequency where not given (UsageError
 // when that leaves f2 not above f1: a spectrum of one bin, or descending).
 std::array<double, 2> bandOf(const BandOptions& options, const InputSpectrum& spectrum);
@@ -82,7 +80,7 @@ struct DistortionInputOptions {
     std::optional<double> rbw;  // a spectrum file needs it; samples: the window's noise bandwidth
     SpectrumForm form;
 };
-void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& options, const std::string& plotWhat);
+void addDistortionInputOptions(OptionList& options, DistortionInputOptions& input, const std::string& plotWhat);
 
 // The spectrum and its rbw. A spectrum formed from samples is a linear,
 // one-sided density, so --power-spectrum, --db and --two-sided are refused.

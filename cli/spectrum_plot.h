@@ -1,7 +1,6 @@
-// --plot FILE.png of the spectral and distortion subcommands: the drawing is
-// made by the Python package's quillet.plot.spectrum (Debian's
-// python3-matplotlib), run as `python3 -m quillet plot-spectrum JSON PNG`
-// with the measured spectrum and what to mark in a temporary JSON file.
+// --plot FILE.png of the spectral and distortion subcommands, drawn by the
+// Python package's quillet.plot.spectrum (cli/drawing.h) from the measured
+// spectrum and what the command marks.
 #pragma once
 
 #include <string>
@@ -16,8 +15,7 @@ namespace quillet::cli {
 // the names of quillet.plot.spectrum's keywords.
 nlohmann::ordered_json drawingOf(const InputSpectrum& spectrum);
 
-// Draws into `png`; throws std::runtime_error when the drawing is not made
-// (the Python part says why on standard error).
+// Draws into `png`; throws std::runtime_error when the drawing is not made.
 void drawSpectrum(const std::string& png, const nlohmann::ordered_json& drawing);
 
 }  // namespace quillet::cli

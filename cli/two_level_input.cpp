@@ -4,33 +4,35 @@
 #include <stdexcept>
 
 #include "cli/numbers.h"
-#include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
 #include "quillet/sample_error.h"
 
 namespace quillet::cli {
 
-void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& o, bool xColumn) {
-    command->add_option("file", o.input.file,
-                        "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
-                        "audio file (WAV, FLAC, AIFF), a binary capture (.npy, .npz, .sr, HDF5; a raw dump with --format), "
-                        "or - for standard input")
-        ->required();
-    command->add_option("--dt", o.dt, "Sample interval, over the one the file states or its sequence column (default: the file's, else 1: t = 0, 1, 2, ...)");
-    command->add_option("--t", o.input.t, "t column, index from 1 or header name (default 1 with 2+ columns)");
-    if (xColumn) command->add_option("--x", o.input.x, "x column (default 2, or 1 for a one-column file)");
-    addReadOptions(command, o.input.read);
-    addNumberOption(command, "--rate", o.input.read.rate, "Samples per second of a binary capture (Hz; over what the file says)");
-    command->add_flag("--steps", o.input.steps,
-                      "Rows are value changes that hold until the next row (logic-analyser exports)");
-    command->add_option("--state-levels", o.stateLevels,
-                        "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)");
-    command->add_option("--tolerance", o.tolerance, "State band half-width, % of the amplitude (default 2)");
-    command->add_option("--ref-levels", o.refLevels,
-                        "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)");
-    command->add_option("--x-lim", o.xLim,
-                        "START,END of the window the readouts count, START at most END (default: the whole record)");
+void addTwoLevelOptions(OptionList& options, TwoLevelOptions& o, bool yColumn) {
+    options.positional("file", o.input.file,
+                       "Text table (one column x, or columns t,x; a scope's or logic analyser's export), an "
+                       "audio file (WAV, FLAC, AIFF), a binary capture (.npy, .npz, .sr, HDF5; a raw dump with --format), "
+                       "or - for standard input");
+    options.text("--x,--t", o.input.t, "Column of the instants t: index from 1 or header name (default 1 with 2+ columns)",
+                 "COLUMN")
+        .reading();
+    if (yColumn)
+        options.text("--y", o.input.x, "Column of the samples (default 2, or 1 for a one-column file)", "COLUMN")
+            .reading();
+    addReadOptions(options, o.input.read);
+    options.flag("--steps", o.input.steps, "Rows are value changes that hold until the next row (logic-analyser exports)")
+        .reading();
+    options.numbers("--state-levels", o.stateLevels, 2,
+                    "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)", "LOW,HIGH");
+    options.numbers("--tolerance", o.tolerance, 1, "State band half-width, % of the amplitude (default 2)", "NUMBER");
+    options.numbers("--ref-levels", o.refLevels, 3,
+                    "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)",
+                    "LOWER,MIDDLE,UPPER");
+    options.numbers("--x-lim", o.xLim, 2,
+                    "START,END of the window the readouts count, START at most END (default: the whole record)",
+                    "START,END");
 }
 
 double numberOption(const std::string& option, const std::string& text) {
@@ -65,8 +67,7 @@ void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b) {
 PulseSamples samplesOf(const TwoLevelOptions& o) { return std::move(channelsOf(o, {o.input.x}).front()); }
 
 std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector<std::string>& xs) {
-    std::vector<PulseSamples> channels = readPulseChannels(
-        o.input, xs, o.dt.empty() ? std::nullopt : std::optional<double>(numberOption("--dt", o.dt)));
+    std::vector<PulseSamples> channels = readPulseChannels(o.input, xs);
     for (PulseSamples& samples : channels) {
         if (o.input.steps) {
             if (samples.t.empty()) throw UsageError("--steps: the rows need a t column");
@@ -76,14 +77,9 @@ std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector
     return channels;
 }
 
-double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples) {
-    return o.dt.empty() ? samples.sampleInterval : numberOption("--dt", o.dt);
-}
-
-std::vector<double> instantsOf(const TwoLevelOptions& o, const PulseSamples& samples) {
+std::vector<double> instantsOf(const PulseSamples& samples) {
     if (!samples.t.empty()) return std::vector<double>(samples.t.begin(), samples.t.end());
-    const double interval = intervalOf(o, samples);
-    const double dt = interval > 0 ? interval : 1.0;
+    const double dt = samples.sampleInterval > 0 ? samples.sampleInterval : 1.0;
     std::vector<double> t(samples.x.size());
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * dt;
     return t;
@@ -96,7 +92,7 @@ void rethrowForCommandLine(const TwoLevelOptions& o, const std::vector<PulseSamp
         const std::string& key = error.key();
         const bool samples = key == "x" || key == "x1" || key == "x2";
         throw UsageError(error.messageFor(samples                    ? o.input.file
-                                          : key == "sample_interval" ? "--dt"
+                                          : key == "sample_interval" ? intervalOption(o.input.read)
                                                                      : commandLineOptionOf(key)));
     } catch (const SampleError& error) {
         const size_t channel = error.samples() == "x2" ? 1 : 0;

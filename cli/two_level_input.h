@@ -3,12 +3,11 @@
 // the window, and the spelling of their errors for the command line.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <string>
 #include <vector>
 
+#include "cli/option_list.h"
 #include "cli/pulse_input.h"
 #include "quillet/bilevel_metrics.h"
 
@@ -16,17 +15,16 @@ namespace quillet::cli {
 
 struct TwoLevelOptions {
     PulseInputOptions input;
-    std::string dt;           // sample interval of a file without a t column
     std::string stateLevels;  // "LOW,HIGH"; empty: estimated
     std::string tolerance = "2";
     std::string refLevels = "10,50,90";
     std::string xLim;         // "START,END"; empty: the whole record
 };
 
-// FILE, --dt, --t, --x (unless the command chooses its columns otherwise),
-// the read options, --rate of a binary capture, --steps, --state-levels, --tolerance, --ref-levels and
-// --x-lim.
-void addTwoLevelOptions(CLI::App* command, TwoLevelOptions& options, bool xColumn = true);
+// FILE, --x (the t column; --t), --y (the samples, unless the command
+// chooses its columns otherwise), the read options with --dt and --rate,
+// --steps, --state-levels, --tolerance, --ref-levels and --x-lim.
+void addTwoLevelOptions(OptionList& options, TwoLevelOptions& level, bool yColumn = true);
 
 // A number, or N numbers separated by commas; UsageError naming the option.
 double numberOption(const std::string& option, const std::string& text);
@@ -40,15 +38,12 @@ void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b);
 // channelsOf: those of several x columns.
 PulseSamples samplesOf(const TwoLevelOptions& o);
 std::vector<PulseSamples> channelsOf(const TwoLevelOptions& o, const std::vector<std::string>& xs);
-// The sample interval of a file without instants: --dt, a WAV file's rate,
-// or none (0).
-double intervalOf(const TwoLevelOptions& o, const PulseSamples& samples);
 // The instants the measurement uses: the file's, or k dt (dt = 1 without
 // one), formed as the C++ API forms them.
-std::vector<double> instantsOf(const TwoLevelOptions& o, const PulseSamples& samples);
+std::vector<double> instantsOf(const PulseSamples& samples);
 
 // Inside a catch block: an OptionError as a usage error naming the option as
-// typed (the file for the samples, --dt for the sample interval), a
+// typed (the file for the samples, --dt or --rate for the sample interval), a
 // SampleError as a measurement error naming the file's row and column (of
 // the channel x or x1, or x2: channels[0] or [1]); others as they are.
 [[noreturn]] void rethrowForCommandLine(const TwoLevelOptions& o, const std::vector<PulseSamples>& channels);

@@ -1,29 +1,23 @@
-"""``python3 -m quillet batch ...``, ``plot-pulse ...``, ``plot-jitter ...`` and ``plot-spectrum ...``:
-the parts of the command-line tool that are written in Python (the ``quillet``
-program runs them this way)."""
+"""``python3 -m quillet batch -- REQUEST.json`` and ``plot KIND -- DRAWING.json
+FILE``: the parts of the command-line tool that are written in Python. The
+``quillet`` program reads and checks the command line and runs them this
+way, with what it read (and for ``plot``, what it measured) in a JSON file."""
 
 import sys
 
 
 def main(argv) -> int:
-    if argv and argv[0] == "plot-pulse":
+    if argv and argv[0] == "plot":
         from .plot._command import main as plot_main
 
         return plot_main(argv[1:])
-    if argv and argv[0] == "plot-jitter":
-        from .plot._jitter_command import main as plot_jitter_main
+    if argv and argv[0] == "batch":
+        from ._batch_cli import main as batch_main
 
-        return plot_jitter_main(argv[1:])
-    if argv and argv[0] == "plot-spectrum":
-        from .plot._spectrum_command import main as plot_spectrum_main
-
-        return plot_spectrum_main(argv[1:])
-    if not argv or argv[0] != "batch":
-        print("usage: python3 -m quillet batch MEASUREMENT FILE... [options]", file=sys.stderr)
-        return 2
-    from ._batch_cli import main as batch_main
-
-    return batch_main(argv[1:])
+        return batch_main(argv[1:])
+    print("usage: quillet batch MEASUREMENT FILE... [options] (this module is the quillet program's)",
+          file=sys.stderr)
+    return 2
 
 
 if __name__ == "__main__":

@@ -1,6 +1,5 @@
 """``quillet batch``: one measurement over many files, as a table."""
 
-import argparse
 import contextlib
 import functools
 import json
@@ -17,64 +16,58 @@ from . import batch
 _FAILURES_SHOWN = 5
 
 
-def _parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
-        prog="quillet batch",
-        description="Measure every FILE (CSV, WAV, FLAC, AIFF) with one measurement, on the cores of this "
-                    "machine or on a dask.distributed cluster, and write one row per file.",
-        epilog="Example: quillet batch find_peaks 'captures/*.csv' --min-height 0.5 --workers 4 "
-               "--out peaks.csv\nA file with one column is the signal; with more, the first column is the "
-               "abscissa and the second the signal. A file that cannot be read or measured gets its error in "
-               "the error column; the others are still measured, and the table is written.\n"
-               "Exit status: 0 when every file was measured (or with --allow-failures), 1 when a measurement "
-               "failed, the table could not be written or the local cluster did not start, 2 when a file could "
-               "not be read, an option was wrong or on another usage error.",
-        formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("measurement", choices=batch.measurements(), help="the measurement")
-    parser.add_argument("files", nargs="+", metavar="FILE", help="files or glob patterns")
-    parser.add_argument("--scheduler", metavar="ADDRESS",
-                        help="a running scheduler, e.g. tcp://host:8786 (default: a local cluster)")
-    parser.add_argument("--workers", type=_worker_count, metavar="N",
-                        help="local worker processes (default: one per core)")
-    parser.add_argument("--out", metavar="FILE", help="results.csv (CSV) or results.json (JSON Lines); "
-                                                      "default: CSV on standard output")
-    parser.add_argument("--no-progress", action="store_true", help="no progress bar")
-    parser.add_argument("--allow-failures", action="store_true",
-                        help="exit status 0 also when files failed (they are still told on standard error)")
-    parser.add_argument("--summary", action="store_true",
-                        help="write the statistics of each readout over all files instead (pulse)")
-    parser.add_argument("--allow-truncated", action="store_true",
-                        help="read what an audio file cut short holds (told on standard error and in the column "
-                             "warning) instead of failing it")
-    group = parser.add_argument_group("options of the measurement")
-    seen = set()
-    for entry in batch.MEASUREMENTS.values():
-        for name, kind in entry.options.items():
-            if name not in seen:
-                seen.add(name)
-                _add_option(group, name, kind)
-    return parser
+class _UsageError(Exception):
+    """A mistake in the call, told as the tool's own line (exit status 2)."""
 
 
-def _worker_count(text: str) -> int:
-    try:
-        count = int(text)
-    except ValueError:
-        count = 0
-    if count < 1:
-        raise argparse.ArgumentTypeError(f"must be a whole number of at least 1, not {text!r}")
-    return count
+def _request(argv):
+    """The request the quillet program wrote: the measurement, the files,
+    its options (read and checked as its subcommand reads them) and the
+    batch's own."""
+    if len(argv) != 2 or argv[0] != "--":
+        raise _UsageError("usage: quillet batch MEASUREMENT FILE... [options]")
+    with open(argv[1]) as f:
+        return json.load(f)
 
 
-def _add_option(group, name: str, kind) -> None:
-    """--name-with-dashes: a flag for a bool, several numbers for a tuple."""
-    flag = _flag(name)
-    if kind is bool:
-        group.add_argument(flag, dest=name, action="store_true", default=None)
-    elif isinstance(kind, tuple):
-        group.add_argument(flag, dest=name, type=kind[0], nargs=len(kind), metavar=kind[0].__name__.upper())
-    else:
-        group.add_argument(flag, dest=name, type=kind, metavar=getattr(kind, "metavar", kind.__name__.upper()))
+def _numbers(value):
+    """A number of the request: JSON writes NaN and the infinities as strings."""
+    special = {"NaN": math.nan, "Infinity": math.inf, "-Infinity": -math.inf}
+    if isinstance(value, str) and value in special:
+        return special[value]
+    if isinstance(value, list):
+        return [_numbers(v) for v in value]
+    return value
+
+
+def _given_interval(measurement, options, reading):
+    """--dt or --rate as the measurement takes its sample interval: ``dt``
+    (pulse) or ``rate`` (the spectra of samples)."""
+    takes = batch.MEASUREMENTS[measurement].options
+    for name, other in (("dt", "rate"), ("rate", "dt")):
+        if name not in reading:
+            continue
+        value = reading.pop(name)
+        if name in takes:
+            options[name] = value
+        elif other in takes:
+            options[other] = 1 / value
+        else:
+            raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
+
+
+def _measurement_options(request):
+    measurement = request["measurement"]
+    options = {name: _numbers(value) for name, value in request["options"].items()}
+    reading = {name: _numbers(value) for name, value in request["read"].items()}
+    _given_interval(measurement, options, reading)
+    for name in options:
+        if name not in batch.MEASUREMENTS[measurement].options:
+            raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
+    for name in reading:
+        if name not in batch._READING:
+            raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
+    return measurement, {**{name: tuple(v) if isinstance(v, list) else v for name, v in options.items()}, **reading}
 
 
 def _json_value(value):
@@ -192,43 +185,36 @@ def _show_warning(show_others, message, category, *where, **more):
     print(f"quillet batch: warning: {text}", file=sys.stderr, flush=True)
 
 
-def _paths(parser, patterns):
+def _paths(patterns):
     paths = []
     for pattern in patterns:
         try:
             paths.extend(batch.expand_files(pattern))
         except FileNotFoundError:
-            parser.error(f"no file matches {pattern!r}")
+            raise _UsageError(f"no file matches {pattern!r}") from None
     return paths
 
 
 def main(argv) -> int:
-    parser = _parser()
-    args = parser.parse_args(argv)
-    problem = _out_problem(args.out)
-    if problem:
-        parser.error(problem)
-    options = {name: tuple(value) if isinstance(value, list) else value
-               for name in batch.MEASUREMENTS[args.measurement].options
-               if (value := getattr(args, name, None)) is not None}
-    if args.allow_truncated:
-        options["allow_truncated"] = True
-    unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress", "allow_failures", "allow_truncated",
-                                                            "summary")
-              and name not in options and getattr(args, name) is not None]
-    if unused:
-        parser.error(f"{args.measurement} takes no option {_flag(unused[0])}")
     try:
-        batch._check_summary(args.measurement, args.summary)
-    except ValueError as error:
-        parser.error(f"--{error}")
-    paths = _paths(parser, args.files)
+        request = _request(argv)
+        measurement, options = _measurement_options(request)
+        problem = _out_problem(request["out"])
+        if problem:
+            raise _UsageError(problem)
+        try:
+            batch._check_summary(measurement, request["summary"])
+        except ValueError as error:
+            raise _UsageError(f"--{error}") from None
+        paths = _paths(request["files"])
+    except _UsageError as error:
+        print(f"quillet batch: {error}", file=sys.stderr)
+        return 2
     try:
         with warnings.catch_warnings():
             warnings.showwarning = functools.partial(_show_warning, warnings.showwarning)
-            names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler,
-                                               workers=args.workers, progress=not args.no_progress, **options)
+            names, rows = batch._measured_rows(measurement, paths, scheduler=request["scheduler"],
+                                               workers=request["workers"], progress=request["progress"], **options)
     except (ConnectionError, ValueError) as error:
         print(f"quillet batch: {error}", file=sys.stderr)
         return 2
@@ -240,13 +226,14 @@ def main(argv) -> int:
         return 130
     _options_as_flags(rows)
     status = 0
+    out = request["out"]
     try:
         table = batch._table(names, rows)
-        _write(batch.summarize(table) if args.summary else table, args.out)
+        _write(batch.summarize(table) if request["summary"] else table, out)
     except OSError as error:
-        where = "standard output" if args.out is None else f"--out {args.out!r}"
+        where = "standard output" if out is None else f"--out {out!r}"
         print(f"quillet batch: cannot write the results to {where}: {error.strerror or error}", file=sys.stderr)
         status = 1
     _warnings(names, rows)
     failed = _failures(names, rows)
-    return max(status, 0 if args.allow_failures else failed)
+    return max(status, 0 if request["allow_failures"] else failed)

@@ -147,6 +147,47 @@ def _imd(signal, abscissa, *, rate=None, window="flattop"):
 
 
 _RECORDED_SPECTRUM = {"rate": float, "window": str}
+_SPECTRUM_OPTIONS = {"samples": bool, "rate": float, "window": str, "beta": float, "detrend": str,
+                     "segment_length": float, "overlap": float, "average": str}
+
+
+def _spectrum_input(signal, abscissa, rate, samples, spectrum_options):
+    """The density and frequencies a record gives: a spectrum file's columns
+    (the abscissa is f), or with ``samples`` (or a rate: an audio file's)
+    the spectrum of the samples as ``quillet.spectrum`` forms it."""
+    if samples or rate is not None:
+        found = quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
+        return found.pxx, found.f
+    if abscissa is None:
+        raise ValueError("a spectrum needs two columns, f and y")
+    return signal, abscissa
+
+
+def _band(f, f1, f2):
+    """f1 and f2, the first and last bin where not given."""
+    return (f[0] if f1 is None else f1), (f[-1] if f2 is None else f2)
+
+
+def _channel_power(signal, abscissa, *, rate=None, samples=False, f1=None, f2=None, **spectrum_options):
+    pxx, f = _spectrum_input(signal, abscissa, rate, samples, spectrum_options)
+    return quillet.channel_power(pxx, f, *_band(f, f1, f2))
+
+
+def _obw(signal, abscissa, *, rate=None, samples=False, f1=None, f2=None, pct=99.0, **spectrum_options):
+    pxx, f = _spectrum_input(signal, abscissa, rate, samples, spectrum_options)
+    return quillet.obw(pxx, f, *_band(f, f1, f2), pct)
+
+
+def _acpr(signal, abscissa, *, center, channel_width, adjacent_width, offsets, filter=None, rate=None,
+          samples=False, **spectrum_options):
+    """``filter`` as the command line writes it: none, gaussian,BT or rrc,ROLLOFF."""
+    pxx, f = _spectrum_input(signal, abscissa, rate, samples, spectrum_options)
+    shape = None
+    if filter is not None and filter != "none":
+        name, _, coefficient = filter.partition(",")
+        shape = (name, float(coefficient))
+    return quillet.acpr(pxx, f, center, offsets, adjacent_width=adjacent_width, channel_width=channel_width,
+                        filter=shape)
 
 # One entry per function by meaning; each new measurement adds its line.
 MEASUREMENTS: Dict[str, Measurement] = {
@@ -161,6 +202,12 @@ MEASUREMENTS: Dict[str, Measurement] = {
                          renamed={"t": "dt"}, summarized=True),
     "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}, renamed={"fs": "rate"}),
     "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM), renamed={"fs": "rate"}),
+    "channel_power": Measurement(_channel_power, {**_SPECTRUM_OPTIONS, "f1": float, "f2": float},
+                                 renamed={"fs": "rate"}),
+    "obw": Measurement(_obw, {**_SPECTRUM_OPTIONS, "f1": float, "f2": float, "pct": float}, renamed={"fs": "rate"}),
+    "acpr": Measurement(_acpr, {**_SPECTRUM_OPTIONS, "center": float, "channel_width": float,
+                                "adjacent_width": float, "offsets": (float,), "filter": str},
+                        renamed={"fs": "rate"}),
 }
 
 
@@ -214,29 +261,63 @@ def _records(records) -> _Records:
     return _Records(names=list(range(len(records))), arrays=records, paths=None)
 
 
-def _file_record(path: str, allow_truncated: bool):
+# The options of reading a record's file: quillet.read_columns' own, and the
+# columns of the abscissa (x) and the signal (y).
+_READING = ("allow_truncated", "delimiter", "decimal", "skip_rows", "channel", "format", "endian", "header_bytes",
+            "scale", "offset", "interleaved", "dataset", "x", "y")
+
+
+def _column(found, selector) -> int:
+    """The index of the column ``selector`` names: its name, or its number
+    in the file (from 1; an audio file's and a timed capture's count from
+    its time column), as the command line counts them."""
+    named = [k for k, name in enumerate(found.names) if name and name == str(selector)]
+    if len(named) > 1:
+        raise ValueError(f"columns {named[0] + 1} and {named[1] + 1} are both named {selector!r}; "
+                         "choose one by its number")
+    if named:
+        return named[0]
+    numbers = [k + 1 if found.sample_rate else position + 1 for k, position in enumerate(found.positions)]
+    if str(selector).isdigit() and int(selector) in numbers:
+        return numbers.index(int(selector))
+    raise ValueError(f"no column {selector!r}")
+
+
+def _file_record(path: str, allow_truncated: bool, x=None, y=None, **reading):
     """The record of a file: one column is the signal; with more, the first
     is its abscissa (time or frequency) and the second the signal (an audio
-    file: its time column and its first channel). Third, the file's sample
-    rate (audio files) or None; fourth, what reading it warned of (an audio
-    file read in part with ``allow_truncated``) or None."""
+    file: its time column and its first channel), unless ``x`` and ``y``
+    name them. Third, the file's sample rate (audio files) or None; fourth,
+    what reading it warned of (an audio file read in part with
+    ``allow_truncated``) or None."""
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always", quillet.FileWarning)
-        found = quillet.read_columns(path, allow_truncated=allow_truncated)
+        found = quillet.read_columns(path, allow_truncated=allow_truncated, **reading)
     warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
-    if len(found.columns) == 1:
-        return found.columns[0], None, found.sample_rate, warned
-    return found.columns[1], found.columns[0], found.sample_rate, warned
+    if x is None and y is None:
+        if len(found.columns) == 1:
+            return found.columns[0], None, found.sample_rate, warned
+        return found.columns[1], found.columns[0], found.sample_rate, warned
+    abscissa = _column(found, x) if x is not None else None
+    signal = _column(found, y) if y is not None else (1 if abscissa == 0 and len(found.columns) > 1 else 0)
+    if abscissa == signal:
+        raise ValueError(f"x and y name the same column ({signal + 1})")
+    if x is None and signal != 0 and len(found.columns) > 1:
+        abscissa = 0
+    return (found.columns[signal], None if abscissa is None else found.columns[abscissa], found.sample_rate,
+            warned)
 
 
 def _split_options(options) -> Tuple[Dict[str, Any], Dict[str, Any]]:
     """The options the batch was given as the measurement's own and those of
-    reading the files (``allow_truncated``, checked)."""
+    reading the files (``allow_truncated``, checked; ``quillet.read_columns``'
+    own and the columns ``x`` and ``y``)."""
     measuring = dict(options)
     allow_truncated = measuring.pop("allow_truncated", False)
     if not isinstance(allow_truncated, (bool, np.bool_)):
         raise TypeError(f"allow_truncated must be True or False, not {type(allow_truncated).__name__}")
-    return measuring, {"allow_truncated": bool(allow_truncated)}
+    reading = {name: measuring.pop(name) for name in _READING[1:] if name in measuring}
+    return measuring, {"allow_truncated": bool(allow_truncated), **reading}
 
 
 def _cell(value, lists: bool = True):

@@ -39,8 +39,8 @@ def batch(folder, *args, stdout=subprocess.PIPE):
 
 @pytest.mark.parametrize("args, status, words", [
     (["statistics", "good1.csv", "good2.csv"], 0, None),
-    (["statistics", "nomatch/*.csv"], 2, "error: no file matches 'nomatch/*.csv'"),  # was a traceback
-    (["statistics", "good*.csv", "nomatch/*.csv"], 2, "error: no file matches 'nomatch/*.csv'"),
+    (["statistics", "nomatch/*.csv"], 2, "quillet batch: no file matches 'nomatch/*.csv'"),  # was a traceback
+    (["statistics", "good*.csv", "nomatch/*.csv"], 2, "quillet batch: no file matches 'nomatch/*.csv'"),
     (["statistics", "good1.csv", "missing.csv"], 2,
      "quillet batch: 1 of 2 files failed: 1 could not be read\n  missing.csv: FileNotFoundError: "),
     (["statistics", "empty.csv", "good1.csv"], 2, "1 of 2 files failed: 1 could not be read\n  empty.csv: ValueError: "),
@@ -53,8 +53,8 @@ def batch(folder, *args, stdout=subprocess.PIPE):
      "  ... and 2 more (the error column tells each)"),
     (["find_peaks", "good1.csv", "--min-distance", "-1"], 2,
      "1 of 1 files failed: 1 failed on an option\n  good1.csv: ValueError: --min-distance must be at least 0, not -1"),
-    (["find_peaks", "good1.csv", "--sort", "up"], 2, "good1.csv: ValueError: --sort must be one of "),
-    (["find_peaks", "good1.csv", "--width", "3,x"], 2, "argument --width: '3,x' is not a number or a range MIN,MAX"),
+    (["find_peaks", "good1.csv", "--sort", "up"], 2, "--sort: up not in {location,descend}"),
+    (["find_peaks", "good1.csv", "--width", "3,x"], 2, "--width: '3,x' is not a number or a range MIN,MAX"),
     (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
      "good1.csv: ValueError: --wlen must be a finite number larger than 1"),
     (["pulse", "good1.csv", "--dt", "-1"], 2, "good1.csv: ValueError: --dt must be a positive finite number"),
@@ -84,7 +84,7 @@ def test_exit_status_and_what_stderr_tells(folder, args, status, words):
 
 
 def test_summary_of_pulse_files(folder):
-    done = batch(folder, "pulse", "good1.csv", "good2.csv", "--state-levels", "0", "1", "--cycles", "--summary")
+    done = batch(folder, "pulse", "good1.csv", "good2.csv", "--state-levels", "0,1", "--cycles", "--summary")
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0] == "readout,count,mean,std,min,max"
@@ -149,9 +149,19 @@ def test_nothing_on_stderr_while_another_cluster_holds_the_dashboard_port(folder
 
 
 @pytest.mark.parametrize("flag", ["--help", "-h"])
-def test_help_lists_the_options_of_a_batch(flag):
-    """The tool's own help of the subcommand took --help, which listed no
-    option of a batch."""
+def test_help_lists_the_measurements_and_each_one_its_options(flag):
+    """quillet batch --help printed an empty stub; a measurement's help
+    lists its subcommand's measuring and reading options with their help
+    lines, and batch's own, but not what only shapes one command's output."""
     done = subprocess.run([CLI, "batch", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert "usage: quillet batch" in done.stdout and "--allow-failures" in done.stdout
+    for names in ("stats, statistics", "peaks, find_peaks", "pulse", "chanpower, channel_power", "obw", "acpr",
+                  "thd", "imd"):
+        assert f"\n  {names} " in done.stdout, names
+    done = subprocess.run([CLI, "batch", "pulse", flag], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    for line in ("--ref-levels LOWER,MIDDLE,UPPER", "reference levels, %, each above the one before",
+                 "--x,--t COLUMN", "--delimiter CHAR", "--workers N", "--allow-failures", "--lines"):
+        assert line in done.stdout, line
+    for output_only in ("--plot", "--table", "--transitions", "--json", "--digits"):
+        assert output_only not in done.stdout, output_only

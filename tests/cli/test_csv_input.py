@@ -40,7 +40,9 @@ def write(tmp_path):
 def test_instrument_exports_give_their_columns(write, table):
     path = write(table.text)
     x = table.columns[0]
-    for position, name, y in zip(table.positions, table.names, table.columns):
+    same_column = run("stats", path, "--x", table.positions[0] + 1, "--y", table.positions[0] + 1, *flags(table.options))
+    assert same_column.returncode == 2 and "--x and --y name the same column" in same_column.stderr
+    for position, name, y in zip(table.positions[1:], table.names[1:], table.columns[1:]):
         by_number = run_json("stats", path, "--x", table.positions[0] + 1, "--y", position + 1, *flags(table.options))
         for key, wanted in expected_stats(list(y), list(x)).items():
             assert same(number(by_number[key]), wanted), (key, by_number)

@@ -47,8 +47,9 @@ def test_scope_export_with_settings_before_the_data(csv):
     assert out["rising_count"] == 1
     mid = [row["mid_cross_time"] for row in out["transitions"]]
     assert math.isclose(mid[0], 1.5e-9, rel_tol=1e-12) and math.isclose(mid[1], 4.5e-9, rel_tol=1e-12)
-    assert run_json("pulse", csv(text), "--x", "CH1", "--t", "TIME", "--state-levels", "0,1") == \
-        run_json("pulse", csv(text), "--state-levels", "0,1")
+    measured = run_json("pulse", csv(text), "--state-levels", "0,1")
+    for time in ("--x", "--t"):
+        assert run_json("pulse", csv(text), "--y", "CH1", time, "TIME", "--state-levels", "0,1") == measured
 
 
 def test_logic_analyser_changes_held_until_the_next_row(csv):

@@ -518,7 +518,7 @@ def test_the_command_line_refuses_a_count_of_workers_below_one(tmp_path, workers
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
                            "--workers", workers], capture_output=True, text=True, timeout=60)
     assert done.returncode == 2
-    assert f"argument --workers: must be a whole number of at least 1, not '{workers}'" in done.stderr
+    assert f"--workers: '{workers}' is not a whole number of at least 1" in done.stderr
 
 
 def descendants(pid):

@@ -1,59 +1,66 @@
-"""``python3 -m quillet plot-pulse``: the drawing of ``quillet pulse --plot``.
-The tool hands over the samples it read (a file of float64 instants, then as
-many values) and its options; the record is measured again here with the
-same computation and drawn."""
+"""``python3 -m quillet plot KIND -- DRAWING.json FILE``: the drawing of the
+command line's --plot. The tool hands over what it measured as a JSON
+document (numbers that are not finite are the strings "NaN", "Infinity"
+and "-Infinity"); nothing is measured here."""
 
-import argparse
+import json
+import sys
+from types import SimpleNamespace
 
 import numpy as np
 
 from ._files import drawn_into
 
-
-def _numbers(count):
-    def parse(text):
-        values = [float(v) for v in text.split(",")]
-        if len(values) != count:
-            raise argparse.ArgumentTypeError(f"{count} numbers are needed")
-        return values
-    return parse
+_SPECIAL = {"NaN": np.nan, "Infinity": np.inf, "-Infinity": -np.inf}
 
 
-def level_arguments(parser):
-    """The samples, the image and the level options the tool hands over
-    (cli/record_plot)."""
-    parser.add_argument("samples", help="float64 instants followed by as many values")
-    parser.add_argument("out", help="the image file (its suffix gives the format; PNG without one)")
-    parser.add_argument("--state-levels", type=_numbers(2))
-    parser.add_argument("--tolerance", type=float, default=2.0)
-    parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
-    parser.add_argument("--x-lim", type=_numbers(2))
-    parser.add_argument("--title")
+def number(value):
+    return _SPECIAL[value] if isinstance(value, str) else float(value)
 
 
-def handed_samples(path):
-    """The instants and the values of the file the tool handed over."""
-    data = np.fromfile(path, dtype=np.float64)
-    n = data.size // 2
-    return data[:n], data[n:2 * n]
+def numbers(values):
+    return np.array([number(v) for v in values], dtype=np.float64)
 
 
-def _parser():
-    parser = argparse.ArgumentParser(prog="quillet pulse --plot")
-    level_arguments(parser)
-    parser.add_argument("--seek-duration", type=float)
-    parser.add_argument("--aberrations", action="store_true")
-    parser.add_argument("--cycles", action="store_true")
-    return parser
+def _pulse(drawing, out):
+    """quillet.plot.bilevel of the tool's result: its readouts and display lines."""
+    import quillet
+
+    fields = dict(drawing["result"])
+    lines = {name: SimpleNamespace(x=numbers(line["x"]), y=numbers(line["y"]))
+             for name, line in fields.pop("lines").items()}
+    result = SimpleNamespace(lines=lines, **{name: value if isinstance(value, int) else number(value)
+                                             for name, value in fields.items()})
+    return quillet.plot.bilevel(result, numbers(drawing["x"]), numbers(drawing["t"]), file=out,
+                                title=drawing["title"])
+
+
+def _jitter(drawing, out):
+    """quillet.plot.jitter of the tool's result: the edges' TIE and period jitter and their figures."""
+    import quillet
+
+    fields = drawing["result"]
+    figures = {name: SimpleNamespace(count=f["count"], rms=number(f["rms"]), peak_to_peak=number(f["peak_to_peak"]))
+               for name, f in fields["figures"].items()}
+    result = SimpleNamespace(edge_times=numbers(fields["edge_times"]), tie=numbers(fields["tie"]),
+                             period_jitter=numbers(fields["period_jitter"]), figures=figures)
+    return quillet.plot.jitter(result, file=out, title=drawing["title"])
+
+
+def _spectrum(drawing, out):
+    from ._spectrum_command import draw
+
+    return draw(drawing, out)
+
+
+_KINDS = {"pulse": _pulse, "jitter": _jitter, "spectrum": _spectrum}
 
 
 def main(argv) -> int:
-    args = _parser().parse_args(argv)
-    import quillet
-
-    t, x = handed_samples(args.samples)
-    result = quillet.bilevel_metrics(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
-                                     ref_levels=args.ref_levels, x_lim=args.x_lim,
-                                     seek_duration=args.seek_duration, aberrations=args.aberrations,
-                                     cycles=args.cycles, lines=True)
-    return drawn_into(args.out, lambda: quillet.plot.bilevel(result, x, t, file=args.out, title=args.title))
+    if len(argv) != 4 or argv[0] not in _KINDS or argv[1] != "--":
+        print("usage: python3 -m quillet plot {pulse,jitter,spectrum} -- DRAWING.json FILE", file=sys.stderr)
+        return 2
+    kind, _, source, out = argv
+    with open(source) as f:
+        drawing = json.load(f)
+    return drawn_into(out, lambda: _KINDS[kind](drawing, out))

@@ -1,28 +1,13 @@
-"""``python3 -m quillet plot-spectrum MEASUREMENT.json FILE.png``: the drawing
-of the command line's --plot for chanpower, obw, acpr, thd and imd. The
-measurement is a JSON object of "pxx" and "f" and the keywords of
-quillet.plot.spectrum that the subcommand marks; numbers that are not finite
-are the strings "NaN", "Infinity" and "-Infinity"."""
-
-import json
-import sys
+"""The drawing of the command line's --plot for chanpower, obw, acpr, thd and
+imd: a JSON object of "pxx" and "f" and the keywords of quillet.plot.spectrum
+that the subcommand marks."""
 
 import numpy as np
 
 from .._distortion_results import BandDistortion, Harmonics, Intermodulation, TwoToneFigures
 from .._spectral import OccupiedBandwidth
-from ._files import drawn_into
+from ._command import number as _number, numbers as _numbers
 from ._spectrum import spectrum
-
-_SPECIAL = {"NaN": np.nan, "Infinity": np.inf, "-Infinity": -np.inf}
-
-
-def _number(value):
-    return _SPECIAL[value] if isinstance(value, str) else float(value)
-
-
-def _numbers(values):
-    return np.array([_number(v) for v in values], dtype=np.float64)
 
 
 def _record(kind, fields):
@@ -63,11 +48,5 @@ def _keywords(drawing):
     return keywords
 
 
-def main(argv) -> int:
-    if len(argv) != 2:
-        print("usage: python3 -m quillet plot-spectrum MEASUREMENT.json FILE.png", file=sys.stderr)
-        return 2
-    with open(argv[0]) as source:
-        drawing = json.load(source)
-    return drawn_into(argv[1], lambda: spectrum(_numbers(drawing["pxx"]), _numbers(drawing["f"]), file=argv[1],
-                                                **_keywords(drawing)))
+def draw(drawing, out):
+    return spectrum(_numbers(drawing["pxx"]), _numbers(drawing["f"]), file=out, **_keywords(drawing))

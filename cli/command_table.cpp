@@ -1,0 +1,56 @@
+#include "cli/command_table.h"
+
+#include "cli/commands.h"
+#include "cli/numbers.h"
+#include "cli/usage_error.h"
+
+namespace quillet::cli {
+
+const std::vector<Command>& commandTable() {
+    static const std::vector<Command> table = {
+        {"list", "List the entry points with their input and result counts", nullptr, declareList},
+        {"call", "Call an entry point: quillet call NAME [INPUTS...]", nullptr, declareCall},
+        {"stats", "Line statistics of a column of a file", "statistics", declareStats},
+        {"peaks", "Peaks of a column of a file, with 0-based indices", "find_peaks", declarePeaks},
+        {"batch",
+         "Measure many files at once, locally or on a cluster: quillet batch MEASUREMENT FILE... (quillet batch "
+         "--help lists the measurements)",
+         nullptr, nullptr},
+        {"pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform", "pulse",
+         declarePulse},
+        {"jitter", "TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of a clock", nullptr,
+         declareJitter},
+        {"skew", "Delay and phase between the edges of two columns of a file", nullptr, declareSkew},
+        {"chanpower", "Power of a band of a spectrum (or of recorded samples)", "channel_power", declareChanpower},
+        {"obw", "Occupied bandwidth of a spectrum (or of recorded samples)", "obw", declareObw},
+        {"acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)", "acpr", declareAcpr},
+        {"thd", "Harmonic distortion of a spectrum or recorded samples: powers, THD, SNR, SINAD, SFDR, ENOB, THD+N",
+         "thd", declareThd},
+        {"imd", "Two-tone intermodulation of a spectrum or recorded samples: tones, products, intercepts", "imd",
+         declareImd},
+    };
+    return table;
+}
+
+const Command* commandNamed(const std::string& name) {
+    for (const Command& command : commandTable())
+        if (name == command.name || (command.batchName != nullptr && name == command.batchName)) return &command;
+    return nullptr;
+}
+
+void addOutputOptions(OptionList& options, bool& json) {
+    options.flag("--json", json, "Write JSON").output();
+    OptionDecl digits{"--digits",
+                      "Round the text output to N significant digits, 1 to 17 (default: the fewest that read back "
+                      "exactly)",
+                      "N", ValueKind::Count, OptionUse::Output};
+    digits.take = [](const std::string& text) {
+        const std::optional<double> n = parseNumber(text);
+        if (!n || !(*n >= 1 && *n <= 17) || *n != static_cast<double>(static_cast<int>(*n)))
+            throw UsageError("'" + text + "' is not a whole number from 1 to 17");
+        setDisplayDigits(static_cast<int>(*n));
+    };
+    options.add(std::move(digits));
+}
+
+}  // namespace quillet::cli
