@@ -215,6 +215,9 @@ inline constexpr OptionRow secondEdges = choiceRow("second_edges", choicesOf(edg
 
 // spectrum (SpectrumOptions) and noiseBandwidth.
 inline constexpr OptionRow window = choiceRow("window", choicesOf(windowWords), "hann", "Window of each segment, in its periodic form");
+// Beyond a shape of 700 I0(beta) overflows a double (near 713.98) and every
+// value of the window would be NaN; a window this narrow has long lost
+// every bit of its edges anyway.
 inline constexpr OptionRow beta = numberRow("beta", 14.0, fromTo(0.0, 700.0), "", "Shape of the kaiser window (0 is rectangular)");
 inline constexpr OptionRow detrend = choiceRow("detrend", choicesOf(detrendWords), "constant", "constant: each segment's mean removed before the window; none");
 inline constexpr OptionRow segmentLength = countRow("segment_length", optional, atLeast(1.0), "samples", "Samples per segment, at most the record's (default: the whole record)");
@@ -240,6 +243,8 @@ inline constexpr OptionRow f2 = numberRow("f2", required, anyNumber(), "unit of 
 inline constexpr OptionRow pct = numberRow("pct", 99.0, fromTo(0.0, 100.0), "%", "Percent of the band's power inside the edges");
 inline constexpr OptionRow center = numberRow("center", required, anyNumber(), "unit of f", "Centre of the main channel");
 inline constexpr OptionRow offsets = numbersRow("offsets", required, 0, anyNumber(), "unit of f", "Offsets of the adjacent channels from the centre");
+// A channel of width 0 has a power of 0 up to rounding, whose logarithm
+// fails when it comes out below 0.
 inline constexpr OptionRow adjacentWidth = numberRow("adjacent_width", required, above(0.0), "unit of f", "Width of each adjacent channel");
 inline constexpr OptionRow channelWidth = numberRow("channel_width", required, above(0.0), "unit of f", "Width of the main channel");
 inline constexpr OptionRow filter = filterRow("filter", choicesOf(acprFilterWords), "Receive filter: gaussian with its BT (> 0) or rrc with its roll-off (0 to 1); default: none");

@@ -117,3 +117,61 @@ TEST(OptionTableTest, EnumDefaultsOfTheRecordsAreTheTablesWords) {
 
 }  // namespace
 }  // namespace quillet::test
+
+namespace quillet::test {
+namespace {
+
+// requireOption applies each row's ends as the rows state them, and its
+// message states the rule with the value refused.
+TEST(OptionTableTest, RequireOptionKeepsEachRowsEnds) {
+    const struct {
+        const OptionRow& row;
+        double value;
+        const char* refusal;  // nullptr: accepted
+    } cases[] = {
+        {option::pct, 0.0, nullptr},
+        {option::pct, 100.0, nullptr},
+        {option::pct, 100.5, "pct must be from 0 to 100, not 100.5"},
+        {option::beta, 700.0, nullptr},
+        {option::beta, -0.5, "beta must be from 0 to 700, not -0.5"},
+        {option::tolerance, 0.0, nullptr},
+        {option::tolerance, -1.0, "tolerance must be at least 0, not -1"},
+        {option::tolerance, NAN, "tolerance must be a number, not nan"},
+        {option::adjacentWidth, 0.0, "adjacentWidth must be greater than 0, not 0"},
+        {option::adjacentWidth, INFINITY, nullptr},
+        {option::wlen, 1.0, "wlen must be a finite number greater than 1, not 1"},
+        {option::wlen, INFINITY, "wlen must be a finite number greater than 1, not inf"},
+        {option::fullScale, 0.0, "fullScale must be a positive finite number, not 0"},
+        {option::gain, -INFINITY, "gain must be a finite number, not -inf"},
+        {option::minHeight, -INFINITY, nullptr},
+        {option::maxN, 1.5, "maxN must be a whole number, not 1.5"},
+        {option::nHarmonics, 2147483648.0, "nHarmonics must be from 1 to 2147483647, not 2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row.key) + " = " + numberText(c.value));
+        if (c.refusal == nullptr) {
+            EXPECT_NO_THROW(requireOption(c.row, c.value));
+            continue;
+        }
+        try {
+            requireOption(c.row, c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.key(), c.row.key);
+            EXPECT_STREQ(error.what(), c.refusal);
+        }
+    }
+}
+
+TEST(OptionTableTest, RequireChoiceListsTheRowsWords) {
+    EXPECT_NO_THROW(requireChoice(option::window, "flattop"));
+    try {
+        requireChoice(option::detrend, "linear");
+        ADD_FAILURE() << "accepted";
+    } catch (const OptionError& error) {
+        EXPECT_STREQ(error.what(), "detrend must be one of constant, none, not 'linear'");
+    }
+}
+
+}  // namespace
+}  // namespace quillet::test
