@@ -42,7 +42,7 @@ bool flagOption(py::handle value, const std::string& name) {
 }
 
 EdgeChoice edgeChoiceOf(py::handle value, const std::string& name) {
-    const std::string edge = choiceOption(value, name, {"rising", "falling", "both"});
+    const std::string edge = choiceOption(value, name, option::edges.choices);
     return edge == "rising" ? EdgeChoice::Rising : edge == "falling" ? EdgeChoice::Falling : EdgeChoice::Both;
 }
 

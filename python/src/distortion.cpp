@@ -110,7 +110,7 @@ py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::hand
     BandDistortionOptions options;
     options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     options.band = bandOf(band);
-    if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
+    if (!weighting.is_none()) options.weighting = choiceOption(weighting, option::weighting);
     if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
     const BandDistortion b =
         releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.f, a.y, a.rbw, options); });
@@ -142,8 +142,8 @@ py::object figuresOf(py::handle harmonics) {
 
 void defineDistortion(py::module_& m) {
     m.def("harmonic_distortion", &harmonicsOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
-          py::arg("n_harmonics") = 6,
+          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
+          optionArg(option::nHarmonics),
           R"(harmonic_distortion(f, y, rbw, *, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> Harmonics
 
 The fundamental and its harmonics of a one-tone spectrum as a spectrum
@@ -183,7 +183,7 @@ nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
 n_harmonics < 1); TypeError for a value of the wrong type.)");
 
     m.def("imod_distortion", &imodOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
+          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
           R"(imod_distortion(f, y, rbw, *, power_spectrum=False, db=False, two_sided=False) -> Intermodulation
 
 The two tones of a two-tone spectrum and their third-order products; f, y,
@@ -207,9 +207,9 @@ lower product, upper product, lower and upper by frequency):
 Errors as for harmonic_distortion.)");
 
     m.def("band_distortion", &bandDistortionOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("band") = py::make_tuple(20.0, 20000.0), py::arg("weighting") = py::none(),
-          py::arg("full_scale") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
-          py::arg("two_sided") = false, py::arg("n_harmonics") = 6,
+          optionArg(option::band), optionArg(option::weighting),
+          optionArg(option::fullScale), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided), optionArg(option::nHarmonics),
           R"(band_distortion(f, y, rbw, *, band=(20.0, 20000.0), weighting=None, full_scale=None, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> BandDistortion
 
 The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
@@ -260,8 +260,8 @@ The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
 gain band_distortion(weighting="A") gives each bin of the residual.)");
 
     m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("gain") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
-          py::arg("two_sided") = false,
+          optionArg(option::gain), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided),
           R"(two_tone_figures(f, y, rbw, *, gain=None, power_spectrum=False, db=False, two_sided=False) -> TwoToneFigures
 
 The figures of a two-tone test; f, y, rbw and the flags as for

@@ -59,7 +59,7 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
     options.threshold = numberOption(threshold, "threshold");
     options.minDistance = numberOption(minDistance, "min_distance");
     options.nPeaks = countOption(nPeaks, "n_peaks");
-    options.sort = choiceOption(sort, "sort", {"location", "descend"}) == "descend" ? PeakSort::Descend
+    options.sort = choiceOption(sort, option::sort) == "descend" ? PeakSort::Descend
                                                                                       : PeakSort::Location;
     Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
     static_assert(sizeof(py::ssize_t) == sizeof(std::int64_t), "indices are np.intp");
@@ -91,10 +91,10 @@ mean, median and rms are NaN when y holds a NaN.
 Raises ValueError for an empty y and naming x when the lengths differ,
 TypeError for values that are not arrays of real numbers.)");
 
-    m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), py::arg("min_height") = -INFINITY,
-          py::arg("threshold") = 0.0, py::arg("min_distance") = 0.0, py::arg("n_peaks") = py::none(),
-          py::arg("sort") = "location", py::arg("plateau_size") = py::none(), py::arg("prominence") = py::none(),
-          py::arg("width") = py::none(), py::arg("wlen") = py::none(), py::arg("rel_height") = 0.5,
+    m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), optionArg(option::minHeight),
+          optionArg(option::threshold), optionArg(option::minDistance), optionArg(option::nPeaks),
+          optionArg(option::sort), optionArg(option::plateauSize), optionArg(option::prominence),
+          optionArg(option::width), optionArg(option::wlen), optionArg(option::relHeight),
           R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location",
            plateau_size=None, prominence=None, width=None, wlen=None, rel_height=0.5) -> Peaks
 

@@ -6,11 +6,11 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/samples.h"
 
 namespace quillet::python {
@@ -34,6 +34,17 @@ double numberOption(pybind11::handle value, const std::string& name);
 std::optional<std::int64_t> countOption(pybind11::handle value, const std::string& name);
 
 // One of `choices`; TypeError for a non-str, ValueError for another word.
-std::string choiceOption(pybind11::handle value, const std::string& name, std::initializer_list<const char*> choices);
+std::string choiceOption(pybind11::handle value, const std::string& name, OptionChoices choices);
+
+// One of a Choice row's words, named by its key.
+std::string choiceOption(pybind11::handle value, const OptionRow& row);
+
+// A row's default as a Python value: a float, an int, a bool, a str, a
+// tuple of floats, or None for an option that may be left out.
+pybind11::object defaultOf(const OptionRow& row);
+
+// The keyword of an option row with its default (a row that must be given
+// has none: py::arg).
+pybind11::arg_v optionArg(const OptionRow& row);
 
 }  // namespace quillet::python

@@ -181,7 +181,7 @@ void attachPeakProperties(py::handle result, Peaks& peaks) {
 }
 
 void definePeakProperties(py::module_& m) {
-    m.def("peak_prominences", &prominencesOf, py::arg("x"), py::arg("peaks"), py::arg("wlen") = py::none(),
+    m.def("peak_prominences", &prominencesOf, py::arg("x"), py::arg("peaks"), optionArg(option::wlen),
           R"(peak_prominences(x, peaks, wlen=None) -> PeakProminences
 
 The prominence of each peak of the 1-D signal ``x``, as
@@ -208,8 +208,8 @@ Warns PeakPropertyWarning when a prominence is 0. ValueError for an x or
 peaks that is not 1-D, an index outside x, a wlen of 1 or less; TypeError
 for peaks that cannot safely cast to np.intp.)");
 
-    m.def("peak_widths", &widthsOf, py::arg("x"), py::arg("peaks"), py::arg("rel_height") = 0.5,
-          py::arg("prominence_data") = py::none(), py::arg("wlen") = py::none(),
+    m.def("peak_widths", &widthsOf, py::arg("x"), py::arg("peaks"), optionArg(option::relHeight),
+          py::arg("prominence_data") = py::none(), optionArg(option::wlen),
           R"(peak_widths(x, peaks, rel_height=0.5, prominence_data=None, wlen=None) -> PeakWidths
 
 The width of each peak of the 1-D signal ``x``, as scipy.signal.peak_widths
