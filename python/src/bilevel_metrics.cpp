@@ -70,9 +70,7 @@ void bindBilevelMetrics(py::module_& m) {
           optionArg(option::refLevels), optionArg(option::xLim),
           optionArg(option::aberrations), optionArg(option::cycles), optionArg(option::lines),
           optionArg(option::seekDuration),
-          R"(bilevel_metrics(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, aberrations=False, cycles=False, lines=False, seek_duration=None) -> BilevelMetrics
-
-State levels, rise and fall times, slew rates, aberrations, settling and
+          R"(State levels, rise and fall times, slew rates, aberrations, settling and
 cycles of the 1-D two-level waveform ``x``.
 
 ``t``: the sample instants (as many as ``x``), a sample interval (a positive

@@ -53,9 +53,7 @@ void bindJitter(py::module_& m) {
           optionArg(option::refLevels), optionArg(option::xLim),
           optionArg(option::edges), optionArg(option::nominalFrequency),
           optionArg(option::nominalPhase), optionArg(option::maxN),
-          R"(jitter(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, edges="rising", nominal_frequency=None, nominal_phase=None, max_n=50) -> Jitter
-
-Jitter of the clock ``x`` from the middle reference crossings of its edges
+          R"(Jitter of the clock ``x`` from the middle reference crossings of its edges
 (the transitions of bilevel_metrics, which takes ``t``, ``state_levels``,
 ``tolerance``, ``ref_levels`` and ``x_lim`` alike; the edges are those whose
 middle crossing lies in ``x_lim``).

@@ -73,9 +73,7 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
 
 void defineMeasurements(py::module_& m) {
     m.def("statistics", &statisticsOf, py::arg("y"), py::arg("x") = py::none(),
-          R"(statistics(y, x=None) -> LineStatistics
-
-Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
+          R"(Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
 elements as ``y``; None: the 0-based sample index 0, 1, ..., n-1).
 
 Results (a NamedTuple; units of y unless noted):
@@ -95,10 +93,7 @@ TypeError for values that are not arrays of real numbers.)");
           optionArg(option::threshold), optionArg(option::minDistance), optionArg(option::nPeaks),
           optionArg(option::sort), optionArg(option::plateauSize), optionArg(option::prominence),
           optionArg(option::width), optionArg(option::wlen), optionArg(option::relHeight),
-          R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location",
-           plateau_size=None, prominence=None, width=None, wlen=None, rel_height=0.5) -> Peaks
-
-Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
+          R"(Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
 ``x[indices] == values``.
 
 A peak is a local maximum: a strict rise followed by a strict fall, a flat

@@ -7,6 +7,7 @@
 
 #include "python/src/adopted_array.h"
 #include "python/src/options.h"
+#include "python/src/errors.h"
 #include "python/src/released_call.h"
 #include "quillet/columns_file.h"
 
@@ -24,7 +25,7 @@ std::optional<char> characterOption(py::handle value, const OptionRow& row) {
 void warnOf(const ColumnsFile& read) {
     for (const std::string& warning : read.warnings) {
         const py::object category = py::module_::import("quillet._errors").attr("FileWarning");
-        if (PyErr_WarnEx(category.ptr(), warning.c_str(), 1) != 0) throw py::error_already_set();
+        warnCaller(category.ptr(), warning);
     }
 }
 
@@ -110,9 +111,7 @@ void defineReadColumns(py::module_& m) {
           optionArg(option::headerBytes), optionArg(option::scale), optionArg(option::offset),
           optionArg(option::interleaved), optionArg(option::dt), optionArg(option::rate),
           optionArg(option::dataset), optionArg(option::rawValues),
-          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False, format=None, endian=None, header_bytes=None, scale=None, offset=None, interleaved=None, dt=None, rate=None, dataset=None, raw_values=False) -> ColumnsFile
-
-The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
+          R"(The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
 spreadsheets export it, an audio file (WAV, FLAC, AIFF), or a binary
 capture (NumPy .npy and .npz, a sigrok session .sr, HDF5, a raw sample

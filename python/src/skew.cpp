@@ -43,9 +43,7 @@ void bindSkew(py::module_& m) {
           optionArg(option::edges), optionArg(option::secondStateLevels),
           optionArg(option::secondTolerance), optionArg(option::secondRefLevels),
           optionArg(option::secondEdges),
-          R"(skew(x1, x2, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, edges="rising", second_state_levels=None, second_tolerance=None, second_ref_levels=None, second_edges=None) -> Skew
-
-The delay from each edge of channel ``x1`` to the nearest edge of channel
+          R"(The delay from each edge of channel ``x1`` to the nearest edge of channel
 ``x2`` (the later of two as near), at each channel's middle reference
 crossing, and their phase. ``x1`` and ``x2`` share ``t`` (instants, a sample
 interval or None) and have as many samples. Each channel's edges are the

@@ -111,9 +111,7 @@ py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::
 
 void defineSpectral(py::module_& m) {
     m.def("channel_power", &channelPowerOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"),
-          R"(channel_power(pxx, f, f1, f2) -> ChannelPower
-
-Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
+          R"(Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz, ascending, uniformly spaced, as many as pxx)
 between ``f1`` and ``f2``. The bin width w is the mean spacing of f and bin
 i covers f[i] - w/2 to f[i] + w/2: the power is w times the sum of the bins
@@ -138,9 +136,7 @@ bin: "pxx[17] (f = 1700) is nan"), a NaN limit, or f2 not greater than f1
 values of the wrong type.)");
 
     m.def("obw", &obwOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"), optionArg(option::pct),
-          R"(obw(pxx, f, f1, f2, pct=99) -> OccupiedBandwidth
-
-Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
+          R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz): the frequencies below which (100 - pct)/2 and
 (100 + pct)/2 percent of the band's power lie, counted from f1. The
 cumulative power is taken at every bin edge (bins as in channel_power) and
@@ -158,9 +154,7 @@ pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2);
 
     m.def("acpr", &acprOf, py::arg("pxx"), py::arg("f"), py::arg("center"), py::arg("offsets"), py::kw_only(),
           py::arg("adjacent_width"), py::arg("channel_width"), optionArg(option::filter),
-          R"(acpr(pxx, f, center, offsets, *, adjacent_width, channel_width, filter=None) -> Acpr
-
-Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
+          R"(Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz): the main channel centred at ``center`` of width
 ``channel_width``, and for each of ``offsets`` (Hz) the channels of width
 ``adjacent_width`` centred at center - offset and center + offset.
@@ -188,9 +182,7 @@ channel_power refuses them (ValueError).)");
 
     m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
           optionArg(option::beta),
-          R"(noise_bandwidth(window, n, fs, *, beta=14.0) -> float
-
-The equivalent noise bandwidth (Hz) of ``window`` (as ``spectrum`` takes
+          R"(The equivalent noise bandwidth (Hz) of ``window`` (as ``spectrum`` takes
 it) over segments of ``n`` samples at ``fs``: fs * sum(w**2) / sum(w)**2.
 A bin's power is its density times this bandwidth, so it is the ``rbw`` to
 give harmonic_distortion and imod_distortion for a density from
@@ -203,9 +195,7 @@ number, or a beta outside 0 to 700 for "kaiser".)");
     m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), optionArg(option::window), py::kw_only(),
           optionArg(option::beta), optionArg(option::detrend), optionArg(option::segmentLength),
           optionArg(option::overlap), optionArg(option::average), optionArg(option::scaling),
-          R"(spectrum(x, fs, window="hann", *, beta=14.0, detrend="constant", segment_length=None, overlap=None, average="mean", scaling="density") -> Spectrum
-
-One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
+          R"(One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
 periodogram of the whole record, or with ``segment_length`` the average of
 the periodograms of segments of that many samples starting every
 segment_length - overlap samples (Welch's method; samples after the last
