@@ -26,9 +26,13 @@ bool isBool(py::handle value) {
     return PyBool_Check(value.ptr()) || PyObject_IsInstance(value.ptr(), numpyBool) == 1;
 }
 
+bool isNumber(py::handle value) {
+    return PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value) && !PySequence_Check(value.ptr());
+}
+
 Samples samplesOf(py::handle value, const std::string& name, std::vector<py::object>& keepAlive) {
     if (value.is_none() || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || isBool(value) ||
-        (PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value)))
+        isNumber(value))
         wrongType(name, "a 1-D array of numbers", value);
     const py::array a = arrayOf(value, name);
     if (a.ndim() != 1 && !(a.ndim() == 2 && a.shape(1) == 1))
@@ -43,8 +47,7 @@ Samples samplesOf(py::handle value, const std::string& name, std::vector<py::obj
 }
 
 double numberOption(py::handle value, const std::string& name) {
-    if (isBool(value) || PyComplex_Check(value.ptr()) || py::isinstance<py::array>(value) ||
-        !PyNumber_Check(value.ptr()))
+    if (isBool(value) || PyComplex_Check(value.ptr()) || !isNumber(value))
         wrongType(name, "a number", value);
     PyObject* number = PyNumber_Float(value.ptr());
     if (number == nullptr) {

@@ -15,7 +15,8 @@
 
 namespace quillet::python {
 
-// A 1-D array of real numbers (a list, a NumPy array, an Nx1 column):
+// A 1-D array of real numbers (a NumPy array, an Nx1 column, a list, a
+// tuple, a pandas Series, an object with the buffer protocol):
 // float64 lent without a copy where it can be, other floats widened,
 // integers within +-2**53. TypeError for None, str, dicts, masked, bool,
 // complex or text arrays; ValueError for another shape. Arrays whose memory
@@ -24,6 +25,11 @@ Samples samplesOf(pybind11::handle value, const std::string& name, std::vector<p
 
 // True for bool and numpy.bool_.
 bool isBool(pybind11::handle value);
+
+// True for one number (int, float, a NumPy scalar): what has arithmetic
+// and is neither an array nor a sequence (a pandas Series has arithmetic
+// too).
+bool isNumber(pybind11::handle value);
 
 // A real number (int, float, NumPy scalar); TypeError for bool, str, None,
 // arrays and the like. NaN passes: the C++ API refuses it by name.
