@@ -41,14 +41,14 @@ void checkOptions(const BilevelOptions& o) {
         requireNumbers(*o.stateLevels, "state_levels");
         requireIncreasing(*o.stateLevels, "state_levels", true);
     }
-    requireNonNegative("tolerance", o.tolerance);
+    requireOption(option::tolerance, o.tolerance);
     requireNumbers(o.refLevels, "ref_levels");
     requireIncreasing(o.refLevels, "ref_levels", true);
     if (o.xLim) {
         requireNumbers(*o.xLim, "x_lim");
         requireIncreasing(*o.xLim, "x_lim", false);
     }
-    if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
+    if (o.seekDuration) requireOption(option::seekDuration, *o.seekDuration);
 }
 
 std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<std::int64_t>(value); }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "quillet/option_table.h"
+
 namespace quillet {
 
 class OptionError : public std::invalid_argument {
@@ -40,6 +42,15 @@ void requireSamples(const std::string& key, std::size_t count);
 // as many elements as `otherKey` ("x has 9 elements but y has 10").
 void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
                        std::size_t otherCount);
+
+// A Number or Count of the option table by its row's rule: not NaN, whole
+// for a Count, and within the rule's range ("be from 0 to 100, not 120").
+void requireOption(const OptionRow& row, double value);
+// One of a Choice row's words ("be one of constant, none, not 'linear'").
+void requireChoice(const OptionRow& row, const std::string& word);
+// The range a rule states, completing "<name> must ...": "be at least 0",
+// "be from 0 to 700", "be a positive finite number"; "" for any number.
+std::string ruleText(const OptionRule& rule);
 
 // A double in the fewest digits that read back to it (nan, inf, -inf), for messages.
 std::string numberText(double value);

@@ -110,7 +110,7 @@ py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::hand
     BandDistortionOptions options;
     options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     options.band = bandOf(band);
-    if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
+    if (!weighting.is_none()) options.weighting = choiceOption(weighting, option::weighting);
     if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
     const BandDistortion b =
         releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.f, a.y, a.rbw, options); });
@@ -142,11 +142,9 @@ py::object figuresOf(py::handle harmonics) {
 
 void defineDistortion(py::module_& m) {
     m.def("harmonic_distortion", &harmonicsOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
-          py::arg("n_harmonics") = 6,
-          R"(harmonic_distortion(f, y, rbw, *, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> Harmonics
-
-The fundamental and its harmonics of a one-tone spectrum as a spectrum
+          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
+          optionArg(option::nHarmonics),
+          R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
 display shows it: f the bin frequencies (ascending, uniformly spaced), y one
 value per bin (as many as f), rbw the resolution bandwidth in the unit of f
 (a positive finite number; for a windowed periodogram the window's
@@ -183,10 +181,8 @@ nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
 n_harmonics < 1); TypeError for a value of the wrong type.)");
 
     m.def("imod_distortion", &imodOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
-          R"(imod_distortion(f, y, rbw, *, power_spectrum=False, db=False, two_sided=False) -> Intermodulation
-
-The two tones of a two-tone spectrum and their third-order products; f, y,
+          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
+          R"(The two tones of a two-tone spectrum and their third-order products; f, y,
 rbw and the flags as for harmonic_distortion. DC is cleared first; the first
 tone is the strongest bin left, cleared, the second the strongest bin left
 then. The products at 2 x lower - upper and 2 x upper - lower are found from
@@ -207,12 +203,10 @@ lower product, upper product, lower and upper by frequency):
 Errors as for harmonic_distortion.)");
 
     m.def("band_distortion", &bandDistortionOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("band") = py::make_tuple(20.0, 20000.0), py::arg("weighting") = py::none(),
-          py::arg("full_scale") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
-          py::arg("two_sided") = false, py::arg("n_harmonics") = 6,
-          R"(band_distortion(f, y, rbw, *, band=(20.0, 20000.0), weighting=None, full_scale=None, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> BandDistortion
-
-The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
+          optionArg(option::band), optionArg(option::weighting),
+          optionArg(option::fullScale), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided), optionArg(option::nHarmonics),
+          R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
 rbw and the flags as for harmonic_distortion.
   band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
               residual; the part inside the spectrum (the first bin's lower
@@ -252,19 +246,15 @@ lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
 the wrong type.)");
 
     m.def("a_weighting", &aWeightingOf, py::arg("f"),
-          R"(a_weighting(f) -> numpy.ndarray
-
-The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
+          R"(The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
 1 kHz: (R_A(f) / R_A(1000))**2 with R_A(f) = 12194**2 f**4 / ((f**2 +
 20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
 gain band_distortion(weighting="A") gives each bin of the residual.)");
 
     m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          py::arg("gain") = py::none(), py::arg("power_spectrum") = false, py::arg("db") = false,
-          py::arg("two_sided") = false,
-          R"(two_tone_figures(f, y, rbw, *, gain=None, power_spectrum=False, db=False, two_sided=False) -> TwoToneFigures
-
-The figures of a two-tone test; f, y, rbw and the flags as for
+          optionArg(option::gain), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided),
+          R"(The figures of a two-tone test; f, y, rbw and the flags as for
 imod_distortion.
   gain  the gain (dB) from the input to this spectrum, a finite number;
         None: the input-referred intercepts are NaN
@@ -294,9 +284,7 @@ Errors as for imod_distortion; ValueError names gain when NaN or infinite,
 TypeError for a value of the wrong type.)");
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
-          R"(distortion_figures(harmonics) -> DistortionFigures
-
-The usual figures from the powers of harmonic_distortion (P1 = powers[0]):
+          R"(The usual figures from the powers of harmonic_distortion (P1 = powers[0]):
   thd    10 log10(total_harmonic_power / P1), dBc
   snr    10 log10(P1 / noise_power), dB
   sinad  10 log10(P1 / (noise_power + total_harmonic_power)), dB

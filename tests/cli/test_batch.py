@@ -56,7 +56,7 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     (["find_peaks", "good1.csv", "--sort", "up"], 2, "--sort: up not in {location,descend}"),
     (["find_peaks", "good1.csv", "--width", "3,x"], 2, "--width: '3,x' is not a number or a range MIN,MAX"),
     (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
-     "good1.csv: ValueError: --wlen must be a finite number larger than 1"),
+     "good1.csv: ValueError: --wlen must be a finite number greater than 1"),
     (["pulse", "good1.csv", "--dt", "-1"], 2, "good1.csv: ValueError: --dt must be a positive finite number"),
     (["thd", "good1.csv", "--rate", "-5"], 2, "good1.csv: ValueError: --rate must be a positive finite number"),
     (["statistics", "good1.csv", "--out", "/sys/results.csv"], 1,

@@ -703,7 +703,7 @@ def test_a_lines_column_only_with_lines(options, lines):
     ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
     ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
     ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
-    ("find_peaks", {"prominence": 1.0, "wlen": 1.0}, "ValueError: wlen must be a finite number larger than 1, not 1"),
+    ("find_peaks", {"prominence": 1.0, "wlen": 1.0}, "ValueError: wlen must be a finite number greater than 1, not 1"),
     ("find_peaks", {"width": 1.0, "rel_height": -1.0}, "ValueError: rel_height must be at least 0, not -1"),
     ("thd", {}, "ValueError: rate is needed for a record without instants"),
 ])
