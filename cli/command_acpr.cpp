@@ -44,15 +44,11 @@ AcprFilterOptions filterOf(const std::string& text) {
 Run declareAcpr(OptionList& options) {
     auto o = std::make_shared<AcprOptions>();
     addSpectrumInputOptions(options, o->input, "the main and adjacent channels shaded");
-    options.number("--center", o->center, "Centre of the main channel, in the unit of f").require();
-    options.number("--channel-width", o->channelWidth, "Width of the main channel (> 0)").require();
-    options.number("--adjacent-width", o->adjacentWidth, "Width of each adjacent channel (> 0)").require();
-    OptionDecl& offsets = options.text("--offsets", o->offsets, "Offsets of the adjacent channels from the centre",
-                                       "A,B,...");
-    offsets.kind = ValueKind::Numbers;
-    offsets.require();
-    options.text("--filter", o->filter, "Receive filter: none (default), gaussian,BT or rrc,ROLLOFF",
-                 "SHAPE,COEFFICIENT");
+    options.row(option::center, o->center);
+    options.row(option::channelWidth, o->channelWidth);
+    options.row(option::adjacentWidth, o->adjacentWidth);
+    options.row(option::offsets, o->offsets);
+    options.row(option::filter, o->filter);
     options.footer = footer;
     return [o] { return runAcpr(*o); };
 }

@@ -85,6 +85,10 @@ nlohmann::ordered_json requestOf(const Command& measurement, OptionList& options
 }
 
 int runBatch(const Command& measurement, OptionList& options, const BatchOptions& batch) {
+    const OptionDecl* x = options.find("--x");
+    const OptionDecl* y = options.find("--y");
+    if (x != nullptr && y != nullptr && !x->given.empty() && !y->given.empty() && x->given.back() == y->given.back())
+        throw UsageError("--x and --y name the same column (" + x->given.back() + "): --x is the abscissa, --y the values");
     const std::string text = requestOf(measurement, options, batch).dump();
     std::string path = (std::filesystem::temp_directory_path() / "quillet-batch-XXXXXX").string();
     const int fd = ::mkstemp(path.data());

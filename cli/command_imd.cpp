@@ -38,7 +38,7 @@ Example: quillet imd two_tone.wav --window flattop --gain 20 --plot imd.png)";
 Run declareImd(OptionList& options) {
     auto o = std::make_shared<ImdOptions>();
     addDistortionInputOptions(options, o->input, "the tones, the third-order products and the floor marked");
-    options.number("--gain", o->gain, "Gain from the input to this spectrum (dB), for iip3", "DB");
+    options.row(option::gain, o->gain);
     options.footer = footer;
     return [o] { return runImd(*o); };
 }

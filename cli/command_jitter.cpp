@@ -153,13 +153,10 @@ Example: quillet jitter examples/clock.csv --edges rising --max-n 10 --plot jitt
 Run declareJitter(OptionList& options) {
     auto o = std::make_shared<JitterCommandOptions>();
     addTwoLevelOptions(options, o->level);
-    options.choice("--edges", o->edges, {"rising", "falling", "both"},
-                   "Edges timed: rising, falling or both (default rising)");
-    options.number("--nominal-frequency", o->nominalFrequency,
-                   "Frequency of the ideal clock, 1/t (default: the least-squares line through the edges)");
-    options.number("--nominal-phase", o->nominalPhase,
-                   "Ideal instant of the first edge, t (with --nominal-frequency; default: mean TIE 0)");
-    options.count("--max-n", o->maxN, "N-period jitter for N = 2 ... COUNT (at least 1; default 50)");
+    options.row(option::edges, o->edges);
+    options.row(option::nominalFrequency, o->nominalFrequency);
+    options.row(option::nominalPhase, o->nominalPhase);
+    options.row(option::maxN, o->maxN);
     options.flag("--series", o->series, "Also one row per edge").output();
     options.text("--plot", o->plot, "Draw the TIE and the histograms into FILE.png (runs Python with matplotlib)",
                  "FILE")

@@ -13,10 +13,10 @@ namespace quillet::cli {
 
 struct JitterCommandOptions {
     TwoLevelOptions level;
-    std::string edges = "rising";
+    std::string edges;
     std::optional<double> nominalFrequency;  // none: the least-squares line
     std::optional<double> nominalPhase;
-    std::optional<std::int64_t> maxN;  // default 50
+    std::optional<std::int64_t> maxN;  // none: JitterOptions' default
     bool series = false;  // one row per edge
     std::string plot;     // image file; empty: no drawing
     bool json = false;

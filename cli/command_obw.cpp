@@ -30,7 +30,7 @@ Run declareObw(OptionList& options) {
     auto o = std::make_shared<ObwOptions>();
     addSpectrumInputOptions(options, o->input, "the band and the occupied bandwidth's edges shaded");
     addBandOptions(options, o->band);
-    options.number("--pct", o->pct, "Percent of the band's power inside the edges (0 to 100, default 99)");
+    options.row(option::pct, o->pct);
     options.footer = footer;
     return [o] { return runObw(*o); };
 }

@@ -85,7 +85,7 @@ Example: quillet peaks clock.csv --y x --min-height 0.5 --min-distance 25
 
 struct PeaksCommand {
     PeaksOptions options;
-    std::string sort = "location";
+    std::string sort;
 };
 
 }  // namespace
@@ -94,23 +94,16 @@ Run declarePeaks(OptionList& options) {
     auto command = std::make_shared<PeaksCommand>();
     PeakOptions& filters = command->options.filters;
     addLineOptions(options, command->options.line);
-    options.number("--min-height", filters.minHeight, "A peak must be strictly higher (default -inf)");
-    options.number("--threshold", filters.threshold,
-                   "A peak must rise at least this much over both neighbours (>= 0, default 0)");
-    options.number("--min-distance", filters.minDistance,
-                   "Of peaks at most this many samples apart (inclusive) the highest stays (>= 0, default 0)");
-    options.range("--plateau-size", filters.plateauSize,
-                  "Keep peaks whose flat top is so many samples long (a least, or MIN,MAX; applied first)");
-    options.range("--prominence", filters.prominence,
-                  "Keep peaks of this prominence (a least, or MIN,MAX with an end left empty for none)");
-    options.range("--width", filters.width, "Keep peaks of this width in samples, at --rel-height (a least, or MIN,MAX)");
-    options.number("--wlen", filters.wlen,
-                   "Window of the prominences in samples, centred on each peak (> 1, default the whole record)");
-    options.number("--rel-height", filters.relHeight,
-                   "Height of the widths below the peak, a part of its prominence (>= 0, default 0.5)");
-    options.count("--n-peaks", filters.nPeaks, "Keep at most this many, the first in --sort order (default all)");
-    options.choice("--sort", command->sort, {"location", "descend"},
-                   "Order: location (by index) or descend (by height, highest first)");
+    options.row(option::minHeight, filters.minHeight);
+    options.row(option::threshold, filters.threshold);
+    options.row(option::minDistance, filters.minDistance);
+    options.row(option::plateauSize, filters.plateauSize);
+    options.row(option::prominence, filters.prominence);
+    options.row(option::width, filters.width);
+    options.row(option::wlen, filters.wlen);
+    options.row(option::relHeight, filters.relHeight);
+    options.row(option::nPeaks, filters.nPeaks);
+    options.row(option::sort, command->sort);
     options.footer = footer;
     return [command] {
         command->options.filters.sort = command->sort == "descend" ? PeakSort::Descend : PeakSort::Location;

@@ -198,10 +198,9 @@ Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration
 Run declarePulse(OptionList& options) {
     auto o = std::make_shared<PulseOptions>();
     addTwoLevelOptions(options, o->level);
-    options.number("--seek-duration", o->seekDuration,
-                   "Settling search after each middle crossing (default 2 % of the record)");
-    options.flag("--aberrations", o->aberrations, "Also pre-shoot, overshoot, undershoot and settling time");
-    options.flag("--cycles", o->cycles, "Also period, frequency, pulse widths and duty cycles");
+    options.row(option::seekDuration, o->seekDuration);
+    options.row(option::aberrations, o->aberrations);
+    options.row(option::cycles, o->cycles);
     options.flag("--transitions", o->transitions, "Also one row per transition").output();
     options.flag("--table", o->table, "With --cycles, also one row per cycle").output();
     options.flag("--statistics", o->statistics, "Also count, mean, std, min and max of each mean readout").output();

@@ -90,14 +90,11 @@ Run declareSkew(OptionList& options) {
     auto o = std::make_shared<SkewCommandOptions>();
     addTwoLevelOptions(options, o->level, false);
     options.columns("--y", o->y, 2, "The first and the second channel's column (give it twice)").reading().require();
-    const std::vector<std::string> edges{"rising", "falling", "both"};
-    options.choice("--edges", o->edges, edges, "Edges of the first channel: rising, falling or both (default rising)");
-    options.choice("--second-edges", o->secondEdges, edges, "Edges of the second channel (default: as --edges)");
-    options.numbers("--second-state-levels", o->secondStateLevels, 2, "LOW,HIGH of the second channel", "LOW,HIGH");
-    options.numbers("--second-tolerance", o->secondTolerance, 1, "State band half-width of the second channel, %",
-                    "NUMBER");
-    options.numbers("--second-ref-levels", o->secondRefLevels, 3, "LOWER,MIDDLE,UPPER of the second channel, %",
-                    "LOWER,MIDDLE,UPPER");
+    options.row(option::edges, o->edges);
+    options.row(option::secondEdges, o->secondEdges);
+    options.row(option::secondStateLevels, o->secondStateLevels);
+    options.row(option::secondTolerance, o->secondTolerance);
+    options.row(option::secondRefLevels, o->secondRefLevels);
     options.flag("--delays", o->delays, "Also one row per edge").output();
     addOutputOptions(options, o->json);
     options.footer = kSkewFooter;

@@ -13,7 +13,7 @@ namespace quillet::cli {
 struct SkewCommandOptions {
     TwoLevelOptions level;      // the first channel's levels (and the second's unless given)
     std::vector<std::string> y; // the two channels' columns
-    std::string edges = "rising";
+    std::string edges;
     std::string secondStateLevels, secondTolerance, secondRefLevels, secondEdges;  // empty: the first's
     bool delays = false;  // one row per edge
     bool json = false;

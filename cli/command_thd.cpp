@@ -49,9 +49,9 @@ std::array<double, 2> bandOf(const std::string& text) {
 Run declareThd(OptionList& options) {
     auto o = std::make_shared<ThdOptions>();
     addDistortionInputOptions(options, o->input, "the fundamental, the harmonics and the noise floor marked");
-    options.count("--n-harmonics", o->nHarmonics, "Orders measured, the fundamental counting as 1 (from 1, default 6)");
-    options.numbers("--band", o->band, 2, "Band of THD+N and band_sinad, Hz (default 20,20000)", "LO,HI");
-    options.choice("--weighting", o->weighting, {"A"}, "Weighting of the residual: A (IEC 61672); default none");
+    options.row(option::nHarmonics, o->nHarmonics);
+    options.row(option::band, o->band);
+    options.row(option::weighting, o->weighting);
     options.footer = footer;
     return [o] { return runThd(*o); };
 }

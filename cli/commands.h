@@ -71,7 +71,7 @@ struct ChanpowerOptions {
 struct ObwOptions {
     SpectrumInputOptions input;
     BandOptions band;
-    double pct = 99.0;
+    double pct = option::pct.number;
 };
 struct AcprOptions {
     SpectrumInputOptions input;

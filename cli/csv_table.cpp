@@ -41,24 +41,15 @@ std::string columnList(const ColumnsFile& file) {
 // Standard input cannot be read again, so it never gives them to the reader.
 ColumnsFile readWithTimeBase(const std::string& path, const ReadFlags& flags, ColumnsOptions& options) {
     if (!flags.dt && !flags.rate) return readColumns(path, options);
-    if (path == "-") {
-        // The reader's rules for them, which it checks only when it takes them.
-        for (const auto& [key, value] : {std::pair{"dt", flags.dt}, std::pair{"rate", flags.rate}})
-            if (value && !(*value > 0 && std::isfinite(*value)))
-                throw OptionError(key, "be a positive number, not " + numberText(*value));
-        if (flags.dt && flags.rate) throw OptionError("rate", "be left out when dt is given (they state the same)");
-        return readColumns(path, options);
-    }
+    if (flags.dt && flags.rate) throw UsageError("--rate: --dt gives the sample interval already");
+    if (path == "-") return readColumns(path, options);
     options.dt = flags.dt;
     options.rate = flags.rate;
     try {
         return readColumns(path, options);
     } catch (const OptionError& error) {
-        // A value refused as such stays refused; only the kind of file is read past.
-        const std::optional<double> value = flags.dt ? flags.dt : flags.rate;
-        if ((error.key() != "dt" && error.key() != "rate") || !(*value > 0 && std::isfinite(*value)) ||
-            (flags.dt && flags.rate))
-            throw;
+        // Their values were checked as they were read: the reader refuses only the kind of file.
+        if (error.key() != "dt" && error.key() != "rate") throw;
     }
     options.dt = options.rate = std::nullopt;
     return readColumns(path, options);
@@ -79,10 +70,11 @@ std::int64_t columnNumber(const ColumnsFile& file, size_t k) {
 }
 
 void addReadOptions(OptionList& options, ReadFlags& flags) {
+    // The command line names the delimiters tab and blanks, and counts channels from 1.
     options.text("--delimiter", flags.delimiter, "Cell delimiter: ',', ';', tab or blanks (default: found)", "CHAR")
         .reading();
-    options.text("--decimal", flags.decimal, "Decimal mark: '.' or ',' (default: found)", "CHAR").reading();
-    options.count("--skip-rows", flags.skipRows, 0, "Lines to skip at the start of a text file (default 0)").reading();
+    options.row(option::decimal, flags.decimal).reading();
+    options.row(option::skipRows, flags.skipRows).reading();
     options.count("--channel", flags.channel, 1, "Channel of an audio file or a binary capture, from 1 (default 1)")
         .reading();
     addAllowTruncated(options, flags.allowTruncated);
@@ -91,35 +83,22 @@ void addReadOptions(OptionList& options, ReadFlags& flags) {
 }
 
 void addCaptureOptions(OptionList& options, ReadFlags& flags) {
-    options
-        .choice("--format", flags.format, {"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"},
-                "Read a raw sample dump of this sample type (a raw dump is never told by its content)")
-        .reading();
-    options.choice("--endian", flags.endian, {"little", "big"}, "Byte order of a raw dump's samples (default little)")
-        .reading();
-    options.count("--header-bytes", flags.headerBytes, "Bytes before a raw dump's first sample (default 0)").reading();
-    options.number("--scale", flags.scale, "Each raw sample times this (default 1), ...").reading();
-    options.number("--offset", flags.offset, "... plus this (default 0)").reading();
-    options.count("--interleaved", flags.interleaved, "Channels of a raw dump, frame after frame (default 1)")
-        .reading();
-    options.text("--dataset", flags.dataset, "Dataset of an HDF5 file (default: the only numeric one)", "PATH")
-        .reading();
+    options.row(option::format, flags.format).reading();
+    options.row(option::endian, flags.endian).reading();
+    options.row(option::headerBytes, flags.headerBytes).reading();
+    options.row(option::scale, flags.scale).reading();
+    options.row(option::offset, flags.offset).reading();
+    options.row(option::interleaved, flags.interleaved).reading();
+    options.row(option::dataset, flags.dataset).reading();
 }
 
 void addTimeBaseOptions(OptionList& options, ReadFlags& flags) {
-    options
-        .number("--dt", flags.dt,
-                "Seconds per sample, over what the file says (a binary capture: its time base; default: the "
-                "file's)", "SECONDS")
-        .reading();
-    options.number("--rate", flags.rate, "Samples per second, the same as --dt 1/RATE (Hz)", "HZ").reading();
+    options.row(option::dt, flags.dt).reading();
+    options.row(option::rate, flags.rate).reading();
 }
 
 void addAllowTruncated(OptionList& options, bool& allowTruncated) {
-    options
-        .flag("--allow-truncated", allowTruncated,
-              "Read the frames an audio file cut short holds, with a warning (default: refuse the file)")
-        .reading();
+    options.row(option::allowTruncated, allowTruncated).reading();
 }
 
 std::string intervalOption(const ReadFlags& flags) { return flags.rate ? "--rate" : "--dt"; }

@@ -50,14 +50,17 @@ struct Parsed {
     OptionDecl* rest = nullptr;
 };
 
-// Reads a value with the declaration's own reader; its refusal is CLI11's
-// error for the option, which the parser reports as for any bad value.
+// Reads a value with the declaration's own reader; its refusal (of the text,
+// or of the value by its rule) is CLI11's error for the option, which the
+// parser reports as for any bad value.
 std::function<void(const std::string&)> reader(OptionDecl& option) {
     return [&option](const std::string& text) {
         try {
             option.take(text);
         } catch (const UsageError& error) {
             throw CLI::ValidationError(option.name(), error.what());
+        } catch (const quillet::OptionError& error) {
+            throw CLI::ValidationError(error.messageFor(option.name()));
         }
         option.given.push_back(text);
     };
@@ -115,6 +118,10 @@ int main(int argc, char** argv) {
     app.footer(general);
     app.set_version_flag("--version", std::string("quillet ") + quillet::version());
     app.require_subcommand(1);
+    // A refused command line is told as the tool tells any usage error.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string("quillet: ") + error.what() + "\n";
+    });
 
     std::list<Parsed> commands;
     for (const Command& row : commandTable()) {

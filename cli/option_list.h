@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quillet/measurements.h"
+#include "quillet/option_table.h"
 
 namespace quillet::cli {
 
@@ -60,29 +61,32 @@ struct OptionDecl {
 
 class OptionList {
 public:
+    // An option of the option table: its flag, help line (with its unit and
+    // default), value type, choices and rule are the row's, and a target
+    // with a default starts at the row's. A value outside the row's rule is
+    // refused as it is read. Numbers, a Filter and a Number kept as text
+    // (for the command to read) go into a string.
+    OptionDecl& row(const OptionRow& row, double& target);
+    OptionDecl& row(const OptionRow& row, std::optional<double>& target);
+    OptionDecl& row(const OptionRow& row, std::optional<std::int64_t>& target);
+    OptionDecl& row(const OptionRow& row, std::int64_t& target);
+    OptionDecl& row(const OptionRow& row, std::optional<PeakRange>& target);
+    OptionDecl& row(const OptionRow& row, bool& target);
+    OptionDecl& row(const OptionRow& row, std::string& target);
+
     // FILE and the like: a required word before or among the options.
     OptionDecl& positional(const std::string& name, std::string& target, const std::string& help);
     // Words after the options that the command reads itself (call's inputs).
     OptionDecl& rest(const std::string& name, std::vector<std::string>& target, const std::string& help);
     OptionDecl& text(const std::string& names, std::string& target, const std::string& help,
                      const std::string& typeName = "TEXT");
-    // One of `choices`.
-    OptionDecl& choice(const std::string& names, std::string& target, std::vector<std::string> choices,
-                       const std::string& help);
     OptionDecl& flag(const std::string& names, bool& target, const std::string& help);
     // NUMBER: a decimal number, nan, inf or -inf.
-    OptionDecl& number(const std::string& names, double& target, const std::string& help);
     OptionDecl& number(const std::string& names, std::optional<double>& target, const std::string& help,
                        const std::string& typeName = "NUMBER");
-    // `count` numbers separated by commas (one: a number), checked and kept
-    // as typed for the command to read (numbersOption).
-    OptionDecl& numbers(const std::string& names, std::string& target, std::size_t count, const std::string& help,
-                        const std::string& typeName);
     // MIN[,MAX]: a least value, or both ends of a range with either left
     // empty for an open end (",20", "3,", ",").
     OptionDecl& range(const std::string& names, std::optional<PeakRange>& target, const std::string& help);
-    // COUNT: a whole number (no limit when not given).
-    OptionDecl& count(const std::string& names, std::optional<std::int64_t>& target, const std::string& help);
     // COUNT of at least `least` (the reading options, which the tool checks itself).
     OptionDecl& count(const std::string& names, std::int64_t& target, std::int64_t least, const std::string& help);
     // COLUMN given up to `most` times (--y A --y B).

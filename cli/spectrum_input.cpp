@@ -73,19 +73,12 @@ void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const
     o.samplesOnly = {
         options.find("--rate"),
         options.find("--dt"),
-        &options.choice("--window", s.window, {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"},
-                        "Window of the spectrum of samples (default hann)"),
-        &options.number("--beta", s.beta, "Shape of the kaiser window (0 to 700, default 14)"),
-        &options.choice("--detrend", s.detrend, {"constant", "none"},
-                        "constant: each segment's mean removed (default); none"),
-        &options.number("--segment-length", s.segmentLength,
-                        "Samples per segment, combined by --average (Welch's method; default: the whole record)",
-                        "COUNT"),
-        &options.number("--overlap", s.overlap, "Samples shared by successive segments (default: half a segment)",
-                        "COUNT"),
-        &options.choice("--average", s.average, {"mean", "median", "max", "min"},
-                        "How the segments' spectra are combined, bin by bin: mean (default), median (over its bias), "
-                        "max (max-hold), min"),
+        &options.row(option::window, s.window),
+        &options.row(option::beta, s.beta),
+        &options.row(option::detrend, s.detrend),
+        &options.row(option::segmentLength, s.segmentLength),
+        &options.row(option::overlap, s.overlap),
+        &options.row(option::average, s.average),
     };
     options.text("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file", "FILE.png")
         .output();
@@ -109,8 +102,9 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
 }
 
 void addBandOptions(OptionList& options, BandOptions& o) {
-    options.number("--f1", o.f1, "Lower end of the band, in the unit of f (default: the first bin)");
-    options.number("--f2", o.f2, "Upper end of the band, greater than --f1 (default: the last bin)");
+    // A band of the whole spectrum when not given (bandOf).
+    options.row(option::f1, o.f1).required = false;
+    options.row(option::f2, o.f2).required = false;
 }
 
 std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
@@ -138,11 +132,9 @@ void addDistortionInputOptions(OptionList& options, DistortionInputOptions& o, c
                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the window's "
                    "equivalent noise bandwidth)");
     std::vector<const OptionDecl*>& fileOnly = o.input.spectrumFileOnly;
-    fileOnly.push_back(
-        &options.flag("--power-spectrum", o.form.powerSpectrum, "y holds powers per rbw, not densities (power / rbw)"));
-    fileOnly.push_back(&options.flag("--db", o.form.db, "y is in dB (10 log10 of the linear values)"));
-    fileOnly.push_back(&options.flag("--two-sided", o.form.twoSided,
-                                     "f spans negative and positive frequencies (the negative half is dropped)"));
+    fileOnly.push_back(&options.row(option::powerSpectrum, o.form.powerSpectrum));
+    fileOnly.push_back(&options.row(option::db, o.form.db));
+    fileOnly.push_back(&options.row(option::twoSided, o.form.twoSided));
 }
 
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {

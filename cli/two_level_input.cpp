@@ -24,15 +24,10 @@ void addTwoLevelOptions(OptionList& options, TwoLevelOptions& o, bool yColumn) {
     addReadOptions(options, o.input.read);
     options.flag("--steps", o.input.steps, "Rows are value changes that hold until the next row (logic-analyser exports)")
         .reading();
-    options.numbers("--state-levels", o.stateLevels, 2,
-                    "LOW,HIGH state levels, LOW below HIGH (default: estimated by histogram)", "LOW,HIGH");
-    options.numbers("--tolerance", o.tolerance, 1, "State band half-width, % of the amplitude (default 2)", "NUMBER");
-    options.numbers("--ref-levels", o.refLevels, 3,
-                    "LOWER,MIDDLE,UPPER reference levels, %, each above the one before (default 10,50,90)",
-                    "LOWER,MIDDLE,UPPER");
-    options.numbers("--x-lim", o.xLim, 2,
-                    "START,END of the window the readouts count, START at most END (default: the whole record)",
-                    "START,END");
+    options.row(option::stateLevels, o.stateLevels);
+    options.row(option::tolerance, o.tolerance);
+    options.row(option::refLevels, o.refLevels);
+    options.row(option::xLim, o.xLim);
 }
 
 double numberOption(const std::string& option, const std::string& text) {
@@ -59,8 +54,8 @@ template std::array<double, 3> numbersOption<3>(const std::string&, const std::s
 
 void levelOptionsOf(const TwoLevelOptions& o, BilevelOptions& b) {
     if (!o.stateLevels.empty()) b.stateLevels = numbersOption<2>("--state-levels", o.stateLevels);
-    b.tolerance = numberOption("--tolerance", o.tolerance);
-    b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
+    if (!o.tolerance.empty()) b.tolerance = numberOption("--tolerance", o.tolerance);
+    if (!o.refLevels.empty()) b.refLevels = numbersOption<3>("--ref-levels", o.refLevels);
     if (!o.xLim.empty()) b.xLim = numbersOption<2>("--x-lim", o.xLim);
 }
 

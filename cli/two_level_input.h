@@ -15,9 +15,10 @@ namespace quillet::cli {
 
 struct TwoLevelOptions {
     PulseInputOptions input;
+    // As typed (checked by their rows); empty: the default of BilevelOptions.
     std::string stateLevels;  // "LOW,HIGH"; empty: estimated
-    std::string tolerance = "2";
-    std::string refLevels = "10,50,90";
+    std::string tolerance;
+    std::string refLevels;    // "LOWER,MIDDLE,UPPER"
     std::string xLim;         // "START,END"; empty: the whole record
 };
 

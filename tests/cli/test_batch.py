@@ -51,14 +51,16 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     (["statistics", "good1.csv", *[f"missing{k}.csv" for k in range(7)]], 2,
      "  missing4.csv: FileNotFoundError: [Errno 2] No such file or directory: 'missing4.csv'\n"
      "  ... and 2 more (the error column tells each)"),
-    (["find_peaks", "good1.csv", "--min-distance", "-1"], 2,
-     "1 of 1 files failed: 1 failed on an option\n  good1.csv: ValueError: --min-distance must be at least 0, not -1"),
+    # Refused as quillet peaks refuses them, before anything runs: each was an error in every row.
+    (["find_peaks", "good1.csv", "--min-distance", "-1"], 2, "quillet: --min-distance must be at least 0, not -1"),
     (["find_peaks", "good1.csv", "--sort", "up"], 2, "--sort: up not in {location,descend}"),
     (["find_peaks", "good1.csv", "--width", "3,x"], 2, "--width: '3,x' is not a number or a range MIN,MAX"),
     (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
-     "good1.csv: ValueError: --wlen must be a finite number greater than 1"),
-    (["pulse", "good1.csv", "--dt", "-1"], 2, "good1.csv: ValueError: --dt must be a positive finite number"),
-    (["thd", "good1.csv", "--rate", "-5"], 2, "good1.csv: ValueError: --rate must be a positive finite number"),
+     "quillet: --wlen must be a finite number greater than 1, not 1"),
+    (["pulse", "good1.csv", "--dt", "-1"], 2, "quillet: --dt must be a positive finite number, not -1"),
+    (["thd", "good1.csv", "--rate", "-5"], 2, "quillet: --rate must be a positive finite number, not -5"),
+    (["pulse", "good1.csv", "--ref-levels", "20,50"], 2, "quillet: --ref-levels: '20,50': 3 numbers separated by"),
+    (["stats", "good1.csv", "--x", "2", "--y", "2"], 2, "quillet: --x and --y name the same column"),
     (["statistics", "good1.csv", "--out", "/sys/results.csv"], 1,
      "quillet batch: cannot write the results to --out '/sys/results.csv': "),
     (["statistics", "good1.csv", ">/dev/full"], 1,
@@ -160,7 +162,7 @@ def test_help_lists_the_measurements_and_each_one_its_options(flag):
         assert f"\n  {names} " in done.stdout, names
     done = subprocess.run([CLI, "batch", "pulse", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    for line in ("--ref-levels LOWER,MIDDLE,UPPER", "reference levels, %, each above the one before",
+    for line in ("--ref-levels A,B,C", "upper reference levels, % of the amplitude (%; each above the one before; default 10,50,90)",
                  "--x,--t COLUMN", "--delimiter CHAR", "--workers N", "--allow-failures", "--lines"):
         assert line in done.stdout, line
     for output_only in ("--plot", "--table", "--transitions", "--json", "--digits"):

@@ -150,7 +150,7 @@ def test_call_reads_a_capture_column(tmp_path):
     (["--endian", "big"], "--endian must describe a raw sample dump"),
     (["--format", "int12"], "--format: int12 not in"),
     (["--format", "int16", "--interleaved", "0"], "--interleaved must be at least 1"),
-    (["--dt", "-1"], "--dt must be a positive number"),
+    (["--dt", "-1"], "--dt must be a positive finite number"),
 ])
 def test_bad_capture_options_are_usage_errors(tmp_path, args, words):
     np.save(tmp_path / "a.npy", np.arange(3.0))

@@ -87,9 +87,9 @@ def test_delimiter_and_decimal_options(write, text, options, y_max):
 
 @pytest.mark.parametrize("options, words", [
     (["--delimiter", "x"], "--delimiter x: must be ',', ';', tab or blanks"),
-    (["--decimal", ";"], "--decimal ;: must be '.' or ','"),
-    (["--skip-rows", "-1"], "--skip-rows: '-1' is not a whole number of at least 0"),
-    (["--skip-rows", "1.5"], "--skip-rows: '1.5' is not a whole number of at least 0"),
+    (["--decimal", ";"], "--decimal: ; not in {.,,}"),
+    (["--skip-rows", "-1"], "--skip-rows must be at least 0, not -1"),
+    (["--skip-rows", "1.5"], "--skip-rows: '1.5' is not a whole number"),
     (["--channel", "0"], "--channel: '0' is not a whole number of at least 1"),
     (["--channel", "1"], "is a text file; --channel chooses a channel of an audio file"),
 ])

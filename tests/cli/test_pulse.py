@@ -147,8 +147,11 @@ def test_the_entry_point_keeps_its_own_behaviour():
 
 def test_help_states_the_order_of_the_ranges():
     help_text = " ".join(run("pulse", "--help").stdout.split())
-    for rule in ("LOW,HIGH state levels, LOW below HIGH", "reference levels, %, each above the one before",
-                 "START at most END"):
+    for rule in ("--state-levels A,B Lower and upper state levels (default: from a 100-bin histogram; unit of x; "
+                 "each above the one before)",
+                 "--ref-levels A,B,C Lower, middle and upper reference levels, % of the amplitude (%; each above the "
+                 "one before; default 10,50,90)",
+                 "the whole record; unit of t; each at least the one before)"):
         assert rule in help_text
 
 
