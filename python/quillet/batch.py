@@ -130,25 +130,27 @@ def _sample_rate(abscissa, rate):
     return (len(abscissa) - 1) / (abscissa[-1] - abscissa[0])
 
 
-def _record_spectrum(signal, abscissa, rate, window):
-    """The density of the record and its rbw (the window's noise bandwidth)."""
-    fs = _sample_rate(abscissa, rate)
-    f, pxx = quillet.spectrum(signal, fs, window)
-    return f, pxx, quillet.noise_bandwidth(window, len(signal), fs)
+# The options of quillet.spectrum, with its defaults (those of quillet thd).
+_RECORDED_SPECTRUM = {"rate": float, "window": str, "beta": float, "detrend": str, "segment_length": float,
+                      "overlap": float, "average": str}
+_SPECTRUM_OPTIONS = {"samples": bool, **_RECORDED_SPECTRUM}
 
 
-def _thd(signal, abscissa, *, rate=None, window="flattop", n_harmonics=6):
-    harmonics = quillet.harmonic_distortion(*_record_spectrum(signal, abscissa, rate, window), n_harmonics=n_harmonics)
+def _record_spectrum(signal, abscissa, rate, options):
+    """The density of the record and its rbw (the window's noise
+    bandwidth); the spectrum's options are taken out of ``options``."""
+    spectrum = quillet.spectrum(signal, _sample_rate(abscissa, rate),
+                                **{name: options.pop(name) for name in _RECORDED_SPECTRUM if name in options})
+    return spectrum.f, spectrum.pxx, spectrum.rbw
+
+
+def _thd(signal, abscissa, *, rate=None, **options):
+    harmonics = quillet.harmonic_distortion(*_record_spectrum(signal, abscissa, rate, options), **options)
     return harmonics, quillet.distortion_figures(harmonics)
 
 
-def _imd(signal, abscissa, *, rate=None, window="flattop"):
-    return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, window)),)
-
-
-_RECORDED_SPECTRUM = {"rate": float, "window": str}
-_SPECTRUM_OPTIONS = {"samples": bool, "rate": float, "window": str, "beta": float, "detrend": str,
-                     "segment_length": float, "overlap": float, "average": str}
+def _imd(signal, abscissa, *, rate=None, **options):
+    return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, options)),)
 
 
 def _spectrum_input(signal, abscissa, rate, samples, spectrum_options):

@@ -152,11 +152,13 @@ def test_every_measurement_gives_the_serial_table(cluster, measurement, records,
     assert isinstance(table[nested][0], list)
 
 
-def test_thd_columns_are_the_powers_and_their_figures():
+@pytest.mark.parametrize("window", [{}, {"window": "flattop"}])
+def test_thd_columns_are_the_powers_and_their_figures(window):
+    """Without a window, the spectrum's own (hann, as quillet thd's), where batch used flattop."""
     records = tone_records()[:1]
-    row = batch.run_serial("thd", records, rate=8000.0).iloc[0]
-    f, pxx = quillet.spectrum(records[0], 8000.0, "flattop")
-    harmonics = quillet.harmonic_distortion(f, pxx, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0))
+    row = batch.run_serial("thd", records, rate=8000.0, **window).iloc[0]
+    spectrum = quillet.spectrum(records[0], 8000.0, **window)
+    harmonics = quillet.harmonic_distortion(spectrum.f, spectrum.pxx, spectrum.rbw)
     figures = quillet.distortion_figures(harmonics)
     assert row["powers"] == harmonics.powers.tolist()
     assert [row[field] for field in figures._fields] == list(figures)
