@@ -81,8 +81,11 @@ class Measurement:
     summarized: bool = False
 
 
-def _statistics(signal, abscissa, **options):
-    return quillet.statistics(signal, abscissa, **options)
+def _statistics(signal, abscissa, *, dt=None):
+    """With ``dt``, x is the sample index times it (as ``quillet stats --dt``)."""
+    if dt is not None:
+        abscissa = np.arange(len(signal)) * float(dt)
+    return quillet.statistics(signal, abscissa)
 
 
 def _find_peaks(signal, abscissa, **options):
@@ -193,7 +196,7 @@ def _acpr(signal, abscissa, *, center, channel_width, adjacent_width, offsets, f
 
 # One entry per function by meaning; each new measurement adds its line.
 MEASUREMENTS: Dict[str, Measurement] = {
-    "statistics": Measurement(_statistics, {}),
+    "statistics": Measurement(_statistics, {"dt": float}),
     "find_peaks": Measurement(_find_peaks, {"min_height": float, "threshold": float, "min_distance": float,
                                             "n_peaks": float, "sort": str, "plateau_size": peak_range,
                                             "prominence": peak_range, "width": peak_range, "wlen": float,

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 import soundfile
 
-from conftest import CLI, needs_python_package
+from conftest import CLI, needs_python_package, run_json
 
 pytestmark = needs_python_package
 
@@ -167,3 +167,14 @@ def test_help_lists_the_measurements_and_each_one_its_options(flag):
         assert line in done.stdout, line
     for output_only in ("--plot", "--table", "--transitions", "--json", "--digits"):
         assert output_only not in done.stdout, output_only
+
+
+@pytest.mark.parametrize("interval", [["--dt", "0.5"], ["--rate", "2"]])
+def test_a_sample_interval_gives_stats_its_x_as_quillet_stats_does(tmp_path, interval):
+    """batch had no sample interval for statistics; --rate is 1 / --dt."""
+    (tmp_path / "samples.csv").write_text("x\n0\n3\n1\n")
+    done = batch(tmp_path, "stats", "samples.csv", *interval)
+    assert done.returncode == 0, done.stderr
+    header, row = done.stdout.splitlines()
+    cells = dict(zip(header.split(","), row.split(",")))
+    assert float(cells["x_at_max"]) == run_json("stats", tmp_path / "samples.csv", *interval)["x_at_max"] == 0.5
