@@ -49,10 +49,10 @@ def _parser() -> argparse.ArgumentParser:
     group = parser.add_argument_group("options of the measurement")
     seen = set()
     for entry in batch.MEASUREMENTS.values():
-        for name, kind in entry.options.items():
+        for name, row in entry.options.items():
             if name not in seen:
                 seen.add(name)
-                _add_option(group, name, kind)
+                _add_option(group, row)
     return parser
 
 
@@ -66,15 +66,30 @@ def _worker_count(text: str) -> int:
     return count
 
 
-def _add_option(group, name: str, kind) -> None:
-    """--name-with-dashes: a flag for a bool, several numbers for a tuple."""
-    flag = _flag(name)
-    if kind is bool:
-        group.add_argument(flag, dest=name, action="store_true", default=None)
-    elif isinstance(kind, tuple):
-        group.add_argument(flag, dest=name, type=kind[0], nargs=len(kind), metavar=kind[0].__name__.upper())
+# How the text of an option of each kind is read; the value is then checked
+# as batch.run checks it.
+_READ = {"number": float, "count": float, "range": batch.peak_range}
+
+
+def _add_option(group, row) -> None:
+    """--name-with-dashes of an option row: a flag for a flag, several
+    numbers for numbers, its help line with its default."""
+    flag, name = _flag(row["key"]), row["key"]
+    text = (row["help"] + ("" if row["default"] is None else f" (default {_default_text(row['default'])})")) \
+        .replace("%", "%%")  # argparse formats help with %
+    if row["kind"] == "flag":
+        group.add_argument(flag, dest=name, action="store_true", default=None, help=text)
+    elif row["kind"] == "numbers":
+        group.add_argument(flag, dest=name, type=float, nargs=row["size"], metavar="NUMBER", help=text)
     else:
-        group.add_argument(flag, dest=name, type=kind, metavar=getattr(kind, "metavar", kind.__name__.upper()))
+        read = _READ.get(row["kind"], str)
+        metavar = getattr(read, "metavar", "WORD" if read is str else row["kind"].upper())
+        group.add_argument(flag, dest=name, type=read, metavar=metavar, help=text)
+
+
+def _default_text(value) -> str:
+    return " ".join(f"{v:g}" for v in value) if isinstance(value, tuple) else f"{value:g}" \
+        if isinstance(value, float) else str(value)
 
 
 def _json_value(value):
@@ -209,7 +224,7 @@ def main(argv) -> int:
     if problem:
         parser.error(problem)
     options = {name: tuple(value) if isinstance(value, list) else value
-               for name in batch.MEASUREMENTS[args.measurement].options
+               for name in batch._measurement(args.measurement).options
                if (value := getattr(args, name, None)) is not None}
     if args.allow_truncated:
         options["allow_truncated"] = True
@@ -223,6 +238,11 @@ def main(argv) -> int:
         batch._check_summary(args.measurement, args.summary)
     except ValueError as error:
         parser.error(f"--{error}")
+    try:
+        batch._checked(args.measurement, options)
+    except (TypeError, ValueError) as error:
+        key = str(error).split(" ", 1)[0]
+        parser.error(str(error).replace(key, _flag(key), 1))
     paths = _paths(parser, args.files)
     try:
         with warnings.catch_warnings():
