@@ -50,6 +50,8 @@ def typed(function):
     def typed_function(*args, **kwargs):
         return function(*args, **kwargs)
 
+    # Found by pickle (and named by help()) where users find it.
+    typed_function.__module__, typed_function.__qualname__ = "quillet", function.__name__
     typed_function.__signature__ = _signature(stub)
     typed_function.__doc__ = function.__doc__.split("\n\n", 1)[-1]
     return typed_function

@@ -8,6 +8,7 @@ import __future__
 import inspect
 import math
 import os
+import pickle
 import sys
 
 import pytest
@@ -44,6 +45,12 @@ def test_every_public_function_has_the_signature_of_its_binding(name):
         assert same(p.default, bound.parameters[p.name].default), p.name
         assert p.annotation is not inspect.Parameter.empty, p.name
     assert typed.return_annotation is not inspect.Signature.empty
+
+
+@pytest.mark.parametrize("name", PUBLIC)
+def test_every_public_function_pickles_as_itself(name):
+    # As dask sends a function to its workers.
+    assert pickle.loads(pickle.dumps(getattr(quillet, name))) is getattr(quillet, name)
 
 
 def test_help_opens_with_the_typed_signature():
