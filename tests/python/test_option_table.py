@@ -73,6 +73,7 @@ def test_every_option_of_the_table_is_a_keyword_with_its_default(name, row):
     if row["kind"] == "choice":
         listed = ", ".join(repr(c) for c in row["choices"])
         assert f"Literal[{listed}]" in parameter.annotation
+    assert f"\n  {row['key']} " in "\n" + getattr(quillet, name).__doc__.split("\nOptions:\n")[-1]
 
 
 def test_every_function_of_the_table_is_public():
