@@ -51,7 +51,8 @@ std::string refusalOf(const OptionError& error, const SpectrumInputOptions& o) {
     return error.messageFor(key == "fs" ? "--rate" : commandLineOptionOf(key));
 }
 
-void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const std::string& plotWhat) {
+void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const std::string& plotWhat,
+                             const OptionRow& window) {
     options.positional("file", o.file,
                        "Text table of a spectrum (columns f and y), of samples with --samples, an audio file "
                        "(WAV, FLAC, AIFF: samples), a binary capture (samples when it states its rate; a spectrum or, "
@@ -73,7 +74,7 @@ void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const
     o.samplesOnly = {
         options.find("--rate"),
         options.find("--dt"),
-        &options.row(option::window, s.window),
+        &options.row(window, s.window),
         &options.row(option::beta, s.beta),
         &options.row(option::detrend, s.detrend),
         &options.row(option::segmentLength, s.segmentLength),
@@ -127,7 +128,7 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
 }
 
 void addDistortionInputOptions(OptionList& options, DistortionInputOptions& o, const std::string& plotWhat) {
-    addSpectrumInputOptions(options, o.input, plotWhat);
+    addSpectrumInputOptions(options, o.input, plotWhat, option::toneWindow);
     options.number("--rbw", o.rbw,
                    "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the window's "
                    "equivalent noise bandwidth)");

@@ -34,8 +34,10 @@ struct SpectrumInputOptions {
     std::vector<const OptionDecl*> spectrumFileOnly;
 };
 
-// The options above, --json and --digits; `plotWhat` says what --plot marks.
-void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& input, const std::string& plotWhat);
+// The options above, --json and --digits; `plotWhat` says what --plot marks,
+// `window` is the row of the window (the tone measurements' has a flat top).
+void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& input, const std::string& plotWhat,
+                             const OptionRow& window = option::window);
 
 struct InputSpectrum {
     std::vector<double> f;

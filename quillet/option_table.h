@@ -185,7 +185,7 @@ constexpr OptionPresence required = OptionPresence::Required;
 inline constexpr OptionRow minHeight = numberRow("min_height", -inf, anyNumber(), "unit of x", "A peak must be strictly higher");
 inline constexpr OptionRow threshold = numberRow("threshold", 0.0, atLeast(0.0), "unit of x", "A peak must rise at least this much over both neighbours");
 inline constexpr OptionRow minDistance = numberRow("min_distance", 0.0, atLeast(0.0), "samples", "Peaks at most this far apart are thinned, the highest kept (0: none removed)");
-inline constexpr OptionRow nPeaks = countRow("n_peaks", optional, atLeast(0.0), "", "Most peaks kept, the first in --sort order (default: all)");
+inline constexpr OptionRow nPeaks = countRow("n_peaks", optional, atLeast(0.0), "", "Most peaks kept, the first in the order of sort (default: all)");
 inline constexpr OptionRow sort = choiceRow("sort", choicesOf(peakSortWords), "location", "Order of the peaks: by index (location) or by height, highest first (descend)");
 inline constexpr OptionRow plateauSize = rangeRow("plateau_size", "samples", "Range of the flat top's length");
 inline constexpr OptionRow prominence = rangeRow("prominence", "unit of x", "Range of the peaks' prominences");
@@ -218,6 +218,10 @@ inline constexpr OptionRow window = choiceRow("window", choicesOf(windowWords), 
 // Beyond a shape of 700 I0(beta) overflows a double (near 713.98) and every
 // value of the window would be NaN; a window this narrow has long lost
 // every bit of its edges anyway.
+// The window of the tone measurements (thd, imd) on samples: a flat top
+// keeps a tone's level within 0.01 dB wherever it falls between bins, where
+// Hann's loses up to 1.4 dB.
+inline constexpr OptionRow toneWindow = choiceRow("window", choicesOf(windowWords), "flattop", "Window of the spectrum of samples, in its periodic form");
 inline constexpr OptionRow beta = numberRow("beta", 14.0, fromTo(0.0, 700.0), "", "Shape of the kaiser window (0 is rectangular)");
 inline constexpr OptionRow detrend = choiceRow("detrend", choicesOf(detrendWords), "constant", "constant: each segment's mean removed before the window; none");
 inline constexpr OptionRow segmentLength = countRow("segment_length", optional, atLeast(1.0), "samples", "Samples per segment, at most the record's (default: the whole record)");
@@ -289,6 +293,8 @@ inline constexpr const OptionRow* jitterRows[] = {&edges, &nominalFrequency, &no
 inline constexpr const OptionRow* skewRows[] = {&edges, &secondStateLevels, &secondTolerance, &secondRefLevels,
                                                 &secondEdges};
 inline constexpr const OptionRow* spectrumRows[] = {&window, &beta, &detrend, &segmentLength, &overlap, &average};
+inline constexpr const OptionRow* toneSpectrumRows[] = {&toneWindow, &beta, &detrend, &segmentLength, &overlap,
+                                                        &average};
 inline constexpr const OptionRow* scalingRows[] = {&scaling};
 inline constexpr const OptionRow* formRows[] = {&powerSpectrum, &db, &twoSided};
 inline constexpr const OptionRow* harmonicRows[] = {&nHarmonics};
@@ -349,16 +355,17 @@ struct CommandOptions : MeasurementOptions {
 };
 
 // thd and imd measure a spectrum file, or the spectrum of samples formed
-// with the spectrum options; thd measures band distortion too.
+// with the spectrum options (a flat-top window by default); thd measures
+// band distortion too.
 inline constexpr CommandOptions commandOptions[] = {
     {{"stats", {}}, "statistics"},
     {{"peaks", {groupOf(option::peakRows)}}, "find_peaks"},
     {{"pulse", {groupOf(option::levelRows), groupOf(option::pulseRows)}}, "bilevel_metrics"},
     {{"jitter", {groupOf(option::levelRows), groupOf(option::jitterRows)}}, "jitter"},
     {{"skew", {groupOf(option::levelRows), groupOf(option::skewRows)}}, "skew"},
-    {{"thd", {groupOf(option::spectrumRows), groupOf(option::formRows), groupOf(option::harmonicRows),
+    {{"thd", {groupOf(option::toneSpectrumRows), groupOf(option::formRows), groupOf(option::harmonicRows),
       groupOf(option::bandRows)}}, "harmonic_distortion"},
-    {{"imd", {groupOf(option::spectrumRows), groupOf(option::formRows), groupOf(option::twoToneRows)}}, "imod_distortion"},
+    {{"imd", {groupOf(option::toneSpectrumRows), groupOf(option::formRows), groupOf(option::twoToneRows)}}, "imod_distortion"},
     {{"chanpower", {groupOf(option::spectrumRows), groupOf(option::bandEdgeRows)}}, "channel_power"},
     {{"obw", {groupOf(option::spectrumRows), groupOf(option::bandEdgeRows), groupOf(option::obwRows)}}, "obw"},
     {{"acpr", {groupOf(option::spectrumRows), groupOf(option::acprRows)}}, "acpr"},

@@ -62,6 +62,20 @@ void requireOption(const OptionRow& row, double value) {
     if (!inRange) throw OptionError(key, ruleText(r) + ", not " + numberText(value));
 }
 
+void requireNumbers(const OptionRow& row, const double* values, std::size_t count) {
+    const std::string key(row.key);
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::isnan(values[i])) throw OptionError(key, "hold numbers, not NaN");
+    const OptionOrder order = row.rule.order;
+    for (std::size_t i = 1; i < count && order != OptionOrder::Any; ++i) {
+        const bool strictly = order == OptionOrder::Increasing;
+        if (strictly ? values[i] > values[i - 1] : values[i] >= values[i - 1]) continue;
+        std::string list;
+        for (std::size_t k = 0; k < count; ++k) list += (list.empty() ? "" : ", ") + numberText(values[k]);
+        throw OptionError(key, std::string(strictly ? "increase: " : "not decrease: ") + list);
+    }
+}
+
 void requireChoice(const OptionRow& row, const std::string& word) {
     std::string listed;
     for (std::string_view choice : row.choices) {

@@ -3,6 +3,7 @@
 // vocabulary, which each front end spells the way its user typed it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,13 @@ void requireSameLength(const std::string& key, std::size_t count, const std::str
 // A Number or Count of the option table by its row's rule: not NaN, whole
 // for a Count, and within the rule's range ("be from 0 to 100, not 120").
 void requireOption(const OptionRow& row, double value);
+// The values of a Numbers row: numbers, not NaN, in the row's order
+// ("increase: 90, 50, 10").
+void requireNumbers(const OptionRow& row, const double* values, std::size_t count);
+template <std::size_t N>
+void requireNumbers(const OptionRow& row, const std::array<double, N>& values) {
+    requireNumbers(row, values.data(), N);
+}
 // One of a Choice row's words ("be one of constant, none, not 'linear'").
 void requireChoice(const OptionRow& row, const std::string& word);
 // The range a rule states, completing "<name> must ...": "be at least 0",

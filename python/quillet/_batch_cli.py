@@ -43,7 +43,7 @@ def _numbers(value):
 def _given_interval(measurement, options, reading):
     """--dt or --rate as the measurement takes its sample interval: ``dt``
     (pulse) or ``rate`` (the spectra of samples)."""
-    takes = batch.MEASUREMENTS[measurement].options
+    takes = batch._measurement(measurement).options
     for name, other in (("dt", "rate"), ("rate", "dt")):
         if name not in reading:
             continue
@@ -60,14 +60,23 @@ def _measurement_options(request):
     measurement = request["measurement"]
     options = {name: _numbers(value) for name, value in request["options"].items()}
     reading = {name: _numbers(value) for name, value in request["read"].items()}
+    # Text samples are told by their rate here: a text file is otherwise a spectrum.
+    if reading.pop("samples", False) and "rate" not in reading and "dt" not in reading:
+        raise _UsageError("--samples: samples of a text file need --rate (or --dt) in a batch")
     _given_interval(measurement, options, reading)
     for name in options:
-        if name not in batch.MEASUREMENTS[measurement].options:
+        if name not in batch._measurement(measurement).options:
             raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
     for name in reading:
         if name not in batch._READING:
             raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
-    return measurement, {**{name: tuple(v) if isinstance(v, list) else v for name, v in options.items()}, **reading}
+    options = {name: tuple(v) if isinstance(v, list) else v for name, v in options.items()}
+    try:
+        batch._checked(measurement, options)
+    except (TypeError, ValueError) as error:
+        key = str(error).split(" ", 1)[0]
+        raise _UsageError(str(error).replace(key, _flag(key), 1)) from None
+    return measurement, {**options, **reading}
 
 
 def _json_value(value):

@@ -10,6 +10,8 @@ import inspect
 import os
 import re
 
+from quillet import _core
+
 
 class _Written(str):
     """A type as the stub writes it, shown without quotes (``Optional[int]``)
@@ -38,18 +40,37 @@ def _signature(stub) -> inspect.Signature:
 
 
 _STUBS = _stubs()
+_OPTIONS = _core.option_table()["functions"]
+
+
+def _option_lines(name: str) -> str:
+    """The options of function ``name`` as the option table states them:
+    default, rule, unit and help line."""
+    rows = _OPTIONS.get(name, ())
+    if not rows:
+        return ""
+    lines = []
+    for row in rows:
+        given = "required" if row["required"] else "optional" if row["optional"] else f"default {row['default']!r}"
+        rule = " or ".join(repr(c) for c in row["choices"]) or row["rule"].removeprefix("be ")
+        unit = f", {row['unit']}" if row["unit"] else ""
+        lines.append(f"  {row['key']:<19} {given}{'; ' + rule if rule else ''}{unit}: {row['help']}")
+    return "\n\nOptions:\n" + "\n".join(lines) + "\n"
 
 
 def typed(function):
-    """``function`` of ``_core`` as a function with its stub's signature and
+    """``function`` of ``_core`` as a function with its stub's signature, and
     the binding's docstring without the binding's own first line (its
-    arguments as untyped handles)."""
+    arguments as untyped handles), closed by its options' lines of the
+    option table."""
     stub = _STUBS[function.__name__]
 
     @functools.wraps(function)
     def typed_function(*args, **kwargs):
         return function(*args, **kwargs)
 
+    # Found by pickle (and named by help()) where users find it.
+    typed_function.__module__, typed_function.__qualname__ = "quillet", function.__name__
     typed_function.__signature__ = _signature(stub)
-    typed_function.__doc__ = function.__doc__.split("\n\n", 1)[-1]
+    typed_function.__doc__ = function.__doc__.split("\n\n", 1)[-1].rstrip("\n") + _option_lines(function.__name__)
     return typed_function

@@ -163,6 +163,35 @@ TEST(OptionTableTest, RequireOptionKeepsEachRowsEnds) {
     }
 }
 
+TEST(OptionTableTest, RequireNumbersKeepsEachRowsOrder) {
+    const struct {
+        const OptionRow& row;
+        std::array<double, 3> values;
+        std::size_t count;
+        const char* refusal;  // nullptr: accepted
+    } cases[] = {
+        {option::refLevels, {10, 50, 90}, 3, nullptr},
+        {option::refLevels, {10, 50, 50}, 3, "refLevels must increase: 10, 50, 50"},
+        {option::refLevels, {10, NAN, 90}, 3, "refLevels must hold numbers, not NaN"},
+        {option::xLim, {1, 1}, 2, nullptr},
+        {option::xLim, {2, 1}, 2, "xLim must not decrease: 2, 1"},
+        {option::stateLevels, {1, 1}, 2, "stateLevels must increase: 1, 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row.key));
+        if (c.refusal == nullptr) {
+            EXPECT_NO_THROW(requireNumbers(c.row, c.values.data(), c.count));
+            continue;
+        }
+        try {
+            requireNumbers(c.row, c.values.data(), c.count);
+            ADD_FAILURE() << "accepted";
+        } catch (const OptionError& error) {
+            EXPECT_STREQ(error.what(), c.refusal);
+        }
+    }
+}
+
 TEST(OptionTableTest, RequireChoiceListsTheRowsWords) {
     EXPECT_NO_THROW(requireChoice(option::window, "flattop"));
     try {

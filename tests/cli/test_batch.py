@@ -54,6 +54,8 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     # Refused as quillet peaks refuses them, before anything runs: each was an error in every row.
     (["find_peaks", "good1.csv", "--min-distance", "-1"], 2, "quillet: --min-distance must be at least 0, not -1"),
     (["find_peaks", "good1.csv", "--sort", "up"], 2, "--sort: up not in {location,descend}"),
+    (["find_peaks", "good1.csv", "--n-peaks", "2.5"], 2, "quillet: --n-peaks: '2.5' is not a whole number"),
+    (["pulse", "good1.csv", "--ref-levels", "80,50,20"], 2, "quillet batch: --ref-levels must increase: 80, 50, 20"),
     (["find_peaks", "good1.csv", "--width", "3,x"], 2, "--width: '3,x' is not a number or a range MIN,MAX"),
     (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
      "quillet: --wlen must be a finite number greater than 1, not 1"),

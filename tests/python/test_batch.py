@@ -6,6 +6,7 @@ import contextlib
 import dataclasses
 import errno
 import functools
+import inspect
 import json
 import os
 import signal
@@ -152,12 +153,12 @@ def test_every_measurement_gives_the_serial_table(cluster, measurement, records,
     assert isinstance(table[nested][0], list)
 
 
-@pytest.mark.parametrize("window", [{}, {"window": "flattop"}])
-def test_thd_columns_are_the_powers_and_their_figures(window):
-    """Without a window, the spectrum's own (hann, as quillet thd's), where batch used flattop."""
+@pytest.mark.parametrize("given, window", [({}, "flattop"), ({"window": "hann"}, "hann")])
+def test_thd_columns_are_the_powers_and_their_figures(given, window):
+    """Without a window, the tone measurements' flat top, as quillet thd's."""
     records = tone_records()[:1]
-    row = batch.run_serial("thd", records, rate=8000.0, **window).iloc[0]
-    spectrum = quillet.spectrum(records[0], 8000.0, **window)
+    row = batch.run_serial("thd", records, rate=8000.0, **given).iloc[0]
+    spectrum = quillet.spectrum(records[0], 8000.0, window)
     harmonics = quillet.harmonic_distortion(spectrum.f, spectrum.pxx, spectrum.rbw)
     figures = quillet.distortion_figures(harmonics)
     assert row["powers"] == harmonics.powers.tolist()
@@ -326,9 +327,64 @@ def test_a_summary_of_a_measurement_without_statistics_is_refused(run):
         run("statistics", [np.ones(3)], summary=True)
 
 
-def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
-    table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
-    assert table["error"].str.contains("min_distance").all()
+REFUSED_OPTIONS = [
+    ("pulse", {"bogus": 1}, TypeError, "pulse takes no option 'bogus'; it takes state_levels, tolerance, "),
+    ("peaks", {"dt": 1.0}, TypeError, "peaks takes no option 'dt'"),
+    ("find_peaks", {"n_peaks": 2.5}, ValueError, "n_peaks must be a whole number, not 2.5"),
+    ("find_peaks", {"sort": "up"}, ValueError, "sort must be one of 'location', 'descend', not 'up'"),
+    ("find_peaks", {"sort": 1}, TypeError, "sort must be a str, not int"),
+    ("find_peaks", {"min_distance": -1.0}, ValueError, "min_distance must be at least 0, not -1"),
+    ("find_peaks", {"min_height": float("nan")}, ValueError, "min_height must be a number, not nan"),
+    ("find_peaks", {"threshold": True}, TypeError, "threshold must be a number, not bool"),
+    ("pulse", {"tolerance": None}, TypeError, "tolerance must be given a value, not None"),
+    ("pulse", {"ref_levels": (90, 50, 10)}, ValueError, "ref_levels must increase: 90, 50, 10"),
+    ("pulse", {"ref_levels": "10,50,90"}, TypeError, "ref_levels must be 3 numbers"),
+    ("pulse", {"aberrations": 1}, TypeError, "aberrations must be True or False"),
+    ("pulse", {"dt": 0.0}, ValueError, "dt must be a positive finite number, not 0"),
+    ("thd", {"window": "hanning"}, ValueError, "window must be one of 'rectangular', 'hann', "),
+    ("thd", {"beta": 701}, ValueError, "beta must be from 0 to 700, not 701"),
+    ("thd", {"n_harmonics": 0}, ValueError, "n_harmonics must be from 1 to 2147483647, not 0"),
+    ("thd", {"db": True}, TypeError, "thd takes no option 'db'"),
+    ("imd", {"rate": -5.0}, ValueError, "rate must be a positive finite number, not -5"),
+    ("find_peaks", {"wlen": 1.0}, ValueError, "wlen must be a finite number greater than 1, not 1"),
+    ("find_peaks", {"rel_height": -1.0}, ValueError, "rel_height must be at least 0, not -1"),
+]
+
+
+@pytest.mark.parametrize("run", [batch.run, batch.run_serial])
+@pytest.mark.parametrize("measurement, options, error, words", REFUSED_OPTIONS)
+def test_a_bad_option_is_refused_before_anything_runs(run, measurement, options, error, words):
+    # Nothing listens at the scheduler's address: reaching it would be a
+    # ConnectionError.
+    where = {"scheduler": "tcp://127.0.0.1:9"} if run is batch.run else {}
+    with pytest.raises(error) as refused:
+        run(measurement, [np.zeros(5)] * 3, **where, **options)
+    assert str(refused.value).startswith(words)
+
+
+def test_an_option_only_the_record_refuses_is_each_records_error(cluster):
+    table = batch.run("thd", [np.zeros(50)] * 3, scheduler=cluster, progress=False, rate=8000.0,
+                      segment_length=64)
+    assert table["error"].str.contains("segment_length").all()
+
+
+@pytest.mark.parametrize("command, function", [("stats", "statistics"), ("peaks", "find_peaks"),
+                                               ("pulse", "bilevel_metrics"), ("thd", "harmonic_distortion"),
+                                               ("imd", "imod_distortion")])
+def test_a_measurement_is_named_by_its_subcommand_or_its_function(command, function):
+    records, options = (tone_records()[:1], {"rate": 8000.0}) if command in ("thd", "imd") else \
+        (clock_records()[:1], {})
+    assert_same_table(batch.run_serial(command, records, **options), batch.run_serial(function, records, **options))
+    assert {command, function} <= set(batch.measurements())
+
+
+def test_the_public_names_of_batch_are_its_own():
+    for name in dir(batch):
+        value = getattr(batch, name)
+        if name.startswith("_") or inspect.ismodule(value):
+            continue
+        assert getattr(value, "__module__", None) == "quillet.batch" or name in batch.__all__, name
+    assert not {"Any", "Dict", "List", "Optional", "Tuple", "Callable", "dataclass", "field"} & set(dir(batch))
 
 
 @pytest.mark.parametrize("where", ["cluster", "local"])  # rows sent, rows lent
@@ -702,16 +758,13 @@ def test_a_lines_column_only_with_lines(options, lines):
 
 
 @pytest.mark.parametrize("measurement, options, error", [
-    ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
-    ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
-    ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
-    ("find_peaks", {"prominence": 1.0, "wlen": 1.0}, "ValueError: wlen must be a finite number greater than 1, not 1"),
-    ("find_peaks", {"width": 1.0, "rel_height": -1.0}, "ValueError: rel_height must be at least 0, not -1"),
+    ("find_peaks", {"prominence": (np.zeros(3), None)},
+     "ValueError: prominence must have as many elements as x (prominence has 3 elements but x has "),
     ("thd", {}, "ValueError: rate is needed for a record without instants"),
 ])
 def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, error):
     table = batch.run_serial(measurement, [square_waves()[0]], **options)
-    assert table["error"][0] == error
+    assert table["error"][0].startswith(error)
 
 
 def test_a_failed_write_leaves_the_earlier_results_whole(tmp_path, monkeypatch):

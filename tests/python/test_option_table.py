@@ -8,6 +8,7 @@ import __future__
 import inspect
 import math
 import os
+import pickle
 import sys
 
 import pytest
@@ -46,6 +47,12 @@ def test_every_public_function_has_the_signature_of_its_binding(name):
     assert typed.return_annotation is not inspect.Signature.empty
 
 
+@pytest.mark.parametrize("name", PUBLIC)
+def test_every_public_function_pickles_as_itself(name):
+    # As dask sends a function to its workers.
+    assert pickle.loads(pickle.dumps(getattr(quillet, name))) is getattr(quillet, name)
+
+
 def test_help_opens_with_the_typed_signature():
     text = inspect.getdoc(quillet.find_peaks)
     assert "handle" not in text.split("\n", 1)[0]
@@ -66,6 +73,7 @@ def test_every_option_of_the_table_is_a_keyword_with_its_default(name, row):
     if row["kind"] == "choice":
         listed = ", ".join(repr(c) for c in row["choices"])
         assert f"Literal[{listed}]" in parameter.annotation
+    assert f"\n  {row['key']} " in "\n" + getattr(quillet, name).__doc__.split("\nOptions:\n")[-1]
 
 
 def test_every_function_of_the_table_is_public():
