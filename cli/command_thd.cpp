@@ -18,7 +18,7 @@ located at multiples of its centroid frequency; a component's power is rbw x
 its peak density. Rows: rbw, total_harmonic_power, noise_power,
 max_spur_power, then the figures thd, snr, sinad, sfdr (dB) and enob (bits)
 as docs/distortion.md forms them; then the figures of an audio analyser in
---band (Hz, default 20,20000, measured within the spectrum), the residual
+--band (Hz, measured within the spectrum), the residual
 (every bin but DC's and the fundamental's) A-weighted with --weighting A:
 band_low, band_high, fundamental_power, residual_power, thd_n and thd_n_r
 (THD+N as a ratio to the fundamental and to the total, dB), thd_n_percent,

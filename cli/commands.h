@@ -81,8 +81,8 @@ struct AcprOptions {
 };
 struct ThdOptions {
     DistortionInputOptions input;
-    std::optional<std::int64_t> nHarmonics;  // default 6
-    std::string band;                        // "LO,HI" (Hz); empty: 20,20000
+    std::optional<std::int64_t> nHarmonics;  // none: the row's default
+    std::string band;                        // "LO,HI" (Hz); empty: the row's default
     std::string weighting;                   // "A"; empty: none
 };
 struct ImdOptions {
