@@ -68,7 +68,17 @@ def _worker_count(text: str) -> int:
 
 # How the text of an option of each kind is read; the value is then checked
 # as batch.run checks it.
-_READ = {"number": float, "count": float, "range": batch.peak_range}
+def _filter(text: str):
+    """A receive filter as typed: SHAPE,COEFFICIENT (gaussian,0.3)."""
+    shape, _, coefficient = text.partition(",")
+    try:
+        return shape, float(coefficient)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not SHAPE,COEFFICIENT") from None
+
+
+_filter.metavar = "SHAPE,COEFFICIENT"
+_READ = {"number": float, "count": float, "range": batch.peak_range, "filter": _filter}
 
 
 def _add_option(group, row) -> None:
@@ -80,7 +90,7 @@ def _add_option(group, row) -> None:
     if row["kind"] == "flag":
         group.add_argument(flag, dest=name, action="store_true", default=None, help=text)
     elif row["kind"] == "numbers":
-        group.add_argument(flag, dest=name, type=float, nargs=row["size"], metavar="NUMBER", help=text)
+        group.add_argument(flag, dest=name, type=float, nargs=row["size"] or "+", metavar="NUMBER", help=text)
     else:
         read = _READ.get(row["kind"], str)
         metavar = getattr(read, "metavar", "WORD" if read is str else row["kind"].upper())

@@ -154,6 +154,23 @@ def _imd(signal, abscissa, *, rate=None, **spectrum_options):
     return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, spectrum_options)),)
 
 
+def _chanpower(signal, abscissa, *, rate=None, f1, f2, **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.channel_power(pxx, f, f1, f2)
+
+
+def _obw(signal, abscissa, *, rate=None, f1, f2, pct, **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.obw(pxx, f, f1, f2, pct)
+
+
+def _acpr(signal, abscissa, *, rate=None, center, offsets, adjacent_width, channel_width, filter=None,
+          **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.acpr(pxx, f, center, offsets, adjacent_width=adjacent_width, channel_width=channel_width,
+                        filter=filter)
+
+
 def _entry(command: str, measure, functions=(), sampling=None, **more) -> Measurement:
     """The measurement of subcommand ``command``, which runs ``measure``
     over the functions by meaning ``functions`` (its options are theirs)."""
@@ -168,6 +185,9 @@ MEASUREMENTS: dict[str, Measurement] = {
     "pulse": _entry("pulse", _pulse, ("bilevel_metrics",), "dt", renamed={"t": "dt"}, summarized=True),
     "thd": _entry("thd", _thd, ("spectrum", "harmonic_distortion"), "rate", renamed={"fs": "rate"}),
     "imd": _entry("imd", _imd, ("spectrum", "imod_distortion"), "rate", renamed={"fs": "rate"}),
+    "chanpower": _entry("chanpower", _chanpower, ("spectrum", "channel_power"), "rate", renamed={"fs": "rate"}),
+    "obw": _entry("obw", _obw, ("spectrum", "obw"), "rate", renamed={"fs": "rate"}),
+    "acpr": _entry("acpr", _acpr, ("spectrum", "acpr"), "rate", renamed={"fs": "rate"}),
 }
 # Each is also known by the Python name of its function by meaning.
 _NAMES = {**{_batch_options.function_of(command): command for command in MEASUREMENTS},
@@ -472,7 +492,10 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
             the distortion of the record's density, formed with the
             spectrum options (a flat-top ``window`` by default) at ``rate``,
             by default the rate of the record's instants (an audio file's
-            own), with the spectrum's rbw; ``measurements()`` lists them.
+            own), with the spectrum's rbw; ``"chanpower"``
+            (``"channel_power"``, with ``f1`` and ``f2``), ``"obw"`` and
+            ``"acpr"`` of the record's density likewise (a Hann window by
+            default); ``measurements()`` lists them.
         records: a 2-D array (one record a row), a list of 1-D arrays, a list
             of file paths, or a glob pattern (``"captures/*.csv"``). Files
             (CSV, WAV, FLAC, AIFF) are read on the workers with
