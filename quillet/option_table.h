@@ -386,10 +386,9 @@ constexpr const CommandOptions* commandNamed(std::string_view name) {
     return nullptr;
 }
 
-// The row of `key` among the rows of `options` (a MeasurementOptions or a
-// CommandOptions); nullptr for none.
-template <typename Options>
-constexpr const OptionRow* optionRowOf(const Options& options, std::string_view key) {
+// The row of `key` among the rows of a function's or a subcommand's
+// options; nullptr for none.
+constexpr const OptionRow* optionRowOf(const MeasurementOptions& options, std::string_view key) {
     for (const OptionGroup& group : options.groups)
         for (const OptionRow* row : group)
             if (row->key == key) return row;

@@ -71,6 +71,9 @@ def _measurement_options(request):
         if name not in batch._READING:
             raise _UsageError(f"batch {measurement} takes no option {_flag(name)}")
     options = {name: tuple(v) if isinstance(v, list) else v for name, v in options.items()}
+    if isinstance(options.get("filter"), str):  # SHAPE,COEFFICIENT as typed (gaussian,0.3), or none
+        shape, _, coefficient = options["filter"].partition(",")
+        options["filter"] = None if shape == "none" else (shape, float(coefficient))
     try:
         batch._checked(measurement, options)
     except (TypeError, ValueError) as error:

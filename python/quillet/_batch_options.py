@@ -67,9 +67,10 @@ def _number(key: str, value, row) -> float:
 
 
 def _numbers(key: str, value, row) -> None:
-    size = row["size"]
-    if isinstance(value, (str, bytes)) or not isinstance(value, (tuple, list, np.ndarray)) or len(value) != size:
-        raise TypeError(f"{key} must be {size} numbers")
+    size = row["size"]  # 0: any number of them
+    if isinstance(value, (str, bytes)) or not isinstance(value, (tuple, list, np.ndarray)) or \
+            len(value) != (size or len(value)):
+        raise TypeError(f"{key} must be {size or 'a sequence of'} numbers")
     values = [_number(key, v, {**row, "kind": "number"}) for v in value]
     order = row["order"]
     for earlier, later in zip(values, values[1:]):
@@ -96,8 +97,12 @@ _CHECKS = {"number": _number, "count": _number, "numbers": _numbers, "choice": _
 
 
 def check(measurement: str, rows: dict, options: dict) -> None:
-    """Refuses an option ``measurement`` does not take, and a value its row's
-    kind or rule refuses; None leaves out an option that may be left out."""
+    """Refuses an option ``measurement`` does not take or needs and is not
+    given, and a value its row's kind or rule refuses; None leaves out an
+    option that may be left out."""
+    for key, row in rows.items():
+        if row["required"] and options.get(key) is None:
+            raise TypeError(f"{key} must be given: {measurement} needs it")
     for key, value in options.items():
         row = rows.get(key)
         if row is None:

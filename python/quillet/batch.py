@@ -157,51 +157,28 @@ def _imd(signal, abscissa, *, rate=None, **spectrum_options):
     return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, spectrum_options)),)
 
 
+def _chanpower(signal, abscissa, *, rate=None, f1, f2, **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.channel_power(pxx, f, f1, f2)
+
+
+def _obw(signal, abscissa, *, rate=None, f1, f2, pct, **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.obw(pxx, f, f1, f2, pct)
+
+
+def _acpr(signal, abscissa, *, rate=None, center, offsets, adjacent_width, channel_width, filter=None,
+          **spectrum_options):
+    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return quillet.acpr(pxx, f, center, offsets, adjacent_width=adjacent_width, channel_width=channel_width,
+                        filter=filter)
+
+
 def _entry(command: str, measure, functions=(), sampling=None, **more) -> Measurement:
     """The measurement of subcommand ``command``, which runs ``measure``
     over the functions by meaning ``functions`` (its options are theirs)."""
     rows = _batch_options.option_rows(command, functions, sampling)
     return Measurement(measure, rows, defaults=_batch_options.defaults(rows), **more)
-
-
-def _spectrum_input(signal, abscissa, rate, spectrum_options):
-    """The density and frequencies a record gives: a spectrum file's columns
-    (the abscissa is f), or with a rate (given, or an audio file's) the
-    spectrum of the samples as ``quillet.spectrum`` forms it."""
-    if rate is not None:
-        found = quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
-        return found.pxx, found.f
-    if abscissa is None:
-        raise ValueError("a spectrum needs two columns, f and y")
-    return signal, abscissa
-
-
-def _band(f, f1, f2):
-    """f1 and f2, the first and last bin where not given."""
-    return (f[0] if f1 is None else f1), (f[-1] if f2 is None else f2)
-
-
-def _channel_power(signal, abscissa, *, rate=None, f1=None, f2=None, **spectrum_options):
-    pxx, f = _spectrum_input(signal, abscissa, rate, spectrum_options)
-    return quillet.channel_power(pxx, f, *_band(f, f1, f2))
-
-
-def _obw(signal, abscissa, *, pct, rate=None, f1=None, f2=None, **spectrum_options):
-    pxx, f = _spectrum_input(signal, abscissa, rate, spectrum_options)
-    return quillet.obw(pxx, f, *_band(f, f1, f2), pct)
-
-
-def _acpr(signal, abscissa, *, center, channel_width, adjacent_width, offsets, filter=None, rate=None,
-          **spectrum_options):
-    """``filter`` as acpr takes it, or as the command line writes it: none,
-    gaussian,BT or rrc,ROLLOFF."""
-    pxx, f = _spectrum_input(signal, abscissa, rate, spectrum_options)
-    shape = filter
-    if isinstance(filter, str):
-        name, _, coefficient = filter.partition(",")
-        shape = None if name == "none" else (name, float(coefficient))
-    return quillet.acpr(pxx, f, center, offsets, adjacent_width=adjacent_width, channel_width=channel_width,
-                        filter=shape)
 
 
 # One entry per subcommand, by its name; each new measurement adds its line.
@@ -211,7 +188,7 @@ MEASUREMENTS: dict[str, Measurement] = {
     "pulse": _entry("pulse", _pulse, ("bilevel_metrics",), "dt", renamed={"t": "dt"}, summarized=True),
     "thd": _entry("thd", _thd, ("spectrum", "harmonic_distortion"), "rate", renamed={"fs": "rate"}),
     "imd": _entry("imd", _imd, ("spectrum", "imod_distortion"), "rate", renamed={"fs": "rate"}),
-    "chanpower": _entry("chanpower", _channel_power, ("spectrum", "channel_power"), "rate", renamed={"fs": "rate"}),
+    "chanpower": _entry("chanpower", _chanpower, ("spectrum", "channel_power"), "rate", renamed={"fs": "rate"}),
     "obw": _entry("obw", _obw, ("spectrum", "obw"), "rate", renamed={"fs": "rate"}),
     "acpr": _entry("acpr", _acpr, ("spectrum", "acpr"), "rate", renamed={"fs": "rate"}),
 }
@@ -552,7 +529,10 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
             the distortion of the record's density, formed with the
             spectrum options (a flat-top ``window`` by default) at ``rate``,
             by default the rate of the record's instants (an audio file's
-            own), with the spectrum's rbw; ``measurements()`` lists them.
+            own), with the spectrum's rbw; ``"chanpower"``
+            (``"channel_power"``, with ``f1`` and ``f2``), ``"obw"`` and
+            ``"acpr"`` of the record's density likewise (a Hann window by
+            default); ``measurements()`` lists them.
         records: a 2-D array (one record a row), a list of 1-D arrays, a list
             of file paths, or a glob pattern (``"captures/*.csv"``). Files
             (CSV, WAV, FLAC, AIFF) are read on the workers with

@@ -61,8 +61,7 @@ void expectSound(const OptionRow& row) {
     }
 }
 
-template <typename Options>
-void expectSoundAndOnce(const Options& options) {
+void expectSoundAndOnce(const MeasurementOptions& options) {
     std::set<std::string_view> keys;
     options.forEach([&](const OptionRow& row) {
         expectSound(row);
@@ -82,6 +81,7 @@ TEST(OptionTableTest, EverySubcommandsRowsAreSoundAndListedOnce) {
         SCOPED_TRACE(std::string(c.name));
         expectSoundAndOnce(c);
         EXPECT_NE(functionNamed(c.function), nullptr) << c.function;
+        EXPECT_EQ(optionRowOf(c, "bogus"), nullptr);
     }
 }
 
@@ -98,6 +98,8 @@ TEST(OptionTableTest, SubcommandsAreFoundByTheirNameAndTheirFunctions) {
         ASSERT_NE(found, nullptr) << c.name;
         EXPECT_EQ(found->name, c.command);
     }
+    EXPECT_EQ(optionRowOf(*commandNamed("thd"), "window"), &option::toneWindow);
+    EXPECT_EQ(optionRowOf(*functionNamed("spectrum"), "window"), &option::window);
     EXPECT_EQ(commandNamed("bogus"), nullptr);
     EXPECT_EQ(commandNamed(""), nullptr);
 }

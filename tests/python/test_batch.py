@@ -348,7 +348,34 @@ REFUSED_OPTIONS = [
     ("imd", {"rate": -5.0}, ValueError, "rate must be a positive finite number, not -5"),
     ("find_peaks", {"wlen": 1.0}, ValueError, "wlen must be a finite number greater than 1, not 1"),
     ("find_peaks", {"rel_height": -1.0}, ValueError, "rel_height must be at least 0, not -1"),
+    ("chanpower", {"f1": 1.0}, TypeError, "f2 must be given: chanpower needs it"),
+    ("acpr", {"center": 1.0, "offsets": "12", "adjacent_width": 1.0, "channel_width": 1.0}, TypeError,
+     "offsets must be a sequence of numbers"),
+    ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 0.0, "channel_width": 1.0}, ValueError,
+     "adjacent_width must be greater than 0, not 0"),
 ]
+
+
+SPECTRAL = [
+    ("chanpower", dict(f1=900.0, f2=1100.0), lambda f, pxx: quillet.channel_power(pxx, f, 900.0, 1100.0)),
+    ("obw", dict(f1=400.0, f2=1200.0, pct=90.0), lambda f, pxx: quillet.obw(pxx, f, 400.0, 1200.0, 90.0)),
+    ("acpr", dict(center=500.0, offsets=(200.0, 500.0), adjacent_width=50.0, channel_width=50.0,
+                  filter=("gaussian", 0.3)),
+     lambda f, pxx: quillet.acpr(pxx, f, 500.0, [200.0, 500.0], adjacent_width=50.0, channel_width=50.0,
+                                 filter=("gaussian", 0.3))),
+]
+
+
+@pytest.mark.parametrize("measurement, options, measured", SPECTRAL)
+def test_the_band_measurements_measure_the_records_density(measurement, options, measured):
+    records = tone_records()[:2]
+    table = batch.run_serial(measurement, records, rate=8000.0, **options)
+    assert table["error"].isna().all()
+    for row, record in zip(table.to_dict(orient="records"), records):
+        expected = measured(*quillet.spectrum(record, 8000.0))
+        for field, value in expected._asdict().items():
+            np.testing.assert_array_equal(np.asarray(row[field], dtype=float), np.asarray(value, dtype=float),
+                                          err_msg=field)
 
 
 @pytest.mark.parametrize("run", [batch.run, batch.run_serial])
@@ -370,9 +397,10 @@ def test_an_option_only_the_record_refuses_is_each_records_error(cluster):
 
 @pytest.mark.parametrize("command, function", [("stats", "statistics"), ("peaks", "find_peaks"),
                                                ("pulse", "bilevel_metrics"), ("thd", "harmonic_distortion"),
-                                               ("imd", "imod_distortion")])
+                                               ("imd", "imod_distortion"), ("chanpower", "channel_power")])
 def test_a_measurement_is_named_by_its_subcommand_or_its_function(command, function):
     records, options = (tone_records()[:1], {"rate": 8000.0}) if command in ("thd", "imd") else \
+        (tone_records()[:1], {"rate": 8000.0, "f1": 900.0, "f2": 1100.0}) if command == "chanpower" else \
         (clock_records()[:1], {})
     assert_same_table(batch.run_serial(command, records, **options), batch.run_serial(function, records, **options))
     assert {command, function} <= set(batch.measurements())
