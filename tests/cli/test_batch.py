@@ -3,6 +3,7 @@ written, each told on stderr with the name the user typed, and an exit
 status that says what went wrong; the table is written in every case."""
 
 import contextlib
+import csv
 import json
 import socket
 import subprocess
@@ -12,6 +13,7 @@ import pytest
 import soundfile
 
 from conftest import CLI, needs_python_package, run_json
+from records import csv_text, tones
 
 pytestmark = needs_python_package
 
@@ -180,3 +182,30 @@ def test_a_sample_interval_gives_stats_its_x_as_quillet_stats_does(tmp_path, int
     header, row = done.stdout.splitlines()
     cells = dict(zip(header.split(","), row.split(",")))
     assert float(cells["x_at_max"]) == run_json("stats", tmp_path / "samples.csv", *interval)["x_at_max"] == 0.5
+
+
+@pytest.mark.parametrize("text, reading", [
+    ("t;a;b\n0;1;5\n1;4;2\n2;3;1\n", ["--delimiter", ";", "--y", "b"]),      # was: no reading options at all
+    ("# comment\nskipped\nt,a,b\n0,1,5\n1,4,2\n", ["--skip-rows", "2", "--x", "1", "--y", "3"]),
+    ("t,a,b\n0,1.5,5\n1,4,2\n", ["--y", "a", "--t", "t"]),
+])
+def test_reading_options_choose_the_columns_as_quillet_stats_does(tmp_path, text, reading):
+    (tmp_path / "table.csv").write_text(text)
+    done = batch(tmp_path, "stats", "table.csv", *reading)
+    assert done.returncode == 0, done.stderr
+    header, row = done.stdout.splitlines()
+    cells = dict(zip(header.split(","), row.split(",")))
+    wanted = run_json("stats", tmp_path / "table.csv", *reading)
+    assert {key: float(cells[key]) for key in wanted} == wanted
+
+
+def test_acpr_takes_its_filter_as_quillet_acpr_does(tmp_path):
+    (tmp_path / "tone.csv").write_text(csv_text(tones(800, 8000, [(0.5, 1000)])))
+    channels = ["--rate", "8000", "--center", "1000", "--channel-width", "200", "--adjacent-width", "200",
+                "--offsets", "500", "--filter", "gaussian,0.5"]
+    done = batch(tmp_path, "acpr", "tone.csv", *channels)
+    assert done.returncode == 0, done.stderr
+    header, row = csv.reader(done.stdout.splitlines())
+    cells = dict(zip(header, row))
+    wanted = run_json("acpr", tmp_path / "tone.csv", "--samples", *channels)
+    assert float(cells["main_power_db"]) == wanted["main_power_db"]
