@@ -47,12 +47,12 @@ def _parser() -> argparse.ArgumentParser:
                         help="read what an audio file cut short holds (told on standard error and in the column "
                              "warning) instead of failing it")
     group = parser.add_argument_group("options of the measurement")
-    seen = set()
-    for entry in batch.MEASUREMENTS.values():
+    takers = {}  # each option's measurements by its row's default
+    for command, entry in batch.MEASUREMENTS.items():
         for name, row in entry.options.items():
-            if name not in seen:
-                seen.add(name)
-                _add_option(group, row)
+            takers.setdefault(name, (row, {}))[1].setdefault(_default_text(row["default"]), []).append(command)
+    for row, by_default in takers.values():
+        _add_option(group, row, by_default)
     return parser
 
 
@@ -81,11 +81,14 @@ _filter.metavar = "SHAPE,COEFFICIENT"
 _READ = {"number": float, "count": float, "range": batch.peak_range, "filter": _filter}
 
 
-def _add_option(group, row) -> None:
+def _add_option(group, row, by_default) -> None:
     """--name-with-dashes of an option row: a flag for a flag, several
-    numbers for numbers, its help line with its default."""
+    numbers for numbers, its help line with its default, or with each
+    default and the measurements that have it (``by_default``)."""
     flag, name = _flag(row["key"]), row["key"]
-    text = (row["help"] + ("" if row["default"] is None else f" (default {_default_text(row['default'])})")) \
+    defaults = [f"{default} for {', '.join(commands)}" if len(by_default) > 1 else default
+                for default, commands in by_default.items() if default]
+    text = (row["help"] + (f" (default {'; '.join(defaults)})" if defaults else "")) \
         .replace("%", "%%")  # argparse formats help with %
     if row["kind"] == "flag":
         group.add_argument(flag, dest=name, action="store_true", default=None, help=text)
@@ -98,8 +101,13 @@ def _add_option(group, row) -> None:
 
 
 def _default_text(value) -> str:
-    return " ".join(f"{v:g}" for v in value) if isinstance(value, tuple) else f"{value:g}" \
-        if isinstance(value, float) else str(value)
+    """A default as typed here: numbers in the fewest digits, several
+    numbers apart; "" for none."""
+    if value is None:
+        return ""
+    if isinstance(value, tuple):
+        return " ".join(f"{v:g}" for v in value)
+    return f"{value:g}" if isinstance(value, float) else str(value)
 
 
 def _json_value(value):

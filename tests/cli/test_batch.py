@@ -156,3 +156,9 @@ def test_help_lists_the_options_of_a_batch(flag):
     done = subprocess.run([CLI, "batch", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert "usage: quillet batch" in done.stdout and "--allow-failures" in done.stdout
+    # Each option of a measurement with its help line and default (a % in a
+    # help line once failed the help).
+    words = " ".join(done.stdout.split())
+    assert "--tolerance NUMBER Half-width of each state band, % of the amplitude (default 2)" in words
+    assert ("--window WORD Window of the spectrum of samples, in its periodic form (default flattop for thd, imd; "
+            "hann for chanpower, obw, acpr)") in words
