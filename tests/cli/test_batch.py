@@ -171,6 +171,10 @@ def test_help_lists_the_measurements_and_each_one_its_options(flag):
         assert line in done.stdout, line
     for output_only in ("--plot", "--table", "--transitions", "--json", "--digits"):
         assert output_only not in done.stdout, output_only
+    # Each measurement's own default where they differ (the tone measurements' window).
+    for measurement, window in (("thd", "flattop"), ("imd", "flattop"), ("chanpower", "hann"), ("acpr", "hann")):
+        done = subprocess.run([CLI, "batch", measurement, flag], capture_output=True, text=True, timeout=60)
+        assert f"in its periodic form (default {window})" in " ".join(done.stdout.split()), measurement
 
 
 @pytest.mark.parametrize("interval", [["--dt", "0.5"], ["--rate", "2"]])
