@@ -72,7 +72,7 @@ nlohmann::ordered_json requestOf(const Command& measurement, OptionList& options
         (option.use == OptionUse::Read ? reading : measuring)[option.keyword()] = valueOf(option);
     }
     if (batch.lines) measuring["lines"] = true;
-    return {{"measurement", measurement.batchName},
+    return {{"measurement", measurement.name},
             {"files", batch.files},
             {"options", measuring},
             {"read", reading},

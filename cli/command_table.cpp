@@ -8,34 +8,28 @@ namespace quillet::cli {
 
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
-        {"list", "List the entry points with their input and result counts", nullptr, declareList},
-        {"call", "Call an entry point: quillet call NAME [INPUTS...]", nullptr, declareCall},
-        {"stats", "Line statistics of a column of a file", "statistics", declareStats},
-        {"peaks", "Peaks of a column of a file, with 0-based indices", "find_peaks", declarePeaks},
+        {"list", "List the entry points with their input and result counts", false, declareList},
+        {"call", "Call an entry point: quillet call NAME [INPUTS...]", false, declareCall},
+        {"stats", "Line statistics of a column of a file", true, declareStats},
+        {"peaks", "Peaks of a column of a file, with 0-based indices", true, declarePeaks},
         {"batch",
          "Measure many files at once, locally or on a cluster: quillet batch MEASUREMENT FILE... (quillet batch "
          "--help lists the measurements)",
-         nullptr, nullptr},
-        {"pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform", "pulse",
+         false, nullptr},
+        {"pulse", "Levels, transitions, aberrations, settling and cycles of a two-level waveform", true,
          declarePulse},
-        {"jitter", "TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of a clock", nullptr,
+        {"jitter", "TIE, period, cycle-to-cycle and N-period jitter and duty-cycle distortion of a clock", false,
          declareJitter},
-        {"skew", "Delay and phase between the edges of two columns of a file", nullptr, declareSkew},
-        {"chanpower", "Power of a band of a spectrum (or of recorded samples)", "channel_power", declareChanpower},
-        {"obw", "Occupied bandwidth of a spectrum (or of recorded samples)", "obw", declareObw},
-        {"acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)", "acpr", declareAcpr},
+        {"skew", "Delay and phase between the edges of two columns of a file", false, declareSkew},
+        {"chanpower", "Power of a band of a spectrum (or of recorded samples)", true, declareChanpower},
+        {"obw", "Occupied bandwidth of a spectrum (or of recorded samples)", true, declareObw},
+        {"acpr", "Adjacent channel power ratios of a spectrum (or of recorded samples)", true, declareAcpr},
         {"thd", "Harmonic distortion of a spectrum or recorded samples: powers, THD, SNR, SINAD, SFDR, ENOB, THD+N",
-         "thd", declareThd},
-        {"imd", "Two-tone intermodulation of a spectrum or recorded samples: tones, products, intercepts", "imd",
+         true, declareThd},
+        {"imd", "Two-tone intermodulation of a spectrum or recorded samples: tones, products, intercepts", true,
          declareImd},
     };
     return table;
-}
-
-const Command* commandNamed(const std::string& name) {
-    for (const Command& command : commandTable())
-        if (name == command.name || (command.batchName != nullptr && name == command.batchName)) return &command;
-    return nullptr;
 }
 
 void addOutputOptions(OptionList& options, bool& json) {

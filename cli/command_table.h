@@ -1,5 +1,5 @@
-// The tool's subcommands, one row each: its name, what it does, the name
-// batch also runs it by, and how it declares its options. The parser is made
+// The tool's subcommands, one row each: its name, what it does, whether
+// batch runs it, and how it declares its options. The parser is made
 // from this table (cli/main.cpp); `quillet batch NAME` declares the same
 // options through the same row.
 #pragma once
@@ -18,17 +18,14 @@ using Run = std::function<int()>;
 struct Command {
     const char* name;
     const char* summary;
-    const char* batchName;  // the Python name batch runs it by; nullptr: not in batch
+    bool inBatch;  // quillet batch runs it (by its name, or its function's in the option table)
     // Declares the command's options (and the footer of its --help) into
     // `options`, over options of its own that the returned Run reads;
-    // nullptr for batch, whose subcommands are the rows with a batchName.
+    // nullptr for batch, whose subcommands are the rows inBatch.
     Run (*declare)(OptionList& options);
 };
 
 const std::vector<Command>& commandTable();
-
-// The command of that name or batch name; nullptr for none.
-const Command* commandNamed(const std::string& name);
 
 // --digits N and --json, the options of a command's text and JSON output.
 void addOutputOptions(OptionList& options, bool& json);

@@ -17,6 +17,7 @@
 #include "cli/time_base.h"
 #include "cli/usage_error.h"
 #include "quillet/call.h"
+#include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/version.h"
 
@@ -135,9 +136,11 @@ int main(int argc, char** argv) {
         sub->require_subcommand(1);
         sub->footer(batchFooter);
         for (const Command& measurement : commandTable()) {
-            if (measurement.batchName == nullptr) continue;
+            if (!measurement.inBatch) continue;
             CLI::App* batch = sub->add_subcommand(measurement.name, measurement.summary);
-            if (measurement.batchName != std::string(measurement.name)) batch->alias(measurement.batchName);
+            // Also by the Python name of the function it runs (find_peaks), as the option table names it.
+            const quillet::CommandOptions* rows = quillet::commandNamed(measurement.name);
+            if (rows != nullptr && rows->function != measurement.name) batch->alias(std::string(rows->function));
             Parsed& command = commands.emplace_back(Parsed{batch, {}, {}, {}});
             command.run = declareBatch(measurement, command.options);
             addOptions(command);

@@ -161,8 +161,8 @@ def test_help_lists_the_measurements_and_each_one_its_options(flag):
     lines, and batch's own, but not what only shapes one command's output."""
     done = subprocess.run([CLI, "batch", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    for names in ("stats, statistics", "peaks, find_peaks", "pulse", "chanpower, channel_power", "obw", "acpr",
-                  "thd", "imd"):
+    for names in ("stats, statistics", "peaks, find_peaks", "pulse, bilevel_metrics", "chanpower, channel_power",
+                  "obw", "acpr", "thd, harmonic_distortion", "imd, imod_distortion"):
         assert f"\n  {names} " in done.stdout, names
     done = subprocess.run([CLI, "batch", "pulse", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
@@ -213,3 +213,11 @@ def test_acpr_takes_its_filter_as_quillet_acpr_does(tmp_path):
     cells = dict(zip(header, row))
     wanted = run_json("acpr", tmp_path / "tone.csv", "--samples", *channels)
     assert float(cells["main_power_db"]) == wanted["main_power_db"]
+
+
+@pytest.mark.parametrize("name, function", [("pulse", "bilevel_metrics"), ("peaks", "find_peaks")])
+def test_a_measurement_by_its_function_name_is_the_subcommand(folder, name, function):
+    """quillet batch took the Python names only (and not bilevel_metrics for pulse)."""
+    by_name = batch(folder, name, "good1.csv", "good2.csv")
+    assert by_name.returncode == 0, by_name.stderr
+    assert batch(folder, function, "good1.csv", "good2.csv").stdout == by_name.stdout
