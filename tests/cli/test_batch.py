@@ -97,7 +97,7 @@ def test_summary_of_pulse_files(folder):
     period = next(line for line in lines if line.startswith("period,")).split(",")
     assert period[1] == "6" and float(period[2]) == pytest.approx(0.05, rel=1e-12)  # 3 periods a file
     done = batch(folder, "statistics", "good1.csv", "--summary")
-    assert done.returncode == 2 and "--summary: statistics gives no statistics to combine" in done.stderr
+    assert done.returncode == 2 and "--summary: stats gives no statistics to combine" in done.stderr
 
 
 @pytest.mark.parametrize("out", ["results.csv", "results.json"])
