@@ -22,7 +22,7 @@
 
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 #include "quillet/options.h"
 #include "runtime/interrupt_poll.h"
 

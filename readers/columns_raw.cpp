@@ -2,7 +2,7 @@
 // only as the options describe them (never told by their content): the
 // sample type, its byte order, the bytes before the first frame, channels
 // frame after frame, and a scale and offset for each sample.
-#include "quillet/columns_binary_internal.h"
+#include "readers/columns_binary_internal.h"
 
 namespace quillet::columns {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "quillet/columns_cells_internal.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_cells_internal.h"
+#include "readers/columns_internal.h"
 
 namespace quillet::columns {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quillet/columns_file.h"
-#include "quillet/columns_layout_internal.h"
+#include "readers/columns_layout_internal.h"
 
 namespace quillet::columns {
 

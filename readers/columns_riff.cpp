@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 
 namespace quillet::columns {
 namespace {

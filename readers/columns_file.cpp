@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "quillet/call.h"
-#include "quillet/columns_binary_internal.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_binary_internal.h"
+#include "readers/columns_internal.h"
 #include "quillet/options.h"
 
 namespace quillet {

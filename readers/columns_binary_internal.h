@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quillet/columns_file.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 
 namespace quillet::columns {
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "quillet/call.h"
-#include "quillet/columns_binary_internal.h"
+#include "readers/columns_binary_internal.h"
 
 namespace quillet::columns {
 namespace {

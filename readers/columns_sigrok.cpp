@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "quillet/call.h"
-#include "quillet/columns_binary_internal.h"
+#include "readers/columns_binary_internal.h"
 #include "quillet/options.h"
 
 namespace quillet::columns {

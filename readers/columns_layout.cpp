@@ -2,8 +2,8 @@
 #include <map>
 
 #include "quillet/columns_file.h"
-#include "quillet/columns_internal.h"
-#include "quillet/columns_layout_internal.h"
+#include "readers/columns_internal.h"
+#include "readers/columns_layout_internal.h"
 
 namespace quillet::columns {
 namespace {

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "host/address_sanitizer.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 #include "quillet/large_pages.h"
 
 namespace quillet::columns {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "quillet/columns_layout_internal.h"
+#include "readers/columns_layout_internal.h"
 
 namespace quillet::columns {
 namespace {

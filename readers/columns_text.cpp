@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "quillet/call.h"
-#include "quillet/columns_cells_internal.h"
-#include "quillet/columns_internal.h"
-#include "quillet/columns_layout_internal.h"
-#include "quillet/columns_time_base_internal.h"
+#include "readers/columns_cells_internal.h"
+#include "readers/columns_internal.h"
+#include "readers/columns_layout_internal.h"
+#include "readers/columns_time_base_internal.h"
 
 namespace quillet::columns {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "quillet/columns_internal.h"
-#include "quillet/columns_time_base_internal.h"
+#include "readers/columns_internal.h"
+#include "readers/columns_time_base_internal.h"
 
 namespace quillet::columns {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "quillet/call.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 #include "quillet/options.h"
 
 namespace quillet::columns {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "quillet/columns_binary_internal.h"
+#include "readers/columns_binary_internal.h"
 #include "quillet/options.h"
 
 namespace quillet::columns {
