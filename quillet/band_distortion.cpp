@@ -6,7 +6,7 @@
 
 #include "quillet/options.h"
 #include "quillet/spectral.h"
-#include "quillet/working_spectrum_internal.h"
+#include "measure/spectra/working_spectrum.h"
 
 namespace quillet {
 namespace {

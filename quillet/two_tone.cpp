@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "quillet/options.h"
-#include "quillet/working_spectrum_internal.h"
+#include "measure/spectra/working_spectrum.h"
 
 namespace quillet {
 namespace {

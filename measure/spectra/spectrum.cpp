@@ -12,9 +12,9 @@
 
 #include "quillet/call.h"
 #include "quillet/options.h"
-#include "quillet/spectrum_average_internal.h"
-#include "quillet/spectrum_fft_internal.h"
-#include "quillet/spectrum_lanes_internal.h"
+#include "measure/spectra/spectrum_average.h"
+#include "measure/spectra/spectrum_fft.h"
+#include "measure/spectra/spectrum_lanes.h"
 
 namespace quillet {
 namespace {
@@ -83,10 +83,10 @@ bool needsChirp(int n, bool severalSegments) {
 // length n, added to sums. Eigen's FFT runs the transform of the segment's
 // length; its butterflies for a prime factor above 5 cost that factor per
 // element, so a length with large ones (a prime length makes the transform
-// quadratic) is transformed by the chirp (spectrum_fft_internal.h). For
+// quadratic) is transformed by the chirp (spectrum_fft.h). For
 // several segments the chirp takes two at once, as the real and imaginary
 // parts of one sequence, and Eigen's FFT of a power of two runs two at once
-// (spectrum_lanes_internal.h).
+// (spectrum_lanes.h).
 class SegmentPowers {
 public:
     SegmentPowers(int n, bool severalSegments)

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "quillet/spectrum_fft_internal.h"
+#include "measure/spectra/spectrum_fft.h"
 
 #include "kernels/vector_units.h"
 #include "quillet/large_pages.h"

@@ -1,4 +1,4 @@
-#include "quillet/spectrum_lanes_internal.h"
+#include "measure/spectra/spectrum_lanes.h"
 
 #include <cmath>
 

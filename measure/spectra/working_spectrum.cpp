@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillet/working_spectrum_internal.h"
+#include "measure/spectra/working_spectrum.h"
 
 namespace quillet {
 namespace {

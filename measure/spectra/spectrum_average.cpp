@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "quillet/options.h"
-#include "quillet/spectrum_average_internal.h"
+#include "measure/spectra/spectrum_average.h"
 
 namespace quillet {
 namespace {
