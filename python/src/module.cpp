@@ -5,7 +5,7 @@
 #include "python/src/errors.h"
 #include "python/src/distortion.h"
 #include "python/src/jitter.h"
-#include "python/src/measurements.h"
+#include "python/src/statistics_and_peaks.h"
 #include "python/src/options.h"
 #include "python/src/peak_properties.h"
 #include "python/src/read_columns.h"

@@ -1,6 +1,6 @@
 // quillet.statistics and quillet.find_peaks: the C++ API's functions by
 // meaning, with Python's types checked here and their values by the C++ API.
-#include "python/src/measurements.h"
+#include "python/src/statistics_and_peaks.h"
 
 #include <pybind11/numpy.h>
 
