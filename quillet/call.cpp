@@ -1,9 +1,9 @@
 #include "quillet/call.h"
 
-#include <atomic>
 #include <cstring>
 #include <string_view>
 
+#include "base/interrupts.h"
 #include "gateway/exports.h"
 #include "host/host_messages.h"
 #include "quillet/values_internal.h"
@@ -13,14 +13,6 @@ namespace {
 
 // Calls of several threads run side by side: our host keeps the state of a
 // call with the thread that makes it, and so does this file.
-
-// The request the calls of this thread listen to.
-thread_local InterruptRequest* threadRequest = nullptr;
-static_assert(std::atomic<int>::is_always_lock_free, "requests are made from signal handlers");
-
-Error interruptedError(std::string_view name) {
-    return Error({host::id::Interrupted, {}, host::messageText(std::string(name), host::id::Interrupted, {}), {}});
-}
 
 // While a call runs, the host ends it on the request its thread listens to,
 // if any.
@@ -118,7 +110,7 @@ void runCall(std::string_view name, const Arg* args, std::size_t argCount, int32
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
-    InterruptRequest* const request = threadRequest;
+    InterruptRequest* const request = listenedRequest();
     const Listening listening(request);
     if (request != nullptr && request->requested()) throw interruptedError(name);
     CallArrays& arrays = callArrays();
@@ -156,10 +148,6 @@ std::vector<Value> callForValues(const std::string& name, const Arg* args, std::
 
 }  // namespace
 
-Error::Error(ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
-
-bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
-
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
     return callForValues(name, args.begin(), args.size(), nargout);
 }
@@ -173,19 +161,6 @@ void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t
 }
 
 void requestInterrupt() noexcept { host::requestInterrupt(); }
-
-void InterruptRequest::request() noexcept {
-    state_.store(1);
-    host::requestInterrupt(this);
-}
-
-void throwIfInterrupted(const std::string& name) {
-    if (threadRequest != nullptr && threadRequest->requested()) throw interruptedError(name);
-}
-
-InterruptScope::InterruptScope(InterruptRequest& request) : previous_(threadRequest) { threadRequest = &request; }
-
-InterruptScope::~InterruptScope() { threadRequest = previous_; }
 
 void releaseKeptMemory() { host::releaseKeptBlocks(); }
 
