@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "quillet/error_report.h"
 #include "runtime/host_runtime.h"
 
 namespace quillet {
@@ -83,16 +83,9 @@ const std::vector<std::string>& fieldNames(const HostArray* array);
 // Field `name` of element `index` (0-based); null when the field is empty.
 const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name);
 
-// What a failed call reports: the identifier exactly as raised, its typed
-// arguments in order, a readable message, and the chain of sites, innermost
-// first.
-using MessageValue = std::variant<int32_t, std::string>;
-struct ErrorReport {
-    std::string identifier;
-    std::vector<MessageValue> arguments;
-    std::string message;
-    std::vector<std::string> sites;
-};
+// What a failed call reports is the record the C++ API's Error holds.
+using quillet::ErrorReport;
+using quillet::MessageValue;
 
 class CallError : public std::runtime_error {
 public:

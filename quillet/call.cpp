@@ -127,10 +127,9 @@ void runCall(std::string_view name, const Arg* args, std::size_t argCount, int32
     try {
         host::callGateway(&xavFunction, arrays.handles, nargout, arrays.results);
     } catch (const host::CallError& error) {
-        const host::ErrorReport& report = error.report();
-        if (interruptedDuringCall(request) && report.identifier != host::id::Interrupted)
+        if (interruptedDuringCall(request) && error.report().identifier != host::id::Interrupted)
             throw interruptedError(name);
-        throw Error(ErrorReport{report.identifier, report.arguments, report.message, report.sites});
+        throw Error(error.report());
     }
     if (interruptedDuringCall(request)) throw interruptedError(name);
 

@@ -10,23 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "quillet/error_report.h"
 #include "quillet/values.h"
 
 namespace quillet {
-
-// A typed message argument: a 32-bit integer or a string.
-using MessageValue = std::variant<int32_t, std::string>;
-
-// What a failed call reports: the message identifier exactly as raised, its
-// typed arguments in order, a readable message, and the chain of sites,
-// innermost first (each names a function and a file relative to the source
-// tree).
-struct ErrorReport {
-    std::string identifier;
-    std::vector<MessageValue> arguments;
-    std::string message;
-    std::vector<std::string> sites;
-};
 
 // A failed call; what() is the readable message.
 class Error : public std::runtime_error {
