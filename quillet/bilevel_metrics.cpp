@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/host_messages.h"
+#include "measure/src/BilevelMetrics.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/options.h"
@@ -227,37 +228,36 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     }
     const double lower = r[0].numbers[0];
     const double upper = r[0].numbers[1];
-    const std::vector<double>& out2 = r[1].numbers;
-    const std::vector<double>& out3 = r[2].numbers;
-    const std::vector<double>& out4 = r[3].numbers;
+    using namespace bilevel_row;
+    const std::vector<double>& transitions = r[1].numbers;
+    const std::vector<double>& aberrations = r[2].numbers;
+    const std::vector<double>& cycles = r[3].numbers;
     BilevelResult result{};
     result.lowerLevel = lower;
     result.upperLevel = upper;
-    result.amplitude = out2[2];
-    result.risingCount = countOf(out2[3]);
-    result.riseTime = out2[4];
-    result.riseSlewRate = out2[5];
-    result.fallingCount = countOf(out2[6]);
-    result.fallTime = out2[7];
-    result.fallSlewRate = out2[8];
-    // Output 3 in its order; elements 6 and 7 are the falling transitions'
-    // excursions above and below the lower level.
-    result.risePreshoot = out3[0];
-    result.riseOvershoot = out3[1];
-    result.riseUndershoot = out3[2];
-    result.riseSettlingTime = out3[3];
-    result.fallPreshoot = out3[4];
-    result.fallUndershoot = out3[5];
-    result.fallOvershoot = out3[6];
-    result.fallSettlingTime = out3[7];
-    result.period = out4[0];
-    result.frequency = out4[1];
-    result.positivePulseCount = countOf(out4[2]);
-    result.positivePulseWidth = out4[3];
-    result.positiveDutyCycle = out4[4];
-    result.negativePulseCount = countOf(out4[5]);
-    result.negativePulseWidth = out4[6];
-    result.negativeDutyCycle = out4[7];
+    result.amplitude = transitions[Amplitude];
+    result.risingCount = countOf(transitions[RisingCount]);
+    result.riseTime = transitions[RiseTime];
+    result.riseSlewRate = transitions[RiseSlewRate];
+    result.fallingCount = countOf(transitions[FallingCount]);
+    result.fallTime = transitions[FallTime];
+    result.fallSlewRate = transitions[FallSlewRate];
+    result.risePreshoot = aberrations[RisePreshoot];
+    result.riseOvershoot = aberrations[RiseOvershoot];
+    result.riseUndershoot = aberrations[RiseUndershoot];
+    result.riseSettlingTime = aberrations[RiseSettlingTime];
+    result.fallPreshoot = aberrations[FallPreshoot];
+    result.fallUndershoot = aberrations[FallUndershoot];
+    result.fallOvershoot = aberrations[FallOvershoot];
+    result.fallSettlingTime = aberrations[FallSettlingTime];
+    result.period = cycles[Period];
+    result.frequency = cycles[Frequency];
+    result.positivePulseCount = countOf(cycles[PositivePulseCount]);
+    result.positivePulseWidth = cycles[PositivePulseWidth];
+    result.positiveDutyCycle = cycles[PositiveDutyCycle];
+    result.negativePulseCount = countOf(cycles[NegativePulseCount]);
+    result.negativePulseWidth = cycles[NegativePulseWidth];
+    result.negativeDutyCycle = cycles[NegativeDutyCycle];
     result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
     if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
     const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
