@@ -1,5 +1,4 @@
-// What the functions by meaning of BilevelMetrics share: the polarity
-// formula, the levels of a call, why the entry point refused a record, and
+// What the functions by meaning of BilevelMetrics share: the levels of a call, why the entry point refused a record, and
 // the cycles and statistics of the transitions its readouts count.
 #pragma once
 
@@ -8,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "measure/signal/internal/polaritySelect.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/edge_choice.h"
 #include "quillet/sample_error.h"
@@ -15,10 +15,6 @@
 #include "quillet/values.h"
 
 namespace quillet {
-
-// The polarity formula the computation chooses a level by: a when rising,
-// b when falling, up to its rounding.
-inline double polaritySelect(double polarity, double a, double b) { return (polarity * (a - b) + (a + b)) * 0.5; }
 
 // The levels of one call as the entry point forms them, in x units.
 struct BilevelLevels {
