@@ -80,6 +80,9 @@ struct ColumnsOptions {
     std::optional<double> rate{};           // binary: samples per second, the same (not both)
     std::string dataset{};                  // HDF5: the dataset's path ("/ch1"); "" for the only numeric one
     bool rawValues = false;               // text: the values as written (no time column made seconds)
+    // Binary captures with a time base: their "time" column is left empty
+    // (timeBase.implied), so that a deep record costs its samples only.
+    bool impliedTime = false;
 };
 
 // The time axis of a file's samples. A text file states a sample rate or
@@ -100,7 +103,14 @@ struct TimeBase {
     std::int64_t column = -1;   // index into columns of the time column; -1 when none is known
     std::string columnUnit;     // that column's unit as the file writes it ("ms"); "" when it gives none
     bool fromSequence = false;  // the time column was a sequence, made start + k interval
+    double rate = 0;            // a capture's: samples per second when stated as a rate (instant k at k / rate); else 0
+    bool implied = false;       // the time column was left empty (ColumnsOptions::impliedTime): see impliedInstants
 };
+
+// The first `count` instants of a capture's time base, as its time column
+// holds them: k / rate when a rate is stated, else k * interval.
+double instantAt(const TimeBase& base, std::size_t k);
+ResultArray<double> impliedInstants(const TimeBase& base, std::size_t count);
 
 struct ColumnsFile {
     std::string source;                    // the path, "-" for standard input, or the memory's name

@@ -61,6 +61,16 @@ def test_line_commands_read_captures_as_the_csv_of_their_samples(tmp_path, case,
 
 
 @pytest.mark.parametrize("case", **CASES)
+@pytest.mark.parametrize("command", [
+    ["stats", "--y", "1"], ["stats", "--x", "1"], ["stats", "--x", "1", "--y", "1"], ["peaks", "--y", "1"],
+    ["peaks", "--min-height", "1", "--x", "1"], ["pulse", "--t", "1"], ["pulse", "--t", "1", "--x", "1"]])
+def test_a_capture_s_time_column_named_holds_its_instants(tmp_path, case, command):
+    """The measurements leave a capture's time column unbuilt; named, it holds the CSV's t column."""
+    args, t, y = capture_files(tmp_path, pulse_train())[case]
+    assert run_json(*command, *args) == run_json(*command, csv_of(tmp_path, t, y))
+
+
+@pytest.mark.parametrize("case", **CASES)
 @pytest.mark.parametrize("command", [["pulse"], ["jitter"]])
 def test_two_level_commands_read_captures_at_their_rate(tmp_path, case, command):
     """A capture's time base is a sample interval, as an audio file's rate is: the readouts are those
