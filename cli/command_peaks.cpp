@@ -35,7 +35,8 @@ PeakColumn indices(std::string heading, std::string key, const ResultArray<std::
     return {std::move(heading), std::move(key), nullptr, values.data()};
 }
 
-// index, value, x (when the file has an x column or states its time base), then the properties the filters computed.
+// index, value, x (when the file has an x column or states its time base),
+// then the properties the filters computed.
 // `xAtPeak` holds the x column's values.
 std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, std::vector<double>& xAtPeak) {
     std::vector<PeakColumn> columns;

@@ -15,7 +15,7 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     samples.source = file.source;
     samples.xColumn = "column " + std::to_string(columnNumber(file, x));
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
-    samples.x = copy ? valuesOf(file, x) : std::move(valuesOf(file, x));
+    samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
 }
 
 }  // namespace
@@ -54,6 +54,8 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         columns.push_back(!x.empty() ? columnOf(file, x)
                           : audio    ? channelColumn(file, options.read)
                                      : defaultSampleColumn(file, fileTime));
+    // A time column taken as x is filled while the samples it is as long as are there.
+    for (const size_t c : columns) valuesOf(file, c);
     std::vector<PulseSamples> channels;
     for (size_t c = 0; c < columns.size(); ++c) {
         channels.push_back(time);

@@ -44,8 +44,8 @@
 // refused unless `allowTruncated`. With a time base (a session's
 // samplerate; an HDF5 dataset's attribute "dt", "sample_interval" or
 // "x_increment", or "sample_rate" or "fs"; `dt` or `rate`, which win over
-// the file's) a first column "time" in seconds and sampleRate, as for
-// audio; `channel` reads one channel. A container that holds no capture (a
+// the file's) a first column "time" in seconds (left empty with
+// `impliedTime`) and sampleRate, as for audio; `channel` reads one channel. A container that holds no capture (a
 // ZIP that is neither, an HDF5 file without a numeric dataset, a compressed
 // file, another binary file) is refused saying what it is.
 #pragma once
