@@ -23,7 +23,7 @@
 // beyond the range of a double is refused.
 //
 // Audio: the rate gives a first column "time" in seconds (sample k at
-// k / rate), then one column per channel ("channel_0", ...), samples scaled
+// k / rate; left empty with `impliedTime`), then one column per channel ("channel_0", ...), samples scaled
 // to -1 .. 1. A file that holds fewer frames than its header states (WAV:
 // the data chunk's, RF64: ds64's, AIFF: COMM's, FLAC: STREAMINFO's count),
 // or whose audio fails to decode part-way, is refused ("take.wav: the header
@@ -80,8 +80,9 @@ struct ColumnsOptions {
     std::optional<double> rate{};           // binary: samples per second, the same (not both)
     std::string dataset{};                  // HDF5: the dataset's path ("/ch1"); "" for the only numeric one
     bool rawValues = false;               // text: the values as written (no time column made seconds)
-    // Binary captures with a time base: their "time" column is left empty
-    // (timeBase.implied), so that a deep record costs its samples only.
+    // Audio files and binary captures with a time base: their "time" column
+    // is left empty (timeBase.implied), so that a deep record costs its
+    // samples only.
     bool impliedTime = false;
 };
 
@@ -103,12 +104,13 @@ struct TimeBase {
     std::int64_t column = -1;   // index into columns of the time column; -1 when none is known
     std::string columnUnit;     // that column's unit as the file writes it ("ms"); "" when it gives none
     bool fromSequence = false;  // the time column was a sequence, made start + k interval
-    double rate = 0;            // a capture's: samples per second when stated as a rate (instant k at k / rate); else 0
+    double rate = 0;            // audio, a capture: samples per second when stated as a rate (instant k at k / rate); else 0
     bool implied = false;       // the time column was left empty (ColumnsOptions::impliedTime): see impliedInstants
 };
 
-// The first `count` instants of a capture's time base, as its time column
-// holds them: k / rate when a rate is stated, else k * interval.
+// Instant k of an audio file's or a capture's time base, and the first
+// `count`, as its time column holds them: k / rate when a rate is stated,
+// else k * interval.
 double instantAt(const TimeBase& base, std::size_t k);
 ResultArray<double> impliedInstants(const TimeBase& base, std::size_t count);
 

@@ -71,6 +71,16 @@ def test_a_capture_s_time_column_named_holds_its_instants(tmp_path, case, comman
     assert run_json(*command, *args) == run_json(*command, csv_of(tmp_path, t, y))
 
 
+@pytest.mark.parametrize("command", [
+    ["stats"], ["stats", "--y", "1"], ["peaks", "--min-height", "0.5"], ["peaks", "--min-height", "0.5", "--x", "1"],
+    ["pulse", "--t", "1"]])
+def test_a_wav_s_time_column_holds_the_instants_of_its_rate(tmp_path, command):
+    """An audio file's time column is left unbuilt as a capture's is; its instants are k / rate."""
+    x = pcm16(pulse_train() / 4)
+    wav = write_wav(tmp_path / "a.wav", x, 48000)
+    assert run_json(*command, wav) == run_json(*command, csv_of(tmp_path, np.arange(len(x)) / 48000, x))
+
+
 @pytest.mark.parametrize("case", **CASES)
 def test_skew_takes_a_capture_s_time_column_after_its_channel(tmp_path, case):
     """The time column as the second channel, taken after the first channel has left the file."""
