@@ -172,7 +172,8 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     out.names.push_back("time");
     out.units.push_back("s");
     out.positions.push_back(-1);
-    out.columns.push_back(options.impliedTime ? ResultArray<double>() : impliedInstants(out.timeBase, columns[0].size()));
+    out.columns.push_back(options.impliedTime ? ResultArray<double>()
+                                              : impliedInstants(out.timeBase, columns[0].size()));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::int64_t channel = options.channel ? *options.channel : static_cast<std::int64_t>(c);
         out.names.push_back("channel_" + std::to_string(channel));

@@ -23,8 +23,8 @@
 // beyond the range of a double is refused.
 //
 // Audio: the rate gives a first column "time" in seconds (sample k at
-// k / rate; left empty with `impliedTime`), then one column per channel ("channel_0", ...), samples scaled
-// to -1 .. 1. A file that holds fewer frames than its header states (WAV:
+// k / rate; left empty with `impliedTime`), then one column per channel
+// ("channel_0", ...), samples scaled to -1 .. 1. A file that holds fewer frames than its header states (WAV:
 // the data chunk's, RF64: ds64's, AIFF: COMM's, FLAC: STREAMINFO's count),
 // or whose audio fails to decode part-way, is refused ("take.wav: the header
 // says 48000 frames but the file holds 478") unless `allowTruncated`, which
@@ -45,9 +45,10 @@
 // samplerate; an HDF5 dataset's attribute "dt", "sample_interval" or
 // "x_increment", or "sample_rate" or "fs"; `dt` or `rate`, which win over
 // the file's) a first column "time" in seconds (left empty with
-// `impliedTime`) and sampleRate, as for audio; `channel` reads one channel. A container that holds no capture (a
-// ZIP that is neither, an HDF5 file without a numeric dataset, a compressed
-// file, another binary file) is refused saying what it is.
+// `impliedTime`) and sampleRate, as for audio; `channel` reads one channel.
+// A container that holds no capture (a ZIP that is neither, an HDF5 file
+// without a numeric dataset, a compressed file, another binary file) is
+// refused saying what it is.
 #pragma once
 
 #include <cstddef>
