@@ -35,18 +35,18 @@ PeakColumn indices(std::string heading, std::string key, const ResultArray<std::
     return {std::move(heading), std::move(key), nullptr, values.data()};
 }
 
-// index, value, x (when the file has an x column or states its sample
-// interval), then the properties the filters computed.
+// index, value, x (when the file has an x column or states its time base),
+// then the properties the filters computed.
 // `xAtPeak` holds the x column's values.
 std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, std::vector<double>& xAtPeak) {
     std::vector<PeakColumn> columns;
     columns.push_back(indices("index", "indices", peaks.indices));
     columns.push_back(numbers("value", "values", peaks.values));
-    if (line.hasX || line.sampleInterval > 0) {
+    if (line.hasX || line.instants) {
         xAtPeak.reserve(peaks.indices.size());
         for (std::int64_t index : peaks.indices)
             xAtPeak.push_back(line.hasX ? line.x[static_cast<size_t>(index)]
-                                        : static_cast<double>(index) * line.sampleInterval);
+                                        : instantAt(*line.instants, static_cast<size_t>(index)));
         columns.push_back(numbers("x", "x", xAtPeak.data()));
     }
     if (const auto& p = peaks.plateaus) {

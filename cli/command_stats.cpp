@@ -9,12 +9,12 @@ namespace quillet::cli {
 
 int runStats(const LineOptions& options) {
     const LineColumns line = readLineColumns(options);
-    // Without an x column the abscissa is the 0-based sample index, times
-    // the file's sample interval when it states one.
+    // Without an x column the abscissa is the 0-based sample index, or the
+    // instant of that sample when the file states a time base.
     LineStats s = line.hasX ? statistics(line.y, line.x) : statistics(line.y);
-    if (line.sampleInterval > 0) {
-        s.xAtMax *= line.sampleInterval;
-        s.xAtMin *= line.sampleInterval;
+    if (line.instants) {
+        s.xAtMax = instantAt(*line.instants, static_cast<size_t>(s.xAtMax));
+        s.xAtMin = instantAt(*line.instants, static_cast<size_t>(s.xAtMin));
     }
     const std::vector<std::pair<std::string, double>> figures = {
         {"y_max", s.yMax},   {"y_min", s.yMin},     {"x_at_max", s.xAtMax}, {"x_at_min", s.xAtMin},

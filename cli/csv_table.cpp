@@ -1,5 +1,6 @@
 #include "cli/csv_table.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/typed_options.h"
@@ -101,6 +102,7 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.dt = flags.dt;
     options.rate = flags.rate;
     options.rawValues = flags.rawValues;
+    options.impliedTime = flags.impliedTime;
     try {
         ColumnsFile file = readColumns(path, options);
         if (flags.channel != 0 && file.firstLine > 0)
@@ -135,6 +137,19 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector) {
     }
     throw UsageError(file.source + ": no column '" + selector + "' (columns of samples: " +
                      columnList(file) + ")");
+}
+
+bool isImpliedTime(const ColumnsFile& file, std::size_t k) {
+    return file.timeBase.implied && static_cast<std::int64_t>(k) == file.timeBase.column;
+}
+
+ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k) {
+    if (isImpliedTime(file, k) && file.columns[k].empty()) {
+        std::size_t frames = 0;
+        for (const ResultArray<double>& column : file.columns) frames = std::max(frames, column.size());
+        file.columns[k] = impliedInstants(file.timeBase, frames);
+    }
+    return file.columns[k];
 }
 
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {

@@ -22,6 +22,7 @@ struct ReadFlags {
     std::int64_t channel = 0;  // channel of audio or a binary capture, from 1; 0 when not given
     bool allowTruncated = false;
     bool rawValues = false;    // the values as written: no time column made seconds
+    bool impliedTime = false;  // a capture's time column left empty (valuesOf fills it when taken)
     // Binary captures: a raw dump's description, an HDF5 dataset, and (by
     // addTimeBaseOptions) the time base.
     std::string format;
@@ -60,6 +61,12 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
 // The number of column k of file.columns on the command line: text columns
 // count as the file's columns, audio columns from the time column.
 std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
+
+// True when column k is a capture's time column left empty (impliedTime);
+// valuesOf(file, k): column k's values, such a time column filled first
+// (as long as the longest column: take it before moving the samples out).
+bool isImpliedTime(const ColumnsFile& file, std::size_t k);
+ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k);
 
 // For an audio file or a binary capture, the index of channel flags.channel
 // (from 1; 1 when not given); UsageError for a channel the file lacks.

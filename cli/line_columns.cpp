@@ -6,21 +6,26 @@
 namespace quillet::cli {
 
 LineColumns readLineColumns(const LineOptions& options) {
-    ColumnsFile file = readInput(options.file, options.read);
+    ReadFlags read = options.read;
+    read.impliedTime = true;
+    ColumnsFile file = readInput(options.file, read);
     const bool audio = file.sampleRate > 0;
     const std::optional<size_t> fileX = audio ? std::optional<size_t>(0) : defaultTimeColumn(file);
     const size_t y = !options.y.empty() ? columnOf(file, options.y)
                      : audio            ? channelColumn(file, options.read)
                                         : defaultSampleColumn(file, fileX);
     const std::optional<size_t> x = !options.x.empty() ? columnOf(file, options.x) : fileX;
-    LineColumns line{{}, std::move(file.columns[y]), false};
+    LineColumns line{{}, std::move(valuesOf(file, y)), false};
     std::string timeBase = "none: x is the sample index (--x names a column of instants)";
-    if (x) {
+    if (x && isImpliedTime(file, *x)) {
         timeBase = "x is " + timeColumnText(file, *x);
-        line.x = *x == y ? line.y : std::move(file.columns[*x]);
+        line.instants = file.timeBase;
+    } else if (x) {
+        timeBase = "x is " + timeColumnText(file, *x);
+        line.x = *x == y ? line.y : std::move(valuesOf(file, *x));
         line.hasX = true;
     } else if (file.timeBase.interval > 0) {
-        line.sampleInterval = file.timeBase.interval;
+        line.instants = file.timeBase;
         timeBase = "x is the sample index times " + perSampleOfFile(file);
     }
     if (!options.json) noteTimeBase(timeBase);

@@ -1,9 +1,11 @@
 // The x and y columns of the file that stats and peaks measure.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "cli/commands.h"
+#include "quillet/columns_file.h"
 #include "quillet/result_array.h"
 
 namespace quillet::cli {
@@ -12,7 +14,10 @@ struct LineColumns {
     ResultArray<double> x;  // empty when the file has no x column
     ResultArray<double> y;
     bool hasX;
-    double sampleInterval = 0;  // without an x column: x = k sampleInterval, the file's; 0 for none
+    // Without an x column, the time base that gives x at sample k
+    // (instantAt): the file's stated interval, or a capture's time base,
+    // whose time column is not built; none for the sample index.
+    std::optional<TimeBase> instants{};
 };
 
 // The columns; for the text output, the time base they give is noted

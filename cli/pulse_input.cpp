@@ -23,7 +23,10 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
 std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs,
                                             std::optional<double> givenInterval) {
     if (givenInterval && !options.t.empty()) throw UsageError("--dt: --t names the column of instants already");
-    ColumnsFile file = readInput(options.file, options.read);
+    // A capture's instants are its time base: no time column is built unless named.
+    ReadFlags read = options.read;
+    read.impliedTime = true;
+    ColumnsFile file = readInput(options.file, read);
     const bool audio = file.sampleRate > 0;
     const std::optional<size_t> fileTime = audio ? std::nullopt : defaultTimeColumn(file);
     // --dt wins over the interval the file states, not over the instants it writes.
@@ -35,7 +38,7 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
                                                        : fileTime;
     PulseSamples time;
     if (t) {
-        time.t = file.columns[*t];
+        time.t = valuesOf(file, *t);
         time.timeBase = timeColumnText(file, *t);
     } else if (givenInterval) {
         time.sampleInterval = *givenInterval;
@@ -51,6 +54,8 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         columns.push_back(!x.empty() ? columnOf(file, x)
                           : audio    ? channelColumn(file, options.read)
                                      : defaultSampleColumn(file, fileTime));
+    // A time column taken as x is filled while the samples it is as long as are there.
+    for (const size_t c : columns) valuesOf(file, c);
     std::vector<PulseSamples> channels;
     for (size_t c = 0; c < columns.size(); ++c) {
         channels.push_back(time);

@@ -166,16 +166,14 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     out.timeBase.interval = 1.0 / out.sampleRate;
     out.timeBase.column = 0;
     out.timeBase.columnUnit = "s";
+    out.timeBase.rate = out.sampleRate;
+    out.timeBase.implied = options.impliedTime;
     out.sampleBits = integerBits(info);
-    const std::size_t frames = columns[0].size();
-    ColumnBuilder time;
-    double* instants = time.spare(frames);
-    for (std::size_t k = 0; k < frames; ++k) instants[k] = static_cast<double>(k) / out.sampleRate;
-    time.added(frames);
     out.names.push_back("time");
     out.units.push_back("s");
     out.positions.push_back(-1);
-    out.columns.push_back(time.take());
+    out.columns.push_back(options.impliedTime ? ResultArray<double>()
+                                              : impliedInstants(out.timeBase, columns[0].size()));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::int64_t channel = options.channel ? *options.channel : static_cast<std::int64_t>(c);
         out.names.push_back("channel_" + std::to_string(channel));

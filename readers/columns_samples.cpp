@@ -211,23 +211,19 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
     if (options.rate) base = StatedRate{*options.rate, true, "rate"};
     ColumnsFile out;
     out.source = name;
-    if (base && !channels.empty()) {
-        // Sample k at k / rate (as an audio file's) or k * interval, as the time base is stated.
-        const std::size_t frames = channels.front().samples.size();
-        ColumnBuilder time;
-        double* instants = time.spare(frames);
-        for (std::size_t k = 0; k < frames; ++k)
-            instants[k] = base->isRate ? static_cast<double>(k) / base->value : static_cast<double>(k) * base->value;
-        time.added(frames);
+    if (base) {
         out.sampleRate = base->isRate ? base->value : 1 / base->value;
         out.timeBase.interval = base->isRate ? 1 / base->value : base->value;
+        out.timeBase.rate = base->isRate ? base->value : 0;
         out.timeBase.statement = base->statement;
         out.timeBase.column = 0;
         out.timeBase.columnUnit = "s";
+        out.timeBase.implied = options.impliedTime;
         out.names.push_back("time");
         out.units.push_back("s");
         out.positions.push_back(-1);
-        out.columns.push_back(time.take());
+        out.columns.push_back(options.impliedTime ? ResultArray<double>()
+                                                  : impliedInstants(out.timeBase, channels.front().samples.size()));
     }
     for (Channel& channel : channels) {
         out.names.push_back(std::move(channel.name));
@@ -239,3 +235,19 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
 }
 
 }  // namespace quillet::columns
+
+namespace quillet {
+
+double instantAt(const TimeBase& base, std::size_t k) {
+    return base.rate > 0 ? static_cast<double>(k) / base.rate : static_cast<double>(k) * base.interval;
+}
+
+ResultArray<double> impliedInstants(const TimeBase& base, std::size_t count) {
+    columns::ColumnBuilder time;
+    double* instants = time.spare(count);
+    for (std::size_t k = 0; k < count; ++k) instants[k] = instantAt(base, k);
+    time.added(count);
+    return time.take();
+}
+
+}  // namespace quillet

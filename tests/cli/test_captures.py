@@ -61,6 +61,37 @@ def test_line_commands_read_captures_as_the_csv_of_their_samples(tmp_path, case,
 
 
 @pytest.mark.parametrize("case", **CASES)
+@pytest.mark.parametrize("command", [
+    ["stats", "--y", "1"], ["stats", "--x", "1"], ["stats", "--x", "1", "--y", "1"], ["peaks", "--y", "1"],
+    ["peaks", "--min-height", "1", "--x", "1"], ["pulse", "--t", "1"], ["pulse", "--t", "1", "--x", "1"],
+    ["skew", "--y", "2", "--y", "1", "--t", "1", "--state-levels", "0,3.3"]])
+def test_a_capture_s_time_column_named_holds_its_instants(tmp_path, case, command):
+    """The measurements leave a capture's time column unbuilt; named, it holds the CSV's t column."""
+    args, t, y = capture_files(tmp_path, pulse_train())[case]
+    assert run_json(*command, *args) == run_json(*command, csv_of(tmp_path, t, y))
+
+
+@pytest.mark.parametrize("command", [
+    ["stats"], ["stats", "--y", "1"], ["peaks", "--min-height", "0.5"], ["peaks", "--min-height", "0.5", "--x", "1"],
+    ["pulse", "--t", "1"]])
+def test_a_wav_s_time_column_holds_the_instants_of_its_rate(tmp_path, command):
+    """An audio file's time column is left unbuilt as a capture's is; its instants are k / rate."""
+    x = pcm16(pulse_train() / 4)
+    wav = write_wav(tmp_path / "a.wav", x, 48000)
+    assert run_json(*command, wav) == run_json(*command, csv_of(tmp_path, np.arange(len(x)) / 48000, x))
+
+
+@pytest.mark.parametrize("case", **CASES)
+def test_skew_takes_a_capture_s_time_column_after_its_channel(tmp_path, case):
+    """The time column as the second channel, taken after the first channel has left the file."""
+    args, t, y = capture_files(tmp_path, pulse_train())[case]
+    command = ["skew", "--y", "2", "--y", "1", "--state-levels", "0,3.3"]
+    captured, same = run_json(*command, *args), run_json(*command, csv_of(tmp_path, t, y))
+    assert captured["count"] == same["count"] == 0
+    assert captured["period"] == pytest.approx(same["period"], rel=1e-12)
+
+
+@pytest.mark.parametrize("case", **CASES)
 @pytest.mark.parametrize("command", [["pulse"], ["jitter"]])
 def test_two_level_commands_read_captures_at_their_rate(tmp_path, case, command):
     """A capture's time base is a sample interval, as an audio file's rate is: the readouts are those
