@@ -132,9 +132,8 @@ def _sample_rate(abscissa, rate):
 
 def _record_spectrum(signal, abscissa, rate, window):
     """The density of the record and its rbw (the window's noise bandwidth)."""
-    fs = _sample_rate(abscissa, rate)
-    f, pxx = quillet.spectrum(signal, fs, window)
-    return f, pxx, quillet.noise_bandwidth(window, len(signal), fs)
+    s = quillet.spectrum(signal, _sample_rate(abscissa, rate), window)
+    return s, s.rbw
 
 
 def _thd(signal, abscissa, *, rate=None, window="flattop", n_harmonics=6):

@@ -156,7 +156,7 @@ def test_thd_columns_are_the_powers_and_their_figures():
     records = tone_records()[:1]
     row = batch.run_serial("thd", records, rate=8000.0).iloc[0]
     f, pxx = quillet.spectrum(records[0], 8000.0, "flattop")
-    harmonics = quillet.harmonic_distortion(f, pxx, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0))
+    harmonics = quillet.harmonic_distortion(pxx, f, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0))
     figures = quillet.distortion_figures(harmonics)
     assert row["powers"] == harmonics.powers.tolist()
     assert [row[field] for field in figures._fields] == list(figures)
