@@ -98,15 +98,17 @@ def wav_files(rows, folder):
 
 def timed_batch(workers, data, rows):
     """One batch of every record on a fresh local cluster of `workers`
-    processes, after a warm-up; the cluster's start-up time and the batch's."""
+    processes, after a warm-up; the cluster's start-up time, the batch's,
+    and the CPU time this process (the caller, and the scheduler it runs)
+    spent on the batch."""
     start = time.perf_counter()
     with batch.local_cluster(workers) as cluster:
         start_up = time.perf_counter() - start
         warm_up(cluster)
         batch.run("statistics", rows[:workers], scheduler=cluster, progress=False)
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), time.process_time()
         batch_run(data, cluster)
-        return start_up, time.perf_counter() - start
+        return start_up, time.perf_counter() - start, time.process_time() - cpu
 
 
 def threaded_batch(threads, data):
@@ -154,7 +156,7 @@ def main():
     print(f"{RECORDS} records of {SAMPLES} samples, find_peaks (filters on) + statistics; "
           f"{os.cpu_count()} cores, load average {load[0]:.1f} / {load[1]:.1f} / {load[2]:.1f}")
     print("(batches on a local cluster started beforehand; its start-up is shown apart)")
-    print(f"{'how':<34}{'records/s':>12}{'vs 1 worker':>14}")
+    print(f"{'how':<34}{'records/s':>12}{'vs 1 worker':>14}{'caller CPU/record':>19}")
     print(f"{'quillet, Python loop':<34}{RECORDS / serial:>12.0f}{'':>14}")
     print(f"{'SciPy/NumPy, Python loop':<34}{RECORDS / peer:>12.0f}{'':>14}")
     with tempfile.TemporaryDirectory() as folder:
@@ -162,17 +164,18 @@ def main():
         for kind, data in (("2-D array", rows), ("WAV files", paths)):
             # Rounds over every count of workers, so that a slow spell of a
             # shared machine falls on all counts alike, not on one.
-            best = {workers: (0.0, float("inf")) for workers in WORKERS}
+            best = {workers: (0.0, float("inf"), 0.0) for workers in WORKERS}
             for _ in range(REPEATS):
                 for workers in WORKERS:
-                    start_up, elapsed = timed_batch(workers, data, rows)
-                    if elapsed < best[workers][1]:
-                        best[workers] = (start_up, elapsed)
+                    timed = timed_batch(workers, data, rows)
+                    if timed[1] < best[workers][1]:
+                        best[workers] = timed
             one = best[1][1]
             for workers in WORKERS:
-                start_up, elapsed = best[workers]
+                start_up, elapsed, cpu = best[workers]
                 label = f"quillet.batch, {kind}, {workers} workers"
-                print(f"{label:<34}{RECORDS / elapsed:>12.0f}{one / elapsed:>14.2f}   (start-up {start_up:.2f} s)")
+                print(f"{label:<34}{RECORDS / elapsed:>12.0f}{one / elapsed:>14.2f}"
+                      f"{cpu / (2 * RECORDS) * 1e3:>16.3f} ms   (start-up {start_up:.2f} s)")
                 if workers == 1 and kind == "2-D array":
                     overhead = (elapsed - serial) / (2 * RECORDS)
                     print(f"{'':<4}per-record overhead on top of the measurement: {overhead * 1e3:.3f} ms")
