@@ -49,7 +49,7 @@ int runImd(const ImdOptions& options) {
     const DistortionSpectrum d = readDistortionInput(o);
     const InputSpectrum& s = d.spectrum;
     const TwoToneFigures t = measureSpectrum(
-        o.input, [&] { return twoToneFigures(s.f, s.y, d.rbw, TwoToneOptions{o.form, options.gain}); });
+        o.input, [&] { return twoToneFigures(s.y, s.f, d.rbw, TwoToneOptions{o.form, options.gain}); });
     const Intermodulation& m = t.tones;
     const std::vector<double> powersDb(m.powersDb.begin(), m.powersDb.end());
     const std::vector<double> display(m.displayValues.begin(), m.displayValues.end());

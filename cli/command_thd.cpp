@@ -71,9 +71,9 @@ int runThd(const ThdOptions& o) {
     bandOptions.band = bandOf(o.band);
     bandOptions.weighting = o.weighting;
     if (!std::isnan(s.fullScale)) bandOptions.fullScale = s.fullScale;
-    const Harmonics h = measureSpectrum(o.input.input, [&] { return harmonicDistortion(s.f, s.y, d.rbw, options); });
+    const Harmonics h = measureSpectrum(o.input.input, [&] { return harmonicDistortion(s.y, s.f, d.rbw, options); });
     const BandDistortion b =
-        measureSpectrum(o.input.input, [&] { return bandDistortion(s.f, s.y, d.rbw, bandOptions); });
+        measureSpectrum(o.input.input, [&] { return bandDistortion(s.y, s.f, d.rbw, bandOptions); });
     const DistortionFigures g = distortionFigures(h);
     const std::vector<std::pair<std::string, double>> powers = {{"rbw", d.rbw},
                                                                  {"total_harmonic_power", h.totalHarmonicPower},

@@ -36,9 +36,9 @@ double aWeighting(double frequency) {
     return gain * gain;
 }
 
-BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistortionOptions& options) {
+BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options) {
     checkOptions(options);
-    const Harmonics h = harmonicDistortion(f, y, rbw, options.harmonics);
+    const Harmonics h = harmonicDistortion(y, f, rbw, options.harmonics);
     const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form, 1);
 
     BandDistortion out{};
@@ -80,6 +80,10 @@ BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistor
     out.fundamentalDbfs = decibels(p / fullScalePower);
     out.residualDbfs = decibels(r / fullScalePower);
     return out;
+}
+
+BandDistortion bandDistortion(const Spectrum& s, double rbw, const BandDistortionOptions& options) {
+    return bandDistortion(s.pxx, s.f, rbw, options);
 }
 
 }  // namespace quillet

@@ -145,6 +145,23 @@ std::vector<Value> callForValues(const std::string& name, const Arg* args, std::
     return values;
 }
 
+// A result with its double elements taken out of the host array as they
+// are; an array the host cannot give up (borrowed, or referred to twice) is
+// copied as call() copies it.
+TakenValue takenValueOf(HostArray* array) {
+    if (host::arrayClass(array) == HostClass::Double && !host::isComplex(array)) {
+        TakenValue taken;
+        taken.value.dims = host::arrayDims(array);
+        const auto count = static_cast<std::size_t>(host::elementCount(array));
+        try {
+            taken.numbers = ResultArray<double>(host::takeDoubleData(array), count, host::returnTakenBlock);
+            return taken;
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    return TakenValue{toValue(array), {}};
+}
+
 }  // namespace
 
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
@@ -153,6 +170,15 @@ std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args
 
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
     return callForValues(name, args.data(), args.size(), nargout);
+}
+
+std::vector<TakenValue> callTakingBlocks(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
+    std::vector<TakenValue> values;
+    runCall(name, args.data(), args.size(), nargout, [&](std::vector<host::ArrayPtr>& results) {
+        values.reserve(results.size());
+        for (const host::ArrayPtr& result : results) values.push_back(takenValueOf(result.get()));
+    });
+    return values;
 }
 
 void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quillet/error_report.h"
+#include "quillet/result_array.h"
 #include "quillet/values.h"
 
 namespace quillet {
@@ -39,6 +40,19 @@ inline constexpr int32_t MaxResults = 64;
 // give the results they give alone.
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout);
 std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, int32_t nargout);
+
+// A result of callTakingBlocks: as call() gives it, except that the elements
+// of a real double array are the block the module wrote them into, handed
+// over without a copy (value.numbers is then empty; value.dims holds its
+// extents).
+struct TakenValue {
+    Value value;
+    ResultArray<double> numbers;  // column-major
+};
+// call(), with the double results' blocks handed over: for a front end that
+// gives them on as arrays of its own (Python's NumPy arrays over them). The
+// results are call()'s, bit for bit.
+std::vector<TakenValue> callTakingBlocks(const std::string& name, const std::vector<Arg>& args, int32_t nargout);
 
 // Asks every running call, of every thread, to stop; async-signal-safe, so a
 // SIGINT handler may call it. A call during which an interrupt was requested

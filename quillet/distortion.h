@@ -1,7 +1,8 @@
 // Harmonic and intermodulation distortion of a displayed spectrum, and the
 // usual figures formed from the measured powers (docs/distortion.md). The
-// spectrum is f (bin frequencies, ascending, uniformly spaced; any unit) and
-// y (one value per bin) with the resolution bandwidth rbw in the unit of f.
+// spectrum is y (one value per bin) and f (bin frequencies, increasing,
+// uniformly spaced; any unit), in that order, or a Spectrum in their place
+// (its pxx and f), with the resolution bandwidth rbw in the unit of f.
 // Options are checked before the call; a refused one throws OptionError
 // naming it. A failed call throws Error.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "quillet/options.h"
 #include "quillet/samples.h"
+#include "quillet/spectrum.h"
 
 namespace quillet {
 
@@ -39,11 +41,13 @@ struct Harmonics {
 };
 
 // The fundamental (strongest component besides DC) and its harmonics. rbw
-// must be a positive finite number; f and y must have the same length, at
-// least one bin, finite frequencies, and values that are finite and at least
-// 0, or with form.db numbers below inf (-inf dB is a power of 0); the
-// message names the first bin refused ("y[17] (f = 1700) is nan").
-Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options = {});
+// must be a positive finite number; y and f must have the same length, at
+// least one bin, finite frequencies each above the one before, and values
+// that are finite and at least 0, or with form.db numbers below inf (-inf dB
+// is a power of 0); the message names the first bin refused ("y[17] (f =
+// 1700) is nan").
+Harmonics harmonicDistortion(Samples y, Samples f, double rbw, const HarmonicOptions& options = {});
+Harmonics harmonicDistortion(const Spectrum& s, double rbw, const HarmonicOptions& options = {});
 
 // The usual figures from the powers (docs/distortion.md); dB unless noted.
 struct DistortionFigures {
@@ -68,6 +72,7 @@ struct Intermodulation {
 
 // The two strongest tones besides DC and their third-order products. rbw,
 // f and y as for harmonicDistortion.
-Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form = {});
+Intermodulation imodDistortion(Samples y, Samples f, double rbw, const SpectrumForm& form = {});
+Intermodulation imodDistortion(const Spectrum& s, double rbw, const SpectrumForm& form = {});
 
 }  // namespace quillet

@@ -19,12 +19,17 @@ std::string faultOf(double value, SpectrumScale scale) {
 
 }  // namespace
 
-void requireSpectrum(Samples f, Samples values, const char* valuesKey, SpectrumScale scale) {
+void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale) {
     requireHostSize(valuesKey, values.size);
     requireSameLength("f", f.size, valuesKey, values.size);
-    for (std::size_t i = 0; i < f.size; ++i)
+    for (std::size_t i = 0; i < f.size; ++i) {
         if (!std::isfinite(f.data[i]))
             throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
+        if (i > 0 && !(f.data[i] > f.data[i - 1]))
+            throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
+                                       binOf("f", i) + " = " + numberText(f.data[i]) + " is not above " +
+                                       binOf("f", i - 1) + " = " + numberText(f.data[i - 1]));
+    }
     const char* const rule = scale == SpectrumScale::Linear ? "hold finite numbers of at least 0 only: "
                                                             : "hold numbers below inf only (dB; -inf is a power of 0): ";
     for (std::size_t i = 0; i < values.size; ++i) {

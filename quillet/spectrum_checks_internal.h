@@ -12,9 +12,10 @@ namespace quillet {
 // in dB.
 enum class SpectrumScale { Linear, Decibel };
 
-// f and `values` (named `valuesKey`) of equal length; every frequency
-// finite; every linear value finite and at least 0, every level in dB a
-// number below +inf (-inf dB is a power of 0).
-void requireSpectrum(Samples f, Samples values, const char* valuesKey, SpectrumScale scale);
+// `values` (named `valuesKey`) and f of equal length; every frequency
+// finite and above the one before it (a swap of values and frequencies
+// fails here); every linear value finite and at least 0, every level in dB
+// a number below +inf (-inf dB is a power of 0).
+void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale);
 
 }  // namespace quillet

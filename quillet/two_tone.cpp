@@ -12,10 +12,10 @@ double decibelsOfPower(double power) { return 10.0 * std::log10(power); }
 
 }  // namespace
 
-TwoToneFigures twoToneFigures(Samples f, Samples y, double rbw, const TwoToneOptions& options) {
+TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOptions& options) {
     if (options.gain && !std::isfinite(*options.gain)) throw OptionError("gain", "be a finite number (dB)");
     TwoToneFigures out{};
-    out.tones = imodDistortion(f, y, rbw, options.form);
+    out.tones = imodDistortion(y, f, rbw, options.form);
     const Intermodulation& m = out.tones;
     const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.form, 2);
     const double f1 = m.frequencies[0], f2 = m.frequencies[1];
@@ -36,6 +36,10 @@ TwoToneFigures twoToneFigures(Samples f, Samples y, double rbw, const TwoToneOpt
     out.iip3Upper = m.toiUpper - gain;
     out.iip3Lower = m.toiLower - gain;
     return out;
+}
+
+TwoToneFigures twoToneFigures(const Spectrum& s, double rbw, const TwoToneOptions& options) {
+    return twoToneFigures(s.pxx, s.f, rbw, options);
 }
 
 }  // namespace quillet

@@ -36,6 +36,8 @@ def _parser() -> argparse.ArgumentParser:
                         help="a running scheduler, e.g. tcp://host:8786 (default: a local cluster)")
     parser.add_argument("--workers", type=_worker_count, metavar="N",
                         help="local worker processes (default: one per core)")
+    parser.add_argument("--threads", type=_worker_count, metavar="N",
+                        help="measure on N threads of this process instead of worker processes (many small files)")
     parser.add_argument("--out", metavar="FILE", help="results.csv (CSV) or results.json (JSON Lines); "
                                                       "default: CSV on standard output")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
@@ -105,6 +107,7 @@ def _out_problem(out):
 def _write(table, out):
     """The table as CSV or JSON Lines on standard output or in ``out``,
     which is replaced only by the whole table."""
+    table = batch.listed(table)
     if out is None or out.lower().endswith(".csv"):
         text = table.to_csv(index=False)
     else:
@@ -213,8 +216,8 @@ def main(argv) -> int:
                if (value := getattr(args, name, None)) is not None}
     if args.allow_truncated:
         options["allow_truncated"] = True
-    unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "out",
-                                                            "no_progress", "allow_failures", "allow_truncated",
+    unused = [name for name in vars(args) if name not in ("measurement", "files", "scheduler", "workers", "threads",
+                                                            "out", "no_progress", "allow_failures", "allow_truncated",
                                                             "summary")
               and name not in options and getattr(args, name) is not None]
     if unused:
@@ -228,7 +231,8 @@ def main(argv) -> int:
         with warnings.catch_warnings():
             warnings.showwarning = functools.partial(_show_warning, warnings.showwarning)
             names, rows = batch._measured_rows(args.measurement, paths, scheduler=args.scheduler,
-                                               workers=args.workers, progress=not args.no_progress, **options)
+                                               workers=args.workers, threads=args.threads,
+                                               progress=not args.no_progress, **options)
     except (ConnectionError, ValueError) as error:
         print(f"quillet batch: {error}", file=sys.stderr)
         return 2

@@ -1,4 +1,4 @@
-from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union
+from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union, overload
 
 import os
 
@@ -49,18 +49,32 @@ def peak_widths(x: _Samples, peaks: npt.ArrayLike, rel_height: _Number = 0.5,
                 wlen: Optional[_Number] = None) -> PeakWidths:
     """The widths of the peaks of `x`, as scipy.signal.peak_widths gives them."""
 
-def harmonic_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+@overload
+def harmonic_distortion(spectrum: Spectrum, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+                        two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics: ...
+@overload
+def harmonic_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                         two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:
     """The fundamental and its harmonics of a one-tone spectrum (linear powers)."""
 
-def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+@overload
+def imod_distortion(spectrum: Spectrum, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+                    two_sided: bool = False) -> Intermodulation: ...
+@overload
+def imod_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                     two_sided: bool = False) -> Intermodulation:
     """The two tones and third-order products of a two-tone spectrum (powers in dB), with the intercepts."""
 
 def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
 
-def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
+@overload
+def band_distortion(spectrum: Spectrum, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
+                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
+                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
+                    n_harmonics: SupportsIndex = 6) -> BandDistortion: ...
+@overload
+def band_distortion(y: _Samples, f: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
                     weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
                     n_harmonics: SupportsIndex = 6) -> BandDistortion:
@@ -69,15 +83,30 @@ def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Numb
 def a_weighting(f: _Samples) -> np.ndarray:
     """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
 
-def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
+@overload
+def two_tone_figures(spectrum: Spectrum, rbw: _Number, *, gain: Optional[_Number] = None,
+                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures: ...
+@overload
+def two_tone_figures(y: _Samples, f: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
                      power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
     """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
+@overload
+def channel_power(spectrum: Spectrum, f1: _Number, f2: _Number) -> ChannelPower: ...
+@overload
 def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
     """Power of the density `pxx` at frequencies `f` between f1 and f2."""
 
+@overload
+def obw(spectrum: Spectrum, f1: _Number, f2: _Number, pct: _Number = 99.0) -> OccupiedBandwidth: ...
+@overload
 def obw(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number, pct: _Number = 99.0) -> OccupiedBandwidth:
     """Occupied bandwidth of [f1, f2]: the frequencies around pct percent of its power."""
 
+@overload
+def acpr(spectrum: Spectrum, center: _Number, offsets: _Samples, *, adjacent_width: _Number,
+         channel_width: _Number,
+         filter: Optional[Tuple[Literal["gaussian", "rrc"], _Number]] = None) -> Acpr: ...
+@overload
 def acpr(pxx: _Samples, f: _Samples, center: _Number, offsets: _Samples, *, adjacent_width: _Number,
          channel_width: _Number,
          filter: Optional[Tuple[Literal["gaussian", "rrc"], _Number]] = None) -> Acpr:

@@ -58,6 +58,9 @@ _allocator_tuned = False
 # A running batch in which no task has ended for this long says so
 # (BatchStalledWarning), again each time as long, and goes on.
 _STALL_SECONDS = 60.0
+# Catching a file's read warnings swaps the warnings module's process-wide
+# state: the threads of a batch read their files one at a time.
+_READ_WARNINGS = threading.Lock()
 
 
 class ClusterStartError(RuntimeError):
@@ -132,9 +135,8 @@ def _sample_rate(abscissa, rate):
 
 def _record_spectrum(signal, abscissa, rate, window):
     """The density of the record and its rbw (the window's noise bandwidth)."""
-    fs = _sample_rate(abscissa, rate)
-    f, pxx = quillet.spectrum(signal, fs, window)
-    return f, pxx, quillet.noise_bandwidth(window, len(signal), fs)
+    s = quillet.spectrum(signal, _sample_rate(abscissa, rate), window)
+    return s, s.rbw
 
 
 def _thd(signal, abscissa, *, rate=None, window="flattop", n_harmonics=6):
@@ -220,7 +222,7 @@ def _file_record(path: str, allow_truncated: bool):
     file: its time column and its first channel). Third, the file's sample
     rate (audio files) or None; fourth, what reading it warned of (an audio
     file read in part with ``allow_truncated``) or None."""
-    with warnings.catch_warnings(record=True) as caught:
+    with _READ_WARNINGS, warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always", quillet.FileWarning)
         found = quillet.read_columns(path, allow_truncated=allow_truncated)
     warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
@@ -239,19 +241,39 @@ def _split_options(options) -> Tuple[Dict[str, Any], Dict[str, Any]]:
     return measuring, {"allow_truncated": bool(allow_truncated)}
 
 
-def _cell(value, lists: bool = True):
-    """A value as a table cell: arrays as lists (or, without ``lists``, as
-    copied arrays, which travel from a worker far faster and are never views
-    of a record's buffer that the next record reuses), records as dicts."""
+def _cell(value):
+    """A value as a table cell: arrays as arrays of their own (copied: never
+    views of a record's buffer that the next record reuses; they travel from
+    a worker far faster than lists), records as dicts."""
     if isinstance(value, np.ndarray):
-        return _listed(value) if lists else value.copy()
+        return value.copy()
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        return {k: _cell(v, lists) for k, v in value._asdict().items()}
+        return {k: _cell(v) for k, v in value._asdict().items()}
     if isinstance(value, dict):
-        return {k: _cell(v, lists) for k, v in value.items()}
+        return {k: _cell(v) for k, v in value.items()}
     return value
+
+
+def listed(table):
+    """``table`` with every array cell, also within a dict cell, as a list of
+    Python numbers (as ``tolist`` gives them): the table as it is written,
+    in CSV (``table.to_csv``) or JSON. A new DataFrame; ``table`` is left as
+    it is."""
+    listed_table = table.copy()
+    for column in table.columns:
+        if table[column].dtype == object:
+            listed_table[column] = [_listed_cell(cell) for cell in table[column]]
+    return listed_table
+
+
+def _listed_cell(cell):
+    if isinstance(cell, np.ndarray):
+        return _listed(cell)
+    if isinstance(cell, dict):
+        return {k: _listed_cell(v) for k, v in cell.items()}
+    return cell
 
 
 def _listed(array: np.ndarray) -> list:
@@ -263,10 +285,10 @@ def _listed(array: np.ndarray) -> list:
     return array.tolist()
 
 
-def _row(results, lists: bool = True) -> Dict[str, Any]:
+def _row(results) -> Dict[str, Any]:
     """The columns of a record's named results (named tuples, or dicts of
     their fields): one per field, and one per field of a nested named result
-    (``transitions_polarity``); ``lists`` as for ``_cell``."""
+    (``transitions_polarity``)."""
     if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
     row: Dict[str, Any] = {}
@@ -274,9 +296,9 @@ def _row(results, lists: bool = True) -> Dict[str, Any]:
         fields = result if isinstance(result, dict) else result._asdict()
         for field, value in fields.items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
-                row.update({f"{field}_{k}": _cell(v, lists) for k, v in value._asdict().items()})
+                row.update({f"{field}_{k}": _cell(v) for k, v in value._asdict().items()})
             else:
-                row[field] = _cell(value, lists)
+                row[field] = _cell(value)
     return row
 
 
@@ -295,11 +317,11 @@ _OPTION = "_option"
 _NAMED_FIRST = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)(.*)", re.DOTALL)
 
 
-def _measure_one(measurement: Measurement, options, reading, record, path, lists: bool = True):
+def _measure_one(measurement: Measurement, options, reading, record, path):
     """One row of the table: the named results, or the error of the record.
     Any failure of one record is that record's error, never the batch's.
     ``reading`` as ``_split_options`` gives it; with ``allow_truncated``
-    the row has a ``warning`` cell. ``lists`` as for ``_cell``."""
+    the row has a ``warning`` cell."""
     warned = {"warning": None} if reading["allow_truncated"] else {}
     if path is not None:
         try:
@@ -314,7 +336,7 @@ def _measure_one(measurement: Measurement, options, reading, record, path, lists
     if rate is not None and "rate" in measurement.options and options.get("rate") is None:
         measured = {**options, "rate": rate}
     try:
-        row = _row(measurement.measure(signal, abscissa, **measured), lists)
+        row = _row(measurement.measure(signal, abscissa, **measured))
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         return {**warned, **_failed_row(measurement, options, error)}
     row.update(warned)
@@ -347,17 +369,16 @@ def _unreadable_file(row) -> bool:
 
 
 def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
-    """Runs on a worker: the rows of records start .. stop-1, packed, with
-    arrays kept as arrays (``_cells`` makes them lists where they arrive)."""
+    """Runs on a worker: the rows of records start .. stop-1, packed."""
     _tune_allocator()
     function = _measurement(measurement)
     options, reading = _split_options(options)
     rows = []
     for i in range(start, stop):
         if paths is not None:
-            rows.append(_measure_one(function, options, reading, None, paths[i - start], lists=False))
+            rows.append(_measure_one(function, options, reading, None, paths[i - start]))
         else:
-            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None, lists=False))
+            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None))
     return _packed(rows)
 
 
@@ -368,9 +389,11 @@ def _packed(rows) -> bytes:
     return pickle.dumps(rows, protocol=4)
 
 
+
+
 def _cells(packed: bytes):
-    """The rows of a task, from ``_packed``, as table rows (arrays as lists)."""
-    return [{k: _cell(v) for k, v in row.items()} for row in pickle.loads(packed)]
+    """The rows of a task, from ``_packed``."""
+    return pickle.loads(packed)
 
 
 def _chunk_size(count: int, workers: int) -> int:
@@ -441,7 +464,8 @@ def summarize(table):
 
 
 def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-        progress: bool = True, chunk_size: Optional[int] = None, summary: bool = False, **options):
+        threads: Optional[int] = None, progress: bool = True, chunk_size: Optional[int] = None,
+        summary: bool = False, **options):
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
@@ -467,6 +491,12 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
             task.
         workers: the number of local worker processes, at least 1 (default:
             one per core); ignored with ``scheduler``.
+        threads: measure on this many threads of this process instead, at
+            least 1, with no cluster (neither ``scheduler`` nor ``workers``):
+            for many small records, which a worker process costs more to
+            reach than to measure. The measurements run side by side (the
+            GIL is released while one computes); files are read one at a
+            time.
         progress: show a progress bar (records done, rate, time left) when
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that
@@ -482,7 +512,9 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     Returns:
         A pandas DataFrame with one row per record, in record order: the
         column ``record`` (the index, or the file name), one column per named
-        result (arrays as list cells; counts as pandas' nullable ``Int64``
+        result (arrays as NumPy array cells, each its own, which
+        ``listed(table)`` makes lists as the command line writes them;
+        counts as pandas' nullable ``Int64``
         when a record failed; ``pulse``'s ``lines`` only with
         ``lines=True``) and the column ``error``, which holds
         ``"identifier: message"`` for a record whose measurement failed
@@ -504,21 +536,27 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         program handles SIGTERM itself.
     """
     _check_summary(measurement, summary)
-    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
-                                  chunk_size=chunk_size, **options))
+    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, threads=threads,
+                                  progress=progress, chunk_size=chunk_size, **options))
     return summarize(table) if summary else table
 
 
 def _measured_rows(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-                  progress: bool = True, chunk_size: Optional[int] = None, **options):
+                  threads: Optional[int] = None, progress: bool = True, chunk_size: Optional[int] = None,
+                  **options):
     """What ``run`` makes its table of: the record names and their rows, in
     record order, each a dict of its columns (``_unreadable_file`` tells the rows
     of files that could not be read)."""
-    _measurement(measurement)
-    _split_options(options)
+    function = _measurement(measurement)
+    measuring, reading = _split_options(options)
     chunk_size = _at_least_one("chunk_size", chunk_size)
+    threads = _at_least_one("threads", threads)
+    if threads is not None and (scheduler is not None or workers is not None):
+        raise ValueError("threads: a batch runs on threads of this process or on a cluster's workers, not both")
     found = _records(records)
     count = len(found.names)
+    if threads is not None:
+        return found.names, _thread_rows(function, measuring, reading, found, threads, progress)
     from distributed import Client, LocalCluster
 
     cluster = None
@@ -546,6 +584,41 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
             return found.names, rows
         finally:
             _end_batch(client, own_client, cluster, pending)
+
+
+def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, progress: bool):
+    """The rows of every record, in record order, measured on ``threads``
+    threads of this process. Ctrl-C cancels the records not begun."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    def measure(i):
+        if found.paths is not None:
+            return _measure_one(function, options, reading, None, found.paths[i])
+        return _measure_one(function, options, reading, np.asarray(found.arrays[i]), None)
+
+    rows = []
+    bar = _progress_bar(progress, len(found.names))
+    pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
+    try:
+        for row in pool.map(measure, range(len(found.names))):
+            rows.append(row)
+            if bar is not None:
+                bar.update(1)
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+        if bar is not None:
+            bar.close()
+    return rows
+
+
+def _progress_bar(progress: bool, count: int):
+    """A progress bar of ``count`` records on standard error when asked for
+    and it is a terminal, else None."""
+    if not (progress and sys.stderr.isatty()):
+        return None
+    from tqdm import tqdm
+
+    return tqdm(total=count, unit="record", file=sys.stderr)
 
 
 def _worker_count(client) -> int:
@@ -795,7 +868,7 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     for i in range(start, stop):
         if not _process_memory.read(lent.pid, lent.address + i * lent.stride, record):
             return None
-        rows.append(_measure_one(function, options, reading, record, None, lists=False))
+        rows.append(_measure_one(function, options, reading, record, None))
     return _packed(rows)
 
 
@@ -812,11 +885,7 @@ def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, sen
     records done and the ``workers()`` the scheduler has."""
     from distributed import as_completed
 
-    bar = None
-    if progress and sys.stderr.isatty():
-        from tqdm import tqdm
-
-        bar = tqdm(total=count, unit="record", file=sys.stderr)
+    bar = _progress_bar(progress, count)
     chunks: List[Optional[list]] = [None] * len(pending)
     done = 0
 

@@ -53,7 +53,7 @@ py::tuple callEntryPoint(const std::string& name, const py::args& args, const py
     std::vector<Arg> inputs;
     inputs.reserve(args.size());
     for (size_t i = 0; i < args.size(); ++i) inputs.push_back(toArg(args[i], i + 1, keepAlive));
-    std::vector<Value> results = releasedCall(name, [&] { return call(name, inputs, count); });
+    std::vector<TakenValue> results = releasedCall(name, [&] { return callTakingBlocks(name, inputs, count); });
     py::tuple out(results.size());
     for (size_t i = 0; i < results.size(); ++i) out[i] = toPython(std::move(results[i]));
     return out;
@@ -103,12 +103,13 @@ more than 2**31 - 1 elements. Float64 arrays that are 1-D contiguous or Fortran-
 in place, without a copy; no input is ever modified.
 
 Results: double arrays as float64 NumPy arrays with their two extents (a
-scalar is a (1, 1) array), logical arrays as bool arrays, char as str, record
-arrays as lists of dicts.
+scalar is a (1, 1) array) over the blocks the module wrote them into, without
+a copy; logical arrays as bool arrays, char as str, record arrays as lists of
+dicts.
 
 Errors raise quillet.QuilletError with .identifier, .arguments, .message.
 Ctrl-C during the call ends it with KeyboardInterrupt. The GIL is released
-while the module computes; calls from several threads run one at a time.)");
+while the module computes; calls from several threads run side by side.)");
     m.def("release_kept_memory", &quillet::releaseKeptMemory, py::call_guard<py::gil_scoped_release>(),
           R"(release_kept_memory() -> None
 

@@ -30,6 +30,15 @@ py::object doubles(Value&& value) {
     return py::array_t<double>(shape, strides, owned->data(), release);
 }
 
+py::object doublesOver(ResultArray<double>&& numbers, const Value& value) {
+    const std::vector<py::ssize_t> shape = shapeOf(value);
+    const std::vector<py::ssize_t> strides = columnMajorStrides(value, sizeof(double));
+    if (numbers.empty()) return py::array_t<double>(shape, strides);
+    auto* owned = new ResultArray<double>(std::move(numbers));
+    py::capsule release(owned, [](void* p) { delete static_cast<ResultArray<double>*>(p); });
+    return py::array_t<double>(shape, strides, owned->data(), release);
+}
+
 py::object flags(const Value& value) {
     py::array_t<bool> array(shapeOf(value), columnMajorStrides(value, sizeof(bool)));
     if (!value.logicals.empty()) std::memcpy(array.mutable_data(), value.logicals.data(), value.logicals.size());
@@ -65,6 +74,12 @@ py::object toPython(Value&& value) {
             return records(std::move(value));
     }
     return py::none();
+}
+
+py::object toPython(TakenValue&& taken) {
+    if (taken.value.cls == ValueClass::Double && taken.value.numbers.empty())
+        return doublesOver(std::move(taken.numbers), taken.value);
+    return toPython(std::move(taken.value));
 }
 
 }  // namespace quillet::python

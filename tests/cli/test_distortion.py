@@ -173,6 +173,9 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a finite number (dB)"),
     (["imd", "{spectrum}", "--rbw", "1", "--gain", "x"], "--gain: 'x' is not a number"),
     (["imd", "{samples}.wav"], ".wav: cannot open"),
+    # the columns the other way round: the values as frequencies
+    (["thd", "{spectrum}", "--rbw", "1", "--f", "2", "--y", "1"], ": f must increase from bin to bin"),
+    (["imd", "{spectrum}", "--rbw", "1", "--f", "2", "--y", "1"], ": f must increase from bin to bin"),
 ])
 def test_usage_errors(csv, args, words):
     files = {"{spectrum}": csv(spectrum_file("density")), "{samples}": csv(csv_text([0.0, 1.0, 0.0, -1.0] * 2))}

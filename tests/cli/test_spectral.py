@@ -185,6 +185,13 @@ LINEAR = "pxx must hold finite numbers of at least 0 only: "
     (["acpr", *ACPR, "--offsets", "2"], flat_with(7, "inf"), "{file}: " + LINEAR + "pxx[7] (f = 7) is inf"),
     (["chanpower", "--f1", "0", "--f2", "3"], flat_with(4, "2", f="nan"),
      "{file}: f must hold finite frequencies only: f[4] is nan"),
+    # the columns the other way round: the densities as frequencies
+    (["chanpower", "--f1", "0", "--f2", "3", "--f", "2", "--y", "1"], FLAT,
+     "{file}: f must increase from bin to bin (the values come first, the frequencies second): "
+     "f[1] = 2 is not above f[0] = 2"),
+    (["obw", "--f1", "0", "--f2", "3"], flat_with(4, "2", f="2.5"),
+     "{file}: f must increase from bin to bin (the values come first, the frequencies second): "
+     "f[4] = 2.5 is not above f[3] = 3"),
     (["acpr", "--center", "4.5", "--channel-width", "2", "--adjacent-width", "0", "--offsets", "2"], FLAT,
      "--adjacent-width must be greater than 0, not 0"),
     (["acpr", "--center", "4.5", "--channel-width", "0", "--adjacent-width", "2", "--offsets", "2"], FLAT,

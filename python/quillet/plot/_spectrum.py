@@ -7,6 +7,8 @@ from typing import Mapping, Optional, Tuple
 
 import numpy as np
 
+from .._core import _check_spectrum
+from .._spectral import Spectrum
 from ._files import save
 
 
@@ -119,7 +121,7 @@ def _need_rbw(rbw, why):
     return float(rbw)
 
 
-def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
+def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
              channel: Optional[Tuple[float, float]] = None, obw=None,
              acpr: Optional[Mapping[str, object]] = None, harmonics=None, intermodulation=None,
              band_distortion=None, weighting: Optional[str] = None, two_tone=None,
@@ -128,7 +130,9 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
 
     ``pxx`` and ``f``: the spectrum as ``channel_power`` takes it, a linear
     one-sided density (units**2/Hz) at the bin frequencies ``f`` (equal
-    lengths). With ``power_spectrum`` or ``db`` it is read as
+    lengths, increasing), or a ``Spectrum`` in their place
+    (``spectrum(quillet.spectrum(x, fs))``). With ``power_spectrum`` or
+    ``db`` it is read as
     ``harmonic_distortion`` reads y (powers per ``rbw``; 10 log10 of the
     linear values) and drawn as the density it stands for: the curve is
     10 log10 of the linear density.
@@ -162,12 +166,17 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
     exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
     without one), with the Agg backend, no window. Returns the matplotlib
     ``Figure``. ImportError when matplotlib is missing; ValueError for a
-    suffix that is no format matplotlib writes; OSError when ``file`` cannot
-    be written.
+    spectrum that ``harmonic_distortion`` refuses (frequencies that do not
+    increase, as when pxx and f are given the other way round, or a value
+    that is no power), and for a suffix that is no format matplotlib writes;
+    OSError when ``file`` cannot be written.
     """
+    if isinstance(pxx, Spectrum) and f is None:
+        pxx, f = pxx.pxx, pxx.f
+    elif f is None:
+        raise TypeError("spectrum needs f, unless its first argument is a Spectrum")
     pxx, f = _vector("pxx", pxx), _vector("f", f)
-    if f.size != pxx.size:
-        raise ValueError(f"f has {f.size} elements but pxx has {pxx.size}")
+    _check_spectrum(pxx, f, "pxx", bool(db))
     if weighting not in (None, "A"):
         raise ValueError(f"weighting must be None or 'A', not {weighting!r}")
     if power_spectrum or harmonics is not None or intermodulation is not None or two_tone is not None:
