@@ -92,24 +92,32 @@ nlohmann::ordered_json jsonRows(const ElementRows& rows) {
 void printRows(const ElementRows& rows) {
     std::vector<std::string> headings{"index", "direction"};
     std::vector<std::vector<std::string>> cells(2 + rows.columns.size());
-    for (const auto& column : rows.columns) headings.push_back(column.first);
+    std::vector<ReadoutColumn> columns;
+    for (const auto& [name, values] : rows.columns) {
+        columns.push_back(readoutColumn(name, values->data(), values->size()));
+        headings.push_back(columns.back().heading);
+    }
     for (size_t k = 0; k < rows.polarity->size(); ++k) {
         cells[0].push_back(std::to_string(k));
         cells[1].push_back(directionOf((*rows.polarity)[k]));
-        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(formatNumber((*rows.columns[c].second)[k]));
+        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(columns[c].cell((*rows.columns[c].second)[k]));
     }
     std::cout << "\n";
     printTable(std::cout, headings, cells, 2);
 }
 
+// One row per readout, its figures in the readout's unit (a prefix chosen
+// for the row).
 void printStatistics(const std::vector<BilevelStatistic>& statistics) {
     std::vector<std::vector<std::string>> cells(7);
     for (const BilevelStatistic& s : statistics) {
         const ReadoutStatistics& v = s.statistics;
+        const std::array<double, 4> figures{v.mean, v.std, v.min, v.max};
+        const ReadoutColumn column = readoutColumn(s.name, figures.data(), figures.size());
         cells[0].push_back(s.name);
         cells[1].push_back(std::to_string(v.count));
-        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(formatNumber(std::array{v.mean, v.std, v.min, v.max}[c]));
-        cells[6].push_back(s.unit);
+        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(column.cell(figures[c]));
+        cells[6].push_back(column.prefix.unit);
     }
     std::cout << "\n";
     printTable(std::cout, {"readout", "count", "mean", "std", "min", "max", "unit"}, cells, 1);
@@ -135,17 +143,15 @@ void printJson(const BilevelResult& r, const PulseOptions& o) {
                                   {"max", jsonNumber(s.statistics.max)}};
         out["statistics"] = statistics;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const BilevelResult& r, const PulseOptions& o) {
-    std::vector<std::vector<std::string>> columns(3);
-    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles)) {
-        columns[0].push_back(readout.name);
-        columns[1].push_back(formatNumber(readout.value));
-        columns[2].push_back(readout.unit);
-    }
-    printTable(std::cout, {"readout", "value", "unit"}, columns, 1);
+    std::vector<std::pair<std::string, double>> readouts;
+    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles))
+        readouts.emplace_back(readout.name, readout.value);
+    printFigures(std::cout, readouts, false, {"readout", "value", "unit"});
     if (o.statistics) printStatistics(r.statistics);
     if (o.transitions) printRows(transitionRows(r.transitions, o.aberrations));
     if (o.table) printRows(cycleRows(r.cycles));
@@ -219,6 +225,7 @@ int runPulse(const PulseOptions& o) {
         result = measure(o.level, samples, b);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
+    setReadoutUnits("pulse", samples.units);
     if (!o.plot.empty()) plot(o, b, samples);
     if (o.json)
         printJson(result, o);

@@ -5,6 +5,7 @@
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 
 namespace quillet::cli {
 namespace {
@@ -135,6 +136,11 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector) {
     }
     throw UsageError(file.source + ": no column '" + selector + "' (columns of samples: " +
                      columnList(file) + ")");
+}
+
+std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown) {
+    const std::string unit = unitSymbol(file.units[k]);
+    return unit.empty() ? unknown : unit;
 }
 
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {

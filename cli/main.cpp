@@ -27,9 +27,12 @@ namespace {
 
 const char* const general = R"(
 Run `quillet SUBCOMMAND --help` for the options and an example of each.
-Numbers are written with the fewest digits that read back to the same bits
-(--digits N rounds the text output), nan, inf and -inf as such; --json writes
-JSON, with "NaN", "Infinity" and "-Infinity" as strings.
+The text output writes each readout in its unit, made from the units of the
+file's columns, with an SI prefix (rise_time 6.754 ns), in six significant
+digits (--digits N: N; --exact: the fewest that read back to the same bits),
+counts as whole numbers, nan, inf and -inf as such; --json writes the exact
+numbers in the units of the file (time in seconds) and "units": {key: unit},
+with "NaN", "Infinity" and "-Infinity" as strings.
 Exit status: 0 success, 1 measurement error (identifier and message on
 stderr) or write error, 2 usage error (bad option, argument or input file).)";
 
@@ -88,13 +91,17 @@ void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
     command->add_flag("--json", options.json, "Write JSON");
 }
 
-void addDigits(CLI::App* command) {
-    command
-        ->add_option_function<int>(
-            "--digits", [](int digits) { quillet::cli::setDisplayDigits(digits); },
-            "Round the text output to N significant digits (default: the fewest that read back exactly)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 17));
+void addDigits(CLI::App* command, const std::string& byDefault = "six") {
+    CLI::Option* digits =
+        command
+            ->add_option_function<int>(
+                "--digits", [](int n) { quillet::cli::setDisplayDigits(n); },
+                "Round the text output to N significant digits (default: " + byDefault + ")")
+            ->type_name("N")
+            ->check(CLI::Range(1, 17));
+    command->add_flag_callback("--exact", [] { quillet::cli::setDisplayDigits(0); },
+                               "Write the text output in the fewest digits that read back to the same bits")
+        ->excludes(digits);
 }
 
 }  // namespace
@@ -124,7 +131,7 @@ int main(int argc, char** argv) {
     addAllowTruncated(callCommand, callOptions.read.allowTruncated);
     addCaptureOptions(callCommand, callOptions.read);
     addTimeBaseOptions(callCommand, callOptions.read);
-    addDigits(callCommand);
+    addDigits(callCommand, "the fewest that read back exactly");
     callCommand->footer(callFooter);
 
     LineOptions statsOptions;
@@ -219,6 +226,8 @@ int main(int argc, char** argv) {
         if (*list) {
             status = runList(listJson);
         } else if (*callCommand) {
+            // The entry points' results as they are, unless rounded.
+            if (callCommand->count("--digits") == 0) setDisplayDigits(0);
             callOptions.args = callCommand->remaining();
             status = runCall(callOptions);
         } else if (*stats) {
