@@ -47,6 +47,7 @@ CLI::App* addImdCommand(CLI::App& app, ImdOptions& o) {
 int runImd(const ImdOptions& options) {
     const DistortionInputOptions& o = options.input;
     const DistortionSpectrum d = readDistortionInput(o);
+    setReadoutUnits("imd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     const TwoToneFigures t = measureSpectrum(
         o.input, [&] { return twoToneFigures(s.f, s.y, d.rbw, TwoToneOptions{o.form, options.gain}); });

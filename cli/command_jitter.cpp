@@ -72,36 +72,39 @@ void printJson(const JitterResult& r, const JitterCommandOptions& o) {
         }
         out["edges_timed"] = rows;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const JitterResult& r, const JitterCommandOptions& o) {
-    std::vector<std::vector<std::string>> readouts(3);
-    for (const Readout& readout : readoutsOf(r)) {
-        readouts[0].push_back(readout.name);
-        readouts[1].push_back(formatNumber(readout.value));
-        readouts[2].push_back(readout.unit);
-    }
-    printTable(std::cout, {"readout", "value", "unit"}, readouts, 1);
-    std::vector<std::vector<std::string>> figures(7);
+    std::vector<std::pair<std::string, double>> readouts;
+    for (const Readout& readout : readoutsOf(r)) readouts.emplace_back(readout.name, readout.value);
+    printFigures(std::cout, readouts, false, {"readout", "value", "unit"});
+    std::vector<std::vector<std::string>> figures(8);
     for (const JitterFigure& f : r.figures) {
         const JitterFigures& v = f.figures;
         figures[0].push_back(f.name);
         figures[1].push_back(std::to_string(v.count));
         const double values[] = {v.mean, v.rms, v.peakToPeak, v.min, v.max};
-        for (size_t c = 0; c < 5; ++c) figures[2 + c].push_back(formatNumber(values[c]));
+        const ReadoutColumn column = readoutColumn("mean", values, 5);
+        for (size_t c = 0; c < 5; ++c) figures[2 + c].push_back(column.cell(values[c]));
+        figures[7].push_back(column.prefix.unit);
     }
     std::cout << "\n";
-    printTable(std::cout, {"jitter", "count", "mean", "rms", "peak_to_peak", "min", "max"}, figures, 1);
+    printTable(std::cout, {"jitter", "count", "mean", "rms", "peak_to_peak", "min", "max", "unit"}, figures, 1);
     if (!o.series) return;
     const auto series = seriesOf(r);
     std::vector<std::string> headings{"index", "direction"};
     std::vector<std::vector<std::string>> rows(2 + series.size());
-    for (const auto& column : series) headings.push_back(column.first);
+    std::vector<ReadoutColumn> columns;
+    for (const auto& [name, values] : series) {
+        columns.push_back(readoutColumn(name, values->data(), values->size()));
+        headings.push_back(columns.back().heading);
+    }
     for (size_t k = 0; k < r.edgeTimes.size(); ++k) {
         rows[0].push_back(std::to_string(k));
         rows[1].push_back(directionOf(r.polarity[k]));
-        for (size_t c = 0; c < series.size(); ++c) rows[2 + c].push_back(formatNumber(elementOf(*series[c].second, k)));
+        for (size_t c = 0; c < series.size(); ++c) rows[2 + c].push_back(columns[c].cell(elementOf(*series[c].second, k)));
     }
     std::cout << "\n";
     printTable(std::cout, headings, rows, 2);
@@ -173,6 +176,7 @@ int runJitter(const JitterCommandOptions& o) {
         result = jitter(samples.x, instantsOf(o.level, samples), options);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
+    setReadoutUnits("jitter", samples.units);
     if (!o.plot.empty()) plot(o, options, samples);
     if (o.json)
         printJson(result, o);

@@ -43,30 +43,30 @@ void printJson(const SkewResult& r, const SkewCommandOptions& o) {
                             {"delay", jsonNumber(r.delays[k])}});
         out["delays"] = rows;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const SkewResult& r, const SkewCommandOptions& o) {
-    const std::pair<const char*, double> rows[] = {
+    const std::pair<std::string, double> rows[] = {
         {"count", static_cast<double>(r.delay.count)}, {"mean", r.delay.mean}, {"std", r.delay.std},
         {"min", r.delay.min}, {"max", r.delay.max}, {"period", r.period}, {"phase", r.phase}};
-    std::vector<std::vector<std::string>> readouts(3);
-    for (const auto& [name, value] : rows) {
-        readouts[0].push_back(name);
-        readouts[1].push_back(formatNumber(value));
-        readouts[2].push_back(std::string(name) == "count" ? "" : std::string(name) == "phase" ? "deg" : "t");
-    }
-    printTable(std::cout, {"delay", "value", "unit"}, readouts, 1);
+    printFigures(std::cout, std::vector<std::pair<std::string, double>>(std::begin(rows), std::end(rows)), false,
+                 {"delay", "value", "unit"});
     if (!o.delays) return;
+    const std::pair<const char*, const std::vector<double>*> series[] = {
+        {"first_edge_time", &r.firstEdgeTimes}, {"second_edge_time", &r.secondEdgeTimes}, {"delay", &r.delays}};
+    std::vector<std::string> headings{"index"};
     std::vector<std::vector<std::string>> cells(4);
-    for (size_t k = 0; k < r.delays.size(); ++k) {
-        cells[0].push_back(std::to_string(k));
-        cells[1].push_back(formatNumber(r.firstEdgeTimes[k]));
-        cells[2].push_back(formatNumber(r.secondEdgeTimes[k]));
-        cells[3].push_back(formatNumber(r.delays[k]));
+    for (size_t c = 0; c < 3; ++c) {
+        const std::vector<double>& values = *series[c].second;
+        const ReadoutColumn column = readoutColumn(series[c].first, values.data(), values.size());
+        headings.push_back(column.heading);
+        for (double value : values) cells[1 + c].push_back(column.cell(value));
     }
+    for (size_t k = 0; k < r.delays.size(); ++k) cells[0].push_back(std::to_string(k));
     std::cout << "\n";
-    printTable(std::cout, {"index", "first_edge_time", "second_edge_time", "delay"}, cells, 1);
+    printTable(std::cout, headings, cells, 1);
 }
 
 const char* const kSkewFooter = R"(
@@ -115,6 +115,7 @@ int runSkew(const SkewCommandOptions& o) {
         result = skew(channels[0].x, channels[1].x, instantsOf(o.level, channels[0]), options);
     });
     if (!o.json) noteTimeBase(channels[0].timeBase);
+    setReadoutUnits("skew", channels[0].units);
     if (o.json)
         printJson(result, o);
     else

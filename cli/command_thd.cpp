@@ -62,6 +62,7 @@ CLI::App* addThdCommand(CLI::App& app, ThdOptions& o) {
 
 int runThd(const ThdOptions& o) {
     const DistortionSpectrum d = readDistortionInput(o.input);
+    setReadoutUnits("thd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     HarmonicOptions options;
     options.form = o.input.form;
@@ -131,15 +132,19 @@ int runThd(const ThdOptions& o) {
     rows.insert(rows.end(), figures.begin(), figures.end());
     rows.insert(rows.end(), bandFigures.begin(), bandFigures.end());
     printFigures(std::cout, rows, false);
+    const std::pair<const char*, const std::vector<double>*> series[] = {
+        {"frequency", &h.frequencies}, {"power", &h.powers}, {"display_value", &h.displayValues}};
+    std::vector<std::string> headings{"order"};
     std::vector<std::vector<std::string>> columns(4);
-    for (size_t i = 0; i < h.powers.size(); ++i) {
-        columns[0].push_back(std::to_string(i + 1));
-        columns[1].push_back(formatNumber(h.frequencies[i]));
-        columns[2].push_back(formatNumber(h.powers[i]));
-        columns[3].push_back(formatNumber(h.displayValues[i]));
+    for (size_t i = 0; i < h.powers.size(); ++i) columns[0].push_back(std::to_string(i + 1));
+    for (size_t c = 0; c < 3; ++c) {
+        const std::vector<double>& values = *series[c].second;
+        const ReadoutColumn column = readoutColumn(series[c].first, values.data(), values.size());
+        headings.push_back(column.heading);
+        for (double value : values) columns[1 + c].push_back(column.cell(value));
     }
     std::cout << "\n";
-    printTable(std::cout, {"order", "frequency", "power", "display_value"}, columns, 0);
+    printTable(std::cout, headings, columns, 0);
     return 0;
 }
 

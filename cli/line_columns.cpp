@@ -13,14 +13,18 @@ LineColumns readLineColumns(const LineOptions& options) {
                      : audio            ? channelColumn(file, options.read)
                                         : defaultSampleColumn(file, fileX);
     const std::optional<size_t> x = !options.x.empty() ? columnOf(file, options.x) : fileX;
-    LineColumns line{{}, std::move(file.columns[y]), false};
+    LineColumns line{{}, std::move(file.columns[y]), false, 0, {}};
+    line.units.values = columnUnit(file, y, "x");
+    line.units.abscissa = "";  // the sample index
     std::string timeBase = "none: x is the sample index (--x names a column of instants)";
     if (x) {
         timeBase = "x is " + timeColumnText(file, *x);
+        line.units.abscissa = columnUnit(file, *x, "t");
         line.x = *x == y ? line.y : std::move(file.columns[*x]);
         line.hasX = true;
     } else if (file.timeBase.interval > 0) {
         line.sampleInterval = file.timeBase.interval;
+        line.units.abscissa = "s";
         timeBase = "x is the sample index times " + perSampleOfFile(file);
     }
     if (!options.json) noteTimeBase(timeBase);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "quillet/readout_units.h"
 #include "quillet/result_array.h"
 
 namespace quillet::cli {
@@ -13,6 +14,8 @@ struct LineColumns {
     ResultArray<double> y;
     bool hasX;
     double sampleInterval = 0;  // without an x column: x = k sampleInterval, the file's; 0 for none
+    QuantityUnits units;        // of y and of x
+
 };
 
 // The columns; for the text output, the time base they give is noted

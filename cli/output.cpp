@@ -152,7 +152,6 @@ void printFigures(std::ostream& out, const std::vector<std::pair<std::string, do
             document[name] = isCountReadout(measured, name) && std::isfinite(value)
                                  ? nlohmann::ordered_json(static_cast<long long>(value))
                                  : jsonNumber(value);
-        addUnits(document);
         writeJson(out, document);
         return;
     }
@@ -188,11 +187,22 @@ std::string ReadoutColumn::cell(double value) const { return count ? formatCount
 ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count) {
     if (isCountReadout(measured, name)) return {name, {}, true};
     ColumnPrefix prefix = columnPrefix(values, count, readoutUnitOf(name));
-    return {prefix.unit.empty() ? name : name + " (" + prefix.unit + ")", prefix, false};
+    // An unknown unit's letter alone says nothing a heading needs.
+    const bool shown = !prefix.unit.empty() && prefix.unit.find_first_not_of("xtfy") != std::string::npos;
+    return {shown ? name + " (" + prefix.unit + ")" : name, prefix, false};
 }
 
-// Serialised straight into the stream, not first into a string.
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document << "\n"; }
+// Serialised straight into the stream, not first into a string; readouts
+// with their units.
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document) {
+    if (measured.empty() || !document.is_object()) {
+        out << document << "\n";
+        return;
+    }
+    nlohmann::ordered_json withUnits = document;
+    addUnits(withUnits);
+    out << withUnits << "\n";
+}
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
@@ -231,7 +241,10 @@ void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, co
         for (size_t i = 0; i < counts[k]; ++i) out << (i > 0 ? "," : "") << elementAt(k, i).dump();
         out << "]";
     }
-    out << "}\n";
+    nlohmann::ordered_json keyed = nlohmann::ordered_json::object();
+    for (const std::string& key : keys) keyed[key] = nullptr;
+    addUnits(keyed);
+    out << (keys.empty() ? "" : ",") << "\"units\":" << keyed["units"].dump() << "}\n";
 }
 
 

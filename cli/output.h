@@ -59,7 +59,8 @@ struct ReadoutColumn {
 };
 ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count);
 
-// One JSON document on its own line.
+// One JSON document on its own line; an object of readouts (once
+// setReadoutUnits is called) with "units" (addUnits).
 void writeJson(std::ostream& out, const nlohmann::ordered_json& document);
 
 // Rows of cells under a heading row (none when every heading is empty): the
@@ -76,7 +77,7 @@ void printTable(std::ostream& out, const std::vector<std::string>& headings, siz
                 size_t labelColumns);
 
 // One JSON object of arrays, written element by element: key k's array holds
-// counts[k] elements, element i is elementAt(k, i).
+// counts[k] elements, element i is elementAt(k, i); then "units" of the keys.
 void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, const std::vector<size_t>& counts,
                      const std::function<nlohmann::ordered_json(size_t k, size_t i)>& elementAt);
 

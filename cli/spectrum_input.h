@@ -16,6 +16,7 @@
 #include "cli/usage_error.h"
 #include "quillet/distortion.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 #include "quillet/spectrum.h"
 
 namespace quillet::cli {
@@ -45,6 +46,7 @@ struct InputSpectrum {
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
     double fullScale = NAN;  // integer codes read at full scale 1 (audio, a raw dump so scaled): 1; else NaN
+    QuantityUnits units{"y", "f", ""};  // of y (from samples: the density's) and of f
 };
 
 // Throws UsageError for a file fault or an option that does not fit the
