@@ -139,7 +139,13 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector) {
 }
 
 std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown) {
-    const std::string unit = unitSymbol(file.units[k]);
+    std::string unit = unitSymbol(file.units[k]);
+    // Else a unit in brackets after the name: "Level [dBm]".
+    const std::string& name = file.names[k];
+    const std::size_t open = name.find_last_of("[(");
+    if (unit.empty() && open != std::string::npos && name.size() > open + 2 &&
+        (name.back() == ']' || name.back() == ')'))
+        unit = unitSymbol(name.substr(open));
     return unit.empty() ? unknown : unit;
 }
 

@@ -61,7 +61,8 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
 // count as the file's columns, audio columns from the time column.
 std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
 
-// The unit of column k of file in readouts' symbols (unitSymbol), `unknown`
+// The unit of column k of file in readouts' symbols (unitSymbol): of its
+// units line, else in brackets after its name ("Level [dBm]"); `unknown`
 // when the file gives it none.
 std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown);
 

@@ -147,13 +147,17 @@ DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {
     InputSpectrum s = readSpectrumInput(o.input);
     if (!s.fromSamples && !o.rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
     const double rbw = o.rbw ? *o.rbw : s.noiseBandwidth;
+    SpectrumForm form = o.form;
+    QuantityUnits& units = s.units;
+    if (!s.fromSamples && isDecibelUnit(units.values) && linearUnitOf(units.values) != units.values &&
+        !linearUnitOf(units.values).empty())
+        form.db = form.powerSpectrum = true;
     // The measurement works on linear densities: y in dBm is mW, a power
     // per bin a power over f.
-    QuantityUnits& units = s.units;
     units.shown = units.values;
-    if (o.form.db) units.values = linearUnitOf(units.values);
-    if (o.form.powerSpectrum) units.values = unitProduct(units.values, units.abscissa, -1);
-    return DistortionSpectrum{std::move(s), rbw};
+    if (form.db) units.values = linearUnitOf(units.values);
+    if (form.powerSpectrum) units.values = unitProduct(units.values, units.abscissa, -1);
+    return DistortionSpectrum{std::move(s), rbw, form};
 }
 
 }  // namespace quillet::cli

@@ -88,9 +88,12 @@ void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& option
 
 // The spectrum and its rbw. A spectrum formed from samples is a linear,
 // one-sided density, so --power-spectrum, --db and --two-sided are refused.
+// A spectrum file whose y is a level in decibels of a unit (dBm, dBV, dBFS)
+// is taken as it is shown: a power per bin in dB (--db --power-spectrum).
 struct DistortionSpectrum {
     InputSpectrum spectrum;
     double rbw;
+    SpectrumForm form;
 };
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& options);
 

@@ -178,9 +178,10 @@ constexpr ReadoutUnitEntry table[] = {
 };
 
 // One element's word of a plural name: "durations" -> "duration",
-// "indices" -> "index", "slew_rates" -> "slew_rate".
+// "indices" -> "index", "frequencies" -> "frequency".
 std::string singularOf(std::string_view name) {
     if (name.size() > 4 && name.substr(name.size() - 4) == "ices") return std::string(name.substr(0, name.size() - 4)) + "ex";
+    if (name.size() > 3 && name.substr(name.size() - 3) == "ies") return std::string(name.substr(0, name.size() - 3)) + "y";
     if (name.size() > 1 && name.back() == 's') return std::string(name.substr(0, name.size() - 1));
     return std::string(name);
 }
