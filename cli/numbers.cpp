@@ -84,34 +84,24 @@ std::string formatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
-// The power of ten of the prefix that writes a value of decimal exponent
-// `exponent` as 1 to 999 of it; nothing outside the prefixes there are.
-std::optional<int> prefixExponentOf(int exponent) {
-    const int thousands = exponent >= 0 ? exponent / 3 : -((2 - exponent) / 3);
-    if (!siPrefix(3 * thousands)) return std::nullopt;
-    return 3 * thousands;
-}
-
 QuantityText quantityText(double value, std::string_view unit) {
     const PrefixedUnit u = prefixOf(unit);
     if (!u.prefixable || !std::isfinite(value)) return {formatNumber(value), u.prefixable ? u.base : std::string(unit)};
     if (value == 0) return {formatNumber(value), u.base};
     const Decimal d = decimalOf(value);
-    const int exponent = d.exponent + u.exponent;
-    const std::optional<int> prefix = prefixExponentOf(exponent);
-    if (!prefix) return {formatNumber(value), std::string(unit)};
-    return {(d.negative ? "-" : "") + placed(d.digits, exponent - *prefix + 1), siPrefix(*prefix) + u.base};
+    const std::optional<ScaledUnit> scaled = scaledUnit(unit, d.exponent);
+    if (!scaled) return {formatNumber(value), std::string(unit)};
+    return {(d.negative ? "-" : "") + placed(d.digits, d.exponent - scaled->exponent + 1), scaled->unit};
 }
 
 ColumnPrefix columnPrefix(const double* values, std::size_t count, std::string_view unit) {
-    const PrefixedUnit u = prefixOf(unit);
     double largest = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (std::isfinite(values[i])) largest = std::max(largest, std::abs(values[i]));
-    if (!u.prefixable || largest == 0) return {0, std::string(unit), false};
-    const std::optional<int> prefix = prefixExponentOf(decimalOf(largest).exponent + u.exponent);
-    if (!prefix) return {0, std::string(unit), false};
-    return {*prefix - u.exponent, siPrefix(*prefix) + u.base, true};
+    const std::optional<ScaledUnit> scaled =
+        largest > 0 ? scaledUnit(unit, decimalOf(largest).exponent) : std::nullopt;
+    if (!scaled) return {0, std::string(unit), false};
+    return {scaled->exponent, scaled->unit, true};
 }
 
 std::string numberIn(double value, const ColumnPrefix& column) {

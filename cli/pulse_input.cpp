@@ -16,6 +16,7 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     samples.xColumn = "column " + std::to_string(columnNumber(file, x));
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
     samples.units.values = columnUnit(file, x, "x");
+    if (!file.names[x].empty()) samples.xName = file.names[x];
     samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
 }
 
@@ -55,6 +56,7 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         time.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
     time.units.abscissa = abscissaUnit(file, t, time.sampleInterval);
+    if (t && !file.names[t.value_or(0)].empty()) time.tName = file.names[t.value_or(0)];
     std::vector<size_t> columns;
     for (const std::string& x : xs)
         columns.push_back(!x.empty() ? columnOf(file, x)

@@ -399,3 +399,24 @@ const char* siPrefix(int exponent) {
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent) {
+    const PrefixedUnit u = prefixOf(unit);
+    if (!u.prefixable) return std::nullopt;
+    const int exponent = decimalExponent + u.exponent;
+    const int thousands = exponent >= 0 ? exponent / 3 : -((2 - exponent) / 3);
+    const char* prefix = siPrefix(3 * thousands);
+    if (!prefix) return std::nullopt;
+    return ScaledUnit{3 * thousands - u.exponent, prefix + u.base};
+}
+
+std::vector<std::string> readoutNames(std::string_view measurement) {
+    std::vector<std::string> names;
+    for (const ReadoutUnitEntry& entry : table)
+        if (entry.measurement == measurement) names.emplace_back(entry.name);
+    return names;
+}
+
+}  // namespace quillet

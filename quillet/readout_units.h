@@ -5,8 +5,10 @@
 // and the plots all take their units from it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -60,5 +62,18 @@ PrefixedUnit prefixOf(std::string_view unit);
 // The SI prefix of 10^exponent (exponent a multiple of 3 from -15 to 12;
 // "µ" for -6): "n", "k", ""; nullptr outside that range.
 const char* siPrefix(int exponent);
+
+// The unit that writes values of `unit` whose first digit is at
+// 10^decimalExponent as 1 to 999 of it: ("s", -9) -> {-9, "ns"}, ("mV", 0)
+// -> {3, "V"} (exponent: the power of ten of the new unit in the old);
+// nothing when the unit takes no prefix or none is so large or small.
+struct ScaledUnit {
+    int exponent;
+    std::string unit;
+};
+std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent);
+
+// The names of the readouts of `measurement` in the table, in its order.
+std::vector<std::string> readoutNames(std::string_view measurement);
 
 }  // namespace quillet
