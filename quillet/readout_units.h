@@ -64,7 +64,7 @@ PrefixedUnit prefixOf(std::string_view unit);
 const char* siPrefix(int exponent);
 
 // The unit that writes values of `unit` whose first digit is at
-// 10^decimalExponent as 1 to 999 of it: ("s", -9) -> {-9, "ns"}, ("mV", 0)
+// 10^decimalExponent as 1 to 999 of it: ("s", -9) -> {-9, "ns"}, ("mV", 3)
 // -> {3, "V"} (exponent: the power of ten of the new unit in the old);
 // nothing when the unit takes no prefix or none is so large or small.
 struct ScaledUnit {
