@@ -193,11 +193,14 @@ them as "transitions", "cycles" and "statistics".
 crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
 
-Units: x is the unit of the samples, t the unit of the instants: seconds
-with --dt in seconds, an audio file, a file that states its sample rate or
-interval (Samplerate: 1 MHz, Sample Interval, XInc, Start and Increment), or
-a time column in s, ms, us, ns or ps (read in seconds). The text output says
-the time base it used on stderr ("# time base: ...").
+Units: x is the unit of the samples (the file's units line, V DC, [mV]), t
+the unit of the instants: seconds with --dt in seconds, an audio file, a
+file that states its sample rate or interval (Samplerate: 1 MHz, Sample
+Interval, XInc, Start and Increment), or a time column in s, ms, us, ns or
+ps (read in seconds). The text output writes each readout in its unit with
+an SI prefix (rise_time 6.754 ns, rise_slew_rate 665.9 MV/s; x and t where
+the file gives none), --json the exact numbers with "units"; it says the
+time base it used on stderr ("# time base: ...").
 
 Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png
          quillet pulse examples/clock.csv --cycles --table --statistics)";
