@@ -24,19 +24,14 @@ JitterOptions optionsOf(const JitterCommandOptions& o) {
     return j;
 }
 
-struct Readout {
-    const char* name;
-    const char* unit;
-    double value;
-};
-
-std::vector<Readout> readoutsOf(const JitterResult& r) {
-    return {{"edges", "", static_cast<double>(r.edgeTimes.size())},
-            {"ideal_period", "t", r.idealPeriod},
-            {"ideal_phase", "t", r.idealPhase},
-            {"mean_period", "t", r.meanPeriod},
-            {"duty_cycle_distortion", "t", r.dutyCycleDistortion},
-            {"duty_cycle_distortion_pct", "%", r.dutyCycleDistortionPercent}};
+// The readouts by name, their units in the readout table.
+std::vector<std::pair<std::string, double>> readoutsOf(const JitterResult& r) {
+    return {{"edges", static_cast<double>(r.edgeTimes.size())},
+            {"ideal_period", r.idealPeriod},
+            {"ideal_phase", r.idealPhase},
+            {"mean_period", r.meanPeriod},
+            {"duty_cycle_distortion", r.dutyCycleDistortion},
+            {"duty_cycle_distortion_pct", r.dutyCycleDistortionPercent}};
 }
 
 // Element k of a series, NaN past its end.
@@ -51,11 +46,11 @@ const char* directionOf(double polarity) { return polarity > 0 ? "rising" : "fal
 
 void printJson(const JitterResult& r, const JitterCommandOptions& o) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const Readout& readout : readoutsOf(r)) {
-        if (readout.unit[0] == '\0')
-            out[readout.name] = static_cast<long long>(readout.value);
+    for (const auto& [name, value] : readoutsOf(r)) {
+        if (isCountReadout("jitter", name))
+            out[name] = static_cast<long long>(value);
         else
-            out[readout.name] = jsonNumber(readout.value);
+            out[name] = jsonNumber(value);
     }
     nlohmann::ordered_json figures = nlohmann::ordered_json::object();
     for (const JitterFigure& f : r.figures)
@@ -77,9 +72,7 @@ void printJson(const JitterResult& r, const JitterCommandOptions& o) {
 }
 
 void printText(const JitterResult& r, const JitterCommandOptions& o) {
-    std::vector<std::pair<std::string, double>> readouts;
-    for (const Readout& readout : readoutsOf(r)) readouts.emplace_back(readout.name, readout.value);
-    printFigures(std::cout, readouts, false, {"readout", "value", "unit"});
+    printFigures(std::cout, readoutsOf(r), false, {"readout", "value", "unit"});
     std::vector<std::vector<std::string>> figures(8);
     for (const JitterFigure& f : r.figures) {
         const JitterFigures& v = f.figures;
