@@ -112,6 +112,8 @@ void plot(const JitterCommandOptions& o, const JitterOptions& j, const PulseSamp
     args.push_back("--edges=" + o.edges);
     if (j.nominalFrequency) args.push_back("--nominal-frequency=" + numberText(*j.nominalFrequency));
     if (j.nominalPhase) args.push_back("--nominal-phase=" + numberText(*j.nominalPhase));
+    const std::vector<std::string> names = nameArguments(samples);
+    args.insert(args.end(), names.begin(), names.end());
     drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
 }
 

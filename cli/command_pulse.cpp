@@ -40,11 +40,8 @@ void plot(const PulseOptions& o, const BilevelOptions& b, const PulseSamples& sa
     if (b.seekDuration) args.push_back("--seek-duration=" + numberText(*b.seekDuration));
     if (b.aberrations) args.emplace_back("--aberrations");
     if (b.cycles) args.emplace_back("--cycles");
-    // Units that are only an unknown's letter are left out.
-    args.push_back("--x-name=" + samples.xName);
-    args.push_back("--t-name=" + samples.tName);
-    if (samples.units.values != "x") args.push_back("--x-unit=" + samples.units.values);
-    if (samples.units.abscissa != "t") args.push_back("--t-unit=" + samples.units.abscissa);
+    const std::vector<std::string> names = nameArguments(samples);
+    args.insert(args.end(), names.begin(), names.end());
     drawRecord(args, instantsOf(o.level, samples), samples.x, o.plot);
 }
 

@@ -66,3 +66,15 @@ def test_a_dbm_spectrum_is_drawn_as_given():
     assert np.array_equal(curve.get_ydata(), level)
     fundamental = next(line for line in ax.get_lines() if line.get_label() == "fundamental")
     assert fundamental.get_ydata()[0] == pytest.approx(34.0, abs=1e-9)
+
+
+def test_jitter_axes_and_figures_are_in_the_instants_unit():
+    t = np.arange(2000) * 1e-9
+    x = (np.arange(2000) // 50 % 2).astype(float) + 1e-3 * np.sin(np.arange(2000))
+    result = quillet.jitter(x, t)
+    figure = quillet.plot.jitter(result, t_name="time", t_unit="s")
+    trend = figure.axes[0]
+    assert trend.get_xlabel() == "time (µs)"
+    assert trend.get_ylabel().startswith("TIE (")
+    unitless = quillet.plot.jitter(result).axes[0]
+    assert (unitless.get_xlabel(), unitless.get_ylabel()) == ("t", "TIE (t)")

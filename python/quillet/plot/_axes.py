@@ -4,13 +4,22 @@ labels in that unit; the data drawn stay as they are."""
 
 import numpy as np
 
+from .._core import _scaled_unit
+
+
+def quantity_text(value, unit):
+    """ "6.754 ns": a value in its unit with the SI prefix it takes, 4 digits."""
+    scaled = _scaled_unit(unit, value) if unit else None
+    if scaled is None:
+        return f"{value:.4g} {unit or ''}".rstrip()
+    exponent, prefixed = scaled
+    return f"{value / 10.0 ** exponent:.4g} {prefixed}"
+
 
 def label_axis(axis, name, unit, values):
     """Label a matplotlib Axis (``ax.xaxis``) ``name (unit)``, prefixed for
     ``values``; ``name`` alone without a unit."""
     from matplotlib.ticker import FuncFormatter
-
-    from .._core import _scaled_unit
 
     if not unit:
         axis.set_label_text(name)

@@ -5,8 +5,8 @@ import math
 
 import numpy as np
 
-from .._core import _scaled_unit, readout_units
-from ._axes import label_axis
+from .._core import readout_units
+from ._axes import label_axis, quantity_text
 from ._files import save
 
 # name -> (colour, line style, marker, legend label)
@@ -57,17 +57,8 @@ def _drawn_span(span, t):
     return np.where(np.isfinite(span), span, np.clip(span, finite_t.min(), finite_t.max()))
 
 
-def _quantity(value, unit):
-    """ "6.754 ns": the value in its unit with the SI prefix it takes."""
-    scaled = _scaled_unit(unit, value) if unit else None
-    if scaled is None:
-        return f"{value:.4g} {unit}".rstrip()
-    exponent, prefixed = scaled
-    return f"{value / 10.0 ** exponent:.4g} {prefixed}"
-
-
 def _readout_text(result, units):
-    rows = [f"{name} {_quantity(getattr(result, name), units[name])}"
+    rows = [f"{name} {quantity_text(getattr(result, name), units[name])}"
             for name in _READOUTS if not math.isnan(getattr(result, name))]
     rows.append(f"rising_count {result.rising_count}, falling_count {result.falling_count}")
     return "\n".join(rows)
