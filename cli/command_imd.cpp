@@ -97,15 +97,13 @@ int runImd(const ImdOptions& options) {
     }
     printFigures(std::cout, figures, false);
     const char* const names[] = {"lower_tone", "upper_tone", "lower_product", "upper_product"};
-    std::vector<std::vector<std::string>> columns(4);
-    for (size_t i = 0; i < 4; ++i) {
-        columns[0].push_back(names[i]);
-        columns[1].push_back(formatNumber(frequencies[i]));
-        columns[2].push_back(formatNumber(powersDb[i]));
-        columns[3].push_back(formatNumber(display[i]));
-    }
+    std::vector<std::string> headings{"component"};
+    std::vector<std::vector<std::string>> columns{std::vector<std::string>(std::begin(names), std::end(names))};
+    addReadoutColumn(headings, columns, "frequency", frequencies);
+    addReadoutColumn(headings, columns, "power_db", powersDb);
+    addReadoutColumn(headings, columns, "display_value", display);
     std::cout << "\n";
-    printTable(std::cout, {"component", "frequency", "power_db", "display_value"}, columns, 1);
+    printTable(std::cout, headings, columns, 1);
     return 0;
 }
 

@@ -54,17 +54,12 @@ void printText(const SkewResult& r, const SkewCommandOptions& o) {
     printFigures(std::cout, std::vector<std::pair<std::string, double>>(std::begin(rows), std::end(rows)), false,
                  {"delay", "value", "unit"});
     if (!o.delays) return;
-    const std::pair<const char*, const std::vector<double>*> series[] = {
-        {"first_edge_time", &r.firstEdgeTimes}, {"second_edge_time", &r.secondEdgeTimes}, {"delay", &r.delays}};
     std::vector<std::string> headings{"index"};
-    std::vector<std::vector<std::string>> cells(4);
-    for (size_t c = 0; c < 3; ++c) {
-        const std::vector<double>& values = *series[c].second;
-        const ReadoutColumn column = readoutColumn(series[c].first, values.data(), values.size());
-        headings.push_back(column.heading);
-        for (double value : values) cells[1 + c].push_back(column.cell(value));
-    }
+    std::vector<std::vector<std::string>> cells(1);
     for (size_t k = 0; k < r.delays.size(); ++k) cells[0].push_back(std::to_string(k));
+    addReadoutColumn(headings, cells, "first_edge_time", r.firstEdgeTimes);
+    addReadoutColumn(headings, cells, "second_edge_time", r.secondEdgeTimes);
+    addReadoutColumn(headings, cells, "delay", r.delays);
     std::cout << "\n";
     printTable(std::cout, headings, cells, 1);
 }

@@ -132,17 +132,12 @@ int runThd(const ThdOptions& o) {
     rows.insert(rows.end(), figures.begin(), figures.end());
     rows.insert(rows.end(), bandFigures.begin(), bandFigures.end());
     printFigures(std::cout, rows, false);
-    const std::pair<const char*, const std::vector<double>*> series[] = {
-        {"frequency", &h.frequencies}, {"power", &h.powers}, {"display_value", &h.displayValues}};
     std::vector<std::string> headings{"order"};
-    std::vector<std::vector<std::string>> columns(4);
+    std::vector<std::vector<std::string>> columns(1);
     for (size_t i = 0; i < h.powers.size(); ++i) columns[0].push_back(std::to_string(i + 1));
-    for (size_t c = 0; c < 3; ++c) {
-        const std::vector<double>& values = *series[c].second;
-        const ReadoutColumn column = readoutColumn(series[c].first, values.data(), values.size());
-        headings.push_back(column.heading);
-        for (double value : values) columns[1 + c].push_back(column.cell(value));
-    }
+    addReadoutColumn(headings, columns, "frequency", h.frequencies);
+    addReadoutColumn(headings, columns, "power", h.powers);
+    addReadoutColumn(headings, columns, "display_value", h.displayValues);
     std::cout << "\n";
     printTable(std::cout, headings, columns, 0);
     return 0;

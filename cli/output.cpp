@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -182,13 +183,25 @@ void printFigures(std::ostream& out, const std::vector<std::pair<std::string, do
     for (size_t r = 0; r < figures.size(); ++r) line(columns[0][r], columns[1][r], columns[2][r]);
 }
 
+void addReadoutColumn(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& columns,
+                      const std::string& name, const std::vector<double>& values) {
+    const ReadoutColumn column = readoutColumn(name, values.data(), values.size());
+    headings.push_back(column.heading);
+    columns.emplace_back();
+    for (double value : values) columns.back().push_back(column.cell(value));
+}
+
 std::string ReadoutColumn::cell(double value) const { return count ? formatCount(value) : numberIn(value, prefix); }
 
 ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count) {
     if (isCountReadout(measured, name)) return {name, {}, true};
     ColumnPrefix prefix = columnPrefix(values, count, readoutUnitOf(name));
-    // An unknown unit's letter alone says nothing a heading needs.
-    const bool shown = !prefix.unit.empty() && prefix.unit.find_first_not_of("xtfy") != std::string::npos;
+    // An unknown unit's letter alone says nothing a heading needs, nor a
+    // unit the name ends in (lower_db).
+    std::string suffix = "_" + prefix.unit;
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool named = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool shown = !named && !prefix.unit.empty() && prefix.unit.find_first_not_of("xtfy") != std::string::npos;
     return {shown ? name + " (" + prefix.unit + ")" : name, prefix, false};
 }
 

@@ -58,6 +58,10 @@ struct ReadoutColumn {
     std::string cell(double value) const;
 };
 ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count);
+// Adds the column of readout `name` to a table: its heading, and a cell for
+// each value.
+void addReadoutColumn(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& columns,
+                      const std::string& name, const std::vector<double>& values);
 
 // One JSON document on its own line; an object of readouts (once
 // setReadoutUnits is called) with "units" (addUnits).
