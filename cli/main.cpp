@@ -60,9 +60,10 @@ Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
 
 const char* const statsFooter = R"(
 Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
-peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
-index, times the sample interval when the file states one (Samplerate: 1 MHz);
-a time column in ms, us, ns or ps is read in seconds. The text output says the
+peak_to_peak, mean, median, rms, in the units of the y and x columns (V, s;
+the letters x and t where the file gives none). Without an x column, x is the 0-based sample index, times the sample interval when the
+file states one (Samplerate: 1 MHz); a time column in ms, us, ns or ps is
+read in seconds. The text output says the
 time base it used on stderr ("# time base: ...").
 
 Example: quillet stats clock.csv --x t --y x)";
@@ -70,7 +71,8 @@ Example: quillet stats clock.csv --x t --y x)";
 const char* const peaksFooter = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
 +inf sample. Rows: index (0-based), value, and x when the file has an x column
-or states its sample interval (x as for stats);
+or states its sample interval (x as for stats), each heading with its unit
+(value (V), x (ms));
 --json writes {"values", "indices", "x"}. The filters apply in this order:
 --plateau-size, --min-height, --threshold, --min-distance, --prominence,
 --width, then --n-peaks and --sort; the properties they compute are columns
