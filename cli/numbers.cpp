@@ -107,7 +107,10 @@ ColumnPrefix columnPrefix(const double* values, std::size_t count, std::string_v
 std::string numberIn(double value, const ColumnPrefix& column) {
     if (!column.prefixed || !std::isfinite(value) || value == 0) return formatNumber(value);
     const Decimal d = decimalOf(value);
-    return (d.negative ? "-" : "") + placed(d.digits, d.exponent - column.exponent + 1);
+    const int exponent = d.exponent - column.exponent;
+    // Far below the column's largest: with an exponent, not a run of zeros.
+    if (exponent < -4) return (d.negative ? "-" : "") + placed(d.digits, 1) + "e" + std::to_string(exponent);
+    return (d.negative ? "-" : "") + placed(d.digits, exponent + 1);
 }
 
 std::string formatQuantity(double value, std::string_view unit) {
