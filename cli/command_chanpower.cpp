@@ -43,6 +43,7 @@ CLI::App* addChanpowerCommand(CLI::App& app, ChanpowerOptions& o) {
 
 int runChanpower(const ChanpowerOptions& o) {
     const InputSpectrum s = readSpectrumInput(o.input);
+    setReadoutUnits("chanpower", s.units);
     const auto [f1, f2] = bandOf(o.band, s);
     const ChannelPower c = measureSpectrum(o.input, [&] { return channelPower(s.y, s.f, f1, f2); });
     if (!o.input.plot.empty()) {
@@ -60,8 +61,8 @@ int runChanpower(const ChanpowerOptions& o) {
     }
     printTable(std::cout, {"", ""},
                {{"power", "lower_index", "upper_index", "low_excess", "high_excess"},
-                {formatNumber(c.power), indexText(c.lowerIndex), indexText(c.upperIndex), formatNumber(c.lowExcess),
-                 formatNumber(c.highExcess)}},
+                {readoutText("power", c.power), indexText(c.lowerIndex), indexText(c.upperIndex),
+                 readoutText("low_excess", c.lowExcess), readoutText("high_excess", c.highExcess)}},
                1);
     return 0;
 }

@@ -17,7 +17,9 @@ struct PeakColumn {
     const double* numbers = nullptr;
     const std::int64_t* integers = nullptr;
 
-    std::string cell(size_t r) const { return numbers ? formatNumber(numbers[r]) : std::to_string(integers[r]); }
+    ReadoutColumn format{};  // of numbers, set once the rows are known (withUnits)
+
+    std::string cell(size_t r) const { return numbers ? format.cell(numbers[r]) : std::to_string(integers[r]); }
     nlohmann::ordered_json json(size_t r) const {
         return numbers ? jsonNumber(numbers[r]) : nlohmann::ordered_json(integers[r]);
     }
@@ -73,6 +75,7 @@ std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, s
 int runPeaks(const PeaksOptions& options) {
     const LineColumns line = readLineColumns(options.line);
     const Peaks peaks = findPeaks(line.y, options.filters);
+    setReadoutUnits("peaks", line.units);
     // As SciPy warns: a window shorter than a flat top, a --rel-height of 0.
     if (peaks.zeroProminence) std::cerr << "quillet peaks: warning: some peaks have a prominence of 0\n";
     if (peaks.zeroWidth) std::cerr << "quillet peaks: warning: some peaks have a width of 0\n";
@@ -89,7 +92,13 @@ int runPeaks(const PeaksOptions& options) {
         return 0;
     }
     std::vector<std::string> headings;
-    for (const PeakColumn& c : columns) headings.push_back(c.heading);
+    for (PeakColumn& c : columns) {
+        if (c.numbers) {
+            c.format = readoutColumn(c.key, c.numbers, rows);
+            c.format.heading.replace(0, c.key.size(), c.heading);
+        }
+        headings.push_back(c.numbers ? c.format.heading : c.heading);
+    }
     printTable(std::cout, headings, rows, [&](size_t c, size_t r) { return columns[c].cell(r); }, 0);
     return 0;
 }

@@ -19,6 +19,7 @@ int runStats(const LineOptions& options) {
     const std::vector<std::pair<std::string, double>> figures = {
         {"y_max", s.yMax},   {"y_min", s.yMin},     {"x_at_max", s.xAtMax}, {"x_at_min", s.xAtMin},
         {"peak_to_peak", s.peakToPeak}, {"mean", s.mean}, {"median", s.median}, {"rms", s.rms}};
+    setReadoutUnits("statistics", line.units);
     printFigures(std::cout, figures, options.json);
     return 0;
 }

@@ -62,9 +62,10 @@ CLI::App* addThdCommand(CLI::App& app, ThdOptions& o) {
 
 int runThd(const ThdOptions& o) {
     const DistortionSpectrum d = readDistortionInput(o.input);
+    setReadoutUnits("thd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     HarmonicOptions options;
-    options.form = o.input.form;
+    options.form = d.form;
     options.nHarmonics = o.nHarmonics.value_or(options.nHarmonics);
     BandDistortionOptions bandOptions;
     bandOptions.harmonics = options;
@@ -107,8 +108,8 @@ int runThd(const ThdOptions& o) {
     if (!o.input.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["rbw"] = jsonNumber(d.rbw);
-        drawing["power_spectrum"] = o.input.form.powerSpectrum;
-        drawing["db"] = o.input.form.db;
+        drawing["power_spectrum"] = d.form.powerSpectrum;
+        drawing["db"] = d.form.db;
         drawing["harmonics"] = components;
         for (size_t i = 1; i < powers.size(); ++i) drawing["harmonics"][powers[i].first] = jsonNumber(powers[i].second);
         nlohmann::ordered_json& band = drawing["band_distortion"];
@@ -131,15 +132,14 @@ int runThd(const ThdOptions& o) {
     rows.insert(rows.end(), figures.begin(), figures.end());
     rows.insert(rows.end(), bandFigures.begin(), bandFigures.end());
     printFigures(std::cout, rows, false);
-    std::vector<std::vector<std::string>> columns(4);
-    for (size_t i = 0; i < h.powers.size(); ++i) {
-        columns[0].push_back(std::to_string(i + 1));
-        columns[1].push_back(formatNumber(h.frequencies[i]));
-        columns[2].push_back(formatNumber(h.powers[i]));
-        columns[3].push_back(formatNumber(h.displayValues[i]));
-    }
+    std::vector<std::string> headings{"order"};
+    std::vector<std::vector<std::string>> columns(1);
+    for (size_t i = 0; i < h.powers.size(); ++i) columns[0].push_back(std::to_string(i + 1));
+    addReadoutColumn(headings, columns, "frequency", h.frequencies);
+    addReadoutColumn(headings, columns, "power", h.powers);
+    addReadoutColumn(headings, columns, "display_value", h.displayValues);
     std::cout << "\n";
-    printTable(std::cout, {"order", "frequency", "power", "display_value"}, columns, 0);
+    printTable(std::cout, headings, columns, 0);
     return 0;
 }
 

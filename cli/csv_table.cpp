@@ -6,6 +6,7 @@
 #include "cli/typed_options.h"
 #include "cli/usage_error.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 
 namespace quillet::cli {
 namespace {
@@ -150,6 +151,17 @@ ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k) {
         file.columns[k] = impliedInstants(file.timeBase, frames);
     }
     return file.columns[k];
+}
+
+std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown) {
+    std::string unit = unitSymbol(file.units[k]);
+    // Else a unit in brackets after the name: "Level [dBm]".
+    const std::string& name = file.names[k];
+    const std::size_t open = name.find_last_of("[(");
+    if (unit.empty() && open != std::string::npos && name.size() > open + 2 &&
+        (name.back() == ']' || name.back() == ')'))
+        unit = unitSymbol(name.substr(open));
+    return unit.empty() ? unknown : unit;
 }
 
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {

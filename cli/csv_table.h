@@ -68,6 +68,11 @@ std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
 bool isImpliedTime(const ColumnsFile& file, std::size_t k);
 ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k);
 
+// The unit of column k of file in readouts' symbols (unitSymbol): of its
+// units line, else in brackets after its name ("Level [dBm]"); `unknown`
+// when the file gives it none.
+std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown);
+
 // For an audio file or a binary capture, the index of channel flags.channel
 // (from 1; 1 when not given); UsageError for a channel the file lacks.
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags);

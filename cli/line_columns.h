@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "quillet/columns_file.h"
+#include "quillet/readout_units.h"
 #include "quillet/result_array.h"
 
 namespace quillet::cli {
@@ -18,6 +19,7 @@ struct LineColumns {
     // (instantAt): the file's stated interval, or a capture's time base,
     // whose time column is not built; none for the sample index.
     std::optional<TimeBase> instants{};
+    QuantityUnits units;  // of y and of x
 };
 
 // The columns; for the text output, the time base they give is noted

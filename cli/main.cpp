@@ -27,9 +27,12 @@ namespace {
 
 const char* const general = R"(
 Run `quillet SUBCOMMAND --help` for the options and an example of each.
-Numbers are written with the fewest digits that read back to the same bits
-(--digits N rounds the text output), nan, inf and -inf as such; --json writes
-JSON, with "NaN", "Infinity" and "-Infinity" as strings.
+The text output writes each readout in its unit, made from the units of the
+file's columns, with an SI prefix (rise_time 6.754 ns), in six significant
+digits (--digits N: N; --exact: the fewest that read back to the same bits),
+counts as whole numbers, nan, inf and -inf as such; --json writes the exact
+numbers in the units of the file (time in seconds) and "units": {key: unit},
+with "NaN", "Infinity" and "-Infinity" as strings.
 Exit status: 0 success, 1 measurement error (identifier and message on
 stderr) or write error, 2 usage error (bad option, argument or input file).)";
 
@@ -57,9 +60,10 @@ Example: quillet call Statistics @clock.csv:t @clock.csv:x)";
 
 const char* const statsFooter = R"(
 Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
-peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
-index, times the sample interval when the file states one (Samplerate: 1 MHz);
-a time column in ms, us, ns or ps is read in seconds. The text output says the
+peak_to_peak, mean, median, rms, in the units of the y and x columns (V, s;
+the letters x and t where the file gives none). Without an x column, x is the 0-based sample index, times the sample interval when the
+file states one (Samplerate: 1 MHz); a time column in ms, us, ns or ps is
+read in seconds. The text output says the
 time base it used on stderr ("# time base: ...").
 
 Example: quillet stats clock.csv --x t --y x)";
@@ -67,7 +71,8 @@ Example: quillet stats clock.csv --x t --y x)";
 const char* const peaksFooter = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
 +inf sample. Rows: index (0-based), value, and x when the file has an x column
-or states its sample interval (x as for stats);
+or states its sample interval (x as for stats), each heading with its unit
+(value (V), x (ms));
 --json writes {"values", "indices", "x"}. The filters apply in this order:
 --plateau-size, --min-height, --threshold, --min-distance, --prominence,
 --width, then --n-peaks and --sort; the properties they compute are columns
@@ -88,13 +93,17 @@ void addLineOptions(CLI::App* command, quillet::cli::LineOptions& options) {
     command->add_flag("--json", options.json, "Write JSON");
 }
 
-void addDigits(CLI::App* command) {
-    command
-        ->add_option_function<int>(
-            "--digits", [](int digits) { quillet::cli::setDisplayDigits(digits); },
-            "Round the text output to N significant digits (default: the fewest that read back exactly)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 17));
+void addDigits(CLI::App* command, const std::string& byDefault = "six") {
+    CLI::Option* digits =
+        command
+            ->add_option_function<int>(
+                "--digits", [](int n) { quillet::cli::setDisplayDigits(n); },
+                "Round the text output to N significant digits (default: " + byDefault + ")")
+            ->type_name("N")
+            ->check(CLI::Range(1, 17));
+    command->add_flag_callback("--exact", [] { quillet::cli::setDisplayDigits(0); },
+                               "Write the text output in the fewest digits that read back to the same bits")
+        ->excludes(digits);
 }
 
 }  // namespace
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
     addAllowTruncated(callCommand, callOptions.read.allowTruncated);
     addCaptureOptions(callCommand, callOptions.read);
     addTimeBaseOptions(callCommand, callOptions.read);
-    addDigits(callCommand);
+    addDigits(callCommand, "the fewest that read back exactly");
     callCommand->footer(callFooter);
 
     LineOptions statsOptions;
@@ -219,6 +228,8 @@ int main(int argc, char** argv) {
         if (*list) {
             status = runList(listJson);
         } else if (*callCommand) {
+            // The entry points' results as they are, unless rounded.
+            if (callCommand->count("--digits") == 0) setDisplayDigits(0);
             callOptions.args = callCommand->remaining();
             status = runCall(callOptions);
         } else if (*stats) {

@@ -15,7 +15,16 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     samples.source = file.source;
     samples.xColumn = "column " + std::to_string(columnNumber(file, x));
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
+    samples.units.values = columnUnit(file, x, "x");
+    if (!file.names[x].empty()) samples.xName = file.names[x];
     samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
+}
+
+// The unit of the instants: of the time column, seconds with a sample
+// interval, "t" when neither gives one.
+std::string abscissaUnit(const ColumnsFile& file, std::optional<size_t> t, double sampleInterval) {
+    if (t) return columnUnit(file, *t, "t");
+    return sampleInterval > 0 ? "s" : "t";
 }
 
 }  // namespace
@@ -49,6 +58,8 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
     } else {
         time.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
+    time.units.abscissa = abscissaUnit(file, t, time.sampleInterval);
+    if (t && !file.names[t.value_or(0)].empty()) time.tName = file.names[t.value_or(0)];
     std::vector<size_t> columns;
     for (const std::string& x : xs)
         columns.push_back(!x.empty() ? columnOf(file, x)

@@ -31,6 +31,13 @@ std::vector<std::string> levelArguments(const BilevelOptions& b, const std::stri
     return args;
 }
 
+std::vector<std::string> nameArguments(const PulseSamples& samples) {
+    std::vector<std::string> args{"--x-name=" + samples.xName, "--t-name=" + samples.tName};
+    if (samples.units.values != "x") args.push_back("--x-unit=" + samples.units.values);
+    if (samples.units.abscissa != "t") args.push_back("--t-unit=" + samples.units.abscissa);
+    return args;
+}
+
 void drawRecord(std::vector<std::string> arguments, const std::vector<double>& t, const ResultArray<double>& x,
                 const std::string& out) {
     std::string path = (std::filesystem::temp_directory_path() / "quillet-record-XXXXXX").string();

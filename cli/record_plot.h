@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/pulse_input.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/result_array.h"
 
@@ -14,6 +15,10 @@ namespace quillet::cli {
 // The options of the levels, the window and the title (the file's name), as
 // the Python part reads them: each value joined to its option.
 std::vector<std::string> levelArguments(const BilevelOptions& b, const std::string& file);
+
+// The names and units of the samples and their instants, as the Python part
+// labels its axes with them (an unknown unit left out).
+std::vector<std::string> nameArguments(const PulseSamples& samples);
 
 // Runs the Python part with `arguments` (its command first) on the samples,
 // handed over in a temporary file of float64 instants followed by as many

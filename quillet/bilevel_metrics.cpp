@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/host_messages.h"
 #include "measure/src/BilevelMetrics.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 
 namespace quillet {
 namespace {
@@ -169,39 +171,41 @@ BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
 }  // namespace
 
 std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
-    std::vector<BilevelReadout> readouts{
-        {"lower_level", "x", r.lowerLevel},
-        {"upper_level", "x", r.upperLevel},
-        {"amplitude", "x", r.amplitude},
-        {"rising_count", "", static_cast<double>(r.risingCount)},
-        {"rise_time", "t", r.riseTime},
-        {"rise_slew_rate", "x/t", r.riseSlewRate},
-        {"falling_count", "", static_cast<double>(r.fallingCount)},
-        {"fall_time", "t", r.fallTime},
-        {"fall_slew_rate", "x/t", r.fallSlewRate},
+    std::vector<std::pair<const char*, double>> values{
+        {"lower_level", r.lowerLevel},
+        {"upper_level", r.upperLevel},
+        {"amplitude", r.amplitude},
+        {"rising_count", static_cast<double>(r.risingCount)},
+        {"rise_time", r.riseTime},
+        {"rise_slew_rate", r.riseSlewRate},
+        {"falling_count", static_cast<double>(r.fallingCount)},
+        {"fall_time", r.fallTime},
+        {"fall_slew_rate", r.fallSlewRate},
     };
     if (aberrations)
-        readouts.insert(readouts.end(), {
-                                            {"rise_preshoot", "%", r.risePreshoot},
-                                            {"rise_overshoot", "%", r.riseOvershoot},
-                                            {"rise_undershoot", "%", r.riseUndershoot},
-                                            {"rise_settling_time", "t", r.riseSettlingTime},
-                                            {"fall_preshoot", "%", r.fallPreshoot},
-                                            {"fall_overshoot", "%", r.fallOvershoot},
-                                            {"fall_undershoot", "%", r.fallUndershoot},
-                                            {"fall_settling_time", "t", r.fallSettlingTime},
+        values.insert(values.end(), {
+                                            {"rise_preshoot", r.risePreshoot},
+                                            {"rise_overshoot", r.riseOvershoot},
+                                            {"rise_undershoot", r.riseUndershoot},
+                                            {"rise_settling_time", r.riseSettlingTime},
+                                            {"fall_preshoot", r.fallPreshoot},
+                                            {"fall_overshoot", r.fallOvershoot},
+                                            {"fall_undershoot", r.fallUndershoot},
+                                            {"fall_settling_time", r.fallSettlingTime},
                                         });
     if (cycles)
-        readouts.insert(readouts.end(), {
-                                            {"period", "t", r.period},
-                                            {"frequency", "1/t", r.frequency},
-                                            {"positive_pulse_count", "", static_cast<double>(r.positivePulseCount)},
-                                            {"positive_pulse_width", "t", r.positivePulseWidth},
-                                            {"positive_duty_cycle", "%", r.positiveDutyCycle},
-                                            {"negative_pulse_count", "", static_cast<double>(r.negativePulseCount)},
-                                            {"negative_pulse_width", "t", r.negativePulseWidth},
-                                            {"negative_duty_cycle", "%", r.negativeDutyCycle},
+        values.insert(values.end(), {
+                                            {"period", r.period},
+                                            {"frequency", r.frequency},
+                                            {"positive_pulse_count", static_cast<double>(r.positivePulseCount)},
+                                            {"positive_pulse_width", r.positivePulseWidth},
+                                            {"positive_duty_cycle", r.positiveDutyCycle},
+                                            {"negative_pulse_count", static_cast<double>(r.negativePulseCount)},
+                                            {"negative_pulse_width", r.negativePulseWidth},
+                                            {"negative_duty_cycle", r.negativeDutyCycle},
                                         });
+    std::vector<BilevelReadout> readouts;
+    for (const auto& [name, value] : values) readouts.push_back({name, readoutUnit("pulse", name, {}), value});
     return readouts;
 }
 

@@ -18,6 +18,7 @@
 #include "quillet/measurements.h"
 #include "quillet/options.h"
 #include "quillet/peak_properties.h"
+#include "quillet/readout_units.h"
 #include "quillet/sample_error.h"
 #include "quillet/skew.h"
 #include "quillet/spectral.h"

@@ -132,6 +132,9 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
 
+def readout_units(measurement: str, *, values: str = "x", abscissa: str = "t", shown: str = "") -> Dict[str, str]: ...
+def unit_symbol(written: str) -> str: ...
+def _scaled_unit(unit: str, largest: float) -> Optional[Tuple[int, str]]: ...
 def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
     """The statistics of the values of two records together, from their statistics alone."""
 

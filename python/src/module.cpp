@@ -10,6 +10,7 @@
 #include "python/src/peak_properties.h"
 #include "python/src/read_columns.h"
 #include "python/src/readout_statistics.h"
+#include "python/src/readout_units.h"
 #include "python/src/released_call.h"
 #include "python/src/skew.h"
 #include "python/src/spectral.h"
@@ -128,6 +129,7 @@ bool, one per input).)");
     defineSpectral(m);
     bindBilevelMetrics(m);
     bindReadoutStatistics(m);
+    bindReadoutUnits(m);
     bindJitter(m);
     bindSkew(m);
     defineReadColumns(m);

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from captures import sigrok_metadata, write_hdf5, write_sigrok
-from conftest import CLI, number, run, run_json
+from conftest import CLI, number, run, run_json, read_units
 from records import pcm16, tones, write_wav
 
 RATE = 1e6
@@ -162,7 +162,7 @@ def test_a_capture_on_standard_input(tmp_path):
     done = subprocess.run([CLI, "stats", "-", "--json"], input=(tmp_path / "a.npy").read_bytes(),
                           capture_output=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert json.loads(done.stdout) == run_json("stats", tmp_path / "a.npy")
+    assert json.loads(done.stdout) == read_units("stats", tmp_path / "a.npy")
 
 
 def test_call_reads_a_capture_column(tmp_path):

@@ -118,9 +118,9 @@ def test_rows_then_one_row_per_component(csv):
     path = csv(spectrum_file("density"))
     lines = run("thd", path, "--rbw", 2, "--n-harmonics", 3, "--digits", 3).stdout.splitlines()
     assert [line.split()[0] for line in lines[:23]] == THD_KEYS[:23]
-    assert lines[4].split() == ["thd", "-19.2"]
+    assert lines[4].split() == ["thd", "-19.2", "dB"]
     assert lines[23] == ""
-    assert [line.split() for line in lines[24:]] == [["order", "frequency", "power", "display_value"],
+    assert [line.split() for line in lines[24:]] == [["order", "frequency", "power", "(y*f)", "display_value"],
                                                      ["1", "10", "1", "0.5"], ["2", "20", "0.01", "0.005"],
                                                      ["3", "30", "0.002", "0.001"]]
     lines = run("imd", path, "--rbw", 2).stdout.splitlines()

@@ -65,14 +65,14 @@ def test_rows_with_digits(csv):
     path = csv(FLAT)
     done = run("chanpower", path, "--f1", "20", "--f2", "30")
     assert [line.split() for line in done.stdout.splitlines()] == [
-        ["power", "nan"], ["lower_index", "none"], ["upper_index", "none"], ["low_excess", "nan"],
-        ["high_excess", "nan"]]
+        ["power", "nan", "y*f"], ["lower_index", "none"], ["upper_index", "none"], ["low_excess", "nan", "y*f"],
+        ["high_excess", "nan", "y*f"]]
     done = run("obw", path, "--pct", "99", "--digits", "3")
     assert [line.split()[0] for line in done.stdout.splitlines()] == ["power", "f_lower", "f_upper", "bandwidth"]
-    assert done.stdout.split()[3] == "0.045"
+    assert done.stdout.split()[4] == "0.045"
     done = run("acpr", path, *ACPR, "--offsets", "2,9", "--digits", "4")
     lines = [line.split() for line in done.stdout.splitlines()]
-    assert lines == [["main_power_db", "6.021"], [], ["offset", "lower_db", "upper_db"], ["2", "0", "0"],
+    assert lines == [["main_power_db", "6.021", "dB"], [], ["offset", "lower_db", "upper_db"], ["2", "0", "0"],
                      ["9", "nan", "nan"]]
 
 

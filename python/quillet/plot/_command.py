@@ -29,6 +29,10 @@ def level_arguments(parser):
     parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
     parser.add_argument("--x-lim", type=_numbers(2))
     parser.add_argument("--title")
+    parser.add_argument("--x-name", default="x", help="the values' name")
+    parser.add_argument("--t-name", default="t", help="the instants' name")
+    parser.add_argument("--x-unit", default="", help="the values' unit (none: unknown)")
+    parser.add_argument("--t-unit", default="", help="the instants' unit")
 
 
 def handed_samples(path):
@@ -56,4 +60,6 @@ def main(argv) -> int:
                                      ref_levels=args.ref_levels, x_lim=args.x_lim,
                                      seek_duration=args.seek_duration, aberrations=args.aberrations,
                                      cycles=args.cycles, lines=True)
-    return drawn_into(args.out, lambda: quillet.plot.bilevel(result, x, t, file=args.out, title=args.title))
+    return drawn_into(args.out, lambda: quillet.plot.bilevel(
+        result, x, t, file=args.out, title=args.title, names=(args.x_name, args.t_name),
+        units=(args.x_unit or None, args.t_unit or None)))

@@ -26,4 +26,5 @@ def main(argv) -> int:
     result = quillet.jitter(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
                             ref_levels=args.ref_levels, x_lim=args.x_lim, edges=args.edges,
                             nominal_frequency=args.nominal_frequency, nominal_phase=args.nominal_phase, max_n=1)
-    return drawn_into(args.out, lambda: quillet.plot.jitter(result, file=args.out, title=args.title))
+    return drawn_into(args.out, lambda: quillet.plot.jitter(result, file=args.out, title=args.title,
+                                                            t_name=args.t_name, t_unit=args.t_unit or None))
