@@ -57,7 +57,7 @@ def test_bilevel_axes_are_labelled_with_prefixed_units(units, labels, tick):
 def test_a_dbm_spectrum_is_drawn_as_given():
     f = np.arange(300) * 1e5
     level = np.where(np.arange(300) == 100, 34.0, -80.0)
-    h = quillet.harmonic_distortion(f, level, 1e5, db=True, power_spectrum=True, n_harmonics=2)
+    h = quillet.harmonic_distortion(level, f, 1e5, db=True, power_spectrum=True, n_harmonics=2)
     figure = quillet.plot.spectrum(level, f, rbw=1e5, db=True, power_spectrum=True, harmonics=h,
                                    f_unit="Hz", y_unit="dBm")
     ax = figure.axes[0]
