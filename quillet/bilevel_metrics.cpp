@@ -6,6 +6,7 @@
 #include "host/host_messages.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
 
 namespace quillet {
@@ -277,10 +278,10 @@ std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double,
     return t.size == 0 ? std::array<double, 2>{0.0, 0.0} : std::array<double, 2>{t.data[0], t.data[t.size - 1]};
 }
 
-std::vector<double> instantsOf(std::size_t n, double sampleInterval) {
+ResultArray<double> instantsOf(std::size_t n, double sampleInterval) {
     if (!(sampleInterval > 0) || std::isinf(sampleInterval))
         throw OptionError("sample_interval", "be a positive finite number");
-    std::vector<double> t(n);
+    ResultArray<double> t = unsetKeptResultArray<double>(n);
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * sampleInterval;
     return t;
 }
