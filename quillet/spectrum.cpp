@@ -57,6 +57,14 @@ __attribute__((noinline)) WindowSums windowSums(const std::vector<double>& w) {
 
 double noiseBandwidthOf(const WindowSums& sums, double fs) { return fs * sums.squares / (sums.values * sums.values); }
 
+// A window with its sums, kept with the transform of its length.
+struct KeptWindow {
+    std::string name;
+    double beta;
+    std::vector<double> values;
+    WindowSums sums;
+};
+
 // Whether Eigen's FFT transforms length n fast: its butterflies of radix 2
 // to 5 do; for a larger factor they cost that factor per element.
 bool eigenTakes(int n) {
@@ -102,6 +110,19 @@ public:
 
     int length() const { return n_; }
     bool severalSegments() const { return severalSegments_; }
+    // The window `name` of this length and its sums, made again only for
+    // another name or shape: a cosine-sum window costs a cosine per four
+    // samples and its sums a pass of their own, a fifth of a periodogram's
+    // time at 1e5 samples.
+    const KeptWindow& window(const std::string& name, double beta) {
+        if (!window_ || window_->name != name || window_->beta != beta) {
+            window_.reset();
+            std::vector<double> values = spectrumWindow(name, n_, beta);
+            const WindowSums sums = windowSums(values);
+            window_ = KeptWindow{name, beta, std::move(values), sums};
+        }
+        return *window_;
+    }
     bool paired() const { return paired_ != nullptr; }
     SegmentLanes* lanes() { return lanes_ ? &*lanes_ : nullptr; }
     size_t bytes() const {
@@ -141,6 +162,7 @@ private:
     std::optional<HalfLengthRealDft> real_;         // one segment of an even length
     std::optional<SegmentLanes> lanes_;
     std::vector<std::complex<double>> X_;
+    std::optional<KeptWindow> window_;
 };
 
 // A chirp transform kept for the next spectrum holds at most this much.
@@ -163,7 +185,7 @@ public:
         kept.reset();
         own_ = std::make_unique<SegmentPowers>(n, severalSegments);
         transform_ = own_.get();
-        if (own_->bytes() <= kLargestKeptChirp) kept = std::move(own_);
+        if (own_->bytes() + static_cast<size_t>(n) * sizeof(double) <= kLargestKeptChirp) kept = std::move(own_);
     }
     SegmentPowers& operator*() const { return *transform_; }
 
@@ -194,14 +216,20 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
                             ? wholeOption("overlap", *options.overlap, 0, n - 1.0,
                                           "from 0 to segment_length - 1 (" + numberText(n - 1.0) + ")")
                             : n / 2;
-    std::vector<double> w = spectrumWindow(options.window, n, options.beta);
-    const WindowSums sums = windowSums(w);
-    const double windowSum = sums.values;
-    const double windowSquares = sums.squares;
-
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
+    // One segment's periodogram is its own median, maximum and minimum.
+    const bool summed = average == SegmentAverage::Mean || segments == 1;
+    // Segments combined otherwise are transformed one by one.
+    const TransformOfLength transformOfLength(n, summed && segments > 1);
+    SegmentPowers& powers = *transformOfLength;
+    const KeptWindow& keptWindow = powers.window(options.window, options.beta);
+    const std::vector<double>& window = keptWindow.values;
+    const WindowSums sums = keptWindow.sums;
+    const double windowSum = sums.values;
+    const double windowSquares = sums.squares;
+
     Spectrum out;
     out.f.resize(bins);
     out.pxx.assign(bins, 0.0);
@@ -210,18 +238,11 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     out.coherentGain = windowSum / n;
     out.rbw = noiseBandwidthOf(sums, fs);
     out.segments = static_cast<int>(segments);
-    // One segment's periodogram is its own median, maximum and minimum.
-    const bool summed = average == SegmentAverage::Mean || segments == 1;
     // The sums of squares of the segments' transforms, bin by bin, in pxx;
     // or, combined otherwise, the bins' medians, maxima or minima of them.
     double* sumOfSquares = out.pxx.data();
-    // Segments combined otherwise are transformed one by one.
-    const TransformOfLength transformOfLength(n, summed && segments > 1);
-    SegmentPowers& powers = *transformOfLength;
-    // One segment is windowed in the window's own storage.
-    std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));
+    std::vector<double> segment(static_cast<size_t>(n));
     std::vector<double> second(powers.paired() ? static_cast<size_t>(n) : 0);
-    const std::vector<double>& window = segments == 1 ? segment : w;
     const bool removeMean = options.detrend == "constant";
     auto windowSegment = [&](size_t s, double* windowed) {
         const double* v = x.data + s * step;

@@ -245,6 +245,30 @@ TEST(SpectrumConcurrencyTest, KeptTransformsGiveTheSameBitsOnEveryThread) {
         for (size_t k = 0; k < lengths.size(); ++k) EXPECT_TRUE(bitsEqual(alone[k], result[k])) << lengths[k];
 }
 
+// The window kept with a transform is made again for another name or
+// shape: spectra of one length taken in turn with other windows give the
+// bits each gives on a thread of its own, where nothing was kept.
+TEST(SpectrumConcurrencyTest, TheKeptWindowFollowsTheWindowAskedFor) {
+    std::vector<double> x(1000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+    struct Window {
+        const char* name;
+        double beta;
+    };
+    const std::vector<Window> turns = {{"kaiser", 5}, {"kaiser", 14}, {"hann", 14}, {"flattop", 14}, {"kaiser", 5}};
+    const auto density = [&](const Window& w) {
+        SpectrumOptions o;
+        o.window = w.name;
+        o.beta = w.beta;
+        return spectrum(x, 100.0, o).pxx;
+    };
+    for (const Window& w : turns) {
+        std::vector<double> alone;
+        std::thread([&] { alone = density(w); }).join();
+        EXPECT_TRUE(bitsEqual(alone, density(w))) << w.name << " " << w.beta;
+    }
+}
+
 struct WelchCase {
     size_t samples;
     int segment;
