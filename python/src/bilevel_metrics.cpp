@@ -13,7 +13,7 @@
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
-#include "python/src/to_python.h"
+#include "python/src/named_results.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
 

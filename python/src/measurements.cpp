@@ -11,7 +11,7 @@
 #include "python/src/options.h"
 #include "python/src/peak_properties.h"
 #include "python/src/released_call.h"
-#include "python/src/to_python.h"
+#include "python/src/named_results.h"
 #include "quillet/measurements.h"
 
 namespace py = pybind11;

@@ -9,7 +9,7 @@
 #include "python/src/arrays.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
-#include "python/src/to_python.h"
+#include "python/src/named_results.h"
 #include "quillet/peak_properties.h"
 
 namespace py = pybind11;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "python/src/options.h"
-#include "python/src/to_python.h"
+#include "python/src/named_results.h"
 
 namespace py = pybind11;
 

@@ -67,15 +67,4 @@ py::object toPython(Value&& value) {
     return py::none();
 }
 
-PyObject* keptType(const char* module, const char* name) {
-    return py::object(py::module_::import(module).attr(name)).release().ptr();
-}
-
-py::object namedResult(PyObject* type, const py::tuple& fields) {
-    const py::tuple args = py::make_tuple(fields);
-    PyObject* made = PyTuple_Type.tp_new(reinterpret_cast<PyTypeObject*>(type), args.ptr(), nullptr);
-    if (made == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(made);
-}
-
 }  // namespace quillet::python
