@@ -15,8 +15,8 @@ pinned already; the benchmark program it starts inherits that.
 - quillet.spectrum against scipy.signal.periodogram (and welch for Welch
   segments), both called from Python on the same records, interleaved, each
   repetition on its own record: smooth lengths, prime ones (1e5+3, 1e6+3,
-  1e7+19) and others with a large prime factor, every window at 1e5+3, Welch segments of a power of two and of
-  the prime 1009, and the THD path from samples (spectrum, harmonics and
+  1e7+19) and others with a prime factor above 5, every window at 1e5+3, Welch segments of a power of two, of
+  the prime 1009 and of 984 = 8 x 3 x 41, and the THD path from samples (spectrum, harmonics and
   figures against periodogram and the NumPy steps of compare_distortion.py).
   A ratio is printed only when both sides agree: every bin within 1e-12 of
   the largest bin (the FFTs add their rounding differently), the figures
@@ -84,13 +84,16 @@ def spectrum_cases(quick):
     primes = (100003, 1000003) if quick else (100003, 1000003, 10000019)
     cases += [case("periodogram hann, prime", n, goal=True) for n in primes]
     cases += [case(f"periodogram hann, {label}", n, goal=True)
-              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024))]
+              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024),
+                               ("97 x 1024", 97 * 1024), ("3 x 5 x 7 x 1024", 3 * 5 * 7 * 1024),
+                               ("11 x 13 x 1024", 11 * 13 * 1024))]
     cases += [case(f"periodogram {w}, prime", 100003, w, goal=True)
               for w in ("rectangular", "flattop", "blackmanharris", "kaiser")]
     cases += [case("welch hann 1024", 100000, segment=1024, goal=True),
               case("welch hann 4096", 1000000, segment=4096, goal=True),
               case("welch hann 1009 (prime)", 100000, segment=1009, goal=True),
-              case("welch hann 1009 (prime)", 1000000, segment=1009, goal=True)]
+              case("welch hann 1009 (prime)", 1000000, segment=1009, goal=True),
+              case("welch hann 984 (8 x 3 x 41)", 100000, segment=984, goal=True)]
     if not quick:
         cases.append(case("welch hann 65536", 10000000, segment=65536, goal=True))
     cases += [thd_case("THD from samples, prime", 1000003, True),

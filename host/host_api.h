@@ -143,8 +143,8 @@ struct AllocationStats {
 };
 AllocationStats allocationStats();
 void resetPeak();
-// The allocator keeps some freed blocks of 128 KiB to 256 MiB (at most 256
-// MiB in all, shared by every thread) for the next allocation of the same
+// The allocator keeps some freed blocks of 128 KiB to 1 GiB (at most 1 GiB
+// in all, shared by every thread) for the next allocation of the same
 // size, which then needs no fresh pages from the system; this gives them
 // back, with the small blocks this thread keeps (another thread's go when
 // it ends).

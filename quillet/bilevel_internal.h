@@ -10,6 +10,7 @@
 #include "measure/signal/internal/polaritySelect.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/edge_choice.h"
+#include "quillet/result_array.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
 #include "quillet/values.h"
@@ -41,9 +42,11 @@ std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double,
 inline bool inWindow(double instant, const std::array<double, 2>& xLim) {
     return instant >= xLim[0] && xLim[1] >= instant;
 }
-// t = 0, dt, 2 dt, ... for n samples; OptionError for "sample_interval"
-// unless dt is positive and finite.
-std::vector<double> instantsOf(std::size_t n, double sampleInterval);
+// t = 0, dt, 2 dt, ... for n samples, in a block the host keeps when it is
+// freed: a measurement repeated on records of one length writes the pages
+// the last one gave back. OptionError for "sample_interval" unless dt is
+// positive and finite.
+ResultArray<double> instantsOf(std::size_t n, double sampleInterval);
 
 // The middle crossings (and polarities) of the transitions of the chosen
 // direction whose middle crossing lies in xLim, in time order.

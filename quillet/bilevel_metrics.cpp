@@ -8,14 +8,17 @@
 #include "measure/src/BilevelMetrics.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
 #include "quillet/readout_units.h"
 
 namespace quillet {
 namespace {
 
-// Enough records for every line the entry point can store (1 to 15).
-constexpr double kLineRecords = 15.0;
+// Records for every line the entry point stores: 10, and with aberrations
+// the five of their extremes and settling points. Fewer records are fewer
+// blocks to make, export and read back.
+double lineRecords(bool aberrations) { return aberrations ? 15.0 : 10.0; }
 
 const char* const kLineNames[] = {
     "upper_band_top",  "upper_band_bottom", "upper_ref",        "mid_ref",          "lower_ref",
@@ -225,7 +228,7 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
         r = call("BilevelMetrics",
                  {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
                   row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
-                  options.aberrations, options.cycles, true, kLineRecords},
+                  options.aberrations, options.cycles, true, lineRecords(options.aberrations)},
                  5);
     } catch (const Error& error) {
         throwExplained(error, x, t, options);
@@ -268,7 +271,7 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
     result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
     if (options.lines) {
-        const int32_t count = options.aberrations ? 15 : 10;
+        const auto count = static_cast<int32_t>(lineRecords(options.aberrations));
         for (int32_t k = 0; k < count; ++k)
             result.lines.push_back(
                 {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});
@@ -281,10 +284,10 @@ std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double,
     return t.size == 0 ? std::array<double, 2>{0.0, 0.0} : std::array<double, 2>{t.data[0], t.data[t.size - 1]};
 }
 
-std::vector<double> instantsOf(std::size_t n, double sampleInterval) {
+ResultArray<double> instantsOf(std::size_t n, double sampleInterval) {
     if (!(sampleInterval > 0) || std::isinf(sampleInterval))
         throw OptionError("sample_interval", "be a positive finite number");
-    std::vector<double> t(n);
+    ResultArray<double> t = unsetKeptResultArray<double>(n);
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * sampleInterval;
     return t;
 }

@@ -95,7 +95,7 @@ private:
 void throwIfInterrupted(const std::string& name);
 
 // Gives back to the system the freed blocks our host keeps for reuse by
-// later calls (at most 256 MiB).
+// later calls (at most 1 GiB).
 void releaseKeptMemory();
 
 // One row of the module's entry-point table.

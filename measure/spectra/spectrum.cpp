@@ -45,73 +45,99 @@ struct WindowSums {
     double squares = 0.0;  // left to right
 };
 
-WindowSums windowSums(const std::vector<double>& w) {
-    WindowSums sums;
-    for (double value : w) {
-        sums.values += value;
-        sums.squares += value * value;
-    }
-    return sums;
+// Not inlined, a loop for each sum: inside spectrum() the compiler kept the
+// sums in memory, and alone it paired the two of one loop in a vector that
+// it kept there; every step waited for the last one's store.
+__attribute__((noinline)) WindowSums windowSums(const std::vector<double>& w) {
+    double values = 0.0, squares = 0.0;
+    for (double value : w) values += value;
+    for (double value : w) squares += value * value;
+    return {values, squares};
 }
 
 double noiseBandwidthOf(const WindowSums& sums, double fs) { return fs * sums.squares / (sums.values * sums.values); }
 
-// The sum of the prime factors of n above 5, with their multiplicity: what
-// Eigen's general butterflies cost per element, against about 5 for each
-// factor 2 to 5.
-int generalButterflyCost(int n) {
-    int cost = 0;
-    for (int p = 2; p <= n / p; ++p)
-        for (; n % p == 0; n /= p)
-            if (p > 5) cost += p;
-    return n > 5 ? cost + n : cost;
+// A window with its sums, kept with the transform of its length.
+struct KeptWindow {
+    std::string name;
+    double beta;
+    std::vector<double> values;
+    WindowSums sums;
+};
+
+// Whether Eigen's FFT transforms length n fast: its butterflies of radix 2
+// to 5 do; for a larger factor they cost that factor per element.
+bool eigenTakes(int n) {
+    for (const int p : {2, 3, 5})
+        while (n % p == 0) n /= p;
+    return n == 1;
 }
 
-// Whether a segment length goes through the chirp rather than Eigen's FFT:
-// when the chirp is the faster (measured from 1e3 to 3e6 samples). One
-// segment's chirp runs two transforms of 1.5 to 3 times the length, and
-// wins above a cost of 40. Welch's segments go through it two at a time,
-// about one transform of twice the length each, and it wins above a cost
-// of 7, or 5 when Eigen runs the length whole (not a multiple of 4).
-bool needsChirp(int n, bool severalSegments) {
-    const int transformed = n % 4 == 0 ? n / 2 : n;  // the complex length Eigen runs
-    const int largestDirectCost = !severalSegments ? 40 : n % 4 == 0 ? 7 : 5;
-    return n >= 2 && generalButterflyCost(transformed) > largestDirectCost;
+// The DFT of length n (with all bins when several) by the mixed-radix FFT
+// or, for a prime factor it does not take, the chirp.
+std::unique_ptr<SequenceDft> sequenceDft(size_t n, size_t outputs) {
+    if (mixedRadixTakes(n)) return std::make_unique<MixedRadixDft>(n, outputs);
+    return std::make_unique<ChirpDft>(n, outputs);
 }
 
 // The powers |X(k)|^2 of bins 0 .. n / 2 of the DFT of real segments of
-// length n, added to sums. Eigen's FFT runs the transform of the segment's
-// length; its butterflies for a prime factor above 5 cost that factor per
-// element, so a length with large ones (a prime length makes the transform
-// quadratic) is transformed by the chirp (spectrum_fft.h). For
-// several segments the chirp takes two at once, as the real and imaginary
-// parts of one sequence, and Eigen's FFT of a power of two runs two at once
+// length n, added to sums. Eigen's FFT runs the lengths whose prime factors
+// are at most 5 (spectrum_fft.h runs the others). One segment of
+// an even length is transformed as a complex sequence of half its length;
+// several are taken two at once, as the real and imaginary parts of one
+// sequence, and Eigen's FFT of a power of two runs two at once
 // (spectrum_lanes.h).
 class SegmentPowers {
 public:
     SegmentPowers(int n, bool severalSegments)
         : n_(n), bins_(static_cast<size_t>(n / 2 + 1)), severalSegments_(severalSegments) {
-        if (needsChirp(n, severalSegments)) {
-            chirp_.emplace(static_cast<size_t>(n), severalSegments ? static_cast<size_t>(n) : bins_);
-            X_.resize(chirp_->outputs());
-        } else {
+        const size_t length = static_cast<size_t>(n);
+        if (n == 1 || eigenTakes(n)) {
             fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
             X_.resize(bins_);
             if (severalSegments && SegmentLanes::takes(n)) lanes_.emplace(n);
+        } else if (severalSegments) {
+            paired_ = sequenceDft(length, length);
+            X_.resize(length);
+        } else if (n % 2 == 0) {
+            real_.emplace(length, sequenceDft(length / 2, length / 2));
+            X_.resize(bins_);
+        } else {
+            single_ = sequenceDft(length, bins_);
+            X_.resize(bins_);
         }
     }
 
     int length() const { return n_; }
     bool severalSegments() const { return severalSegments_; }
-    bool paired() const { return severalSegments_ && chirp_; }
+    // The window `name` of this length and its sums, made again only for
+    // another name or shape: a cosine-sum window costs a cosine per four
+    // samples and its sums a pass of their own, a fifth of a periodogram's
+    // time at 1e5 samples.
+    const KeptWindow& window(const std::string& name, double beta) {
+        if (!window_ || window_->name != name || window_->beta != beta) {
+            window_.reset();
+            std::vector<double> values = spectrumWindow(name, n_, beta);
+            const WindowSums sums = windowSums(values);
+            window_ = KeptWindow{name, beta, std::move(values), sums};
+        }
+        return *window_;
+    }
+    bool paired() const { return paired_ != nullptr; }
     SegmentLanes* lanes() { return lanes_ ? &*lanes_ : nullptr; }
-    size_t bytes() const { return chirp_ ? chirp_->bytes() : 0; }
+    size_t bytes() const {
+        return paired_ ? paired_->bytes() : single_ ? single_->bytes() : real_ ? real_->bytes() : 0;
+    }
 
     void add(const double* segment, double* sums) {
         if (n_ == 1) {
             X_[0] = segment[0];  // the FFT of one sample is the sample; the FFT object does not take n = 1
-        } else if (chirp_) {
-            (*chirp_)(segment, nullptr, X_.data());
+        } else if (real_) {
+            (*real_)(segment, X_.data());
+        } else if (single_) {
+            (*single_)(segment, nullptr, 1, X_.data());
+        } else if (paired_) {
+            (*paired_)(segment, nullptr, 1, X_.data());
         } else {
             fft_.fwd(X_.data(), segment, n_);
         }
@@ -121,7 +147,7 @@ public:
     // Two segments a and b as one: with Z the DFT of a + i b, |A(k)|^2 +
     // |B(k)|^2 = (|Z(k)|^2 + |Z(n - k)|^2) / 2. Only when paired().
     void addPair(const double* a, const double* b, double* sums) {
-        (*chirp_)(a, b, X_.data());
+        (*paired_)(a, b, 1, X_.data());
         const size_t n = static_cast<size_t>(n_);
         sums[0] += std::norm(X_[0]);
         for (size_t k = 1; k < bins_; ++k) sums[k] += (std::norm(X_[k]) + std::norm(X_[n - k])) * 0.5;
@@ -132,9 +158,11 @@ private:
     size_t bins_;
     bool severalSegments_;
     Eigen::FFT<double> fft_;
-    std::optional<ChirpDft> chirp_;
+    std::unique_ptr<SequenceDft> paired_, single_;  // several segments (all bins); one of an odd length
+    std::optional<HalfLengthRealDft> real_;         // one segment of an even length
     std::optional<SegmentLanes> lanes_;
     std::vector<std::complex<double>> X_;
+    std::optional<KeptWindow> window_;
 };
 
 // A chirp transform kept for the next spectrum holds at most this much.
@@ -157,7 +185,7 @@ public:
         kept.reset();
         own_ = std::make_unique<SegmentPowers>(n, severalSegments);
         transform_ = own_.get();
-        if (own_->bytes() <= kLargestKeptChirp) kept = std::move(own_);
+        if (own_->bytes() + static_cast<size_t>(n) * sizeof(double) <= kLargestKeptChirp) kept = std::move(own_);
     }
     SegmentPowers& operator*() const { return *transform_; }
 
@@ -188,14 +216,20 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
                             ? wholeOption("overlap", *options.overlap, 0, n - 1.0,
                                           "from 0 to segment_length - 1 (" + numberText(n - 1.0) + ")")
                             : n / 2;
-    std::vector<double> w = spectrumWindow(options.window, n, options.beta);
-    const WindowSums sums = windowSums(w);
-    const double windowSum = sums.values;
-    const double windowSquares = sums.squares;
-
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
+    // One segment's periodogram is its own median, maximum and minimum.
+    const bool summed = average == SegmentAverage::Mean || segments == 1;
+    // Segments combined otherwise are transformed one by one.
+    const TransformOfLength transformOfLength(n, summed && segments > 1);
+    SegmentPowers& powers = *transformOfLength;
+    const KeptWindow& keptWindow = powers.window(options.window, options.beta);
+    const std::vector<double>& window = keptWindow.values;
+    const WindowSums sums = keptWindow.sums;
+    const double windowSum = sums.values;
+    const double windowSquares = sums.squares;
+
     Spectrum out;
     out.f.resize(bins);
     out.pxx.assign(bins, 0.0);
@@ -204,18 +238,11 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     out.coherentGain = windowSum / n;
     out.rbw = noiseBandwidthOf(sums, fs);
     out.segments = static_cast<int>(segments);
-    // One segment's periodogram is its own median, maximum and minimum.
-    const bool summed = average == SegmentAverage::Mean || segments == 1;
     // The sums of squares of the segments' transforms, bin by bin, in pxx;
     // or, combined otherwise, the bins' medians, maxima or minima of them.
     double* sumOfSquares = out.pxx.data();
-    // Segments combined otherwise are transformed one by one.
-    const TransformOfLength transformOfLength(n, summed && segments > 1);
-    SegmentPowers& powers = *transformOfLength;
-    // One segment is windowed in the window's own storage.
-    std::vector<double> segment = segments == 1 ? std::move(w) : std::vector<double>(static_cast<size_t>(n));
+    std::vector<double> segment(static_cast<size_t>(n));
     std::vector<double> second(powers.paired() ? static_cast<size_t>(n) : 0);
-    const std::vector<double>& window = segments == 1 ? segment : w;
     const bool removeMean = options.detrend == "constant";
     auto windowSegment = [&](size_t s, double* windowed) {
         const double* v = x.data + s * step;

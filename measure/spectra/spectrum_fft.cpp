@@ -114,6 +114,90 @@ void passOver(Complex* x, size_t L, const Complex* table, size_t blocks, size_t 
         }
 }
 
+// The bins of an odd pass are summed kOddLanes at a time, in vector
+// arithmetic; each row of its cosines and sines is padded to whole groups
+// (read where they lie: a vector's alignment is a double's).
+constexpr size_t kOddLanes = 2;
+typedef double OddLanes __attribute__((vector_size(kOddLanes * sizeof(double)), aligned(sizeof(double))));
+size_t oddPassGroups(size_t radix) { return (radix / 2 + kOddLanes - 1) / kOddLanes; }
+
+// One pass of an odd radix p above 3 over blocks of p L values, as passOver
+// does, its p-point DFTs summed directly with the inputs q and p - q taken
+// together: a_q + a_(p-q) meets the cosines and a_q - a_(p-q) the sines,
+// half the products of the plain sums. Bins k of one q are summed together
+// (each bin's sums stay in the order of q): the sums of a bin depend on one
+// another, those of different bins do not. The pass's cosines and sines
+// hold cos and -sin of 2 pi q k / p at (q - 1) half + k - 1; the table
+// w^(j q) for q = 1 .. p - 1 (all powers) or w^j alone. Radix is p itself
+// for the small radices, whose loops then unroll, and 0 for the others.
+// The sums of bins k of group g (kOddLanes of them) over q, from the sums
+// and differences of the inputs q and p - q, in the order of q.
+struct OddBinSums {
+    OddLanes cosRe, cosIm, sinRe, sinIm;
+};
+
+inline OddBinSums oddBinSums(size_t g, size_t groups, size_t half, Complex first, const double* sumRe,
+                             const double* sumIm, const double* differenceRe, const double* differenceIm,
+                             const OddLanes* cosines, const OddLanes* sines) {
+    OddBinSums out{OddLanes{} + first.real(), OddLanes{} + first.imag(), OddLanes{}, OddLanes{}};
+    for (size_t q = 0; q < half; ++q) {
+        const OddLanes c = cosines[q * groups + g], s = sines[q * groups + g];
+        out.cosRe += sumRe[q] * c;
+        out.cosIm += sumIm[q] * c;
+        out.sinRe += differenceRe[q] * s;
+        out.sinIm += differenceIm[q] * s;
+    }
+    return out;
+}
+
+template <bool Inverse, size_t Radix>
+void passOverOdd(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
+    const size_t p = Radix > 0 ? Radix : static_cast<size_t>(pass.radix), half = p / 2, L = pass.span;
+    const size_t groups = oddPassGroups(p);
+    const Complex* table = pass.twiddles.data();
+    const bool allPowers = storesAllPowers(L);
+    constexpr size_t kHalf = kLargestDirectRadix / 2;
+    Complex a[kLargestDirectRadix], turns[kLargestDirectRadix];
+    double sumRe[kHalf], sumIm[kHalf], differenceRe[kHalf], differenceIm[kHalf];
+    const OddLanes* cosines = reinterpret_cast<const OddLanes*>(pass.cosines.data());
+    const OddLanes* sines = reinterpret_cast<const OddLanes*>(pass.sines.data());
+    for (size_t b = 0; b < blocks; ++b, x += p * L)
+        for (size_t j = 0; j < L; ++j) {
+            if (j > 0) {
+                turns[1] = table[j];
+                for (size_t q = 2; q < p; ++q)
+                    turns[q] = allPowers ? table[(q - 1) * L + j] : mul(turns[q - 1], turns[1]);
+            }
+            a[0] = x[j];
+            for (size_t q = 1; q < p; ++q)
+                a[q] = Inverse && j > 0 ? mulConj(x[j + q * L], turns[q]) : x[j + q * L];
+            Complex first = a[0];
+            for (size_t q = 1; q <= half; ++q) {
+                const Complex sum = a[q] + a[p - q], difference = a[q] - a[p - q];
+                first += sum;
+                sumRe[q - 1] = sum.real(), sumIm[q - 1] = sum.imag();
+                differenceRe[q - 1] = difference.real(), differenceIm[q - 1] = difference.imag();
+            }
+            for (size_t g = 0; g < groups; ++g) {
+                const OddBinSums sums =
+                    oddBinSums(g, groups, half, a[0], sumRe, sumIm, differenceRe, differenceIm, cosines, sines);
+                for (size_t lane = 0; lane < kOddLanes; ++lane) {
+                    const size_t k = g * kOddLanes + lane + 1;
+                    if (k > half) break;
+                    // Bin k forward is cosines + i sines, bin p - k the other
+                    // sign; the inverse takes the conjugate roots.
+                    const Complex c(sums.cosRe[lane], sums.cosIm[lane]), s(sums.sinRe[lane], sums.sinIm[lane]);
+                    const Complex plus = c + timesI(s), minus = c - timesI(s);
+                    const Complex up = Inverse ? minus : plus, down = Inverse ? plus : minus;
+                    const bool turned = !Inverse && j > 0;  // w^0 = 1
+                    x[j + k * L] = turned ? mul(up, turns[k]) : up;
+                    x[j + (p - k) * L] = turned ? mul(down, turns[p - k]) : down;
+                }
+            }
+            x[j] = first;
+        }
+}
+
 #ifdef QUILLET_X86_FORMS
 // The radix-4 pass in AVX registers, two j at a time (a complex value in
 // each half), the last j of an odd L by the portable form. The products are
@@ -174,14 +258,28 @@ __attribute__((target("avx2"))) void passOver4Avx2(Complex* x, size_t L, const C
 #endif
 
 template <bool Inverse>
-void runPass(Complex* x, int radix, size_t L, const Complex* table, size_t blocks) {
+void runPass(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
+    const size_t L = pass.span;
+    const Complex* table = pass.twiddles.data();
     const bool all = storesAllPowers(L);
+    switch (pass.radix) {
+        case 5:
+            return passOverOdd<Inverse, 5>(x, pass, blocks);
+        case 7:
+            return passOverOdd<Inverse, 7>(x, pass, blocks);
+        case 11:
+            return passOverOdd<Inverse, 11>(x, pass, blocks);
+        case 13:
+            return passOverOdd<Inverse, 13>(x, pass, blocks);
+        default:
+            if (pass.radix > 4) return passOverOdd<Inverse, 0>(x, pass, blocks);
+    }
 #ifdef QUILLET_X86_FORMS
-    if (radix == 4 && hasAvx2())
+    if (pass.radix == 4 && hasAvx2())
         return all ? passOver4Avx2<true, Inverse>(x, L, table, blocks)
                    : passOver4Avx2<false, Inverse>(x, L, table, blocks);
 #endif
-    switch (radix) {
+    switch (pass.radix) {
         case 4:
             return all ? passOver<4, true, Inverse>(x, L, table, blocks)
                        : passOver<4, false, Inverse>(x, L, table, blocks);
@@ -218,25 +316,55 @@ ConvolutionFft::ConvolutionFft(size_t m) : m_(m) {
     size_t rest = m;
     for (; rest % 4 == 0; rest /= 4) radices.push_back(4);
     if (rest % 2 == 0) radices.push_back(2), rest /= 2;
-    for (; rest % 3 == 0; rest /= 3) radices.push_back(3);
+    for (size_t p = 3; p <= rest / p; p += 2)
+        for (; rest % p == 0; rest /= p) radices.push_back(static_cast<int>(p));
+    if (rest > 1) radices.push_back(static_cast<int>(rest));
     const UnitRoots roots(m);
     size_t N = m;  // the length of the block each pass runs over
     for (int radix : radices) {
-        Pass pass{radix, N / static_cast<size_t>(radix), {}};
+        Pass pass{radix, N / static_cast<size_t>(radix), {}, {}, {}};
         const size_t powers = storesAllPowers(pass.span) ? static_cast<size_t>(radix - 1) : 1;
         pass.twiddles.resize(pass.span * powers);
         const size_t stride = m / N;  // w = exp(-2 pi i / N) is the stride-th root of m
         for (size_t p = 1; p <= powers; ++p)
             for (size_t j = 0; j < pass.span; ++j)
                 pass.twiddles[(p - 1) * pass.span + j] = std::conj(roots(stride * j * p % m));
+        if (radix > 4) {
+            const size_t p = static_cast<size_t>(radix), half = p / 2, row = oddPassGroups(p) * kOddLanes;
+            pass.cosines.assign(half * row, 0.0);
+            pass.sines.assign(half * row, 0.0);
+            for (size_t q = 1; q <= half; ++q)
+                for (size_t k = 1; k <= half; ++k) {
+                    const Complex root = roots(m / p * (q * k % p));
+                    pass.cosines[(q - 1) * row + k - 1] = root.real();
+                    pass.sines[(q - 1) * row + k - 1] = -root.imag();
+                }
+        }
         N = pass.span;
         passes_.push_back(std::move(pass));
     }
 }
 
+std::vector<uint32_t> ConvolutionFft::binPositions(size_t outputs) const {
+    // Bin k of a block of N after a pass of radix r lies in sub-block
+    // k mod r, as bin k div r of its sub-transform.
+    std::vector<uint32_t> positions(outputs);
+    for (size_t k = 0; k < outputs; ++k) {
+        size_t position = 0, bin = k;
+        for (const Pass& pass : passes_) {
+            const size_t r = static_cast<size_t>(pass.radix);
+            position += bin % r * pass.span;
+            bin /= r;
+        }
+        positions[k] = static_cast<uint32_t>(position);
+    }
+    return positions;
+}
+
 size_t ConvolutionFft::bytes() const {
     size_t total = 0;
-    for (const Pass& pass : passes_) total += pass.twiddles.size() * sizeof(Complex);
+    for (const Pass& pass : passes_)
+        total += pass.twiddles.size() * sizeof(Complex) + (pass.cosines.size() + pass.sines.size()) * sizeof(double);
     return total;
 }
 
@@ -246,12 +374,11 @@ void ConvolutionFft::forwardFrom(Complex* x, size_t first) const {
     if (N <= kBlockInCache) {
         for (size_t p = first; p < passes_.size(); ++p) {
             const Pass& pass = passes_[p];
-            runPass<false>(x, pass.radix, pass.span, pass.twiddles.data(),
-                           N / (pass.span * static_cast<size_t>(pass.radix)));
+            runPass<false>(x, pass, N / (pass.span * static_cast<size_t>(pass.radix)));
         }
         return;
     }
-    runPass<false>(x, top.radix, top.span, top.twiddles.data(), 1);
+    runPass<false>(x, top, 1);
     for (int q = 0; q < top.radix; ++q) forwardFrom(x + static_cast<size_t>(q) * top.span, first + 1);
 }
 
@@ -261,13 +388,12 @@ void ConvolutionFft::inverseFrom(Complex* x, size_t first) const {
     if (N <= kBlockInCache) {
         for (size_t p = passes_.size(); p-- > first;) {
             const Pass& pass = passes_[p];
-            runPass<true>(x, pass.radix, pass.span, pass.twiddles.data(),
-                          N / (pass.span * static_cast<size_t>(pass.radix)));
+            runPass<true>(x, pass, N / (pass.span * static_cast<size_t>(pass.radix)));
         }
         return;
     }
     for (int q = 0; q < top.radix; ++q) inverseFrom(x + static_cast<size_t>(q) * top.span, first + 1);
-    runPass<true>(x, top.radix, top.span, top.twiddles.data(), 1);
+    runPass<true>(x, top, 1);
 }
 
 void ConvolutionFft::forward(Complex* x) const {
@@ -306,19 +432,67 @@ ChirpDft::ChirpDft(size_t n, size_t outputs)
 
 size_t ChirpDft::bytes() const { return fft_.bytes() + (chirp_.size() + 2 * fft_.length()) * sizeof(Complex); }
 
-void ChirpDft::operator()(const double* x, const double* y, Complex* X) {
+void ChirpDft::operator()(const double* x, const double* y, size_t stride, Complex* X) {
     const size_t n = chirp_.size();
     Complex* work = work_.data();
     if (y)
-        for (size_t j = 0; j < n; ++j) work[j] = mulConj(Complex(x[j], y[j]), chirp_[j]);
+        for (size_t j = 0; j < n; ++j) work[j] = mulConj(Complex(x[j * stride], y[j * stride]), chirp_[j]);
     else
-        for (size_t j = 0; j < n; ++j) work[j] = Complex(x[j] * chirp_[j].real(), -x[j] * chirp_[j].imag());
+        for (size_t j = 0; j < n; ++j)
+            work[j] = Complex(x[j * stride] * chirp_[j].real(), -x[j * stride] * chirp_[j].imag());
     std::fill(work + n, work + fft_.length(), 0.0);
     fft_.forward(work);
     const Complex* kernel = kernelSpectrum_.data();
     for (size_t k = 0; k < fft_.length(); ++k) work[k] = mul(work[k], kernel[k]);
     fft_.inverseTimesLength(work);
     for (size_t k = 0; k < outputs_; ++k) X[k] = mulConj(work[k], chirp_[k]);
+}
+
+bool mixedRadixTakes(size_t n) {
+    for (size_t p = 2; p <= n / p; ++p)
+        for (; n % p == 0; n /= p)
+            if (p > static_cast<size_t>(kLargestDirectRadix)) return false;
+    return n <= static_cast<size_t>(kLargestDirectRadix);
+}
+
+MixedRadixDft::MixedRadixDft(size_t n, size_t outputs)
+    : fft_(n), positions_(fft_.binPositions(outputs)), work_(n) {}
+
+size_t MixedRadixDft::bytes() const {
+    return fft_.bytes() + positions_.size() * sizeof(uint32_t) + fft_.length() * sizeof(Complex);
+}
+
+void MixedRadixDft::operator()(const double* x, const double* y, size_t stride, Complex* X) {
+    const size_t n = fft_.length();
+    Complex* work = work_.data();
+    for (size_t j = 0; j < n; ++j) work[j] = Complex(x[j * stride], y ? y[j * stride] : 0.0);
+    fft_.forward(work);
+    for (size_t k = 0; k < positions_.size(); ++k) X[k] = work[positions_[k]];
+}
+
+HalfLengthRealDft::HalfLengthRealDft(size_t n, std::unique_ptr<SequenceDft> half)
+    : half_(n / 2), dft_(std::move(half)), turns_(n / 4 + 1) {
+    const UnitRoots roots(n);
+    for (size_t k = 0; k < turns_.size(); ++k) turns_[k] = std::conj(roots(k));
+}
+
+size_t HalfLengthRealDft::bytes() const { return dft_->bytes() + turns_.size() * sizeof(Complex); }
+
+void HalfLengthRealDft::operator()(const double* x, Complex* X) {
+    // Z, the DFT of z(j) = x(2 j) + i x(2 j + 1), is E + i O with E and O
+    // the DFTs of the even and odd samples: E(k) = (Z(k) + conj Z(h - k)) / 2,
+    // O(k) = (Z(k) - conj Z(h - k)) / 2i, and X(k) = E(k) + w^k O(k),
+    // X(h - k) = conj(E(k) - w^k O(k)), with w = exp(-2 pi i / n).
+    const size_t h = half_;
+    (*dft_)(x, x + 1, 2, X);
+    X[h] = X[0];
+    for (size_t k = 0; k <= h / 2; ++k) {
+        const Complex a = X[k], b = std::conj(X[h - k]);
+        const Complex even = (a + b) * 0.5, odd = timesMinusI(a - b) * 0.5;
+        const Complex turned = mul(turns_[k], odd);
+        X[k] = even + turned;
+        X[h - k] = std::conj(even - turned);
+    }
 }
 
 ComplexBuffer::ComplexBuffer(size_t size) : values_(new double[2 * size]) {

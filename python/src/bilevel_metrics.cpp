@@ -13,6 +13,7 @@
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
+#include "python/src/named_results.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
 
@@ -21,31 +22,45 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
+// The type `name` of quillet._bilevel, looked up once per call site.
+PyObject* bilevelType(const char* name) { return keptType("quillet._bilevel", name); }
+
+// The BilevelMetrics of r: its readouts in the C++ API's order, which is the
+// NamedTuple's, then the per-element results.
 py::object resultOf(const BilevelResult& r) {
-    const py::module_ types = py::module_::import("quillet._bilevel");
-    py::dict readouts;
-    for (const BilevelReadout& readout : bilevelReadouts(r)) {
+    static PyObject* const metricsType = bilevelType("BilevelMetrics");
+    static PyObject* const transitionsType = bilevelType("Transitions");
+    static PyObject* const cyclesType = bilevelType("Cycles");
+    static PyObject* const lineType = bilevelType("Line");
+    const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
+    py::tuple fields(readouts.size() + 4);
+    size_t i = 0;
+    for (const BilevelReadout& readout : readouts) {
         if (readout.unit[0] == '\0')  // a count
-            readouts[readout.name] = py::int_(static_cast<long long>(readout.value));
+            fields[i++] = py::int_(static_cast<long long>(readout.value));
         else
-            readouts[readout.name] = py::float_(readout.value);
+            fields[i++] = py::float_(readout.value);
     }
     const BilevelTransitions& tr = r.transitions;
-    readouts["transitions"] = types.attr("Transitions")(
-        numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes), numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
-        numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots), numpyOf(tr.overshoots),
-        numpyOf(tr.undershoots), numpyOf(tr.settlingTimes));
+    fields[i++] = namedResult(transitionsType,
+                              py::make_tuple(numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes),
+                                             numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
+                                             numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots),
+                                             numpyOf(tr.overshoots), numpyOf(tr.undershoots),
+                                             numpyOf(tr.settlingTimes)));
     const BilevelCycles& c = r.cycles;
-    readouts["cycles"] = types.attr("Cycles")(numpyOf(c.polarity), numpyOf(c.startTimes), numpyOf(c.periods),
-                                              numpyOf(c.positivePulseWidths), numpyOf(c.negativePulseWidths),
-                                              numpyOf(c.positiveDutyCycles), numpyOf(c.negativeDutyCycles));
+    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(c.polarity), numpyOf(c.startTimes),
+                                                         numpyOf(c.periods), numpyOf(c.positivePulseWidths),
+                                                         numpyOf(c.negativePulseWidths), numpyOf(c.positiveDutyCycles),
+                                                         numpyOf(c.negativeDutyCycles)));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
-    readouts["statistics"] = statistics;
+    fields[i++] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(numpyOf(line.x), numpyOf(line.y));
-    readouts["lines"] = lines;
-    return types.attr("BilevelMetrics")(**readouts);
+    for (const BilevelLine& line : r.lines)
+        lines[line.name.c_str()] = namedResult(lineType, py::make_tuple(numpyOf(line.x), numpyOf(line.y)));
+    fields[i++] = lines;
+    return namedResult(metricsType, fields);
 }
 
 py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, py::handle tolerance,

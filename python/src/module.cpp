@@ -115,7 +115,7 @@ while the module computes; calls from several threads run side by side.)");
           R"(release_kept_memory() -> None
 
 Give back to the system the freed blocks the host keeps so that later calls
-on data of the same size need no fresh memory (at most 256 MiB).)");
+on data of the same size need no fresh memory (at most 1 GiB).)");
     m.def("entry_points", &entryPointList,
           R"(entry_points() -> list of dict
 

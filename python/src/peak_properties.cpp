@@ -9,6 +9,7 @@
 #include "python/src/arrays.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "python/src/named_results.h"
 #include "quillet/peak_properties.h"
 
 namespace py = pybind11;
@@ -87,9 +88,7 @@ void warnIfAnyZero(const ResultArray<double>& values, const char* property) {
     if (std::any_of(values.begin(), values.end(), [](double v) { return v == 0.0; })) warnOfZero(property);
 }
 
-PyObject* resultType(const char* name) {
-    return py::object(py::module_::import("quillet._results").attr(name)).release().ptr();
-}
+PyObject* resultType(const char* name) { return keptType("quillet._results", name); }
 
 py::object prominencesResult(PeakProminences&& p) {
     static PyObject* const type = resultType("PeakProminences");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "python/src/options.h"
+#include "python/src/named_results.h"
 
 namespace py = pybind11;
 
@@ -27,8 +28,8 @@ ReadoutStatistics statisticsOf(py::handle value, const std::string& name) {
 }  // namespace
 
 py::object readoutStatisticsOf(const ReadoutStatistics& s) {
-    return py::module_::import("quillet._readout_statistics")
-        .attr("ReadoutStatistics")(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max);
+    static PyObject* const type = keptType("quillet._readout_statistics", "ReadoutStatistics");
+    return namedResult(type, py::make_tuple(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max));
 }
 
 void bindReadoutStatistics(py::module_& m) {

@@ -11,6 +11,7 @@
 #include "python/src/options.h"
 #include "python/src/peak_properties.h"
 #include "python/src/released_call.h"
+#include "python/src/named_results.h"
 #include "quillet/measurements.h"
 
 namespace py = pybind11;
@@ -20,18 +21,7 @@ namespace {
 
 // A NamedTuple type of quillet._results, looked up once per call site and
 // kept for the life of the process.
-PyObject* resultType(const char* name) {
-    return py::object(py::module_::import("quillet._results").attr(name)).release().ptr();
-}
-
-// The named result `type` of the fields, made as its own __new__ makes it
-// (tuple.__new__(type, fields)) without running Python code.
-py::object namedResult(PyObject* type, const py::tuple& fields) {
-    const py::tuple args = py::make_tuple(fields);
-    PyObject* made = PyTuple_Type.tp_new(reinterpret_cast<PyTypeObject*>(type), args.ptr(), nullptr);
-    if (made == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(made);
-}
+PyObject* resultType(const char* name) { return keptType("quillet._results", name); }
 
 py::object statisticsOf(py::handle y, py::handle x) {
     std::vector<py::object> keepAlive;
