@@ -16,9 +16,8 @@ void checkOptions(const BandDistortionOptions& o) {
     if (std::isnan(lo) || std::isnan(hi)) throw OptionError("band", "be two numbers, not NaN");
     if (!(lo >= 0.0) || std::isinf(lo)) throw OptionError("band", "start at a finite frequency of at least 0");
     if (!(hi > lo)) throw OptionError("band", "end above its start: " + numberText(lo) + ", " + numberText(hi));
-    if (!o.weighting.empty() && o.weighting != "A") throw OptionError("weighting", "be \"A\" or none");
-    if (o.fullScale && (!(*o.fullScale > 0.0) || std::isinf(*o.fullScale)))
-        throw OptionError("full_scale", "be a positive finite number");
+    if (!o.weighting.empty()) requireChoice(option::weighting, o.weighting);
+    if (o.fullScale) requireOption(option::fullScale, *o.fullScale);
 }
 
 double decibels(double ratio) { return 10.0 * std::log10(ratio); }

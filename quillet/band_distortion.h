@@ -19,7 +19,7 @@ struct BandDistortionOptions {
     // The band (Hz) of the residual: lo >= 0, hi > lo (hi may be inf); the
     // part of it inside the spectrum (first bin's lower edge to last bin's
     // upper edge) is measured.
-    std::array<double, 2> band = {20.0, 20000.0};
+    std::array<double, 2> band = defaultNumbers<2>(option::band);
     // "" (none) or "A": the residual's density weighted per bin by the
     // A-weighting of IEC 61672, 0 dB at 1 kHz.
     std::string weighting;

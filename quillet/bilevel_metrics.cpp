@@ -25,36 +25,12 @@ const char* const kLineNames[] = {
     "lower_band_top",  "lower_band_bottom", "lower_crossings",  "mid_crossings",    "upper_crossings",
     "preshoot_minima", "preshoot_maxima",   "postshoot_minima", "postshoot_maxima", "settling_points"};
 
-template <size_t N>
-void requireNumbers(const std::array<double, N>& values, const char* key) {
-    for (double v : values)
-        if (std::isnan(v)) throw OptionError(key, "hold numbers, not NaN");
-}
-
-// Each value above the one before it (strictly), or not below it.
-template <size_t N>
-void requireIncreasing(const std::array<double, N>& values, const char* key, bool strictly) {
-    for (size_t i = 1; i < N; ++i) {
-        if (strictly ? values[i] > values[i - 1] : values[i] >= values[i - 1]) continue;
-        std::string list;
-        for (double v : values) list += (list.empty() ? "" : ", ") + numberText(v);
-        throw OptionError(key, std::string(strictly ? "increase: " : "not decrease: ") + list);
-    }
-}
-
 void checkOptions(const BilevelOptions& o) {
-    if (o.stateLevels) {
-        requireNumbers(*o.stateLevels, "state_levels");
-        requireIncreasing(*o.stateLevels, "state_levels", true);
-    }
-    requireNonNegative("tolerance", o.tolerance);
-    requireNumbers(o.refLevels, "ref_levels");
-    requireIncreasing(o.refLevels, "ref_levels", true);
-    if (o.xLim) {
-        requireNumbers(*o.xLim, "x_lim");
-        requireIncreasing(*o.xLim, "x_lim", false);
-    }
-    if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
+    if (o.stateLevels) requireNumbers(option::stateLevels, *o.stateLevels);
+    requireOption(option::tolerance, o.tolerance);
+    requireNumbers(option::refLevels, o.refLevels);
+    if (o.xLim) requireNumbers(option::xLim, *o.xLim);
+    if (o.seekDuration) requireOption(option::seekDuration, *o.seekDuration);
 }
 
 std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<std::int64_t>(value); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/readout_statistics.h"
 #include "quillet/samples.h"
 
@@ -22,10 +23,10 @@ struct BilevelOptions {
     std::optional<std::array<double, 2>> stateLevels;
     // Half-width of each state band, % (not NaN, not negative). A sample is
     // in a state when it lies strictly inside the band's inner edge.
-    double tolerance = 2.0;
+    double tolerance = option::tolerance.number;
     // Lower, middle and upper reference levels, % (not NaN), each above the
     // one before.
-    std::array<double, 3> refLevels{10.0, 50.0, 90.0};
+    std::array<double, 3> refLevels = defaultNumbers<3>(option::refLevels);
     // [start, end] of the window whose transitions the readouts count, by
     // each middle-reference crossing, both ends inclusive (not NaN; start at
     // most end); none: the first to the last sample instant.

@@ -15,7 +15,7 @@ void checkSpectrum(Samples y, Samples f, double rbw, const SpectrumForm& form) {
 }
 
 void checkOrders(std::int64_t nHarmonics) {
-    if (nHarmonics < 1 || nHarmonics > 2147483647) throw OptionError("n_harmonics", "be from 1 to 2147483647");
+    requireOption(option::nHarmonics, static_cast<double>(nHarmonics));
 }
 
 std::array<double, 4> fourOf(const Value& value) {

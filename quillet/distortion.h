@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/samples.h"
 #include "quillet/spectrum.h"
@@ -27,7 +28,7 @@ struct SpectrumForm {
 struct HarmonicOptions {
     SpectrumForm form;
     // Orders measured, the fundamental counting as 1: from 1 to 2147483647.
-    std::int64_t nHarmonics = 6;
+    std::int64_t nHarmonics = static_cast<std::int64_t>(option::nHarmonics.number);
 };
 
 // Powers are linear: rbw x the density of the component's strongest bin.

@@ -102,15 +102,14 @@ Peaks entryPointPeaks(Samples x, const PeakOptions& options) {
 
 Peaks findPeaks(Samples x, const PeakOptions& options) {
     requireRange("plateau_size", options.plateauSize, x.size);
-    requireNumber("min_height", options.minHeight);
-    requireNonNegative("threshold", options.threshold);
-    requireNonNegative("min_distance", options.minDistance);
+    requireOption(option::minHeight, options.minHeight);
+    requireOption(option::threshold, options.threshold);
+    requireOption(option::minDistance, options.minDistance);
     requireRange("prominence", options.prominence, x.size);
     requireRange("width", options.width, x.size);
     halfWindow(options.wlen, x.size);
-    requireNonNegative("rel_height", options.relHeight);
-    if (options.nPeaks && *options.nPeaks < 0)
-        throw OptionError("n_peaks", "be at least 0, not " + std::to_string(*options.nPeaks));
+    requireOption(option::relHeight, options.relHeight);
+    if (options.nPeaks) requireOption(option::nPeaks, static_cast<double>(*options.nPeaks));
     const bool properties = options.plateauSize || options.prominence || options.width;
     return properties ? peaksWithProperties(x, options) : entryPointPeaks(x, options);
 }

@@ -10,14 +10,12 @@ namespace quillet {
 namespace {
 
 void checkOptions(const JitterOptions& o) {
-    if (o.nominalFrequency && (!(*o.nominalFrequency > 0) || std::isinf(*o.nominalFrequency)))
-        throw OptionError("nominal_frequency", "be a positive finite number");
+    if (o.nominalFrequency) requireOption(option::nominalFrequency, *o.nominalFrequency);
     if (o.nominalPhase) {
-        requireNumber("nominal_phase", *o.nominalPhase);
-        if (std::isinf(*o.nominalPhase)) throw OptionError("nominal_phase", "be finite");
+        requireOption(option::nominalPhase, *o.nominalPhase);
         if (!o.nominalFrequency) throw OptionError("nominal_phase", "come with a nominal frequency");
     }
-    if (o.maxN < 1) throw OptionError("max_n", "be at least 1");
+    requireOption(option::maxN, static_cast<double>(o.maxN));
 }
 
 JitterFigures figuresOf(const std::vector<double>& values) {

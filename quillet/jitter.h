@@ -30,7 +30,7 @@ struct JitterOptions {
     std::optional<double> nominalFrequency;
     std::optional<double> nominalPhase;
     // N-period jitter for N = 2 ... maxN (at least 1: none).
-    std::int64_t maxN = 50;
+    std::int64_t maxN = static_cast<std::int64_t>(option::maxN.number);
 };
 
 // The spread of one jitter series; NaN values are left out, a series of no

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/peak_properties.h"
 #include "quillet/result_array.h"
@@ -72,18 +73,18 @@ struct PeakRange {
 struct PeakOptions {
     // The flat top's length in samples (a peak that is no flat top: 1).
     std::optional<PeakRange> plateauSize;
-    double minHeight = -INFINITY;  // a peak must be strictly higher
-    double threshold = 0.0;        // a peak must rise at least this much over both neighbours
+    double minHeight = option::minHeight.number;  // a peak must be strictly higher
+    double threshold = option::threshold.number;  // a peak must rise at least this much over both neighbours
     // Peaks at most this many samples apart (inclusive) are thinned: from the
     // highest down (of equal heights the earlier first), each peak kept
     // removes every other peak within minDistance of it. 0: none removed.
-    double minDistance = 0.0;
+    double minDistance = option::minDistance.number;
     // peakProminences(x, indices, wlen) of the peaks left by the filters above.
     std::optional<PeakRange> prominence;
     // peakWidths(x, indices, relHeight, prominences) of the peaks left by the prominence filter.
     std::optional<PeakRange> width;
     PeakWindow wlen;        // the window of the prominences (see peakProminences)
-    double relHeight = 0.5;  // the height of the widths, a part of the prominence below the peak
+    double relHeight = option::relHeight.number;  // the height of the widths, a part of the prominence below the peak
     std::optional<std::int64_t> nPeaks;  // most peaks kept, the first in `sort` order (>= 0)
     PeakSort sort = PeakSort::Location;  // by index ascending, or by height descending (stable)
 };

@@ -3,9 +3,12 @@
 // vocabulary, which each front end spells the way its user typed it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+
+#include "quillet/option_table.h"
 
 namespace quillet {
 
@@ -40,6 +43,22 @@ void requireSamples(const std::string& key, std::size_t count);
 // as many elements as `otherKey` ("x has 9 elements but y has 10").
 void requireSameLength(const std::string& key, std::size_t count, const std::string& otherKey,
                        std::size_t otherCount);
+
+// A Number or Count of the option table by its row's rule: not NaN, whole
+// for a Count, and within the rule's range ("be from 0 to 100, not 120").
+void requireOption(const OptionRow& row, double value);
+// The values of a Numbers row: numbers, not NaN, in the row's order
+// ("increase: 90, 50, 10").
+void requireNumbers(const OptionRow& row, const double* values, std::size_t count);
+template <std::size_t N>
+void requireNumbers(const OptionRow& row, const std::array<double, N>& values) {
+    requireNumbers(row, values.data(), N);
+}
+// One of a Choice row's words ("be one of constant, none, not 'linear'").
+void requireChoice(const OptionRow& row, const std::string& word);
+// The range a rule states, completing "<name> must ...": "be at least 0",
+// "be from 0 to 700", "be a positive finite number"; "" for any number.
+std::string ruleText(const OptionRule& rule);
 
 // A double in the fewest digits that read back to it (nan, inf, -inf), for messages.
 std::string numberText(double value);

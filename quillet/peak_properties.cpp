@@ -43,9 +43,7 @@ void requireProminenceData(Samples x, SampleIndices peaks, const ProminenceData&
 
 std::int64_t halfWindow(PeakWindow wlen, std::size_t n) {
     if (!wlen) return -1;
-    requireNumber("wlen", *wlen);
-    if (!(*wlen > 1.0) || std::isinf(*wlen))
-        throw OptionError("wlen", "be a finite number larger than 1, not " + numberText(*wlen));
+    requireOption(option::wlen, *wlen);
     const double half = std::floor(std::ceil(*wlen) / 2.0);
     return half >= static_cast<double>(n) ? -1 : static_cast<std::int64_t>(half);
 }
@@ -72,7 +70,7 @@ PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen)
 }
 
 PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, ProminenceData prominenceData) {
-    requireNonNegative("rel_height", relHeight);
+    requireOption(option::relHeight, relHeight);
     requireProminenceData(x, peaks, prominenceData);
     const std::size_t k = peaks.size;
     PeakWidths out{keptResultArray<double>(k), keptResultArray<double>(k), keptResultArray<double>(k),
@@ -90,7 +88,7 @@ PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, Prominen
 }
 
 PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, PeakWindow wlen) {
-    requireNonNegative("rel_height", relHeight);
+    requireOption(option::relHeight, relHeight);
     return peakWidths(x, peaks, relHeight, peakProminences(x, peaks, wlen));
 }
 

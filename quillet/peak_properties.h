@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/result_array.h"
 #include "quillet/samples.h"
 
@@ -68,6 +69,6 @@ struct ProminenceData {
 // measured over those bases and prominences; without, over those of
 // peakProminences(x, peaks, wlen).
 PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, ProminenceData prominenceData);
-PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight = 0.5, PeakWindow wlen = {});
+PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight = option::relHeight.number, PeakWindow wlen = {});
 
 }  // namespace quillet

@@ -16,6 +16,7 @@
 #include "quillet/jitter.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"
+#include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/peak_properties.h"
 #include "quillet/readout_units.h"

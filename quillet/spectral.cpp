@@ -20,13 +20,6 @@ void checkBand(double f1, double f2) {
         throw OptionError("f2", "be greater than f1 (f1 = " + numberText(f1) + ", f2 = " + numberText(f2) + ")");
 }
 
-// A channel of some width; one of width 0 has a power of 0 up to rounding,
-// whose logarithm fails when it comes out below 0.
-void requireWidth(const char* key, double width) {
-    requireNumber(key, width);
-    if (!(width > 0.0)) throw OptionError(key, "be greater than 0, not " + numberText(width));
-}
-
 // A 1x1 or empty index result: the 1-based bin as a 0-based index.
 std::optional<std::int64_t> indexOf(const Value& value) {
     if (elementCount(value) == 0) return std::nullopt;
@@ -52,8 +45,7 @@ ChannelPower channelPower(const Spectrum& s, double f1, double f2) { return chan
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) {
     checkDensity(pxx, f);
     checkBand(f1, f2);
-    requireNumber("pct", pct);
-    if (pct < 0.0 || pct > 100.0) throw OptionError("pct", "be from 0 to 100, not " + numberText(pct));
+    requireOption(option::pct, pct);
     const std::vector<Value> r =
         call("OBW", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2, pct}, 3);
     const double fLower = scalarOf(r[1]);
@@ -71,8 +63,8 @@ Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacen
     for (std::size_t k = 0; k < offsets.size; ++k)
         if (offsets.data[k] != offsets.data[k])
             throw OptionError("offsets", "hold numbers only (offsets[" + std::to_string(k) + "] is nan)");
-    requireWidth("adjacent_width", adjacentWidth);
-    requireWidth("channel_width", channelWidth);
+    requireOption(option::adjacentWidth, adjacentWidth);
+    requireOption(option::channelWidth, channelWidth);
     // The entry point's filter codes: 2 Gaussian, 3 root raised cosine.
     double code = 0.0;
     if (filter.shape == AcprFilter::Gaussian) {

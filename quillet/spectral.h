@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/samples.h"
 #include "quillet/spectrum.h"
@@ -55,8 +56,8 @@ struct OccupiedBandwidth {
 };
 
 // f1 < f2 as for channelPower; pct from 0 to 100.
-OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct = 99.0);
-OccupiedBandwidth obw(const Spectrum& s, double f1, double f2, double pct = 99.0);
+OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct = option::pct.number);
+OccupiedBandwidth obw(const Spectrum& s, double f1, double f2, double pct = option::pct.number);
 
 // The receive filter each channel is weighted by before its power is
 // integrated, centred on the channel and scaled by the main channel's width

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/samples.h"
 
 namespace quillet {
@@ -16,12 +17,12 @@ namespace quillet {
 struct SpectrumOptions {
     // "rectangular", "hann", "flattop", "blackmanharris" or "kaiser", in
     // their periodic forms (the forms of a DFT of the segment length).
-    std::string window = "hann";
+    std::string window = std::string(option::window.word);
     // The Kaiser window's shape (0 is rectangular); from 0 to 700, used only
     // by window "kaiser".
-    double beta = 14.0;
+    double beta = option::beta.number;
     // "constant": each segment's mean is removed before the window; "none".
-    std::string detrend = "constant";
+    std::string detrend = std::string(option::detrend.word);
     // Samples per segment, a whole number from 1 to the record's length;
     // none: the whole record, one segment.
     std::optional<double> segmentLength;
@@ -33,7 +34,7 @@ struct SpectrumOptions {
     // 2 degrees of freedom (as scipy.signal.welch(average="median") divides
     // it), for a noise floor that a few strong segments do not lift; "max"
     // (max-hold) and "min".
-    std::string average = "mean";
+    std::string average = std::string(option::average.word);
 };
 
 // Every result has one value per frequency bin, 0 .. fs / 2. The units are
@@ -68,6 +69,6 @@ std::vector<double> spectrumWindow(const std::string& window, int n, double beta
 // it, so it is the rbw of a spectrum made with that window.
 // Throws OptionError for an n that is not a whole number from 1 to 2^31 - 1,
 // an fs that is not a positive finite number, and what spectrumWindow refuses.
-double noiseBandwidth(const std::string& window, double n, double fs, double beta = 14.0);
+double noiseBandwidth(const std::string& window, double n, double fs, double beta = option::beta.number);
 
 }  // namespace quillet

@@ -13,7 +13,7 @@ double decibelsOfPower(double power) { return 10.0 * std::log10(power); }
 }  // namespace
 
 TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOptions& options) {
-    if (options.gain && !std::isfinite(*options.gain)) throw OptionError("gain", "be a finite number (dB)");
+    if (options.gain) requireOption(option::gain, *options.gain);
     TwoToneFigures out{};
     out.tones = imodDistortion(y, f, rbw, options.form);
     const Intermodulation& m = out.tones;

@@ -204,8 +204,7 @@ double noiseBandwidth(const std::string& window, double n, double fs, double bet
 
 Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);
-    if (options.detrend != "constant" && options.detrend != "none")
-        throw OptionError("detrend", "be one of constant, none, not '" + options.detrend + "'");
+    requireChoice(option::detrend, options.detrend);
     const SegmentAverage average = segmentAverageOf(options.average);
     const double count = static_cast<double>(x.size);
     const int n = options.segmentLength

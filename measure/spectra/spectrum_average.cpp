@@ -21,7 +21,8 @@ SegmentAverage segmentAverageOf(const std::string& average) {
     if (average == "median") return SegmentAverage::Median;
     if (average == "max") return SegmentAverage::Max;
     if (average == "min") return SegmentAverage::Min;
-    throw OptionError("average", "be one of mean, median, max, min, not '" + average + "'");
+    requireChoice(option::average, average);
+    return SegmentAverage::Mean;  // one of the four above
 }
 
 double medianBias(std::size_t segments) {

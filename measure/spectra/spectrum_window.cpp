@@ -70,17 +70,10 @@ std::vector<double> kaiser(int n, double beta) {
     return w;
 }
 
-// Beyond this shape I0(beta) overflows a double (near 713.98) and every
-// value of the window would be NaN; a window this narrow has long lost
-// every bit of its edges anyway.
-constexpr double MaxKaiserBeta = 700.0;
-
 }  // namespace
 
 std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
-    if (window == "kaiser" && !(beta >= 0.0 && beta <= MaxKaiserBeta))
-        throw OptionError("beta",
-                          "be a number from 0 to " + numberText(MaxKaiserBeta) + ", not " + numberText(beta));
+    if (window == "kaiser") requireOption(option::beta, beta);
     std::vector<double> w;
     if (window == "rectangular")
         w.assign(static_cast<size_t>(n), 1.0);
@@ -93,7 +86,7 @@ std::vector<double> spectrumWindow(const std::string& window, int n, double beta
     else if (window == "kaiser")
         w = kaiser(n, beta);
     else
-        throw OptionError("window", "be one of rectangular, hann, flattop, blackmanharris, kaiser, not '" + window + "'");
+        requireChoice(option::window, window);
     if (n == 1) w = {1.0};  // a one-sample window is the sample itself
     return w;
 }

@@ -16,6 +16,9 @@ Failed calls raise ``QuilletError``; Ctrl-C ends a call with
 ``KeyboardInterrupt``.
 """
 
+from types import BuiltinFunctionType as _BuiltinFunctionType
+
+from . import _signatures
 from ._errors import FileWarning, PeakPropertyWarning, QuilletError
 from ._core import __version__, call, entry_points, release_kept_memory, find_peaks, statistics
 from ._core import peak_prominences, peak_widths
@@ -49,3 +52,10 @@ __all__ = [
     "Skew", "skew", "readout_units", "unit_symbol",
     "ColumnsFile", "read_columns",
 ]
+
+# The functions of _core, typed: inspect.signature and help() show their
+# arguments, types and defaults.
+for _name in __all__:
+    if isinstance(globals()[_name], _BuiltinFunctionType):
+        globals()[_name] = _signatures.typed(globals()[_name])
+del _name

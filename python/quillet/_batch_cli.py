@@ -49,12 +49,12 @@ def _parser() -> argparse.ArgumentParser:
                         help="read what an audio file cut short holds (told on standard error and in the column "
                              "warning) instead of failing it")
     group = parser.add_argument_group("options of the measurement")
-    seen = set()
-    for entry in batch.MEASUREMENTS.values():
-        for name, kind in entry.options.items():
-            if name not in seen:
-                seen.add(name)
-                _add_option(group, name, kind)
+    takers = {}  # each option's measurements by its row's default
+    for command, entry in batch.MEASUREMENTS.items():
+        for name, row in entry.options.items():
+            takers.setdefault(name, (row, {}))[1].setdefault(_default_text(row["default"]), []).append(command)
+    for row, by_default in takers.values():
+        _add_option(group, row, by_default)
     return parser
 
 
@@ -68,15 +68,48 @@ def _worker_count(text: str) -> int:
     return count
 
 
-def _add_option(group, name: str, kind) -> None:
-    """--name-with-dashes: a flag for a bool, several numbers for a tuple."""
-    flag = _flag(name)
-    if kind is bool:
-        group.add_argument(flag, dest=name, action="store_true", default=None)
-    elif isinstance(kind, tuple):
-        group.add_argument(flag, dest=name, type=kind[0], nargs=len(kind), metavar=kind[0].__name__.upper())
+# How the text of an option of each kind is read; the value is then checked
+# as batch.run checks it.
+def _filter(text: str):
+    """A receive filter as typed: SHAPE,COEFFICIENT (gaussian,0.3)."""
+    shape, _, coefficient = text.partition(",")
+    try:
+        return shape, float(coefficient)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not SHAPE,COEFFICIENT") from None
+
+
+_filter.metavar = "SHAPE,COEFFICIENT"
+_READ = {"number": float, "count": float, "range": batch.peak_range, "filter": _filter}
+
+
+def _add_option(group, row, by_default) -> None:
+    """--name-with-dashes of an option row: a flag for a flag, several
+    numbers for numbers, its help line with its default, or with each
+    default and the measurements that have it (``by_default``)."""
+    flag, name = _flag(row["key"]), row["key"]
+    defaults = [f"{default} for {', '.join(commands)}" if len(by_default) > 1 else default
+                for default, commands in by_default.items() if default]
+    text = (row["help"] + (f" (default {'; '.join(defaults)})" if defaults else "")) \
+        .replace("%", "%%")  # argparse formats help with %
+    if row["kind"] == "flag":
+        group.add_argument(flag, dest=name, action="store_true", default=None, help=text)
+    elif row["kind"] == "numbers":
+        group.add_argument(flag, dest=name, type=float, nargs=row["size"] or "+", metavar="NUMBER", help=text)
     else:
-        group.add_argument(flag, dest=name, type=kind, metavar=getattr(kind, "metavar", kind.__name__.upper()))
+        read = _READ.get(row["kind"], str)
+        metavar = getattr(read, "metavar", "WORD" if read is str else row["kind"].upper())
+        group.add_argument(flag, dest=name, type=read, metavar=metavar, help=text)
+
+
+def _default_text(value) -> str:
+    """A default as typed here: numbers in the fewest digits, several
+    numbers apart; "" for none."""
+    if value is None:
+        return ""
+    if isinstance(value, tuple):
+        return " ".join(f"{v:g}" for v in value)
+    return f"{value:g}" if isinstance(value, float) else str(value)
 
 
 def _json_value(value):
@@ -212,7 +245,7 @@ def main(argv) -> int:
     if problem:
         parser.error(problem)
     options = {name: tuple(value) if isinstance(value, list) else value
-               for name in batch.MEASUREMENTS[args.measurement].options
+               for name in batch._measurement(args.measurement).options
                if (value := getattr(args, name, None)) is not None}
     if args.allow_truncated:
         options["allow_truncated"] = True
@@ -226,6 +259,11 @@ def main(argv) -> int:
         batch._check_summary(args.measurement, args.summary)
     except ValueError as error:
         parser.error(f"--{error}")
+    try:
+        batch._checked(args.measurement, options)
+    except (TypeError, ValueError) as error:
+        key = str(error).split(" ", 1)[0]
+        parser.error(str(error).replace(key, _flag(key), 1))
     paths = _paths(parser, args.files)
     try:
         with warnings.catch_warnings():

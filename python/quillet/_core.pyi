@@ -1,5 +1,6 @@
 from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union, overload
 
+import math
 import os
 
 import numpy as np
@@ -25,6 +26,9 @@ def call(name: str, *args: Any, nargout: Optional[SupportsIndex] = None) -> Tupl
 def entry_points() -> List[Dict[str, Any]]:
     """The entry-point table: Name, NumberOfInputs, NumberOfOutputs, ConstantInputs."""
 
+def option_table() -> Dict[str, Any]:
+    """The options of the functions by meaning and the subcommands: key, kind, default, rule, unit, help."""
+
 def release_kept_memory() -> None:
     """Give back the freed blocks the host keeps for later calls on data of the same sizes."""
 
@@ -34,7 +38,7 @@ def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
 _Limit = Union[None, _Number, np.ndarray]
 _Range = Union[_Limit, Tuple[_Limit, _Limit], List[_Limit]]
 
-def find_peaks(x: _Samples, *, min_height: _Number = ..., threshold: _Number = 0.0,
+def find_peaks(x: _Samples, *, min_height: _Number = -math.inf, threshold: _Number = 0.0,
                min_distance: _Number = 0.0, n_peaks: Optional[SupportsIndex] = None,
                sort: Literal["location", "descend"] = "location", plateau_size: _Range = None,
                prominence: _Range = None, width: _Range = None, wlen: Optional[_Number] = None,

@@ -15,6 +15,7 @@ import argparse
 import asyncio
 import contextlib
 import ctypes
+import dataclasses
 import functools
 import glob as _glob
 import logging
@@ -28,17 +29,19 @@ import shutil
 import sys
 import tempfile
 import threading
+import typing
 import warnings
 import weakref
-from dataclasses import dataclass, field
-from typing import Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
 
 import quillet
-from quillet import _process_memory, _scheduler
-from quillet._stall_watch import BatchStalledWarning, StallWatch  # noqa: F401 - quillet.batch.BatchStalledWarning
-from quillet._termination import sigterm_exits
+from quillet import _batch_options, _process_memory, _scheduler
+from quillet import _stall_watch, _termination
+from quillet._stall_watch import BatchStalledWarning
+
+__all__ = ["run", "run_serial", "summarize", "measurements", "MEASUREMENTS", "Measurement", "local_cluster",
+           "expand_files", "peak_range", "ClusterStartError", "BatchStalledWarning"]
 
 # Records per task: enough that a task's own cost (a few hundred
 # microseconds on the scheduler and the worker) is small beside the records'.
@@ -68,20 +71,24 @@ class ClusterStartError(RuntimeError):
     started, or did not start in time."""
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class Measurement:
     """A measurement a batch can run: how a record's signal (and abscissa,
     when the record has one) reaches the functions by meaning, and the
-    options it takes with their kinds (for the command line: a type, or a
-    tuple of types for an option of several numbers)."""
+    options it takes: the rows of the option table by key (kind, default,
+    rule, help), of which ``run`` checks each option given before it
+    starts."""
 
-    measure: Callable[..., Any]   # (signal, abscissa or None, **options) -> named result(s)
-    options: Dict[str, Any]
+    measure: typing.Callable[..., typing.Any]   # (signal, abscissa or None, **options) -> named result(s)
+    options: dict[str, dict]
     # Arguments of the function by meaning that an option reaches under
     # another name, as its errors name them (bilevel_metrics' t is dt).
-    renamed: Dict[str, str] = field(default_factory=dict)
+    renamed: dict[str, str] = dataclasses.field(default_factory=dict)
     # Its rows hold the statistics of its readouts, which summarize combines.
     summarized: bool = False
+    # The options that have a default, with it: what it measures with when
+    # they are not given.
+    defaults: dict[str, typing.Any] = dataclasses.field(default_factory=dict)
 
 
 def _statistics(signal, abscissa, **options):
@@ -133,61 +140,92 @@ def _sample_rate(abscissa, rate):
     return (len(abscissa) - 1) / (abscissa[-1] - abscissa[0])
 
 
-def _record_spectrum(signal, abscissa, rate, window):
-    """The density of the record and its rbw (the window's noise bandwidth)."""
-    s = quillet.spectrum(signal, _sample_rate(abscissa, rate), window)
-    return s, s.rbw
+def _record_spectrum(signal, abscissa, rate, spectrum_options):
+    """The density of the record (its rbw the window's noise bandwidth over a
+    segment)."""
+    return quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
 
 
-def _thd(signal, abscissa, *, rate=None, window="flattop", n_harmonics=6):
-    harmonics = quillet.harmonic_distortion(*_record_spectrum(signal, abscissa, rate, window), n_harmonics=n_harmonics)
+def _thd(signal, abscissa, *, rate=None, n_harmonics, **spectrum_options):
+    spectrum = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    harmonics = quillet.harmonic_distortion(spectrum, spectrum.rbw, n_harmonics=n_harmonics)
     return harmonics, quillet.distortion_figures(harmonics)
 
 
-def _imd(signal, abscissa, *, rate=None, window="flattop"):
-    return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, window)),)
+def _imd(signal, abscissa, *, rate=None, **spectrum_options):
+    spectrum = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return (quillet.imod_distortion(spectrum, spectrum.rbw),)
 
 
-_RECORDED_SPECTRUM = {"rate": float, "window": str}
+def _chanpower(signal, abscissa, *, rate=None, f1, f2, **spectrum_options):
+    return quillet.channel_power(_record_spectrum(signal, abscissa, rate, spectrum_options), f1, f2)
 
-# One entry per function by meaning; each new measurement adds its line.
-MEASUREMENTS: Dict[str, Measurement] = {
-    "statistics": Measurement(_statistics, {}),
-    "find_peaks": Measurement(_find_peaks, {"min_height": float, "threshold": float, "min_distance": float,
-                                            "n_peaks": float, "sort": str, "plateau_size": peak_range,
-                                            "prominence": peak_range, "width": peak_range, "wlen": float,
-                                            "rel_height": float}),
-    "pulse": Measurement(_pulse, {"dt": float, "state_levels": (float, float), "tolerance": float,
-                                  "ref_levels": (float, float, float), "x_lim": (float, float),
-                                  "aberrations": bool, "cycles": bool, "lines": bool, "seek_duration": float},
-                         renamed={"t": "dt"}, summarized=True),
-    "thd": Measurement(_thd, {**_RECORDED_SPECTRUM, "n_harmonics": int}, renamed={"fs": "rate"}),
-    "imd": Measurement(_imd, dict(_RECORDED_SPECTRUM), renamed={"fs": "rate"}),
+
+def _obw(signal, abscissa, *, rate=None, f1, f2, pct, **spectrum_options):
+    return quillet.obw(_record_spectrum(signal, abscissa, rate, spectrum_options), f1, f2, pct)
+
+
+def _acpr(signal, abscissa, *, rate=None, center, offsets, adjacent_width, channel_width, filter=None,
+          **spectrum_options):
+    return quillet.acpr(_record_spectrum(signal, abscissa, rate, spectrum_options), center, offsets,
+                        adjacent_width=adjacent_width, channel_width=channel_width, filter=filter)
+
+
+def _entry(command: str, measure, functions=(), sampling=None, **more) -> Measurement:
+    """The measurement of subcommand ``command``, which runs ``measure``
+    over the functions by meaning ``functions`` (its options are theirs)."""
+    rows = _batch_options.option_rows(command, functions, sampling)
+    return Measurement(measure, rows, defaults=_batch_options.defaults(rows), **more)
+
+
+# One entry per subcommand, by its name; each new measurement adds its line.
+MEASUREMENTS: dict[str, Measurement] = {
+    "stats": _entry("stats", _statistics, ("statistics",)),
+    "peaks": _entry("peaks", _find_peaks, ("find_peaks",)),
+    "pulse": _entry("pulse", _pulse, ("bilevel_metrics",), "dt", renamed={"t": "dt"}, summarized=True),
+    "thd": _entry("thd", _thd, ("spectrum", "harmonic_distortion"), "rate", renamed={"fs": "rate"}),
+    "imd": _entry("imd", _imd, ("spectrum", "imod_distortion"), "rate", renamed={"fs": "rate"}),
+    "chanpower": _entry("chanpower", _chanpower, ("spectrum", "channel_power"), "rate", renamed={"fs": "rate"}),
+    "obw": _entry("obw", _obw, ("spectrum", "obw"), "rate", renamed={"fs": "rate"}),
+    "acpr": _entry("acpr", _acpr, ("spectrum", "acpr"), "rate", renamed={"fs": "rate"}),
 }
+# Each is also known by the Python name of its function by meaning.
+_NAMES = {**{_batch_options.function_of(command): command for command in MEASUREMENTS},
+          **{command: command for command in MEASUREMENTS}}
 
 
-def measurements() -> List[str]:
-    """The names ``run`` accepts."""
-    return sorted(MEASUREMENTS)
+def measurements() -> list[str]:
+    """The names ``run`` accepts: each subcommand's (``peaks``) and its
+    function's (``find_peaks``)."""
+    return sorted(_NAMES)
 
 
 def _measurement(name: str) -> Measurement:
     try:
-        return MEASUREMENTS[name]
+        return MEASUREMENTS[_NAMES[name]]
     except (KeyError, TypeError):
         raise ValueError(f"measurement must be one of {', '.join(measurements())}, not {name!r}") from None
 
 
-@dataclass(frozen=True)
+def _checked(measurement: str, options) -> dict:
+    """The options as given, each checked against its row before anything
+    runs (TypeError or ValueError naming it); a measurement the batch does
+    not know is a ValueError."""
+    measuring, _ = _split_options(options)
+    _batch_options.check(measurement, _measurement(measurement).options, measuring)
+    return options
+
+
+@dataclasses.dataclass(frozen=True)
 class _Records:
     """What the workers need to find the records of one task."""
 
-    names: List[Any]          # the record column: index or file name
-    arrays: Optional[Any]     # 2-D array (rows) or list of 1-D arrays, or None for files
-    paths: Optional[List[str]]
+    names: list[typing.Any]          # the record column: index or file name
+    arrays: typing.Any | None     # 2-D array (rows) or list of 1-D arrays, or None for files
+    paths: list[str] | None
 
 
-def expand_files(pattern) -> List[str]:
+def expand_files(pattern) -> list[str]:
     """The files a glob pattern names, sorted; a name without wildcards is
     kept as it is (a missing file is then that record's error)."""
     pattern = os.fspath(pattern)
@@ -231,7 +269,7 @@ def _file_record(path: str, allow_truncated: bool):
     return found.columns[1], found.columns[0], found.sample_rate, warned
 
 
-def _split_options(options) -> Tuple[Dict[str, Any], Dict[str, Any]]:
+def _split_options(options) -> tuple[dict[str, typing.Any], dict[str, typing.Any]]:
     """The options the batch was given as the measurement's own and those of
     reading the files (``allow_truncated``, checked)."""
     measuring = dict(options)
@@ -285,13 +323,13 @@ def _listed(array: np.ndarray) -> list:
     return array.tolist()
 
 
-def _row(results) -> Dict[str, Any]:
+def _row(results, lists: bool = True) -> dict[str, typing.Any]:
     """The columns of a record's named results (named tuples, or dicts of
     their fields): one per field, and one per field of a nested named result
     (``transitions_polarity``)."""
     if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
-    row: Dict[str, Any] = {}
+    row: dict[str, typing.Any] = {}
     for result in results:
         fields = result if isinstance(result, dict) else result._asdict()
         for field, value in fields.items():
@@ -332,9 +370,9 @@ def _measure_one(measurement: Measurement, options, reading, record, path):
             warned["warning"] = warning
     else:
         signal, abscissa, rate = record, None, None
-    measured = options
+    measured = {**measurement.defaults, **options}
     if rate is not None and "rate" in measurement.options and options.get("rate") is None:
-        measured = {**options, "rate": rate}
+        measured["rate"] = rate
     try:
         row = _row(measurement.measure(signal, abscissa, **measured))
     except Exception as error:  # noqa: BLE001 - reported in the record's row
@@ -356,7 +394,7 @@ def _failed_row(measurement: Measurement, options, error: Exception):
     return {"error": _error_text(error)}
 
 
-def _bad_option(row) -> Optional[str]:
+def _bad_option(row) -> str | None:
     """The option a failed row's error is about, or None."""
     return row.get(_OPTION)
 
@@ -368,7 +406,7 @@ def _unreadable_file(row) -> bool:
     return bool(row.get(_UNREADABLE))
 
 
-def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
+def _run_chunk(measurement: str, options: dict[str, typing.Any], arrays, paths, start: int, stop: int):
     """Runs on a worker: the rows of records start .. stop-1, packed."""
     _tune_allocator()
     function = _measurement(measurement)
@@ -417,7 +455,7 @@ def _table(names, rows):
     return table
 
 
-def _integer_columns(rows) -> List[str]:
+def _integer_columns(rows) -> list[str]:
     """The fields that hold whole numbers (not bools), as the first row
     measured gives them (a field's type is its measurement's)."""
     measured = next((row for row in rows if row.get("error") is None), {})
@@ -429,7 +467,7 @@ def run_serial(measurement: str, records, *, summary: bool = False, **options):
     in this process, one record after the other (no cluster)."""
     function = _measurement(measurement)
     _check_summary(measurement, summary)
-    options, reading = _split_options(options)
+    options, reading = _split_options(_checked(measurement, options))
     found = _records(records)
     if found.paths is not None:
         rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
@@ -454,7 +492,7 @@ def summarize(table):
 
     if "statistics" not in table.columns:
         raise ValueError("summary: the table holds no statistics (pulse's rows do)")
-    merged: Dict[str, quillet.ReadoutStatistics] = {}
+    merged: dict[str, quillet.ReadoutStatistics] = {}
     for cell in table["statistics"]:
         for name, figures in (cell.items() if isinstance(cell, dict) else ()):
             figures = quillet.ReadoutStatistics(**figures)
@@ -463,18 +501,23 @@ def summarize(table):
                         columns=["readout", *quillet.ReadoutStatistics._fields])
 
 
-def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-        threads: Optional[int] = None, progress: bool = True, chunk_size: Optional[int] = None,
+def run(measurement: str, records, *, scheduler=None, workers: int | None = None,
+        threads: int | None = None, progress: bool = True, chunk_size: int | None = None,
         summary: bool = False, **options):
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
-        measurement: ``"statistics"``, ``"find_peaks"``, ``"pulse"``
-            (``bilevel_metrics``), ``"thd"`` or ``"imd"`` (the distortion
-            of the record's spectrum, formed with ``window`` at ``rate``,
-            by default the rate of the record's instants, with the window's
-            noise bandwidth as rbw; an audio file's own rate by default);
-            ``measurements()`` lists them.
+        measurement: a subcommand's name or its function's:
+            ``"stats"`` (``"statistics"``), ``"peaks"`` (``"find_peaks"``),
+            ``"pulse"`` (``"bilevel_metrics"``), ``"thd"``
+            (``"harmonic_distortion"``) or ``"imd"`` (``"imod_distortion"``):
+            the distortion of the record's density, formed with the
+            spectrum options (a flat-top ``window`` by default) at ``rate``,
+            by default the rate of the record's instants (an audio file's
+            own), with the spectrum's rbw; ``"chanpower"``
+            (``"channel_power"``, with ``f1`` and ``f2``), ``"obw"`` and
+            ``"acpr"`` of the record's density likewise (a Hann window by
+            default); ``measurements()`` lists them.
         records: a 2-D array (one record a row), a list of 1-D arrays, a list
             of file paths, or a glob pattern (``"captures/*.csv"``). Files
             (CSV, WAV, FLAC, AIFF) are read on the workers with
@@ -504,7 +547,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         summary: return ``summarize`` of the table instead: the statistics
             of each readout over all records (``pulse`` only).
         **options: the measurement's own options, as its function takes them
-            (``min_height=0.5``), and ``allow_truncated=True``, which reads
+            (``min_height=0.5``; ``MEASUREMENTS[name].options`` has each
+            one's row of the option table), and ``allow_truncated=True``, which reads
             what an audio file cut short holds (``quillet.read_columns``)
             and adds the column ``warning``: what reading the record warned
             of, or None.
@@ -526,8 +570,10 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     scheduler has), again each 60 s it lasts, and goes on.
 
     Raises:
-        ValueError: an unknown measurement, or a scheduler address that
-        cannot be one; ConnectionError: the scheduler cannot be reached (a
+        TypeError: an option the measurement does not take, or of the wrong
+        type; ValueError: an option outside its rule (both before anything
+        runs), an unknown measurement, or a scheduler address that cannot
+        be one; ConnectionError: the scheduler cannot be reached (a
         refused connection at once, no answer within 10 s);
         ClusterStartError: the local cluster did not start (a worker
         process died each of 3 times it started, or did not start within
@@ -541,14 +587,14 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
     return summarize(table) if summary else table
 
 
-def _measured_rows(measurement: str, records, *, scheduler=None, workers: Optional[int] = None,
-                  threads: Optional[int] = None, progress: bool = True, chunk_size: Optional[int] = None,
+def _measured_rows(measurement: str, records, *, scheduler=None, workers: int | None = None,
+                  threads: int | None = None, progress: bool = True, chunk_size: int | None = None,
                   **options):
     """What ``run`` makes its table of: the record names and their rows, in
     record order, each a dict of its columns (``_unreadable_file`` tells the rows
     of files that could not be read)."""
     function = _measurement(measurement)
-    measuring, reading = _split_options(options)
+    measuring, reading = _split_options(_checked(measurement, options))
     chunk_size = _at_least_one("chunk_size", chunk_size)
     threads = _at_least_one("threads", threads)
     if threads is not None and (scheduler is not None or workers is not None):
@@ -562,8 +608,8 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
     cluster = None
     client = None
     own_client = True
-    pending: Dict[str, Tuple[int, Any]] = {}
-    with sigterm_exits():
+    pending: dict[str, tuple[int, typing.Any]] = {}
+    with _termination.sigterm_exits():
         try:
             if scheduler is None:
                 cluster = local_cluster(workers)
@@ -638,7 +684,7 @@ def _end_batch(client, own_client: bool, cluster, pending):
         cluster.close()
 
 
-def local_cluster(workers: Optional[int] = None):
+def local_cluster(workers: int | None = None):
     """A ``distributed.LocalCluster`` of ``workers`` worker processes (one
     per core by default), set up as ``run`` sets up its own: for several
     batches, pass it as ``scheduler`` and close it afterwards. Its workers
@@ -783,7 +829,7 @@ def _tune_allocator():
     mallopt(_M_TRIM_THRESHOLD, _HEAP_KEPT)
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class _LentRows:
     """Where a worker of this machine reads the rows of a 2-D array: in the
     memory of process ``pid``, row i at ``address + i * stride``, ``length``
@@ -872,8 +918,8 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     return _packed(rows)
 
 
-def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, send_records: Callable[[int], Any],
-            workers: Callable[[], int]):
+def _gather(pending: dict[str, tuple[int, typing.Any]], count: int, progress: bool, send_records: typing.Callable[[int], typing.Any],
+            workers: typing.Callable[[], int]):
     """The rows of all tasks in record order, each fetched as it ends.
     ``pending`` maps the key of each task's future to the task's number and
     the future; a task leaves it as soon as its rows are here, so that its
@@ -886,7 +932,7 @@ def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, sen
     from distributed import as_completed
 
     bar = _progress_bar(progress, count)
-    chunks: List[Optional[list]] = [None] * len(pending)
+    chunks: list[list | None] = [None] * len(pending)
     done = 0
 
     def state():
@@ -901,7 +947,7 @@ def _gather(pending: Dict[str, Tuple[int, Any]], count: int, progress: bool, sen
         # Results are fetched in the background as tasks end, not one after
         # the other when asked for.
         ending = as_completed([future for _, future in pending.values()], with_results=True)
-        with StallWatch(_STALL_SECONDS, state) as watch:
+        with _stall_watch.StallWatch(_STALL_SECONDS, state) as watch:
             for future, packed in ending:
                 watch.progressed()
                 task, _ = pending.pop(future.key)

@@ -81,13 +81,11 @@ py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, 
 
 void bindBilevelMetrics(py::module_& m) {
     m.def("bilevel_metrics", &bilevelMetricsOf, py::arg("x"), py::arg("t") = py::none(), py::kw_only(),
-          py::arg("state_levels") = py::none(), py::arg("tolerance") = 2.0,
-          py::arg("ref_levels") = py::make_tuple(10.0, 50.0, 90.0), py::arg("x_lim") = py::none(),
-          py::arg("aberrations") = false, py::arg("cycles") = false, py::arg("lines") = false,
-          py::arg("seek_duration") = py::none(),
-          R"(bilevel_metrics(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, aberrations=False, cycles=False, lines=False, seek_duration=None) -> BilevelMetrics
-
-State levels, rise and fall times, slew rates, aberrations, settling and
+          optionArg(option::stateLevels), optionArg(option::tolerance),
+          optionArg(option::refLevels), optionArg(option::xLim),
+          optionArg(option::aberrations), optionArg(option::cycles), optionArg(option::lines),
+          optionArg(option::seekDuration),
+          R"(State levels, rise and fall times, slew rates, aberrations, settling and
 cycles of the 1-D two-level waveform ``x``.
 
 ``t``: the sample instants (as many as ``x``), a sample interval (a positive

@@ -28,7 +28,7 @@ TimedSamples timedSamplesOf(py::handle x, py::handle t, const std::string& name)
     TimedSamples s;
     s.x.emplace(samplesOf(x, name, s.keepAlive));
     if (!t.is_none()) {
-        if (PyNumber_Check(t.ptr()) && !py::isinstance<py::array>(t))
+        if (isNumber(t))
             s.interval = numberOption(t, "t");
         else
             s.t.emplace(samplesOf(t, "t", s.keepAlive));
@@ -42,7 +42,7 @@ bool flagOption(py::handle value, const std::string& name) {
 }
 
 EdgeChoice edgeChoiceOf(py::handle value, const std::string& name) {
-    const std::string edge = choiceOption(value, name, {"rising", "falling", "both"});
+    const std::string edge = choiceOption(value, name, option::edges.choices);
     return edge == "rising" ? EdgeChoice::Rising : edge == "falling" ? EdgeChoice::Falling : EdgeChoice::Both;
 }
 

@@ -111,7 +111,7 @@ py::object bandDistortionOf(py::handle y, py::handle f, py::handle rbw, py::hand
     BandDistortionOptions options;
     options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     options.band = bandOf(band);
-    if (!weighting.is_none()) options.weighting = choiceOption(weighting, "weighting", {"A"});
+    if (!weighting.is_none()) options.weighting = choiceOption(weighting, option::weighting);
     if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
     const BandDistortion b =
         releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.y, a.f, a.rbw, options); });
@@ -142,9 +142,7 @@ py::object figuresOf(py::handle harmonics) {
 }  // namespace
 
 void defineDistortion(py::module_& m) {
-    defineWithSpectrum(m, "harmonic_distortion", &harmonicsOf, "y", R"(harmonic_distortion(y, f, rbw, *, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> Harmonics
-
-The fundamental and its harmonics of a one-tone spectrum as a spectrum
+    defineWithSpectrum(m, "harmonic_distortion", &harmonicsOf, "y", R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
 display shows it: y one value per bin, f the bin frequencies (increasing,
 uniformly spaced, as many as y), rbw the resolution bandwidth in the unit of
 f (a positive finite number; for a windowed periodogram the window's
@@ -181,12 +179,10 @@ given the other way round), y for a bin that is NaN or +inf or, without db,
 negative (-inf dB is a power of 0), naming the first ("y[17] (f = 1700) is
 nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
 n_harmonics < 1); TypeError for a value of the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), py::arg("power_spectrum") = false, py::arg("db") = false,
-                       py::arg("two_sided") = false, py::arg("n_harmonics") = 6);
+                       py::arg("rbw"), py::kw_only(), optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
+          optionArg(option::nHarmonics));
 
-    defineWithSpectrum(m, "imod_distortion", &imodOf, "y", R"(imod_distortion(y, f, rbw, *, power_spectrum=False, db=False, two_sided=False) -> Intermodulation
-
-The two tones of a two-tone spectrum and their third-order products; y, f
+    defineWithSpectrum(m, "imod_distortion", &imodOf, "y", R"(The two tones of a two-tone spectrum and their third-order products; y, f
 (or a Spectrum in their place), rbw and the flags as for
 harmonic_distortion. DC is cleared first; the first
 tone is the strongest bin left, cleared, the second the strongest bin left
@@ -206,12 +202,9 @@ lower product, upper product, lower and upper by frequency):
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
 Errors as for harmonic_distortion.)",
-                       py::arg("rbw"), py::kw_only(), py::arg("power_spectrum") = false, py::arg("db") = false,
-                       py::arg("two_sided") = false);
+                       py::arg("rbw"), py::kw_only(), optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided));
 
-    defineWithSpectrum(m, "band_distortion", &bandDistortionOf, "y", R"(band_distortion(y, f, rbw, *, band=(20.0, 20000.0), weighting=None, full_scale=None, power_spectrum=False, db=False, two_sided=False, n_harmonics=6) -> BandDistortion
-
-The figures of an audio analyser from a one-tone spectrum; f in Hz, and y, f,
+    defineWithSpectrum(m, "band_distortion", &bandDistortionOf, "y", R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and y, f,
 rbw and the flags as for harmonic_distortion.
   band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
               residual; the part inside the spectrum (the first bin's lower
@@ -249,22 +242,17 @@ Results (a NamedTuple; powers linear, the density integrated):
 Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
 lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
 the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), py::arg("band") = py::make_tuple(20.0, 20000.0),
-                       py::arg("weighting") = py::none(), py::arg("full_scale") = py::none(),
-                       py::arg("power_spectrum") = false, py::arg("db") = false, py::arg("two_sided") = false,
-                       py::arg("n_harmonics") = 6);
+                       py::arg("rbw"), py::kw_only(), optionArg(option::band), optionArg(option::weighting),
+          optionArg(option::fullScale), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided), optionArg(option::nHarmonics));
 
     m.def("a_weighting", &aWeightingOf, py::arg("f"),
-          R"(a_weighting(f) -> numpy.ndarray
-
-The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
+          R"(The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
 1 kHz: (R_A(f) / R_A(1000))**2 with R_A(f) = 12194**2 f**4 / ((f**2 +
 20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
 gain band_distortion(weighting="A") gives each bin of the residual.)");
 
-    defineWithSpectrum(m, "two_tone_figures", &twoToneOf, "y", R"(two_tone_figures(y, f, rbw, *, gain=None, power_spectrum=False, db=False, two_sided=False) -> TwoToneFigures
-
-The figures of a two-tone test; y, f, rbw and the flags as for
+    defineWithSpectrum(m, "two_tone_figures", &twoToneOf, "y", R"(The figures of a two-tone test; y, f, rbw and the flags as for
 imod_distortion.
   gain  the gain (dB) from the input to this spectrum, a finite number;
         None: the input-referred intercepts are NaN
@@ -292,13 +280,11 @@ Results (a NamedTuple; NaN where a component is not found):
 
 Errors as for imod_distortion; ValueError names gain when NaN or infinite,
 TypeError for a value of the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), py::arg("gain") = py::none(), py::arg("power_spectrum") = false,
-                       py::arg("db") = false, py::arg("two_sided") = false);
+                       py::arg("rbw"), py::kw_only(), optionArg(option::gain), optionArg(option::powerSpectrum), optionArg(option::db),
+          optionArg(option::twoSided));
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
-          R"(distortion_figures(harmonics) -> DistortionFigures
-
-The usual figures from the powers of harmonic_distortion (P1 = powers[0]):
+          R"(The usual figures from the powers of harmonic_distortion (P1 = powers[0]):
   thd    10 log10(total_harmonic_power / P1), dBc
   snr    10 log10(P1 / noise_power), dB
   sinad  10 log10(P1 / (noise_power + total_harmonic_power)), dB

@@ -51,4 +51,8 @@ void raiseKeyboardInterrupt(const std::string& message) {
     throw py::error_already_set();
 }
 
+void warnCaller(PyObject* category, const std::string& message) {
+    if (PyErr_WarnEx(category, message.c_str(), 2) != 0) throw pybind11::error_already_set();
+}
+
 }  // namespace quillet::python

@@ -15,4 +15,8 @@ void registerErrorTranslators();
 
 [[noreturn]] void raiseKeyboardInterrupt(const std::string& message);
 
+// A warning of `category` from the line that called the public function:
+// its typed wrapper (quillet/_signatures.py) is the first frame above.
+void warnCaller(PyObject* category, const std::string& message);
+
 }  // namespace quillet::python

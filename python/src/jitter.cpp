@@ -49,13 +49,11 @@ py::object jitterOf(py::handle x, py::handle t, py::handle stateLevels, py::hand
 
 void bindJitter(py::module_& m) {
     m.def("jitter", &jitterOf, py::arg("x"), py::arg("t") = py::none(), py::kw_only(),
-          py::arg("state_levels") = py::none(), py::arg("tolerance") = 2.0,
-          py::arg("ref_levels") = py::make_tuple(10.0, 50.0, 90.0), py::arg("x_lim") = py::none(),
-          py::arg("edges") = "rising", py::arg("nominal_frequency") = py::none(),
-          py::arg("nominal_phase") = py::none(), py::arg("max_n") = 50,
-          R"(jitter(x, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, edges="rising", nominal_frequency=None, nominal_phase=None, max_n=50) -> Jitter
-
-Jitter of the clock ``x`` from the middle reference crossings of its edges
+          optionArg(option::stateLevels), optionArg(option::tolerance),
+          optionArg(option::refLevels), optionArg(option::xLim),
+          optionArg(option::edges), optionArg(option::nominalFrequency),
+          optionArg(option::nominalPhase), optionArg(option::maxN),
+          R"(Jitter of the clock ``x`` from the middle reference crossings of its edges
 (the transitions of bilevel_metrics, which takes ``t``, ``state_levels``,
 ``tolerance``, ``ref_levels`` and ``x_lim`` alike; the edges are those whose
 middle crossing lies in ``x_lim``).

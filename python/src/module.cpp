@@ -5,6 +5,7 @@
 #include "python/src/errors.h"
 #include "python/src/distortion.h"
 #include "python/src/jitter.h"
+#include "python/src/option_table.h"
 #include "python/src/statistics_and_peaks.h"
 #include "python/src/options.h"
 #include "python/src/peak_properties.h"
@@ -86,9 +87,7 @@ PYBIND11_MODULE(_core, m) {
     m.doc() = "Calls of quillet's entry points through the module's gateway, and the functions by meaning.";
     m.attr("__version__") = quillet::version();
     m.def("call", &callEntryPoint, py::arg("name"), py::arg("nargout") = py::none(),
-          R"(call(name, *args, nargout=None) -> tuple
-
-Call entry point `name` with the inputs `args` (after the name) and return
+          R"(Call entry point `name` with the inputs `args` (after the name) and return
 max(nargout, 1) results as a tuple; nargout is an integer from 0 to 64 (any
 integer type), None asks for every result the entry point has.
 
@@ -112,14 +111,10 @@ Errors raise quillet.QuilletError with .identifier, .arguments, .message.
 Ctrl-C during the call ends it with KeyboardInterrupt. The GIL is released
 while the module computes; calls from several threads run side by side.)");
     m.def("release_kept_memory", &quillet::releaseKeptMemory, py::call_guard<py::gil_scoped_release>(),
-          R"(release_kept_memory() -> None
-
-Give back to the system the freed blocks the host keeps so that later calls
+          R"(Give back to the system the freed blocks the host keeps so that later calls
 on data of the same size need no fresh memory (at most 1 GiB).)");
     m.def("entry_points", &entryPointList,
-          R"(entry_points() -> list of dict
-
-The module's entry-point table in order: one dict per entry point with
+          R"(The module's entry-point table in order: one dict per entry point with
 "Name" (str), "NumberOfInputs" (int, exact, after the name),
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
@@ -133,4 +128,5 @@ bool, one per input).)");
     bindJitter(m);
     bindSkew(m);
     defineReadColumns(m);
+    defineOptionTable(m);
 }

@@ -26,9 +26,13 @@ bool isBool(py::handle value) {
     return PyBool_Check(value.ptr()) || PyObject_IsInstance(value.ptr(), numpyBool) == 1;
 }
 
+bool isNumber(py::handle value) {
+    return PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value) && !PySequence_Check(value.ptr());
+}
+
 Samples samplesOf(py::handle value, const std::string& name, std::vector<py::object>& keepAlive) {
     if (value.is_none() || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || isBool(value) ||
-        (PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value)))
+        isNumber(value))
         wrongType(name, "a 1-D array of numbers", value);
     const py::array a = arrayOf(value, name);
     if (a.ndim() != 1 && !(a.ndim() == 2 && a.shape(1) == 1))
@@ -43,8 +47,7 @@ Samples samplesOf(py::handle value, const std::string& name, std::vector<py::obj
 }
 
 double numberOption(py::handle value, const std::string& name) {
-    if (isBool(value) || PyComplex_Check(value.ptr()) || py::isinstance<py::array>(value) ||
-        !PyNumber_Check(value.ptr()))
+    if (isBool(value) || PyComplex_Check(value.ptr()) || !isNumber(value))
         wrongType(name, "a number", value);
     PyObject* number = PyNumber_Float(value.ptr());
     if (number == nullptr) {
@@ -78,15 +81,40 @@ std::optional<std::int64_t> countOption(py::handle value, const std::string& nam
     wrongType(name, "an int or None", value);
 }
 
-std::string choiceOption(py::handle value, const std::string& name, std::initializer_list<const char*> choices) {
+
+std::string choiceOption(py::handle value, const std::string& name, OptionChoices choices) {
     if (!PyUnicode_Check(value.ptr())) wrongType(name, "a str", value);
     const std::string word = value.cast<std::string>();
     std::string listed;
-    for (const char* choice : choices) {
+    for (std::string_view choice : choices) {
         if (word == choice) return word;
-        listed += std::string(listed.empty() ? "" : ", ") + "'" + choice + "'";
+        listed += (listed.empty() ? "'" : ", '") + std::string(choice) + "'";
     }
     throw py::value_error(name + " must be one of " + listed + ", not '" + word + "'");
+}
+
+std::string choiceOption(py::handle value, const OptionRow& row) {
+    return choiceOption(value, std::string(row.key), row.choices);
+}
+
+py::object defaultOf(const OptionRow& row) {
+    if (row.presence != OptionPresence::Defaulted) return py::none();
+    switch (row.kind) {
+        case OptionKind::Number: return py::float_(row.number);
+        case OptionKind::Count: return py::int_(static_cast<std::int64_t>(row.number));
+        case OptionKind::Flag: return py::bool_(row.number != 0.0);
+        case OptionKind::Choice: return py::str(std::string(row.word));
+        case OptionKind::Numbers: {
+            py::tuple numbers(row.size);
+            for (std::size_t i = 0; i < row.size; ++i) numbers[i] = py::float_(row.numbers[i]);
+            return std::move(numbers);
+        }
+        default: return py::none();
+    }
+}
+
+py::arg_v optionArg(const OptionRow& row) {
+    return py::arg_v(row.key.data(), defaultOf(row));  // a key is a whole literal
 }
 
 }  // namespace quillet::python

@@ -6,16 +6,17 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "quillet/option_table.h"
 #include "quillet/samples.h"
 
 namespace quillet::python {
 
-// A 1-D array of real numbers (a list, a NumPy array, an Nx1 column):
+// A 1-D array of real numbers (a NumPy array, an Nx1 column, a list, a
+// tuple, a pandas Series, an object with the buffer protocol):
 // float64 lent without a copy where it can be, other floats widened,
 // integers within +-2**53. TypeError for None, str, dicts, masked, bool,
 // complex or text arrays; ValueError for another shape. Arrays whose memory
@@ -24,6 +25,11 @@ Samples samplesOf(pybind11::handle value, const std::string& name, std::vector<p
 
 // True for bool and numpy.bool_.
 bool isBool(pybind11::handle value);
+
+// True for one number (int, float, a NumPy scalar): what has arithmetic
+// and is neither an array nor a sequence (a pandas Series has arithmetic
+// too).
+bool isNumber(pybind11::handle value);
 
 // A real number (int, float, NumPy scalar); TypeError for bool, str, None,
 // arrays and the like. NaN passes: the C++ API refuses it by name.
@@ -34,6 +40,17 @@ double numberOption(pybind11::handle value, const std::string& name);
 std::optional<std::int64_t> countOption(pybind11::handle value, const std::string& name);
 
 // One of `choices`; TypeError for a non-str, ValueError for another word.
-std::string choiceOption(pybind11::handle value, const std::string& name, std::initializer_list<const char*> choices);
+std::string choiceOption(pybind11::handle value, const std::string& name, OptionChoices choices);
+
+// One of a Choice row's words, named by its key.
+std::string choiceOption(pybind11::handle value, const OptionRow& row);
+
+// A row's default as a Python value: a float, an int, a bool, a str, a
+// tuple of floats, or None for an option that may be left out.
+pybind11::object defaultOf(const OptionRow& row);
+
+// The keyword of an option row with its default (a row that must be given
+// has none: py::arg).
+pybind11::arg_v optionArg(const OptionRow& row);
 
 }  // namespace quillet::python

@@ -7,6 +7,7 @@
 
 #include "python/src/adopted_array.h"
 #include "python/src/arrays.h"
+#include "python/src/errors.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
 #include "python/src/named_results.h"
@@ -81,7 +82,7 @@ void warnOfZero(const char* property) {
     static PyObject* const warning =
         py::object(py::module_::import("quillet._errors").attr("PeakPropertyWarning")).release().ptr();
     const std::string message = std::string("some peaks have a ") + property + " of 0";
-    if (PyErr_WarnEx(warning, message.c_str(), 1) != 0) throw py::error_already_set();
+    warnCaller(warning, message);
 }
 
 void warnIfAnyZero(const ResultArray<double>& values, const char* property) {
@@ -180,10 +181,8 @@ void attachPeakProperties(py::handle result, Peaks& peaks) {
 }
 
 void definePeakProperties(py::module_& m) {
-    m.def("peak_prominences", &prominencesOf, py::arg("x"), py::arg("peaks"), py::arg("wlen") = py::none(),
-          R"(peak_prominences(x, peaks, wlen=None) -> PeakProminences
-
-The prominence of each peak of the 1-D signal ``x``, as
+    m.def("peak_prominences", &prominencesOf, py::arg("x"), py::arg("peaks"), optionArg(option::wlen),
+          R"(The prominence of each peak of the 1-D signal ``x``, as
 scipy.signal.peak_prominences gives it (the same values for the same
 peaks), in linear time.
 
@@ -207,11 +206,9 @@ Warns PeakPropertyWarning when a prominence is 0. ValueError for an x or
 peaks that is not 1-D, an index outside x, a wlen of 1 or less; TypeError
 for peaks that cannot safely cast to np.intp.)");
 
-    m.def("peak_widths", &widthsOf, py::arg("x"), py::arg("peaks"), py::arg("rel_height") = 0.5,
-          py::arg("prominence_data") = py::none(), py::arg("wlen") = py::none(),
-          R"(peak_widths(x, peaks, rel_height=0.5, prominence_data=None, wlen=None) -> PeakWidths
-
-The width of each peak of the 1-D signal ``x``, as scipy.signal.peak_widths
+    m.def("peak_widths", &widthsOf, py::arg("x"), py::arg("peaks"), optionArg(option::relHeight),
+          py::arg("prominence_data") = py::none(), optionArg(option::wlen),
+          R"(The width of each peak of the 1-D signal ``x``, as scipy.signal.peak_widths
 gives it (the same values for the same peaks), in O(n + k log n).
 
 The width is measured at x[p] - prominence * rel_height (rel_height >= 0):

@@ -7,6 +7,7 @@
 
 #include "python/src/adopted_array.h"
 #include "python/src/options.h"
+#include "python/src/errors.h"
 #include "python/src/released_call.h"
 #include "quillet/columns_file.h"
 
@@ -15,17 +16,16 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-std::optional<char> characterOption(py::handle value, const std::string& name,
-                                    std::initializer_list<const char*> choices) {
+std::optional<char> characterOption(py::handle value, const OptionRow& row) {
     if (value.is_none()) return std::nullopt;
-    return choiceOption(value, name, choices)[0];
+    return choiceOption(value, row)[0];
 }
 
 // Each warning of `read` as a quillet.FileWarning, from the caller's line.
 void warnOf(const ColumnsFile& read) {
     for (const std::string& warning : read.warnings) {
         const py::object category = py::module_::import("quillet._errors").attr("FileWarning");
-        if (PyErr_WarnEx(category.ptr(), warning.c_str(), 1) != 0) throw py::error_already_set();
+        warnCaller(category.ptr(), warning);
     }
 }
 
@@ -43,8 +43,8 @@ struct CaptureArguments {
 void readCaptureOptions(const CaptureArguments& given, ColumnsOptions& options) {
     if (!given.format.is_none())
         options.format =
-            choiceOption(given.format, "format", {"int8", "uint8", "int16", "uint16", "int32", "float32", "float64"});
-    if (!given.endian.is_none()) options.endian = choiceOption(given.endian, "endian", {"little", "big"});
+            choiceOption(given.format, option::format);
+    if (!given.endian.is_none()) options.endian = choiceOption(given.endian, option::endian);
     options.headerBytes = countOption(given.headerBytes, "header_bytes");
     options.interleaved = countOption(given.interleaved, "interleaved");
     options.scale = optionalNumber(given.scale, "scale");
@@ -64,8 +64,8 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
         throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
     ColumnsOptions options;
-    options.delimiter = characterOption(delimiter, "delimiter", {",", ";", "\t", " "});
-    options.decimal = characterOption(decimal, "decimal", {".", ","});
+    options.delimiter = characterOption(delimiter, option::delimiter);
+    options.decimal = characterOption(decimal, option::decimal);
     if (skipRows.is_none()) throw py::type_error("skip_rows must be an int, not None");
     options.skipRows = *countOption(skipRows, "skip_rows");
     options.channel = countOption(channel, "channel");
@@ -105,15 +105,13 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
 }  // namespace
 
 void defineReadColumns(py::module_& m) {
-    m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), py::arg("delimiter") = py::none(),
-          py::arg("decimal") = py::none(), py::arg("skip_rows") = 0, py::arg("channel") = py::none(),
-          py::arg("allow_truncated") = false, py::arg("format") = py::none(), py::arg("endian") = py::none(),
-          py::arg("header_bytes") = py::none(), py::arg("scale") = py::none(), py::arg("offset") = py::none(),
-          py::arg("interleaved") = py::none(), py::arg("dt") = py::none(), py::arg("rate") = py::none(),
-          py::arg("dataset") = py::none(), py::arg("raw_values") = false,
-          R"(read_columns(path, *, delimiter=None, decimal=None, skip_rows=0, channel=None, allow_truncated=False, format=None, endian=None, header_bytes=None, scale=None, offset=None, interleaved=None, dt=None, rate=None, dataset=None, raw_values=False) -> ColumnsFile
-
-The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
+    m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), optionArg(option::delimiter),
+          optionArg(option::decimal), optionArg(option::skipRows), optionArg(option::channel),
+          optionArg(option::allowTruncated), optionArg(option::format), optionArg(option::endian),
+          optionArg(option::headerBytes), optionArg(option::scale), optionArg(option::offset),
+          optionArg(option::interleaved), optionArg(option::dt), optionArg(option::rate),
+          optionArg(option::dataset), optionArg(option::rawValues),
+          R"(The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
 spreadsheets export it, an audio file (WAV, FLAC, AIFF), or a binary
 capture (NumPy .npy and .npz, a sigrok session .sr, HDF5, a raw sample

@@ -37,9 +37,7 @@ void bindReadoutStatistics(py::module_& m) {
         "combine_statistics",
         [](py::handle a, py::handle b) { return readoutStatisticsOf(combined(statisticsOf(a, "a"), statisticsOf(b, "b"))); },
         py::arg("a"), py::arg("b"),
-        R"(combine_statistics(a, b) -> ReadoutStatistics
-
-The statistics of the values of a and b together, from a and b alone (the
+        R"(The statistics of the values of a and b together, from a and b alone (the
 pairwise update of Chan, Golub and LeVeque): count, min and max exactly, mean
 and sample standard deviation to rounding. a and b are ReadoutStatistics (of
 two records, say); one with count 0 leaves the other as it is.)");

@@ -38,14 +38,12 @@ py::object skewOf(py::handle x1, py::handle x2, py::handle t, py::handle stateLe
 
 void bindSkew(py::module_& m) {
     m.def("skew", &skewOf, py::arg("x1"), py::arg("x2"), py::arg("t") = py::none(), py::kw_only(),
-          py::arg("state_levels") = py::none(), py::arg("tolerance") = 2.0,
-          py::arg("ref_levels") = py::make_tuple(10.0, 50.0, 90.0), py::arg("x_lim") = py::none(),
-          py::arg("edges") = "rising", py::arg("second_state_levels") = py::none(),
-          py::arg("second_tolerance") = py::none(), py::arg("second_ref_levels") = py::none(),
-          py::arg("second_edges") = py::none(),
-          R"(skew(x1, x2, t=None, *, state_levels=None, tolerance=2, ref_levels=(10, 50, 90), x_lim=None, edges="rising", second_state_levels=None, second_tolerance=None, second_ref_levels=None, second_edges=None) -> Skew
-
-The delay from each edge of channel ``x1`` to the nearest edge of channel
+          optionArg(option::stateLevels), optionArg(option::tolerance),
+          optionArg(option::refLevels), optionArg(option::xLim),
+          optionArg(option::edges), optionArg(option::secondStateLevels),
+          optionArg(option::secondTolerance), optionArg(option::secondRefLevels),
+          optionArg(option::secondEdges),
+          R"(The delay from each edge of channel ``x1`` to the nearest edge of channel
 ``x2`` (the later of two as near), at each channel's middle reference
 crossing, and their phase. ``x1`` and ``x2`` share ``t`` (instants, a sample
 interval or None) and have as many samples. Each channel's edges are the

@@ -17,7 +17,6 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-const std::initializer_list<const char*> kWindows = {"rectangular", "hann", "flattop", "blackmanharris", "kaiser"};
 
 py::object result(const char* type) { return py::module_::import("quillet._spectral").attr(type); }
 
@@ -63,7 +62,7 @@ AcprFilterOptions filterOf(py::handle filter) {
         throw py::type_error("filter must be None, ('gaussian', bt) or ('rrc', beta), not " +
                              py::str(py::type::of(filter).attr("__name__")).cast<std::string>());
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(filter);
-    const std::string shape = choiceOption(pair[0], "filter", {"gaussian", "rrc"});
+    const std::string shape = choiceOption(pair[0], option::filter);
     options.shape = shape == "gaussian" ? AcprFilter::Gaussian : AcprFilter::RootRaisedCosine;
     options.coefficient = numberOption(pair[1], "filter");
     return options;
@@ -91,13 +90,13 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     const Samples samples = samplesOf(x, "x", keepAlive);
     const double rate = numberOption(fs, "fs");
     SpectrumOptions options;
-    options.window = choiceOption(window, "window", kWindows);
+    options.window = choiceOption(window, option::window);
     options.beta = numberOption(beta, "beta");
-    options.detrend = choiceOption(detrend, "detrend", {"constant", "none"});
+    options.detrend = choiceOption(detrend, option::detrend);
     if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
     if (!overlap.is_none()) options.overlap = numberOption(overlap, "overlap");
-    options.average = choiceOption(average, "average", {"mean", "median", "max", "min"});
-    const bool density = choiceOption(scaling, "scaling", {"density", "spectrum"}) == "density";
+    options.average = choiceOption(average, option::average);
+    const bool density = choiceOption(scaling, option::scaling) == "density";
     const Spectrum s = releasedCall("spectrum", [&] { return spectrum(samples, rate, options); });
     return result("Spectrum")(arrayOf(s.f), arrayOf(density ? s.pxx : s.power), py::arg("enbw") = s.enbw,
                               py::arg("coherent_gain") = s.coherentGain, py::arg("rbw") = s.rbw,
@@ -110,7 +109,7 @@ void checkSpectrumOf(py::handle values, py::handle f, const std::string& valuesN
 }
 
 py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::handle beta) {
-    return py::float_(noiseBandwidth(choiceOption(window, "window", kWindows), numberOption(n, "n"),
+    return py::float_(noiseBandwidth(choiceOption(window, option::window), numberOption(n, "n"),
                                      numberOption(fs, "fs"), numberOption(beta, "beta")));
 }
 
@@ -120,9 +119,7 @@ void defineSpectral(py::module_& m) {
     m.def("_check_spectrum", &checkSpectrumOf, py::arg("values"), py::arg("f"), py::arg("values_name"), py::arg("db"),
           "Refuses (ValueError, TypeError) a spectrum that the spectral functions refuse, by name.");
 
-    defineWithSpectrum(m, "channel_power", &channelPowerOf, "pxx", R"(channel_power(pxx, f, f1, f2) -> ChannelPower
-
-Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
+    defineWithSpectrum(m, "channel_power", &channelPowerOf, "pxx", R"(Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz, increasing, uniformly spaced, as many as pxx)
 between ``f1`` and ``f2``; channel_power(s, f1, f2) takes a Spectrum s in
 place of pxx and f (its pxx and f). The bin width w is the mean spacing of f
@@ -149,9 +146,7 @@ greater than f1 (a band of width 0 has a power of 0 only up to rounding);
 TypeError for values of the wrong type.)",
                        py::arg("f1"), py::arg("f2"));
 
-    defineWithSpectrum(m, "obw", &obwOf, "pxx", R"(obw(pxx, f, f1, f2, pct=99) -> OccupiedBandwidth
-
-Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
+    defineWithSpectrum(m, "obw", &obwOf, "pxx", R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz), or of a Spectrum in their place: the
 frequencies below which (100 - pct)/2 and (100 + pct)/2 percent of the
 band's power lie, counted from f1. The cumulative power is taken at every
@@ -167,11 +162,9 @@ Results (a NamedTuple):
 
 pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2);
 ``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)",
-                       py::arg("f1"), py::arg("f2"), py::arg("pct") = 99.0);
+                       py::arg("f1"), py::arg("f2"), optionArg(option::pct));
 
-    defineWithSpectrum(m, "acpr", &acprOf, "pxx", R"(acpr(pxx, f, center, offsets, *, adjacent_width, channel_width, filter=None) -> Acpr
-
-Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
+    defineWithSpectrum(m, "acpr", &acprOf, "pxx", R"(Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz), or of a Spectrum in their place: the main
 channel centred at ``center`` of width ``channel_width``, and for each of
 ``offsets`` (Hz) the channels of width ``adjacent_width`` centred at center
@@ -198,13 +191,11 @@ a main power of 0 gives inf ratios (NaN over a zero channel).
 Widths must be greater than 0 and nothing NaN; pxx and f are refused as
 channel_power refuses them (ValueError).)",
                        py::arg("center"), py::arg("offsets"), py::kw_only(), py::arg("adjacent_width"),
-                       py::arg("channel_width"), py::arg("filter") = py::none());
+                       py::arg("channel_width"), optionArg(option::filter));
 
     m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
-          py::arg("beta") = 14.0,
-          R"(noise_bandwidth(window, n, fs, *, beta=14.0) -> float
-
-The equivalent noise bandwidth (Hz) of ``window`` (as ``spectrum`` takes
+          optionArg(option::beta),
+          R"(The equivalent noise bandwidth (Hz) of ``window`` (as ``spectrum`` takes
 it) over segments of ``n`` samples at ``fs``: fs * sum(w**2) / sum(w)**2.
 A bin's power is its density times this bandwidth, so it is the ``rbw`` to
 give harmonic_distortion and imod_distortion for a density from
@@ -214,12 +205,10 @@ Raises ValueError naming the argument for an unknown window, an n that is
 not a whole number of at least 1, an fs that is not a positive finite
 number, or a beta outside 0 to 700 for "kaiser".)");
 
-    m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), py::arg("window") = "hann", py::kw_only(),
-          py::arg("beta") = 14.0, py::arg("detrend") = "constant", py::arg("segment_length") = py::none(),
-          py::arg("overlap") = py::none(), py::arg("average") = "mean", py::arg("scaling") = "density",
-          R"(spectrum(x, fs, window="hann", *, beta=14.0, detrend="constant", segment_length=None, overlap=None, average="mean", scaling="density") -> Spectrum
-
-One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
+    m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), optionArg(option::window), py::kw_only(),
+          optionArg(option::beta), optionArg(option::detrend), optionArg(option::segmentLength),
+          optionArg(option::overlap), optionArg(option::average), optionArg(option::scaling),
+          R"(One-sided spectrum of the real record ``x`` sampled at ``fs`` (Hz): the
 periodogram of the whole record, or with ``segment_length`` the average of
 the periodograms of segments of that many samples starting every
 segment_length - overlap samples (Welch's method; samples after the last

@@ -49,7 +49,7 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
     options.threshold = numberOption(threshold, "threshold");
     options.minDistance = numberOption(minDistance, "min_distance");
     options.nPeaks = countOption(nPeaks, "n_peaks");
-    options.sort = choiceOption(sort, "sort", {"location", "descend"}) == "descend" ? PeakSort::Descend
+    options.sort = choiceOption(sort, option::sort) == "descend" ? PeakSort::Descend
                                                                                       : PeakSort::Location;
     Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
     static_assert(sizeof(py::ssize_t) == sizeof(std::int64_t), "indices are np.intp");
@@ -63,9 +63,7 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
 
 void defineMeasurements(py::module_& m) {
     m.def("statistics", &statisticsOf, py::arg("y"), py::arg("x") = py::none(),
-          R"(statistics(y, x=None) -> LineStatistics
-
-Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
+          R"(Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
 elements as ``y``; None: the 0-based sample index 0, 1, ..., n-1).
 
 Results (a NamedTuple; units of y unless noted):
@@ -81,14 +79,11 @@ mean, median and rms are NaN when y holds a NaN.
 Raises ValueError for an empty y and naming x when the lengths differ,
 TypeError for values that are not arrays of real numbers.)");
 
-    m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), py::arg("min_height") = -INFINITY,
-          py::arg("threshold") = 0.0, py::arg("min_distance") = 0.0, py::arg("n_peaks") = py::none(),
-          py::arg("sort") = "location", py::arg("plateau_size") = py::none(), py::arg("prominence") = py::none(),
-          py::arg("width") = py::none(), py::arg("wlen") = py::none(), py::arg("rel_height") = 0.5,
-          R"(find_peaks(x, *, min_height=-inf, threshold=0.0, min_distance=0.0, n_peaks=None, sort="location",
-           plateau_size=None, prominence=None, width=None, wlen=None, rel_height=0.5) -> Peaks
-
-Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
+    m.def("find_peaks", &peaksOf, py::arg("x"), py::kw_only(), optionArg(option::minHeight),
+          optionArg(option::threshold), optionArg(option::minDistance), optionArg(option::nPeaks),
+          optionArg(option::sort), optionArg(option::plateauSize), optionArg(option::prominence),
+          optionArg(option::width), optionArg(option::wlen), optionArg(option::relHeight),
+          R"(Peaks of the 1-D signal ``x``: a NamedTuple (values, indices) with
 ``x[indices] == values``.
 
 A peak is a local maximum: a strict rise followed by a strict fall, a flat

@@ -83,8 +83,8 @@ TEST_F(ApiDistortionTest, RefusedOptionsAreNamed) {
         {0, 6, "rbw", "rbw must be a positive finite number"},
         {-2, 6, "rbw", "rbw must be a positive finite number"},
         {INFINITY, 6, "rbw", "rbw must be a positive finite number"},
-        {1, 0, "n_harmonics", "nHarmonics must be from 1 to 2147483647"},
-        {1, 2147483648, "n_harmonics", "nHarmonics must be from 1 to 2147483647"},
+        {1, 0, "n_harmonics", "nHarmonics must be from 1 to 2147483647, not 0"},
+        {1, 2147483648, "n_harmonics", "nHarmonics must be from 1 to 2147483647, not 2147483648"},
     };
     for (const auto& c : cases) {
         HarmonicOptions options;

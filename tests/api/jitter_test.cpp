@@ -168,10 +168,10 @@ TEST_F(ApiJitterTest, RefusedOptionsNameThemselves) {
         return "(accepted)";
     };
     EXPECT_EQ(key([](JitterOptions& o) { o.nominalFrequency = 0; }),
-              "nominal_frequency: nominalFrequency must be a positive finite number");
+              "nominal_frequency: nominalFrequency must be a positive finite number, not 0");
     EXPECT_EQ(key([](JitterOptions& o) { o.nominalPhase = 1; }),
               "nominal_phase: nominalPhase must come with a nominal frequency");
-    EXPECT_EQ(key([](JitterOptions& o) { o.maxN = 0; }), "max_n: maxN must be at least 1");
+    EXPECT_EQ(key([](JitterOptions& o) { o.maxN = 0; }), "max_n: maxN must be at least 1, not 0");
     EXPECT_EQ(key([](JitterOptions& o) { o.levels.tolerance = -1; }).substr(0, 10), "tolerance:");
 }
 

@@ -51,14 +51,15 @@ def batch(folder, *args, stdout=subprocess.PIPE):
     (["statistics", "good1.csv", *[f"missing{k}.csv" for k in range(7)]], 2,
      "  missing4.csv: FileNotFoundError: [Errno 2] No such file or directory: 'missing4.csv'\n"
      "  ... and 2 more (the error column tells each)"),
-    (["find_peaks", "good1.csv", "--min-distance", "-1"], 2,
-     "1 of 1 files failed: 1 failed on an option\n  good1.csv: ValueError: --min-distance must be at least 0, not -1"),
-    (["find_peaks", "good1.csv", "--sort", "up"], 2, "good1.csv: ValueError: --sort must be one of "),
+    # An option its rule refuses is a usage error before any file is read.
+    (["find_peaks", "good1.csv", "--min-distance", "-1"], 2, "error: --min-distance must be at least 0, not -1"),
+    (["find_peaks", "good1.csv", "--sort", "up"], 2, "error: --sort must be one of 'location', 'descend', not 'up'"),
+    (["find_peaks", "good1.csv", "--n-peaks", "2.5"], 2, "error: --n-peaks must be a whole number, not 2.5"),
     (["find_peaks", "good1.csv", "--width", "3,x"], 2, "argument --width: '3,x' is not a number or a range MIN,MAX"),
     (["find_peaks", "good1.csv", "--prominence", "1", "--wlen", "1"], 2,
-     "good1.csv: ValueError: --wlen must be a finite number larger than 1"),
-    (["pulse", "good1.csv", "--dt", "-1"], 2, "good1.csv: ValueError: --dt must be a positive finite number"),
-    (["thd", "good1.csv", "--rate", "-5"], 2, "good1.csv: ValueError: --rate must be a positive finite number"),
+     "error: --wlen must be a finite number greater than 1, not 1"),
+    (["pulse", "good1.csv", "--dt", "-1"], 2, "error: --dt must be a positive finite number, not -1"),
+    (["thd", "good1.csv", "--rate", "-5"], 2, "error: --rate must be a positive finite number, not -5"),
     (["statistics", "good1.csv", "--out", "/sys/results.csv"], 1,
      "quillet batch: cannot write the results to --out '/sys/results.csv': "),
     (["statistics", "good1.csv", ">/dev/full"], 1,
@@ -155,3 +156,9 @@ def test_help_lists_the_options_of_a_batch(flag):
     done = subprocess.run([CLI, "batch", flag], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert "usage: quillet batch" in done.stdout and "--allow-failures" in done.stdout
+    # Each option of a measurement with its help line and default (a % in a
+    # help line once failed the help).
+    words = " ".join(done.stdout.split())
+    assert "--tolerance NUMBER Half-width of each state band, % of the amplitude (default 2)" in words
+    assert ("--window WORD Window of the spectrum of samples, in its periodic form (default flattop for thd, imd; "
+            "hann for chanpower, obw, acpr)") in words

@@ -170,7 +170,7 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["thd", "{spectrum}", "--rbw", "1", "--band", "20,x"], "--band 20,x: numbers separated by commas"),
     (["thd", "{spectrum}", "--rbw", "1", "--band", "30,20"], "--band must end above its start: 30, 20"),
     (["thd", "{spectrum}", "--rbw", "1", "--weighting", "B"], "--weighting: B not in {A}"),
-    (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a finite number (dB)"),
+    (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a number, not nan"),
     (["imd", "{spectrum}", "--rbw", "1", "--gain", "x"], "--gain: 'x' is not a number"),
     (["imd", "{samples}.wav"], ".wav: cannot open"),
     # the columns the other way round: the values as frequencies

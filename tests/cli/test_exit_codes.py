@@ -27,7 +27,7 @@ GOOD = "t,x\n0,1\n1,5\n2,3\n"
     (["peaks", "{good}", "--width", "3;20"], 2, "--width: '3;20' is not a number or a range MIN,MAX"),
     (["peaks", "{good}", "--prominence", ""], 2, "--prominence: '' is not a number"),
     (["peaks", "{good}", "--prominence", "nan,"], 2, "--prominence must be a number, not nan"),
-    (["peaks", "{good}", "--prominence", "1", "--wlen", "1"], 2, "--wlen must be a finite number larger than 1"),
+    (["peaks", "{good}", "--prominence", "1", "--wlen", "1"], 2, "--wlen must be a finite number greater than 1"),
     (["peaks", "{good}", "--width", "1", "--rel-height", "-1"], 2, "--rel-height must be at least 0, not -1"),
     (["stats", "{good}", "--digits", "0"], 2, "--digits"),
     (["call", "Statistics", "[1;x]", "[1]"], 2, "'x' is not a number"),

@@ -135,7 +135,7 @@ def test_samples_column_of_a_two_column_file(csv):
      "--overlap must be"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "-1"], 2, "--beta"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "kaiser", "--beta", "1e300"], 2,
-     "--beta must be a number from 0 to 700, not 1e+300"),  # blamed --rbw, which it made NaN
+     "--beta must be from 0 to 700, not 1e+300"),  # blamed --rbw, which it made NaN
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--window", "boxcar"], 2, "--window"),
     (["chanpower", "{samples}", "--samples", "--rate", "8", "--average", "mode"], 2, "--average"),
     (["chanpower", "{flat}", "--average", "max"], 2, "--average: only for samples"),

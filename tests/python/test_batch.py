@@ -6,6 +6,7 @@ import contextlib
 import dataclasses
 import errno
 import functools
+import inspect
 import json
 import os
 import signal
@@ -344,9 +345,92 @@ def test_a_summary_of_a_measurement_without_statistics_is_refused(run):
         run("statistics", [np.ones(3)], summary=True)
 
 
-def test_a_bad_option_is_each_records_error_not_the_batch(cluster):
-    table = batch.run("find_peaks", [np.zeros(5)] * 3, scheduler=cluster, progress=False, min_distance=-1.0)
-    assert table["error"].str.contains("min_distance").all()
+REFUSED_OPTIONS = [
+    ("pulse", {"bogus": 1}, TypeError, "pulse takes no option 'bogus'; it takes state_levels, tolerance, "),
+    ("peaks", {"dt": 1.0}, TypeError, "peaks takes no option 'dt'"),
+    ("find_peaks", {"n_peaks": 2.5}, ValueError, "n_peaks must be a whole number, not 2.5"),
+    ("find_peaks", {"sort": "up"}, ValueError, "sort must be one of 'location', 'descend', not 'up'"),
+    ("find_peaks", {"sort": 1}, TypeError, "sort must be a str, not int"),
+    ("find_peaks", {"min_distance": -1.0}, ValueError, "min_distance must be at least 0, not -1"),
+    ("find_peaks", {"min_height": float("nan")}, ValueError, "min_height must be a number, not nan"),
+    ("find_peaks", {"threshold": True}, TypeError, "threshold must be a number, not bool"),
+    ("pulse", {"tolerance": None}, TypeError, "tolerance must be given a value, not None"),
+    ("pulse", {"ref_levels": (90, 50, 10)}, ValueError, "ref_levels must increase: 90, 50, 10"),
+    ("pulse", {"ref_levels": "10,50,90"}, TypeError, "ref_levels must be 3 numbers"),
+    ("pulse", {"aberrations": 1}, TypeError, "aberrations must be True or False"),
+    ("pulse", {"dt": 0.0}, ValueError, "dt must be a positive finite number, not 0"),
+    ("thd", {"window": "hanning"}, ValueError, "window must be one of 'rectangular', 'hann', "),
+    ("thd", {"beta": 701}, ValueError, "beta must be from 0 to 700, not 701"),
+    ("thd", {"n_harmonics": 0}, ValueError, "n_harmonics must be from 1 to 2147483647, not 0"),
+    ("thd", {"db": True}, TypeError, "thd takes no option 'db'"),
+    ("imd", {"rate": -5.0}, ValueError, "rate must be a positive finite number, not -5"),
+    ("find_peaks", {"wlen": 1.0}, ValueError, "wlen must be a finite number greater than 1, not 1"),
+    ("find_peaks", {"rel_height": -1.0}, ValueError, "rel_height must be at least 0, not -1"),
+    ("chanpower", {"f1": 1.0}, TypeError, "f2 must be given: chanpower needs it"),
+    ("acpr", {"center": 1.0, "offsets": "12", "adjacent_width": 1.0, "channel_width": 1.0}, TypeError,
+     "offsets must be a sequence of numbers"),
+    ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 0.0, "channel_width": 1.0}, ValueError,
+     "adjacent_width must be greater than 0, not 0"),
+]
+
+
+SPECTRAL = [
+    ("chanpower", dict(f1=900.0, f2=1100.0), lambda f, pxx: quillet.channel_power(pxx, f, 900.0, 1100.0)),
+    ("obw", dict(f1=400.0, f2=1200.0, pct=90.0), lambda f, pxx: quillet.obw(pxx, f, 400.0, 1200.0, 90.0)),
+    ("acpr", dict(center=500.0, offsets=(200.0, 500.0), adjacent_width=50.0, channel_width=50.0,
+                  filter=("gaussian", 0.3)),
+     lambda f, pxx: quillet.acpr(pxx, f, 500.0, [200.0, 500.0], adjacent_width=50.0, channel_width=50.0,
+                                 filter=("gaussian", 0.3))),
+]
+
+
+@pytest.mark.parametrize("measurement, options, measured", SPECTRAL)
+def test_the_band_measurements_measure_the_records_density(measurement, options, measured):
+    records = tone_records()[:2]
+    table = batch.run_serial(measurement, records, rate=8000.0, **options)
+    assert table["error"].isna().all()
+    for row, record in zip(table.to_dict(orient="records"), records):
+        expected = measured(*quillet.spectrum(record, 8000.0))
+        for field, value in expected._asdict().items():
+            np.testing.assert_array_equal(np.asarray(row[field], dtype=float), np.asarray(value, dtype=float),
+                                          err_msg=field)
+
+
+@pytest.mark.parametrize("run", [batch.run, batch.run_serial])
+@pytest.mark.parametrize("measurement, options, error, words", REFUSED_OPTIONS)
+def test_a_bad_option_is_refused_before_anything_runs(run, measurement, options, error, words):
+    # Nothing listens at the scheduler's address: reaching it would be a
+    # ConnectionError.
+    where = {"scheduler": "tcp://127.0.0.1:9"} if run is batch.run else {}
+    with pytest.raises(error) as refused:
+        run(measurement, [np.zeros(5)] * 3, **where, **options)
+    assert str(refused.value).startswith(words)
+
+
+def test_an_option_only_the_record_refuses_is_each_records_error(cluster):
+    table = batch.run("thd", [np.zeros(50)] * 3, scheduler=cluster, progress=False, rate=8000.0,
+                      segment_length=64)
+    assert table["error"].str.contains("segment_length").all()
+
+
+@pytest.mark.parametrize("command, function", [("stats", "statistics"), ("peaks", "find_peaks"),
+                                               ("pulse", "bilevel_metrics"), ("thd", "harmonic_distortion"),
+                                               ("imd", "imod_distortion"), ("chanpower", "channel_power")])
+def test_a_measurement_is_named_by_its_subcommand_or_its_function(command, function):
+    records, options = (tone_records()[:1], {"rate": 8000.0}) if command in ("thd", "imd") else \
+        (tone_records()[:1], {"rate": 8000.0, "f1": 900.0, "f2": 1100.0}) if command == "chanpower" else \
+        (clock_records()[:1], {})
+    assert_same_table(batch.run_serial(command, records, **options), batch.run_serial(function, records, **options))
+    assert {command, function} <= set(batch.measurements())
+
+
+def test_the_public_names_of_batch_are_its_own():
+    for name in dir(batch):
+        value = getattr(batch, name)
+        if name.startswith("_") or inspect.ismodule(value):
+            continue
+        assert getattr(value, "__module__", None) == "quillet.batch" or name in batch.__all__, name
+    assert not {"Any", "Dict", "List", "Optional", "Tuple", "Callable", "dataclass", "field"} & set(dir(batch))
 
 
 @pytest.mark.parametrize("where", ["cluster", "local"])  # rows sent, rows lent
@@ -751,16 +835,13 @@ def test_a_lines_column_only_with_lines(options, lines):
 
 
 @pytest.mark.parametrize("measurement, options, error", [
-    ("pulse", {"dt": -1.0}, "ValueError: dt must be a positive finite number"),   # bilevel_metrics' t
-    ("thd", {"rate": -5.0}, "ValueError: rate must be a positive finite number, not -5"),  # spectrum's fs
-    ("find_peaks", {"min_distance": -1.0}, "ValueError: min_distance must be at least 0, not -1"),
-    ("find_peaks", {"prominence": 1.0, "wlen": 1.0}, "ValueError: wlen must be a finite number larger than 1, not 1"),
-    ("find_peaks", {"width": 1.0, "rel_height": -1.0}, "ValueError: rel_height must be at least 0, not -1"),
+    ("find_peaks", {"prominence": (np.zeros(3), None)},
+     "ValueError: prominence must have as many elements as x (prominence has 3 elements but x has "),
     ("thd", {}, "ValueError: rate is needed for a record without instants"),
 ])
 def test_an_options_error_names_it_as_the_batch_took_it(measurement, options, error):
     table = batch.run_serial(measurement, [square_waves()[0]], **options)
-    assert table["error"][0] == error
+    assert table["error"][0].startswith(error)
 
 
 def test_a_failed_write_leaves_the_earlier_results_whole(tmp_path, monkeypatch):

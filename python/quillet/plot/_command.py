@@ -25,14 +25,23 @@ def level_arguments(parser):
     parser.add_argument("samples", help="float64 instants followed by as many values")
     parser.add_argument("out", help="the image file (its suffix gives the format; PNG without one)")
     parser.add_argument("--state-levels", type=_numbers(2))
-    parser.add_argument("--tolerance", type=float, default=2.0)
-    parser.add_argument("--ref-levels", type=_numbers(3), default=[10.0, 50.0, 90.0])
+    parser.add_argument("--tolerance", type=float)
+    parser.add_argument("--ref-levels", type=_numbers(3))
     parser.add_argument("--x-lim", type=_numbers(2))
     parser.add_argument("--title")
     parser.add_argument("--x-name", default="x", help="the values' name")
     parser.add_argument("--t-name", default="t", help="the instants' name")
     parser.add_argument("--x-unit", default="", help="the values' unit (none: unknown)")
     parser.add_argument("--t-unit", default="", help="the instants' unit")
+
+
+def given(args, *names) -> dict:
+    """The options the tool handed over among ``names``; the others keep
+    the function's defaults."""
+    return {name: getattr(args, name) for name in names if getattr(args, name) is not None}
+
+
+LEVELS = ("state_levels", "tolerance", "ref_levels", "x_lim")
 
 
 def handed_samples(path):
@@ -56,9 +65,7 @@ def main(argv) -> int:
     import quillet
 
     t, x = handed_samples(args.samples)
-    result = quillet.bilevel_metrics(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
-                                     ref_levels=args.ref_levels, x_lim=args.x_lim,
-                                     seek_duration=args.seek_duration, aberrations=args.aberrations,
+    result = quillet.bilevel_metrics(x, t, **given(args, *LEVELS, "seek_duration"), aberrations=args.aberrations,
                                      cycles=args.cycles, lines=True)
     return drawn_into(args.out, lambda: quillet.plot.bilevel(
         result, x, t, file=args.out, title=args.title, names=(args.x_name, args.t_name),

@@ -5,14 +5,14 @@ again here with the same computation and drawn."""
 
 import argparse
 
-from ._command import handed_samples, level_arguments
+from ._command import LEVELS, given, handed_samples, level_arguments
 from ._files import drawn_into
 
 
 def _parser():
     parser = argparse.ArgumentParser(prog="quillet jitter --plot")
     level_arguments(parser)
-    parser.add_argument("--edges", default="rising")
+    parser.add_argument("--edges")
     parser.add_argument("--nominal-frequency", type=float)
     parser.add_argument("--nominal-phase", type=float)
     return parser
@@ -23,8 +23,6 @@ def main(argv) -> int:
     import quillet
 
     t, x = handed_samples(args.samples)
-    result = quillet.jitter(x, t, state_levels=args.state_levels, tolerance=args.tolerance,
-                            ref_levels=args.ref_levels, x_lim=args.x_lim, edges=args.edges,
-                            nominal_frequency=args.nominal_frequency, nominal_phase=args.nominal_phase, max_n=1)
+    result = quillet.jitter(x, t, **given(args, *LEVELS, "edges", "nominal_frequency", "nominal_phase"), max_n=1)
     return drawn_into(args.out, lambda: quillet.plot.jitter(result, file=args.out, title=args.title,
                                                             t_name=args.t_name, t_unit=args.t_unit or None))
