@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_internal.h"
 #include "quillet/options.h"
 
