@@ -219,6 +219,7 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
         out.timeBase.column = 0;
         out.timeBase.columnUnit = "s";
         out.timeBase.implied = options.impliedTime;
+        if (options.impliedTime) out.timeBase.frames = channels.front().samples.size();
         out.names.push_back("time");
         out.units.push_back("s");
         out.positions.push_back(-1);
