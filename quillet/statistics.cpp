@@ -41,20 +41,32 @@ private:
     const double* data_ = nullptr;
 };
 
-// The 0-based position of an extreme of y as the entry point finds it: the
-// first sample equal to it (the scan replaces its extreme only on a strict
-// improvement, so no earlier sample equals the one it keeps), 0 when it is
-// NaN (every sample NaN).
-double firstPositionOf(Samples y, double extreme) {
-    if (std::isnan(extreme)) return 0.0;
+// The 0-based positions of y's extremes as the entry point finds them: of
+// the first sample equal to each (the scan replaces its extreme only on a
+// strict improvement, so no earlier sample equals the one it keeps), 0 for
+// a NaN extreme (every sample NaN). One pass finds both and stops once it
+// has.
+void findExtremePositions(Samples y, LineStats& s) {
+    bool maxFound = std::isnan(s.yMax), minFound = std::isnan(s.yMin);
+    s.xAtMax = 0.0;
+    s.xAtMin = 0.0;
     constexpr std::size_t block = std::size_t{1} << 20;
-    for (std::size_t start = 0; start < y.size; start += block) {
+    for (std::size_t start = 0; start < y.size && !(maxFound && minFound); start += block) {
         throwIfInterrupted("Statistics");
-        const double* end = y.data + std::min(y.size, start + block);
-        const double* found = std::find(y.data + start, end, extreme);
-        if (found != end) return static_cast<double>(found - y.data);
+        const std::size_t end = std::min(y.size, start + block);
+        for (std::size_t k = start; k < end; ++k) {
+            const double v = y.data[k];
+            if (!maxFound && v == s.yMax) {
+                s.xAtMax = static_cast<double>(k);
+                maxFound = true;
+            }
+            if (!minFound && v == s.yMin) {
+                s.xAtMin = static_cast<double>(k);
+                minFound = true;
+            }
+            if (maxFound && minFound) break;
+        }
     }
-    return 0.0;  // not reached: the extreme is one of the samples
 }
 
 }  // namespace
@@ -68,8 +80,7 @@ LineStats statistics(Samples y) {
     // are found afterwards.
     const ZeroColumn zeros(y.size);
     LineStats s = lineStats(Samples(zeros.data(), y.size), y);
-    s.xAtMax = firstPositionOf(y, s.yMax);
-    s.xAtMin = firstPositionOf(y, s.yMin);
+    findExtremePositions(y, s);
     return s;
 }
 
