@@ -124,6 +124,7 @@ def test_no_source_includes_a_layer_it_may_not():
         ("quillet/statistics.cpp", '#include "quillet/call.h"', False),
         ("quillet/call.cpp", '#include "gateway/exports.h"', False),
         ("quillet/spectral.cpp", '#include "measure/spectra/working_spectrum.h"', False),
+        ("quillet/bilevel_metrics.cpp", '#include "measure/src/bilevel_rows.h"', False),
         ("cli/main.cpp", '#include "quillet/quillet.h"', False),
         ("python/src/module.cpp", '#include "quillet/columns_file.h"', False),
         ("kernels/sort.cpp", "#include <vector>", False),
