@@ -44,27 +44,27 @@ private:
 // The 0-based positions of y's extremes as the entry point finds them: of
 // the first sample equal to each (the scan replaces its extreme only on a
 // strict improvement, so no earlier sample equals the one it keeps), 0 for
-// a NaN extreme (every sample NaN). One pass finds both and stops once it
-// has.
+// a NaN extreme (every sample NaN). One pass over y, which stops once both
+// are found: each piece, small enough to stay in the first-level cache, is
+// searched for each extreme still sought.
 void findExtremePositions(Samples y, LineStats& s) {
-    bool maxFound = std::isnan(s.yMax), minFound = std::isnan(s.yMin);
+    struct Sought {
+        double value;
+        double& position;
+        bool found;
+    } sought[2] = {{s.yMax, s.xAtMax, std::isnan(s.yMax)}, {s.yMin, s.xAtMin, std::isnan(s.yMin)}};
     s.xAtMax = 0.0;
     s.xAtMin = 0.0;
     constexpr std::size_t block = std::size_t{1} << 20;
-    for (std::size_t start = 0; start < y.size && !(maxFound && minFound); start += block) {
-        throwIfInterrupted("Statistics");
-        const std::size_t end = std::min(y.size, start + block);
-        for (std::size_t k = start; k < end; ++k) {
-            const double v = y.data[k];
-            if (!maxFound && v == s.yMax) {
-                s.xAtMax = static_cast<double>(k);
-                maxFound = true;
-            }
-            if (!minFound && v == s.yMin) {
-                s.xAtMin = static_cast<double>(k);
-                minFound = true;
-            }
-            if (maxFound && minFound) break;
+    constexpr std::size_t piece = 4096;
+    for (std::size_t start = 0; start < y.size && !(sought[0].found && sought[1].found); start += piece) {
+        if (start % block == 0) throwIfInterrupted("Statistics");
+        const double* end = y.data + std::min(y.size, start + piece);
+        for (Sought& extreme : sought) {
+            if (extreme.found) continue;
+            const double* found = std::find(y.data + start, end, extreme.value);
+            extreme.found = found != end;
+            if (extreme.found) extreme.position = static_cast<double>(found - y.data);
         }
     }
 }
