@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "host/host_messages.h"
-#include "quillet/call.h"
+#include "quillet/error.h"
 
 namespace quillet {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 
 namespace quillet {
 

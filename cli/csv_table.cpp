@@ -145,11 +145,8 @@ bool isImpliedTime(const ColumnsFile& file, std::size_t k) {
 }
 
 ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k) {
-    if (isImpliedTime(file, k) && file.columns[k].empty()) {
-        std::size_t frames = 0;
-        for (const ResultArray<double>& column : file.columns) frames = std::max(frames, column.size());
-        file.columns[k] = impliedInstants(file.timeBase, frames);
-    }
+    if (isImpliedTime(file, k) && file.columns[k].empty())
+        file.columns[k] = impliedInstants(file.timeBase, file.timeBase.frames);
     return file.columns[k];
 }
 

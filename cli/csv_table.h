@@ -64,7 +64,8 @@ std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
 
 // True when column k is a capture's time column left empty (impliedTime);
 // valuesOf(file, k): column k's values, such a time column filled first
-// (as long as the longest column: take it before moving the samples out).
+// with its timeBase.frames instants (whether or not the samples were moved
+// out).
 bool isImpliedTime(const ColumnsFile& file, std::size_t k);
 ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k);
 

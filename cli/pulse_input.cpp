@@ -17,7 +17,8 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
     samples.units.values = columnUnit(file, x, "x");
     if (!file.names[x].empty()) samples.xName = file.names[x];
-    samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
+    ResultArray<double>& values = valuesOf(file, x);
+    samples.x = copy ? values : std::move(values);
 }
 
 // The unit of the instants: of the time column, seconds with a sample
@@ -65,8 +66,6 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
         columns.push_back(!x.empty() ? columnOf(file, x)
                           : audio    ? channelColumn(file, options.read)
                                      : defaultSampleColumn(file, fileTime));
-    // A time column taken as x is filled while the samples it is as long as are there.
-    for (const size_t c : columns) valuesOf(file, c);
     std::vector<PulseSamples> channels;
     for (size_t c = 0; c < columns.size(); ++c) {
         channels.push_back(time);

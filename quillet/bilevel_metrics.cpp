@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/host_messages.h"
-#include "measure/src/BilevelMetrics.h"
+#include "measure/src/bilevel_rows.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/kept_arrays_internal.h"

@@ -107,6 +107,7 @@ struct TimeBase {
     bool fromSequence = false;  // the time column was a sequence, made start + k interval
     double rate = 0;            // audio, a capture: samples per second when stated as a rate (instant k at k / rate); else 0
     bool implied = false;       // the time column was left empty (ColumnsOptions::impliedTime): see impliedInstants
+    std::size_t frames = 0;     // implied: the samples of each channel, the instants the empty column stands for
 };
 
 // Instant k of an audio file's or a capture's time base, and the first

@@ -13,6 +13,7 @@
 #include "quillet/columns_file.h"
 #include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
+#include "quillet/error.h"
 #include "quillet/jitter.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/measurements.h"

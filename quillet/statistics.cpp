@@ -41,20 +41,32 @@ private:
     const double* data_ = nullptr;
 };
 
-// The 0-based position of an extreme of y as the entry point finds it: the
-// first sample equal to it (the scan replaces its extreme only on a strict
-// improvement, so no earlier sample equals the one it keeps), 0 when it is
-// NaN (every sample NaN).
-double firstPositionOf(Samples y, double extreme) {
-    if (std::isnan(extreme)) return 0.0;
+// The 0-based positions of y's extremes as the entry point finds them: of
+// the first sample equal to each (the scan replaces its extreme only on a
+// strict improvement, so no earlier sample equals the one it keeps), 0 for
+// a NaN extreme (every sample NaN). One pass over y, which stops once both
+// are found: each piece, small enough to stay in the first-level cache, is
+// searched for each extreme still sought.
+void findExtremePositions(Samples y, LineStats& s) {
+    struct Sought {
+        double value;
+        double& position;
+        bool found;
+    } sought[2] = {{s.yMax, s.xAtMax, std::isnan(s.yMax)}, {s.yMin, s.xAtMin, std::isnan(s.yMin)}};
+    s.xAtMax = 0.0;
+    s.xAtMin = 0.0;
     constexpr std::size_t block = std::size_t{1} << 20;
-    for (std::size_t start = 0; start < y.size; start += block) {
-        throwIfInterrupted("Statistics");
-        const double* end = y.data + std::min(y.size, start + block);
-        const double* found = std::find(y.data + start, end, extreme);
-        if (found != end) return static_cast<double>(found - y.data);
+    constexpr std::size_t piece = 4096;
+    for (std::size_t start = 0; start < y.size && !(sought[0].found && sought[1].found); start += piece) {
+        if (start % block == 0) throwIfInterrupted("Statistics");
+        const double* end = y.data + std::min(y.size, start + piece);
+        for (Sought& extreme : sought) {
+            if (extreme.found) continue;
+            const double* found = std::find(y.data + start, end, extreme.value);
+            extreme.found = found != end;
+            if (extreme.found) extreme.position = static_cast<double>(found - y.data);
+        }
     }
-    return 0.0;  // not reached: the extreme is one of the samples
 }
 
 }  // namespace
@@ -68,8 +80,7 @@ LineStats statistics(Samples y) {
     // are found afterwards.
     const ZeroColumn zeros(y.size);
     LineStats s = lineStats(Samples(zeros.data(), y.size), y);
-    s.xAtMax = firstPositionOf(y, s.yMax);
-    s.xAtMin = firstPositionOf(y, s.yMin);
+    findExtremePositions(y, s);
     return s;
 }
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_internal.h"
 #include "quillet/options.h"
 
@@ -168,6 +168,7 @@ ColumnsFile readFrames(SNDFILE* file, const SF_INFO& info, std::optional<std::ui
     out.timeBase.columnUnit = "s";
     out.timeBase.rate = out.sampleRate;
     out.timeBase.implied = options.impliedTime;
+    if (options.impliedTime) out.timeBase.frames = columns[0].size();
     out.sampleBits = integerBits(info);
     out.names.push_back("time");
     out.units.push_back("s");

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_binary_internal.h"
 #include "readers/columns_internal.h"
 #include "quillet/options.h"

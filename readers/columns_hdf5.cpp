@@ -17,7 +17,7 @@
 #include <mutex>
 #include <new>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_binary_internal.h"
 #include "quillet/options.h"
 

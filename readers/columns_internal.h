@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "quillet/columns_file.h"
 #include "quillet/result_array.h"
 #include "runtime/interrupt_poll.h"

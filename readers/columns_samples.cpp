@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_binary_internal.h"
 #include "quillet/options.h"
 
@@ -219,6 +219,7 @@ ColumnsFile captureColumns(const std::string& name, std::vector<Channel> channel
         out.timeBase.column = 0;
         out.timeBase.columnUnit = "s";
         out.timeBase.implied = options.impliedTime;
+        if (options.impliedTime) out.timeBase.frames = channels.front().samples.size();
         out.names.push_back("time");
         out.units.push_back("s");
         out.positions.push_back(-1);

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_binary_internal.h"
 #include "quillet/options.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_cells_internal.h"
 #include "readers/columns_internal.h"
 #include "readers/columns_layout_internal.h"

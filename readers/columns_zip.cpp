@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "readers/columns_binary_internal.h"
 
 namespace quillet::columns {

@@ -4,8 +4,9 @@ The module: runtime < kernels < measure < gateway. The C++ API's public
 headers (quillet/*.h but *_internal.h, the installed ones) include only each
 other. host implements runtime; base (the option error, the interrupt
 request), readers (the file readers) and measure/spectra (the spectrum from
-samples) sit on host and the public headers; the API's own code (quillet/)
-on all of them. python/ and cli/ include the public headers only.
+samples) sit on host and the public headers but quillet/call.h; the API's
+own code (quillet/) on all of them. python/ and cli/ include the public
+headers only.
 """
 import pathlib
 import re
@@ -30,6 +31,10 @@ ALLOWED = {
     "python": {"public headers", "python"},
     "cli": {"public headers", "cli"},
 }
+# Public headers that some layers below the API may not include: calling
+# entry points by name is the API's own work, so base, readers and spectra
+# take the error and the interrupt request from quillet/error.h.
+PUBLIC_HEADERS_BARRED = {"quillet/call.h": {"base", "readers", "spectra"}}
 # The folders of the layers; the public headers are the files of quillet/
 # named below, and measure/spectra/ is a layer of its own.
 FOLDERS = ["runtime", "kernels", "measure", "gateway", "host", "base", "readers", "quillet", "python", "cli"]
@@ -57,7 +62,8 @@ def faults_of(relative: str, text: str):
         if not match:
             continue
         target = layer_of(match.group(1))
-        if target is not None and target not in ALLOWED[own]:
+        barred = own in PUBLIC_HEADERS_BARRED.get(match.group(1), set())
+        if barred or (target is not None and target not in ALLOWED[own]):
             faults.append(f"{relative}:{number} ({own}) includes {match.group(1)} ({target})")
     return faults
 
@@ -96,6 +102,9 @@ def test_no_source_includes_a_layer_it_may_not():
         ("readers/columns_text.cpp", '#include "quillet/values_internal.h"', True),
         ("readers/columns_text.cpp", '#include "gateway/exports.h"', True),
         ("base/options.cpp", '#include "readers/columns_internal.h"', True),
+        ("base/interrupts.h", '#include "quillet/call.h"', True),
+        ("readers/columns_text.cpp", '#include "quillet/call.h"', True),
+        ("measure/spectra/spectrum.cpp", '#include "quillet/call.h"', True),
         ("quillet/options.h", '#include "base/interrupts.h"', True),
         ("quillet/options.h", '#include "quillet/values_internal.h"', True),
         ("quillet/call.cpp", '#include "cli/commands.h"', True),
@@ -111,8 +120,11 @@ def test_no_source_includes_a_layer_it_may_not():
         ("measure/spectra/spectrum.cpp", '#include "quillet/spectrum.h"', False),
         ("measure/spectra/spectrum_fft.cpp", '#include "kernels/vector_units.h"', False),
         ("readers/columns_text.cpp", '#include "base/interrupts.h"', False),
+        ("readers/columns_text.cpp", '#include "quillet/error.h"', False),
+        ("quillet/statistics.cpp", '#include "quillet/call.h"', False),
         ("quillet/call.cpp", '#include "gateway/exports.h"', False),
         ("quillet/spectral.cpp", '#include "measure/spectra/working_spectrum.h"', False),
+        ("quillet/bilevel_metrics.cpp", '#include "measure/src/bilevel_rows.h"', False),
         ("cli/main.cpp", '#include "quillet/quillet.h"', False),
         ("python/src/module.cpp", '#include "quillet/columns_file.h"', False),
         ("kernels/sort.cpp", "#include <vector>", False),

@@ -10,7 +10,7 @@
 
 #include <unsupported/Eigen/FFT>
 
-#include "quillet/call.h"
+#include "quillet/error.h"
 #include "quillet/options.h"
 #include "measure/spectra/spectrum_average.h"
 #include "measure/spectra/spectrum_fft.h"

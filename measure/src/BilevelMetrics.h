@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/dyn_array.h"
+#include "measure/src/bilevel_rows.h"
 
 namespace quillet {
 
@@ -15,49 +16,6 @@ struct BilevelSettings {
     bool enableMeasureLines;
     double numMeasLines;
 };
-
-// The elements of the fixed results, as the computation writes them and the
-// C++ API reads them.
-namespace bilevel_row {
-// Result 2: the levels and the transitions by direction.
-enum Transitions : int32_t {
-    UpperLevel,
-    LowerLevel,
-    Amplitude,
-    RisingCount,
-    RiseTime,
-    RiseSlewRate,
-    FallingCount,
-    FallTime,
-    FallSlewRate,
-    TransitionsSize
-};
-// Result 3: the aberrations, percentages of the amplitude. A falling
-// transition's undershoot lies above the lower level, its overshoot below.
-enum Aberrations : int32_t {
-    RisePreshoot,
-    RiseOvershoot,
-    RiseUndershoot,
-    RiseSettlingTime,
-    FallPreshoot,
-    FallUndershoot,
-    FallOvershoot,
-    FallSettlingTime,
-    AberrationsSize
-};
-// Result 4: the cycles.
-enum Cycles : int32_t {
-    Period,
-    Frequency,
-    PositivePulseCount,
-    PositivePulseWidth,
-    PositiveDutyCycle,
-    NegativePulseCount,
-    NegativePulseWidth,
-    NegativeDutyCycle,
-    CyclesSize
-};
-}  // namespace bilevel_row
 
 // Pulse and transition metrics of a two-level waveform. stateLevels (2
 // values) is read and written; the fixed results hold the rows of

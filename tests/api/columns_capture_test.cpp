@@ -70,9 +70,9 @@ TEST(ColumnsCaptureTest, ARawDumpIsReadAsItsOptionsDescribeIt) {
     EXPECT_EQ(read.columns[1], (std::vector<double>{512 * 0.5 + 1, 1024 * 0.5 + 1}));
 }
 
-// impliedTime leaves the time column empty; its instants, formed from the
-// time base, are the column's bit for bit, whether a rate (k / rate, not
-// k * (1 / rate)) or an interval is stated.
+// impliedTime leaves the time column empty and counts the instants it stands
+// for; those, formed from the time base, are the column's bit for bit,
+// whether a rate (k / rate, not k * (1 / rate)) or an interval is stated.
 TEST(ColumnsCaptureTest, AnImpliedTimeColumnGivesTheInstantsTheColumnHolds) {
     std::vector<std::int16_t> codes(1000, 7);
     const std::string dump = bytesOf(codes);
@@ -92,7 +92,7 @@ TEST(ColumnsCaptureTest, AnImpliedTimeColumnGivesTheInstantsTheColumnHolds) {
         EXPECT_EQ(implied.timeBase.column, 0);
         EXPECT_TRUE(implied.columns[0].empty());
         EXPECT_EQ(implied.columns[1], built.columns[1]);
-        const ResultArray<double> instants = impliedInstants(implied.timeBase, codes.size());
+        const ResultArray<double> instants = impliedInstants(implied.timeBase, implied.timeBase.frames);
         ASSERT_EQ(instants.size(), codes.size());
         ASSERT_EQ(built.columns[0].size(), codes.size());
         for (std::size_t k = 0; k < codes.size(); ++k) {

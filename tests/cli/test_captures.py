@@ -81,11 +81,14 @@ def test_a_wav_s_time_column_holds_the_instants_of_its_rate(tmp_path, command):
     assert run_json(*command, wav) == run_json(*command, csv_of(tmp_path, np.arange(len(x)) / 48000, x))
 
 
-@pytest.mark.parametrize("case", **CASES)
+@pytest.mark.parametrize("case", ids=CASES["ids"] + ["wav"], argvalues=range(5))
 def test_skew_takes_a_capture_s_time_column_after_its_channel(tmp_path, case):
-    """The time column as the second channel, taken after the first channel has left the file."""
-    args, t, y = capture_files(tmp_path, pulse_train())[case]
-    command = ["skew", "--y", "2", "--y", "1", "--state-levels", "0,3.3"]
+    """The time column as the second channel, taken after the first channel has left the file (a
+    WAV's columns count from its time column)."""
+    x = pcm16(pulse_train() / 4)
+    wav = ([write_wav(tmp_path / "a.wav", x, 48000)], np.arange(len(x)) / 48000, np.array(x))
+    args, t, y = (capture_files(tmp_path, pulse_train()) + [wav])[case]
+    command = ["skew", "--y", "2", "--y", "1", "--state-levels", f"0,{float(max(y))!r}"]
     captured, same = run_json(*command, *args), run_json(*command, csv_of(tmp_path, t, y))
     assert captured["count"] == same["count"] == 0
     assert captured["period"] == pytest.approx(same["period"], rel=1e-12)

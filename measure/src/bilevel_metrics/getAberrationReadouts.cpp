@@ -32,6 +32,11 @@ void getAberrationReadouts(const CallContext* ctx, const AberrationResults& resu
         const DynArray<double>* values;
         const DynArray<double>* instants;
     };
+    // The plan below lists its readouts in the rows' order.
+    using namespace bilevel_row;
+    static_assert(RisePreshoot == 0 && RiseOvershoot == 1 && RiseUndershoot == 2 && RiseSettlingTime == 3);
+    static_assert(FallPreshoot == 4 && FallUndershoot == 5 && FallOvershoot == 6 && FallSettlingTime == 7);
+    static_assert(AberrationsSize == 8);
     // In the order of bilevel_row::Aberrations. The pre-shoot of a transition
     // lies on the side it leaves; post-shoots keep their fields for both
     // directions.
