@@ -1,5 +1,9 @@
 #include "measure/src/computeChannelPower.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "measure/src/lane_scan.h"
 #include "runtime/host_math.h"
 #include "runtime/message_ids.h"
@@ -31,6 +35,64 @@ int32_t firstOfMonotone(int32_t n, Test passes) {
     return lo;
 }
 
+// The sum and the least of the first differences of v (n >= 2), as far as
+// they are read without a chain of additions: at least the first one.
+struct DifferencePrefix {
+    int32_t end;  // the differences v(i) - v(i - 1), i = 1 .. end - 1, are summed
+    double total;
+    double least;
+};
+
+// Whether each of v(i) - v(i - 1), i = start .. end - 1, is exact by Sterbenz's
+// lemma (both positive, within a factor of 2 of each other, finite), two at
+// a time where the processor has SSE2; *least becomes the least of them and
+// the one given.
+bool exactDifferences(const double* v, int32_t start, int32_t end, double* least) {
+    bool all = true;
+    double low = *least;
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), infinity = _mm_set1_pd(hm::infValue());
+    __m128d exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d lows = _mm_set1_pd(low);
+    for (; i + 2 <= end; i += 2) {
+        const __m128d a = _mm_loadu_pd(v + i - 1), b = _mm_loadu_pd(v + i);
+        const __m128d ordered = _mm_and_pd(_mm_cmple_pd(b, _mm_add_pd(a, a)), _mm_cmple_pd(a, _mm_add_pd(b, b)));
+        exact = _mm_and_pd(exact, _mm_and_pd(ordered, _mm_and_pd(_mm_cmpgt_pd(a, zero), _mm_cmplt_pd(b, infinity))));
+        lows = _mm_min_pd(_mm_sub_pd(b, a), lows);
+    }
+    all = _mm_movemask_pd(exact) == 3;
+    low = lesser(lesser(low, _mm_cvtsd_f64(lows)), _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows)));
+#endif
+    for (; i < end; ++i) {
+        const double a = v[i - 1], b = v[i];
+        all &= (a > 0.0) & (b <= a * 2.0) & (a <= b * 2.0) & (b < hm::infValue());
+        low = lesser(low, b - a);
+    }
+    *least = low;
+    return all;
+}
+
+// Where v starts at 0 and each later frequency is positive and within a
+// factor of 2 of the one before, every difference is exact and the
+// left-to-right sum of the first k differences is v(k) itself, a double, so
+// that no addition rounds: the sum is read off the last frequency of the run.
+// Checked in blocks, each without a chain; the summing goes on from the first
+// block that fails.
+DifferencePrefix differencePrefix(const double* v, int32_t n) {
+    DifferencePrefix prefix{2, v[1] - v[0], v[1] - v[0]};
+    if (v[0] != 0.0 || !(hm::abs(v[1]) < hm::infValue())) return prefix;
+    constexpr int32_t Block = 2048;
+    for (int32_t start = 2; start < n;) {
+        const int32_t end = hm::imin(n, start + Block);
+        double least = prefix.least;
+        if (!exactDifferences(v, start, end, &least)) break;
+        prefix = {end, v[end - 1], least};
+        start = end;
+    }
+    return prefix;
+}
+
 }  // namespace
 
 BinGrid binGrid(const CallContext* ctx, const DynArray<double>* f) {
@@ -43,8 +105,10 @@ BinGrid binGrid(const CallContext* ctx, const DynArray<double>* f) {
     double total = 0.0;
     double least = 0.0;
     if (count > 0) {
-        total = least = v[1] - v[0];
-        for (int32_t i = 2; i < n; ++i) {
+        const DifferencePrefix prefix = differencePrefix(v, n);
+        total = prefix.total;
+        least = prefix.least;
+        for (int32_t i = prefix.end; i < n; ++i) {
             const double d = v[i] - v[i - 1];
             total += d;
             least = lesser(least, d);
@@ -135,32 +199,35 @@ bool guessBand(const double* v, int32_t n, int32_t limit, double f1, double f2, 
 template <bool storeRunningSums>
 BinGrid gridWithBandSum(const double* v, int32_t n, const double* p, int32_t count, double* S,
                         double* runningSums, bool* neverDecrease) {
-    double total = v[1] - v[0];
-    double leastDifference = total;
+    const DifferencePrefix prefix = differencePrefix(v, n);
+    double total = prefix.total;
+    double leastDifference = prefix.least;
     double s = p[0];
     double leastDensity = s;
     if (storeRunningSums) runningSums[0] = s;
-    const int32_t common = hm::imin(n - 1, count);
-    for (int32_t j = 1; j < common; ++j) {
-        const double d = v[j + 1] - v[j];
+    // Difference i = prefix.end + c beside density q = 1 + c.
+    const int32_t common = hm::imin(n - prefix.end, count - 1);
+    for (int32_t c = 0; c < common; ++c) {
+        const int32_t i = prefix.end + c, q = 1 + c;
+        const double d = v[i] - v[i - 1];
         total += d;
         leastDifference = lesser(leastDifference, d);
-        s += p[j];
+        s += p[q];
         if (storeRunningSums) {
-            leastDensity = lesser(leastDensity, p[j]);
-            runningSums[j] = s;
+            leastDensity = lesser(leastDensity, p[q]);
+            runningSums[q] = s;
         }
     }
-    for (int32_t j = common; j < n - 1; ++j) {
-        const double d = v[j + 1] - v[j];
+    for (int32_t i = prefix.end + common; i < n; ++i) {
+        const double d = v[i] - v[i - 1];
         total += d;
         leastDifference = lesser(leastDifference, d);
     }
-    for (int32_t j = common; j < count; ++j) {
-        s += p[j];
+    for (int32_t q = 1 + common; q < count; ++q) {
+        s += p[q];
         if (storeRunningSums) {
-            leastDensity = lesser(leastDensity, p[j]);
-            runningSums[j] = s;
+            leastDensity = lesser(leastDensity, p[q]);
+            runningSums[q] = s;
         }
     }
     *S = s;

@@ -261,6 +261,33 @@ def test_band_power_of_a_sine_in_noise_is_the_rectangle_rule():
     assert p.power == pytest.approx(amplitude ** 2 / 2, rel=1e-3)
 
 
+def grid_from_zero(n, step, change=None):
+    f = np.arange(n) * step
+    if change is not None:
+        at, how = change
+        f[at:] = how(f[at:])
+    return f
+
+
+# Grids from 0 whose bin width is read, in blocks, off the last frequency
+# while the differences stay exact, and summed from where they stop being.
+@pytest.mark.parametrize("f", [
+    grid_from_zero(9001, 0.0048),                                        # rounded steps throughout
+    np.fft.rfftfreq(16384, 1 / 48000.0),
+    grid_from_zero(9001, 0.0048, (5000, lambda g: g + 1e-7)),           # an inexact step in a later block
+    grid_from_zero(9001, 0.0048, (2, lambda g: g * 3.0)),               # a jump of more than twice
+    grid_from_zero(9001, 0.0048, (8999, lambda g: g - 1.0)),            # a step down near the end
+    grid_from_zero(4100, 1.0, (4097, lambda g: g - 4000.0)),            # a drop below half in the last block
+    np.concatenate([[-0.0], grid_from_zero(5000, 0.25)[1:]]),
+], ids=["rounded", "rfftfreq", "inexact-step", "jump", "step-down", "drop", "negative-zero"])
+def test_bin_width_is_the_left_to_right_mean_of_the_differences(f):
+    pxx = np.random.default_rng(5).random(f.size)
+    f1, f2 = f[10] + 0.3 * (f[11] - f[10]), f[40] - 0.2 * (f[40] - f[39])
+    got = quillet.call("computeChannelPower", pxx, f, f1, f2)
+    power, i1, i2, low, high = direct_channel_power(pxx.tolist(), f.tolist(), f1, f2)
+    assert [float(np.asarray(v).ravel()[0]) for v in got] == [power, i1 + 1.0, i2 + 1.0, low, high]
+
+
 def test_ninety_nine_percent_bandwidth_of_band_limited_noise():
     fs, n, low, high = 1000.0, 1 << 18, 100.0, 300.0
     spectrum = np.fft.rfft(RNG.standard_normal(n))
