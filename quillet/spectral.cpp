@@ -1,5 +1,6 @@
 #include "quillet/spectral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,7 +10,17 @@
 namespace quillet {
 namespace {
 
-void checkDensity(Samples pxx, Samples f) { requireSpectrum(f, pxx, "pxx", SpectrumScale::Linear); }
+// The densities a measurement reads: bins first .. end - 1.
+void checkDensities(Samples pxx, Samples f, std::size_t first, std::size_t end) {
+    requireBinValues(f, pxx, "pxx", SpectrumScale::Linear, first, end);
+}
+
+// A finite band power needs a finite bin width, the mean of the differences
+// of f, which no infinite or NaN frequency leaves finite: f is read again
+// only when the power the entry point measured is not finite.
+void checkFrequenciesBehind(double power, Samples f) {
+    if (!std::isfinite(power)) requireFrequencies(f);
+}
 
 // A band of some width: f2 = f1 gives a power of 0 only up to rounding (as
 // often below 0 as above), and on a bin edge a lower bin after the upper.
@@ -35,21 +46,30 @@ std::optional<std::int64_t> indexOf(const Value& value) {
 
 }  // namespace
 
+// The band's bins are the only densities read.
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
-    checkDensity(pxx, f);
+    requireSpectrumShape(f, pxx, "pxx");
     checkBand(f1, f2);
     const std::vector<Value> r =
         call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
-    return ChannelPower{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    ChannelPower out{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    checkFrequenciesBehind(out.power, f);
+    if (out.lowerIndex && out.upperIndex) {
+        const auto [first, last] = std::minmax(*out.lowerIndex, *out.upperIndex);
+        checkDensities(pxx, f, static_cast<std::size_t>(first), static_cast<std::size_t>(last) + 1);
+    }
+    return out;
 }
 
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) {
-    checkDensity(pxx, f);
+    requireSpectrumShape(f, pxx, "pxx");
+    checkDensities(pxx, f, 0, pxx.size);
     checkBand(f1, f2);
     requireNumber("pct", pct);
     if (pct < 0.0 || pct > 100.0) throw OptionError("pct", "be from 0 to 100, not " + numberText(pct));
     const std::vector<Value> r =
         call("OBW", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2, pct}, 3);
+    checkFrequenciesBehind(scalarOf(r[0]), f);
     const double fLower = scalarOf(r[1]);
     const double fUpper = scalarOf(r[2]);
     return OccupiedBandwidth{scalarOf(r[0]), fLower, fUpper, fUpper - fLower};
@@ -57,7 +77,8 @@ OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) 
 
 Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
           const AcprFilterOptions& filter) {
-    checkDensity(pxx, f);
+    requireSpectrumShape(f, pxx, "pxx");
+    checkDensities(pxx, f, 0, pxx.size);
     requireNumber("center", center);
     requireHostSize("offsets", offsets.size);
     for (std::size_t k = 0; k < offsets.size; ++k)
@@ -85,6 +106,7 @@ Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacen
                                        filter.coefficient, channelWidth},
                                       2);
     Acpr out{scalarOf(r[0]), {}, {}};
+    checkFrequenciesBehind(out.mainPowerDb, f);
     const Matrix ratios = matrixOf(r[1]);
     const auto rows = static_cast<std::size_t>(ratios.rows);
     out.lowerDb.assign(ratios.values.begin(), ratios.values.begin() + static_cast<std::ptrdiff_t>(rows));

@@ -2,11 +2,14 @@
 // and adjacent channel power ratio of a one-sided power spectral density
 // pxx (units^2 / Hz) at the bin frequencies f (Hz, ascending, uniformly
 // spaced; bin i covers f[i] +- half the mean spacing). The spectrum and the
-// options are checked before the call (OptionError naming the argument):
-// pxx and f of equal length, every frequency finite, every density finite
-// and at least 0 (the message names the first bin refused, "pxx[17] (f =
-// 1700) is nan"). A failed call throws Error. A band that cannot be measured
-// (outside the spectrum, an f of fewer than two bins) gives NaN.
+// options are checked (OptionError naming the argument): pxx and f of equal
+// length, every frequency finite, every density finite and at least 0 (the
+// message names the first bin refused, "pxx[17] (f = 1700) is nan");
+// channelPower checks only the densities of the band's bins, the only ones
+// it reads. Frequencies are read again after the call only when the power
+// is not finite: a finite one needs a finite mean spacing, which no NaN or
+// infinite frequency leaves. A failed call throws Error. A band that cannot
+// be measured (outside the spectrum, an f of fewer than two bins) gives NaN.
 #pragma once
 
 #include <cstdint>

@@ -133,10 +133,10 @@ Results (a NamedTuple):
   high_excess  units**2, the power of bin upper_index above f2 (NaN likewise)
 
 Raises ValueError for arrays of different lengths, a frequency that is not
-finite, a density that is NaN, infinite or negative (naming the first such
-bin: "pxx[17] (f = 1700) is nan"), a NaN limit, or f2 not greater than f1
-(a band of width 0 has a power of 0 only up to rounding); TypeError for
-values of the wrong type.)");
+finite, a density of the band's bins (the only ones read) that is NaN,
+infinite or negative (naming the first such bin: "pxx[17] (f = 1700) is
+nan"), a NaN limit, or f2 not greater than f1 (a band of width 0 has a power
+of 0 only up to rounding); TypeError for values of the wrong type.)");
 
     m.def("obw", &obwOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"), py::arg("pct") = 99.0,
           R"(obw(pxx, f, f1, f2, pct=99) -> OccupiedBandwidth

@@ -372,10 +372,15 @@ ACPR_WIDTHS = {"adjacent_width": 100, "channel_width": 100}
     (quillet.channel_power, (flat_with_17(2.0), F20, 1100, 1100), {},
      "f2 must be greater than f1 (f1 = 1100, f2 = 1100)"),
     (quillet.obw, (flat_with_17(2.0), F20, 1100, 900), {}, "f2 must be greater than f1 (f1 = 1100, f2 = 900)"),
-    (quillet.channel_power, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
+    (quillet.channel_power, (flat_with_17(math.nan), F20, 1600, 1800), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
     (quillet.obw, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
     (quillet.acpr, (flat_with_17(math.nan), F20, 500, [200]), ACPR_WIDTHS, LINEAR + "pxx[17] (f = 1700) is nan"),
-    (quillet.channel_power, (flat_with_17(-0.5), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.channel_power, (flat_with_17(-0.5), F20, 1600, 1800), {},
+     LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.channel_power, (flat_with_17(-0.5), F20, 1720, 1730), {},
+     LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),                   # the band inside one bin
+    (quillet.channel_power, (flat_with_17(math.nan), nan_at_3(F20), 1600, 1800), {},
+     "f must hold finite frequencies only: f[3] is nan"),                 # a frequency before a density
     (quillet.acpr, (flat_with_17(-0.5), F20, 500, [200]), ACPR_WIDTHS,
      LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
     (quillet.obw, (flat_with_17(math.inf), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is inf"),
@@ -390,6 +395,12 @@ def test_bad_spectra_and_bands_are_refused_by_name(function, args, kwargs, messa
     with pytest.raises(ValueError) as caught:
         function(*args, **kwargs)
     assert type(caught.value) is ValueError and str(caught.value) == message
+
+
+def test_channel_power_reads_only_the_densities_of_its_band():
+    # Bin 17 lies outside 0 .. 500 Hz: its value is never read.
+    p = quillet.channel_power(flat_with_17(math.nan), F20, 0, 500)
+    assert p == quillet.channel_power(flat_with_17(2.0), F20, 0, 500) and p.power == 2.0 * 500
 
 
 def test_the_entry_points_keep_their_nan_for_a_reversed_band_and_a_nan_bin():
