@@ -1,5 +1,9 @@
 #include "kernels/reductions.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/host_math.h"
 #include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
@@ -7,17 +11,25 @@
 namespace quillet {
 namespace {
 
+// Where the scans for an extreme start: the first element that is not NaN,
+// n when all are NaN; an empty x raises.
+int32_t firstNumber(const CallContext* ctx, const DynArray<double>* x) {
+    const int32_t n = numel(x);
+    if (n == 0) qrt_raiseError(ctx, QUILLET_SITE("x"), msg::MinOrMaxVarDimZero, 0, nullptr);
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
+    int32_t start = 0;
+    while (start < n && hm::isNaN(x->data[start])) ++start;
+    return start;
+}
+
 // The scan shared by max and min: start at the first element that is not
 // NaN and replace the current extreme only on a strict improvement, so NaN
 // elements never win and ties keep the first occurrence.
 template <class Better>
 Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x, Better better) {
     const int32_t n = numel(x);
-    if (n == 0) qrt_raiseError(ctx, QUILLET_SITE("x"), msg::MinOrMaxVarDimZero, 0, nullptr);
-    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const double* v = x->data;
-    int32_t start = 0;
-    while (start < n && hm::isNaN(v[start])) ++start;
+    const int32_t start = firstNumber(ctx, x);
     if (start == n) return Extreme{v[0], 1};
     double best = v[start];
     int32_t at = start;
@@ -63,6 +75,53 @@ Extreme maxWithPosition(const CallContext* ctx, const DynArray<double>* x) {
 
 Extreme minWithPosition(const CallContext* ctx, const DynArray<double>* x) {
     return scanExtreme(ctx, x, [](double a, double b) { return a < b; });
+}
+
+namespace {
+
+// The first element from `start` on that equals `value`: of equal values the
+// scans keep the first, which only for 0 and -0 differs from another.
+double firstEqual(const double* v, int32_t start, double value) {
+    while (!(v[start] == value)) ++start;
+    return v[start];
+}
+
+}  // namespace
+
+// Each lane keeps its own least and greatest, replaced only by a strictly
+// smaller or greater element and never by NaN (the SSE2 min and max return
+// their second operand, the running one, on ties and NaN); the lanes' results
+// are then those of one scan but for the sign of a zero, taken from the
+// first zero.
+ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x) {
+    const int32_t n = numel(x);
+    const double* v = x->data;
+    const int32_t start = firstNumber(ctx, x);
+    if (start == n) return ExtremeValues{v[0], v[0]};
+    double least = v[start];
+    double greatest = v[start];
+    forEachBlock(ctx, start + 1, n, [&](int32_t first, int32_t end) {
+        int32_t i = first;
+#if defined(__SSE2__)
+        __m128d lows = _mm_set1_pd(least), highs = _mm_set1_pd(greatest);
+        for (; i + 2 <= end; i += 2) {
+            const __m128d u = _mm_loadu_pd(v + i);
+            lows = _mm_min_pd(u, lows);
+            highs = _mm_max_pd(u, highs);
+        }
+        const double lowLanes[2] = {_mm_cvtsd_f64(lows), _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows))};
+        const double highLanes[2] = {_mm_cvtsd_f64(highs), _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs))};
+        for (const double u : lowLanes) least = u < least ? u : least;
+        for (const double u : highLanes) greatest = u > greatest ? u : greatest;
+#endif
+        for (; i < end; ++i) {
+            least = v[i] < least ? v[i] : least;
+            greatest = v[i] > greatest ? v[i] : greatest;
+        }
+    });
+    if (least == 0.0) least = firstEqual(v, start, 0.0);
+    if (greatest == 0.0) greatest = firstEqual(v, start, 0.0);
+    return ExtremeValues{least, greatest};
 }
 
 double maxValue(const CallContext* ctx, const DynArray<double>* x) { return maxWithPosition(ctx, x).value; }

@@ -28,4 +28,11 @@ Extreme minWithPosition(const CallContext* ctx, const DynArray<double>* x);
 double maxValue(const CallContext* ctx, const DynArray<double>* x);
 double minValue(const CallContext* ctx, const DynArray<double>* x);
 
+// minValue and maxValue of x in one pass, the same bits (errors raised at ctx).
+struct ExtremeValues {
+    double min;
+    double max;
+};
+ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x);
+
 }  // namespace quillet

@@ -102,15 +102,23 @@ TEST_F(ReductionsTest, ExtremesSkipNaNAndKeepTheFirstOfEqualValues) {
         {{2.0, kInf, kInf, -kInf, -kInf}, kInf, 2, -kInf, 4},
         {{kNaN, -kInf, kNaN, -kInf}, -kInf, 2, -kInf, 2},
         {{7.0, 9.0, 1.0, 9.0, 1.0}, 9.0, 2, 1.0, 3},
+        // Zeros of both signs in different lanes of the one-pass scan.
+        {{-1.0, 0.0, -0.0, -2.0}, 0.0, 2, -2.0, 4},
+        {{-1.0, kNaN, -0.0, 0.0, -0.0}, -0.0, 3, -1.0, 1},
+        {{1.0, 2.0, 0.0, -0.0, 3.0, 0.0}, 3.0, 5, 0.0, 3},
+        {{1.0, -0.0, 0.0, 2.0}, 2.0, 4, -0.0, 2},
     };
     for (const Case& c : cases) {
         Borrowed x(c.x);
         runKernel([&](const CallContext* ctx) {
             const Extreme hi = maxWithPosition(ctx, x.get());
             const Extreme lo = minWithPosition(ctx, x.get());
+            const ExtremeValues both = extremeValues(ctx, x.get());
             const std::string label = ::testing::PrintToString(c.x);
-            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue}, {hi.value, maxValue(ctx, x.get())})) << label;
-            EXPECT_TRUE(bitsEqual({c.minValue, c.minValue}, {lo.value, minValue(ctx, x.get())})) << label;
+            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue, c.maxValue}, {hi.value, maxValue(ctx, x.get()), both.max}))
+                << label;
+            EXPECT_TRUE(bitsEqual({c.minValue, c.minValue, c.minValue}, {lo.value, minValue(ctx, x.get()), both.min}))
+                << label;
             EXPECT_EQ(hi.position, c.maxAt) << label;
             EXPECT_EQ(lo.position, c.minAt) << label;
         });
@@ -124,6 +132,7 @@ TEST_F(ReductionsTest, ExtremesOfAnEmptyVectorRaise) {
         [&](const CallContext* ctx) { minWithPosition(ctx, empty.get()); },
         [&](const CallContext* ctx) { maxValue(ctx, empty.get()); },
         [&](const CallContext* ctx) { minValue(ctx, empty.get()); },
+        [&](const CallContext* ctx) { extremeValues(ctx, empty.get()); },
     };
     for (const auto& body : bodies) {
         const host::ErrorReport report = kernelError(body);

@@ -71,6 +71,8 @@ TEST_F(StateLevelsTest, HistogramBinsAndDroppedSamples) {
         // Values outside the extremes given (scaled below 0 or above 100).
         {{-1, 0.5, 2}, 0, 1, {{50, 1}}},
         {{kNaN}, kNaN, kNaN, {}},
+        // Runs in one bin, over the four tallies and the samples after them.
+        {{0, 0, 0, 0, 0, 1, 1, 0.5, kNaN, 0.5, 2}, 0, 1, {{1, 5}, {50, 2}, {100, 2}}},
     };
     for (const Case& c : cases) {
         Borrowed x(c.x);
