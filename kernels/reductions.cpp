@@ -22,22 +22,61 @@ int32_t firstNumber(const CallContext* ctx, const DynArray<double>* x) {
     return start;
 }
 
+// The first element of [first, end) that equals `value`: of equal values
+// the scans keep the first, which only for 0 and -0 differs from another.
+int32_t firstEqual(const double* v, int32_t first, double value) {
+    while (!(v[first] == value)) ++first;
+    return first;
+}
+
+// The least (with Least) and the greatest (with Greatest) of v[first, end)
+// and the ones given, never NaN: each lane keeps its own, replaced only by a
+// strictly smaller or greater element (the SSE2 min and max return their
+// second operand, the running one, on ties and NaN).
+template <bool Least, bool Greatest>
+void extremesOf(const double* v, int32_t first, int32_t end, double& least, double& greatest) {
+    int32_t i = first;
+#if defined(__SSE2__)
+    __m128d lows = _mm_set1_pd(least), highs = _mm_set1_pd(greatest);
+    for (; i + 2 <= end; i += 2) {
+        const __m128d u = _mm_loadu_pd(v + i);
+        if (Least) lows = _mm_min_pd(u, lows);
+        if (Greatest) highs = _mm_max_pd(u, highs);
+    }
+    for (const double u : {_mm_cvtsd_f64(lows), _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows))})
+        if (Least) least = u < least ? u : least;
+    for (const double u : {_mm_cvtsd_f64(highs), _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs))})
+        if (Greatest) greatest = u > greatest ? u : greatest;
+#endif
+    for (; i < end; ++i) {
+        if (Least) least = v[i] < least ? v[i] : least;
+        if (Greatest) greatest = v[i] > greatest ? v[i] : greatest;
+    }
+}
+
 // The scan shared by max and min: start at the first element that is not
 // NaN and replace the current extreme only on a strict improvement, so NaN
-// elements never win and ties keep the first occurrence.
-template <class Better>
-Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x, Better better) {
+// elements never win and ties keep the first occurrence. Run a stretch at a
+// time: a stretch whose extreme improves on the one so far holds the new
+// one at its first element of that value.
+template <bool Greatest>
+Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x) {
     const int32_t n = numel(x);
     const double* v = x->data;
     const int32_t start = firstNumber(ctx, x);
     if (start == n) return Extreme{v[0], 1};
     double best = v[start];
     int32_t at = start;
+    constexpr int32_t Stretch = 1024;
     forEachBlock(ctx, start + 1, n, [&](int32_t first, int32_t end) {
-        for (int32_t i = first; i < end; ++i) {
-            if (better(v[i], best)) {
-                best = v[i];
-                at = i;
+        for (int32_t from = first; from < end; from += Stretch) {
+            const int32_t to = hm::imin(end, from + Stretch);
+            double least = best, greatest = best;
+            extremesOf<!Greatest, Greatest>(v, from, to, least, greatest);
+            const double extreme = Greatest ? greatest : least;
+            if (Greatest ? extreme > best : extreme < best) {
+                at = firstEqual(v, from, extreme);
+                best = v[at];
             }
         }
     });
@@ -70,29 +109,15 @@ void diff(const CallContext* ctx, const DynArray<double>* x, DynArray<double>* y
 }
 
 Extreme maxWithPosition(const CallContext* ctx, const DynArray<double>* x) {
-    return scanExtreme(ctx, x, [](double a, double b) { return a > b; });
+    return scanExtreme<true>(ctx, x);
 }
 
 Extreme minWithPosition(const CallContext* ctx, const DynArray<double>* x) {
-    return scanExtreme(ctx, x, [](double a, double b) { return a < b; });
+    return scanExtreme<false>(ctx, x);
 }
 
-namespace {
-
-// The first element from `start` on that equals `value`: of equal values the
-// scans keep the first, which only for 0 and -0 differs from another.
-double firstEqual(const double* v, int32_t start, double value) {
-    while (!(v[start] == value)) ++start;
-    return v[start];
-}
-
-}  // namespace
-
-// Each lane keeps its own least and greatest, replaced only by a strictly
-// smaller or greater element and never by NaN (the SSE2 min and max return
-// their second operand, the running one, on ties and NaN); the lanes' results
-// are then those of one scan but for the sign of a zero, taken from the
-// first zero.
+// Both scans at once: each keeps its own stretch by stretch, and the sign of
+// a zero extreme comes from the first zero, as the scans keep it.
 ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x) {
     const int32_t n = numel(x);
     const double* v = x->data;
@@ -101,26 +126,10 @@ ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x) {
     double least = v[start];
     double greatest = v[start];
     forEachBlock(ctx, start + 1, n, [&](int32_t first, int32_t end) {
-        int32_t i = first;
-#if defined(__SSE2__)
-        __m128d lows = _mm_set1_pd(least), highs = _mm_set1_pd(greatest);
-        for (; i + 2 <= end; i += 2) {
-            const __m128d u = _mm_loadu_pd(v + i);
-            lows = _mm_min_pd(u, lows);
-            highs = _mm_max_pd(u, highs);
-        }
-        const double lowLanes[2] = {_mm_cvtsd_f64(lows), _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows))};
-        const double highLanes[2] = {_mm_cvtsd_f64(highs), _mm_cvtsd_f64(_mm_unpackhi_pd(highs, highs))};
-        for (const double u : lowLanes) least = u < least ? u : least;
-        for (const double u : highLanes) greatest = u > greatest ? u : greatest;
-#endif
-        for (; i < end; ++i) {
-            least = v[i] < least ? v[i] : least;
-            greatest = v[i] > greatest ? v[i] : greatest;
-        }
+        extremesOf<true, true>(v, first, end, least, greatest);
     });
-    if (least == 0.0) least = firstEqual(v, start, 0.0);
-    if (greatest == 0.0) greatest = firstEqual(v, start, 0.0);
+    if (least == 0.0) least = v[firstEqual(v, start, 0.0)];
+    if (greatest == 0.0) greatest = v[firstEqual(v, start, 0.0)];
     return ExtremeValues{least, greatest};
 }
 
