@@ -83,6 +83,36 @@ Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x) {
     return Extreme{best, at + 1};
 }
 
+// Whether each of v(i) - v(i - 1), i = start .. end - 1, is exact by Sterbenz's
+// lemma (both positive, within a factor of 2 of each other, finite), two at
+// a time where the processor has SSE2; *least becomes the least of them and
+// the one given.
+bool exactDifferences(const double* v, int32_t start, int32_t end, double* least) {
+    bool all = true;
+    double low = *least;
+    int32_t i = start;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), infinity = _mm_set1_pd(hm::infValue());
+    __m128d exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d lows = _mm_set1_pd(low);
+    for (; i + 2 <= end; i += 2) {
+        const __m128d a = _mm_loadu_pd(v + i - 1), b = _mm_loadu_pd(v + i);
+        const __m128d ordered = _mm_and_pd(_mm_cmple_pd(b, _mm_add_pd(a, a)), _mm_cmple_pd(a, _mm_add_pd(b, b)));
+        exact = _mm_and_pd(exact, _mm_and_pd(ordered, _mm_and_pd(_mm_cmpgt_pd(a, zero), _mm_cmplt_pd(b, infinity))));
+        lows = _mm_min_pd(_mm_sub_pd(b, a), lows);
+    }
+    all = _mm_movemask_pd(exact) == 3;
+    for (const double u : {_mm_cvtsd_f64(lows), _mm_cvtsd_f64(_mm_unpackhi_pd(lows, lows))}) low = u < low ? u : low;
+#endif
+    for (; i < end; ++i) {
+        const double a = v[i - 1], b = v[i];
+        all &= (a > 0.0) & (b <= a * 2.0) & (a <= b * 2.0) & (b < hm::infValue());
+        low = b - a < low ? b - a : low;
+    }
+    *least = low;
+    return all;
+}
+
 }  // namespace
 
 double sum(const DynArray<double>* x) {
@@ -136,5 +166,19 @@ ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x) {
 double maxValue(const CallContext* ctx, const DynArray<double>* x) { return maxWithPosition(ctx, x).value; }
 
 double minValue(const CallContext* ctx, const DynArray<double>* x) { return minWithPosition(ctx, x).value; }
+
+DifferencePrefix differencePrefix(const double* v, int32_t n) {
+    DifferencePrefix prefix{2, v[1] - v[0], v[1] - v[0]};
+    if (v[0] != 0.0 || !(hm::abs(v[1]) < hm::infValue())) return prefix;
+    constexpr int32_t Block = 2048;
+    for (int32_t start = 2; start < n;) {
+        const int32_t end = hm::imin(n, start + Block);
+        double least = prefix.least;
+        if (!exactDifferences(v, start, end, &least)) break;
+        prefix = {end, v[end - 1], least};
+        start = end;
+    }
+    return prefix;
+}
 
 }  // namespace quillet
