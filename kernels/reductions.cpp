@@ -1,5 +1,7 @@
 #include "kernels/reductions.h"
 
+#include <initializer_list>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
