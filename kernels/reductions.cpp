@@ -26,8 +26,10 @@ int32_t firstNumber(const CallContext* ctx, const DynArray<double>* x) {
 
 // The first element of [first, end) that equals `value`: of equal values
 // the scans keep the first, which only for 0 and -0 differs from another.
-int32_t firstEqual(const double* v, int32_t first, double value) {
-    while (!(v[first] == value)) ++first;
+// `first` when there is none, as when another thread changed x meanwhile.
+int32_t firstEqual(const double* v, int32_t first, int32_t end, double value) {
+    for (int32_t i = first; i < end; ++i)
+        if (v[i] == value) return i;
     return first;
 }
 
@@ -77,7 +79,7 @@ Extreme scanExtreme(const CallContext* ctx, const DynArray<double>* x) {
             extremesOf<!Greatest, Greatest>(v, from, to, least, greatest);
             const double extreme = Greatest ? greatest : least;
             if (Greatest ? extreme > best : extreme < best) {
-                at = firstEqual(v, from, extreme);
+                at = firstEqual(v, from, to, extreme);
                 best = v[at];
             }
         }
@@ -160,8 +162,8 @@ ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x) {
     forEachBlock(ctx, start + 1, n, [&](int32_t first, int32_t end) {
         extremesOf<true, true>(v, first, end, least, greatest);
     });
-    if (least == 0.0) least = v[firstEqual(v, start, 0.0)];
-    if (greatest == 0.0) greatest = v[firstEqual(v, start, 0.0)];
+    if (least == 0.0) least = v[firstEqual(v, start, n, 0.0)];
+    if (greatest == 0.0) greatest = v[firstEqual(v, start, n, 0.0)];
     return ExtremeValues{least, greatest};
 }
 
