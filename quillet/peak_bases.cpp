@@ -196,17 +196,21 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     KeptVector<Entry> stack(k + 2);
     std::size_t depth = 0;
     // The low to each peak's right so far, and the peak whose right side
-    // continues it (RecordEnd: none).
-    KeptVector<Low> rightLows(k);
-    KeptVector<std::int64_t> continuedBy(k);
+    // continues it (RecordEnd: none); every peak's is written when it is passed.
+    struct RightSide {
+        RightSide() {}  // left unwritten
+        Low low;
+        std::int64_t continuedBy;
+    };
+    KeptVector<RightSide> right(k);
     double* const leftLows = out.prominences.data();  // wait here for the right lows
 
     // The top entry passed; `after` is the low of the samples right of its run
     // up to the passing anchor (not included). Returns the low of both runs.
     const auto pass = [&](const Entry& top, const Low& after, std::int64_t passingRank) {
         if (top.rank != RecordEnd) {
-            rightLows[top.rank] = joined({top.value, top.position, top.position}, after);
-            continuedBy[top.rank] = passingRank;
+            right[top.rank].low = joined({top.value, top.position, top.position}, after);
+            right[top.rank].continuedBy = passingRank;
         }
         return joined(top.low, after);
     };
@@ -228,7 +232,7 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
             const bool continues = top.value == value;
             after = pass(top, after, continues ? rank : RecordEnd);
             if (continues && rank == RecordEnd && top.rank != RecordEnd)  // the record's last sample ends the walk
-                rightLows[top.rank] = joined(rightLows[top.rank], {value, t, t});
+                right[top.rank].low = joined(right[top.rank].low, {value, t, t});
         }
         const Low low = joined(after, {value, t, t});
         stack[depth++] = Entry(value, t, rank, low);
@@ -248,12 +252,12 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     for (Low after = NoLow; depth > 0;) after = pass(stack[--depth], after, RecordEnd);
 
     for (std::size_t r = k; r-- > 0;) {
-        const std::int64_t further = continuedBy[r];
-        if (further != RecordEnd) rightLows[r] = joined(rightLows[r], rightLows[further]);
-        const Low& right = rightLows[r];
-        out.rightBases[r] = right.nearLeft;
+        const std::int64_t further = right[r].continuedBy;
+        if (further != RecordEnd) right[r].low = joined(right[r].low, right[further].low);
+        const Low& low = right[r].low;
+        out.rightBases[r] = low.nearLeft;
         const double peak = v[order.at(r)];
-        const double contour = leftLows[r] > right.value ? leftLows[r] : right.value;
+        const double contour = leftLows[r] > low.value ? leftLows[r] : low.value;
         leftLows[r] = peak == INFINITY ? INFINITY : peak - contour;
     }
     return true;
