@@ -161,10 +161,9 @@ struct Low {
 constexpr Low NoLow{INFINITY, NoSample, NoSample};
 
 // `a` with `b` further right: the lower of the two, of equal ones each end
-// of the run taking its nearest.
+// of the run taking its nearest. NoLow is above every low of a record
+// without +inf samples.
 Low joined(const Low& a, const Low& b) {
-    if (a.nearLeft < 0) return b;
-    if (b.nearLeft < 0) return a;
     return {a.value <= b.value ? a.value : b.value, a.value <= b.value ? a.nearLeft : b.nearLeft,
             b.value <= a.value ? b.nearRight : a.nearRight};
 }
@@ -173,7 +172,7 @@ Low joined(const Low& a, const Low& b) {
 // one scan of both sides at once, where every stretch between anchors is a
 // valley (as between the peaks findPeaks gives): false, and the results left
 // to the two scans of basesOnNearSide, as soon as a stretch is none, a peak
-// is repeated or a sample is NaN.
+// is repeated or an anchor is NaN or +inf (a valley holds neither).
 //
 // The stack holds the anchors not yet passed by a higher or equal one, each
 // with the low of the samples after the anchor below it up to itself. An
@@ -218,7 +217,7 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     std::int64_t arrived = 0;
     const auto arrive = [&](std::int64_t t, std::int64_t rank) __attribute__((always_inline)) {
         const double value = v[t];
-        if (std::isnan(value)) return false;
+        if (std::isnan(value) || value == INFINITY) return false;
         Low after = NoLow;
         if (previous != NoSample) {
             if (t <= previous) return false;
