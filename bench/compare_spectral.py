@@ -12,6 +12,10 @@ pinned already; the benchmark program it starts inherits that.
   (nine channels a tenth of the spectrum wide) with no filter, a Gaussian and
   a root-raised-cosine filter, per channel against the channel power of one
   channel-wide band (goal <= 5x), and the host's peak extra heap of one call.
+- channel_power, obw and acpr from Python on a 1 % band of 1e7 bins against
+  one streaming pass over f (numpy.sum over f, timed before and after each):
+  channel_power reads f once and the band's bins (goal <= 1.2x); obw and acpr
+  also check every density.
 - quillet.spectrum against scipy.signal.periodogram (and welch for Welch
   segments), both called from Python on the same records, interleaved, each
   repetition on its own record: smooth lengths, prime ones (1e5+3, 1e6+3,
@@ -29,10 +33,11 @@ pinned already; the benchmark program it starts inherits that.
 import argparse
 import json
 import os
+import statistics as stats
 import sys
 import tempfile
 
-from peer_timing import bench_medians, mark, peak_extra_bytes, pin_to_one_core  # first: drops the old-OpenBLAS settings
+from peer_timing import bench_medians, mark, peak_extra_bytes, peer_seconds, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
 import numpy as np
 import scipy
@@ -161,6 +166,30 @@ def memory_rows(python_path, cases):
     return rows
 
 
+def band_rows(quillet):
+    """channel_power, obw and acpr on a 1 % band of 1e7 bins, each timed
+    between two timings of numpy.sum over f (the pass of the bin width)."""
+    n = 10_000_000
+    f = np.arange(n) * (FS / 2 / n)
+    pxx = np.random.default_rng(1).random(n)
+    f1, f2 = f[n // 2], f[n // 2 + n // 100]
+    width = f2 - f1
+    calls = [
+        ("channel_power", lambda: quillet.channel_power(pxx, f, f1, f2), 1.2),
+        ("obw", lambda: quillet.obw(pxx, f, f1, f2, 99.0), None),
+        ("acpr, one offset", lambda: quillet.acpr(pxx, f, f1 + width / 2, [width], adjacent_width=width,
+                                                  channel_width=width), None),
+    ]
+    rows = []
+    for label, call, goal in calls:
+        before = peer_seconds(lambda: np.sum(f))
+        ours = peer_seconds(call)
+        after = peer_seconds(lambda: np.sum(f))
+        rows.append({"label": label, "ours_s": ours, "pass_s": stats.median([before, after]),
+                     "goal": goal})
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -193,6 +222,14 @@ def main():
         ratio = per / channel
         print(f"{label:<20} {r['seconds'] * 1e3:>8.3f}ms {per * 1e6:>8.1f}us {ratio:>6.2f} {5:>5} "
               f"{mark(ratio <= 5) if code else '':>6} {r['peak_heap_bytes'] / 1e6:>9.3f}MB")
+
+    print("\nA 1 % band of 1e7 bins from Python against one streaming pass over f (numpy.sum)")
+    print(f"{'function':<20} {'time':>10} {'pass':>10} {'ratio':>6} {'goal':>5} {'':>6}")
+    for row in band_rows(quillet):
+        goal = row["goal"]
+        print(f"{row['label']:<20} {row['ours_s'] * 1e3:>8.3f}ms {row['pass_s'] * 1e3:>8.3f}ms "
+              f"{row['ours_s'] / row['pass_s']:>6.2f} {goal or '':>5} "
+              f"{mark(row['ours_s'] <= goal * row['pass_s']) if goal else '':>6}")
 
     cases = spectrum_cases(args.quick)
     print("\nquillet.spectrum / scipy.signal (time per call from Python)")

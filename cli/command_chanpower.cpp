@@ -17,8 +17,8 @@ power (units^2), lower_index and upper_index (0-based bins holding f1 and f2;
 none, JSON null, when the band cannot be measured), low_excess and
 high_excess (units^2). A band that cannot be measured (partly outside the
 spectrum) gives power nan; --f2 must be greater than --f1.
-The spectrum: a text table of f and the density pxx (units^2/Hz; every value
-finite and at least 0, every frequency finite), or samples
+The spectrum: a text table of f and the density pxx (units^2/Hz; the band's
+values finite and at least 0, every frequency finite), or samples
 (--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
 formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).

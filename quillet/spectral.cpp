@@ -1,5 +1,6 @@
 #include "quillet/spectral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -32,12 +33,20 @@ void checkSpectrum(Samples values, const std::string& valuesKey, Samples f, bool
     requireSpectrum(values, valuesKey.c_str(), f, db ? SpectrumScale::Decibel : SpectrumScale::Linear);
 }
 
+// Of the densities, only the band's bins are read.
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
-    checkDensity(pxx, f);
+    requireSpectrumShape(pxx, "pxx", f);
+    requireFrequencies(f);
     checkBand(f1, f2);
     const std::vector<Value> r =
         call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
-    return ChannelPower{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    ChannelPower out{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    if (out.lowerIndex && out.upperIndex) {
+        const auto [first, last] = std::minmax(*out.lowerIndex, *out.upperIndex);
+        requireBinValues(pxx, "pxx", f, SpectrumScale::Linear, static_cast<std::size_t>(first),
+                         static_cast<std::size_t>(last) + 1);
+    }
+    return out;
 }
 
 ChannelPower channelPower(const Spectrum& s, double f1, double f2) { return channelPower(s.pxx, s.f, f1, f2); }

@@ -5,11 +5,12 @@
 // the frequencies second, or a Spectrum in their place (its pxx and f). The
 // spectrum and the options are checked before the call (OptionError naming
 // the argument): pxx and f of equal length, every frequency finite and above
-// the one before it, every density finite and at least 0 (the message names
-// the first bin refused, "pxx[17] (f = 1700) is nan"), so that values and
-// frequencies given the other way round are refused. A failed call throws
-// Error. A band that cannot be measured (outside the spectrum, an f of fewer
-// than two bins) gives NaN.
+// the one before it (so that values and frequencies given the other way
+// round are refused), every density finite and at least 0 (the message names
+// the first bin refused, "pxx[17] (f = 1700) is nan"); channelPower checks
+// only the densities of the band's bins, the only ones it reads. A failed
+// call throws Error. A band that cannot be measured (outside the spectrum,
+// an f of fewer than two bins) gives NaN.
 #pragma once
 
 #include <cstdint>

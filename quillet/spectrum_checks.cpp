@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,34 +10,71 @@ namespace {
 
 std::string binOf(const char* key, std::size_t i) { return std::string(key) + "[" + std::to_string(i) + "]"; }
 
-// Why `value` is no value of the scale; empty when it is one.
-std::string faultOf(double value, SpectrumScale scale) {
+bool acceptable(double value, SpectrumScale scale) {
+    return scale == SpectrumScale::Linear ? value >= 0.0 && value < INFINITY : value < INFINITY;
+}
+
+// Why a value that is not acceptable is refused.
+std::string faultOf(double value) {
     if (std::isnan(value)) return "nan";
     if (value == INFINITY) return "inf";
-    if (scale == SpectrumScale::Linear && value < 0) return "negative (" + numberText(value) + ")";
-    return "";
+    return "negative (" + numberText(value) + ")";
+}
+
+// Frequency i refused: not finite, or not above frequency i - 1.
+bool frequencyRefused(Samples f, std::size_t i) {
+    return !(std::fabs(f.data[i]) < INFINITY) || (i > 0 && !(f.data[i] > f.data[i - 1]));
+}
+
+// The first refused frequency of bins first .. end - 1 told by name; none
+// found (another thread wrote f meanwhile) returns.
+void tellRefusedFrequency(Samples f, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+        if (!frequencyRefused(f, i)) continue;
+        if (!std::isfinite(f.data[i]))
+            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
+        throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
+                                   binOf("f", i) + " = " + numberText(f.data[i]) + " is not above " +
+                                   binOf("f", i - 1) + " = " + numberText(f.data[i - 1]));
+    }
 }
 
 }  // namespace
 
-void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale) {
+void requireSpectrumShape(Samples values, const char* valuesKey, Samples f) {
     requireHostSize(valuesKey, values.size);
     requireSameLength("f", f.size, valuesKey, values.size);
-    for (std::size_t i = 0; i < f.size; ++i) {
-        if (!std::isfinite(f.data[i]))
-            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
-        if (i > 0 && !(f.data[i] > f.data[i - 1]))
-            throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
-                                       binOf("f", i) + " = " + numberText(f.data[i]) + " is not above " +
-                                       binOf("f", i - 1) + " = " + numberText(f.data[i - 1]));
+}
+
+void requireFrequencies(Samples f) {
+    // Block by block without a branch per bin, so that the check streams as
+    // a sum does; only a block with a fault is read again for its message.
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t first = 0; first < f.size; first += kBlock) {
+        const std::size_t end = std::min(f.size, first + kBlock);
+        bool refused = first == 0 && !(std::fabs(f.data[0]) < INFINITY);
+        for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i)
+            refused |= !(f.data[i] > f.data[i - 1]) | !(f.data[i] < INFINITY);
+        if (refused) tellRefusedFrequency(f, first, end);
     }
+}
+
+void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
+                      std::size_t end) {
+    std::size_t i = first;
+    while (i < end && acceptable(values.data[i], scale)) ++i;
+    if (i == end) return;
+    requireFrequencies(f);
     const char* const rule = scale == SpectrumScale::Linear ? "hold finite numbers of at least 0 only: "
                                                             : "hold numbers below inf only (dB; -inf is a power of 0): ";
-    for (std::size_t i = 0; i < values.size; ++i) {
-        const std::string fault = faultOf(values.data[i], scale);
-        if (!fault.empty())
-            throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " + fault);
-    }
+    throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " +
+                                     faultOf(values.data[i]));
+}
+
+void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale) {
+    requireSpectrumShape(values, valuesKey, f);
+    requireFrequencies(f);
+    requireBinValues(values, valuesKey, f, scale, 0, values.size);
 }
 
 }  // namespace quillet

@@ -140,10 +140,10 @@ Results (a NamedTuple):
 
 Raises ValueError for arrays of different lengths, a frequency that is not
 finite or not above the one before it (as when pxx and f are given the
-other way round), a density that is NaN, infinite or negative (naming the
-first such bin: "pxx[17] (f = 1700) is nan"), a NaN limit, or f2 not
-greater than f1 (a band of width 0 has a power of 0 only up to rounding);
-TypeError for values of the wrong type.)",
+other way round), a density of the band's bins (the only ones read) that is
+NaN, infinite or negative (naming the first such bin: "pxx[17] (f = 1700) is
+nan"), a NaN limit, or f2 not greater than f1 (a band of width 0 has a power
+of 0 only up to rounding); TypeError for values of the wrong type.)",
                        py::arg("f1"), py::arg("f2"));
 
     defineWithSpectrum(m, "obw", &obwOf, "pxx", R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
