@@ -82,8 +82,8 @@ BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistor
     return out;
 }
 
-BandDistortion bandDistortion(const Spectrum& s, double rbw, const BandDistortionOptions& options) {
-    return bandDistortion(s.pxx, s.f, rbw, options);
+BandDistortion bandDistortion(const Spectrum& s, std::optional<double> rbw, const BandDistortionOptions& options) {
+    return bandDistortion(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet

@@ -38,8 +38,8 @@ TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOpt
     return out;
 }
 
-TwoToneFigures twoToneFigures(const Spectrum& s, double rbw, const TwoToneOptions& options) {
-    return twoToneFigures(s.pxx, s.f, rbw, options);
+TwoToneFigures twoToneFigures(const Spectrum& s, std::optional<double> rbw, const TwoToneOptions& options) {
+    return twoToneFigures(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet
