@@ -37,6 +37,7 @@ import numpy as np
 
 import quillet
 from quillet import _process_memory, _scheduler
+from quillet._core import _InterruptRequest
 from quillet._stall_watch import BatchStalledWarning, StallWatch  # noqa: F401 - quillet.batch.BatchStalledWarning
 from quillet._termination import sigterm_exits
 
@@ -371,15 +372,16 @@ def _unreadable_file(row) -> bool:
 def _run_chunk(measurement: str, options: Dict[str, Any], arrays, paths, start: int, stop: int):
     """Runs on a worker: the rows of records start .. stop-1, packed."""
     _tune_allocator()
-    function = _measurement(measurement)
     options, reading = _split_options(options)
-    rows = []
-    for i in range(start, stop):
-        if paths is not None:
-            rows.append(_measure_one(function, options, reading, None, paths[i - start]))
-        else:
-            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None))
-    return _packed(rows)
+    return _packed(_rows_of(_measurement(measurement), options, reading, arrays, paths))
+
+
+def _rows_of(function: Measurement, options, reading, arrays, paths) -> list:
+    """The rows of records in order: the files ``paths``, or else the
+    ``arrays``."""
+    if paths is not None:
+        return [_measure_one(function, options, reading, None, path) for path in paths]
+    return [_measure_one(function, options, reading, np.asarray(record), None) for record in arrays]
 
 
 def _packed(rows) -> bytes:
@@ -398,6 +400,11 @@ def _cells(packed: bytes):
 
 def _chunk_size(count: int, workers: int) -> int:
     return max(_MIN_CHUNK, min(_MAX_CHUNK, math.ceil(count / max(1, workers * _TASKS_PER_WORKER))))
+
+
+def _chunk_bounds(count: int, size: int) -> List[Tuple[int, int]]:
+    """(start, stop) of each chunk of ``size`` records, the last one shorter."""
+    return [(start, min(start + size, count)) for start in range(0, count, size)]
 
 
 def _table(names, rows):
@@ -431,11 +438,7 @@ def run_serial(measurement: str, records, *, summary: bool = False, **options):
     _check_summary(measurement, summary)
     options, reading = _split_options(options)
     found = _records(records)
-    if found.paths is not None:
-        rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
-    else:
-        rows = [_measure_one(function, options, reading, np.asarray(r), None) for r in found.arrays]
-    table = _table(found.names, rows)
+    table = _table(found.names, _rows_of(function, options, reading, found.arrays, found.paths))
     return summarize(table) if summary else table
 
 
@@ -556,7 +559,8 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
     found = _records(records)
     count = len(found.names)
     if threads is not None:
-        return found.names, _thread_rows(function, measuring, reading, found, threads, progress)
+        size = chunk_size or _chunk_size(count, threads)
+        return found.names, _thread_rows(function, measuring, reading, found, threads, size, progress)
     from distributed import Client, LocalCluster
 
     cluster = None
@@ -586,28 +590,39 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: Option
             _end_batch(client, own_client, cluster, pending)
 
 
-def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, progress: bool):
+def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, size: int,
+                 progress: bool):
     """The rows of every record, in record order, measured on ``threads``
-    threads of this process. Ctrl-C cancels the records not begun."""
+    threads of this process, ``size`` records a task. Ctrl-C or SIGTERM
+    ends the calls running (the threads' calls listen to one interrupt
+    request, as Ctrl-C reaches only the main thread's) and cancels the
+    tasks not begun."""
     from concurrent.futures import ThreadPoolExecutor
 
-    def measure(i):
-        if found.paths is not None:
-            return _measure_one(function, options, reading, None, found.paths[i])
-        return _measure_one(function, options, reading, np.asarray(found.arrays[i]), None)
+    interrupt = _InterruptRequest()
+
+    def measure(bounds):
+        start, stop = bounds
+        paths = None if found.paths is None else found.paths[start:stop]
+        arrays = None if found.arrays is None else found.arrays[start:stop]
+        return interrupt.listening(_rows_of, function, options, reading, arrays, paths)
 
     rows = []
     bar = _progress_bar(progress, len(found.names))
-    pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
-    try:
-        for row in pool.map(measure, range(len(found.names))):
-            rows.append(row)
+    with sigterm_exits():
+        pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
+        try:
+            for chunk in pool.map(measure, _chunk_bounds(len(found.names), size)):
+                rows.extend(chunk)
+                if bar is not None:
+                    bar.update(len(chunk))
+        except BaseException:
+            interrupt.request()
+            raise
+        finally:
+            pool.shutdown(wait=True, cancel_futures=True)
             if bar is not None:
-                bar.update(1)
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
-        if bar is not None:
-            bar.close()
+                bar.close()
     return rows
 
 
@@ -815,7 +830,7 @@ class _Tasks:
 
     def __init__(self, client, measurement: str, options, found: _Records, count: int, size: int):
         self.client, self.measurement, self.options, self.found = client, measurement, options, found
-        self.bounds = [(start, min(start + size, count)) for start in range(0, count, size)]
+        self.bounds = _chunk_bounds(count, size)
         self.lent_memory = None
 
     def submit(self, lend: bool) -> list:

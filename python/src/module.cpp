@@ -3,6 +3,7 @@
 
 #include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
+#include "python/src/interrupt_request.h"
 #include "python/src/distortion.h"
 #include "python/src/jitter.h"
 #include "python/src/statistics_and_peaks.h"
@@ -123,6 +124,7 @@ The module's entry-point table in order: one dict per entry point with
 "Name" (str), "NumberOfInputs" (int, exact, after the name),
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
+    defineInterruptRequest(m);
     defineMeasurements(m);
     definePeakProperties(m);
     defineDistortion(m);

@@ -1,0 +1,84 @@
+"""A batch on threads of this process: its tasks, and Ctrl-C."""
+
+import os
+import signal
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import quillet
+import quillet.batch as batch
+
+# What a test thread waits for at most: only a fault makes it wait that long.
+PATIENCE = 60.0
+
+
+@pytest.fixture
+def probe(monkeypatch):
+    """Registers a measurement of the test's own as "probe"."""
+    def register(measure):
+        monkeypatch.setitem(batch.MEASUREMENTS, "probe", batch.Measurement(measure, {}))
+    return register
+
+
+def waiting_for_rows(thread):
+    """Returns once ``thread`` waits for a task's result (Ctrl-C before, as
+    the pool starts its threads, cuts the start of one short)."""
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        frame = sys._current_frames().get(thread.ident)
+        while frame is not None and frame.f_code.co_name != "result":
+            frame = frame.f_back
+        if frame is not None:
+            return
+        time.sleep(0.001)
+    pytest.fail("the main thread never waited for a task's result")
+
+
+def test_ctrl_c_ends_the_calls_the_batch_threads_run(probe):
+    """SIGINT reaches the main thread, waiting for the rows; a call on a
+    batch thread listened to nothing and ran on."""
+    ended = []
+
+    def measure(signal_values, abscissa):
+        waiting_for_rows(threading.main_thread())
+        os.kill(os.getpid(), signal.SIGINT)
+        deadline = time.monotonic() + PATIENCE
+        try:
+            while time.monotonic() < deadline:
+                quillet.statistics(signal_values)
+        except KeyboardInterrupt:
+            ended.append("interrupted")
+            raise
+        ended.append("ran to its end")
+        return quillet.statistics(signal_values)
+
+    probe(measure)
+    with pytest.raises(KeyboardInterrupt):
+        batch.run("probe", [np.ones(1000)], threads=2, progress=False)
+    assert ended == ["interrupted"]
+
+
+def test_a_thread_batch_measures_chunk_size_records_a_task(probe):
+    """Record 0 waits for record 3 to begin: each task's records run on its
+    thread, one after the other, not each record as a task of its own."""
+    threads_of = {}
+    fourth_begun = threading.Event()
+
+    def measure(signal_values, abscissa):
+        record = int(signal_values[0])
+        threads_of[record] = threading.get_ident()
+        if record == 3:
+            fourth_begun.set()
+        if record == 0:
+            assert fourth_begun.wait(PATIENCE)
+        return quillet.statistics(signal_values)
+
+    probe(measure)
+    table = batch.run("probe", [np.full(3, float(k)) for k in range(6)], threads=2, chunk_size=3, progress=False)
+    assert table["error"].isna().all(), table["error"].tolist()
+    assert len({threads_of[k] for k in (0, 1, 2)}) == 1 and len({threads_of[k] for k in (3, 4, 5)}) == 1
+    assert threads_of[0] != threads_of[3]
