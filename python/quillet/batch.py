@@ -28,7 +28,6 @@ import shutil
 import sys
 import tempfile
 import threading
-import warnings
 import weakref
 from dataclasses import dataclass, field
 from typing import Any, Callable, Dict, List, Optional, Tuple
@@ -37,7 +36,7 @@ import numpy as np
 
 import quillet
 from quillet import _process_memory, _scheduler
-from quillet._core import _InterruptRequest
+from quillet._core import _InterruptRequest, _read_columns
 from quillet._stall_watch import BatchStalledWarning, StallWatch  # noqa: F401 - quillet.batch.BatchStalledWarning
 from quillet._termination import sigterm_exits
 
@@ -59,9 +58,6 @@ _allocator_tuned = False
 # A running batch in which no task has ended for this long says so
 # (BatchStalledWarning), again each time as long, and goes on.
 _STALL_SECONDS = 60.0
-# Catching a file's read warnings swaps the warnings module's process-wide
-# state: the threads of a batch read their files one at a time.
-_READ_WARNINGS = threading.Lock()
 
 
 class ClusterStartError(RuntimeError):
@@ -223,10 +219,8 @@ def _file_record(path: str, allow_truncated: bool):
     file: its time column and its first channel). Third, the file's sample
     rate (audio files) or None; fourth, what reading it warned of (an audio
     file read in part with ``allow_truncated``) or None."""
-    with _READ_WARNINGS, warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always", quillet.FileWarning)
-        found = quillet.read_columns(path, allow_truncated=allow_truncated)
-    warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
+    found, warnings_of_file = _read_columns(path, allow_truncated=allow_truncated)
+    warned = "; ".join(warnings_of_file) or None
     if len(found.columns) == 1:
         return found.columns[0], None, found.sample_rate, warned
     return found.columns[1], found.columns[0], found.sample_rate, warned
@@ -497,9 +491,8 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         threads: measure on this many threads of this process instead, at
             least 1, with no cluster (neither ``scheduler`` nor ``workers``):
             for many small records, which a worker process costs more to
-            reach than to measure. The measurements run side by side (the
-            GIL is released while one computes); files are read one at a
-            time.
+            reach than to measure. The measurements and the reads of files
+            run side by side (the GIL is released while one computes).
         progress: show a progress bar (records done, rate, time left) when
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that

@@ -5,6 +5,7 @@ import signal
 import sys
 import threading
 import time
+import warnings
 
 import numpy as np
 import pytest
@@ -82,3 +83,53 @@ def test_a_thread_batch_measures_chunk_size_records_a_task(probe):
     assert table["error"].isna().all(), table["error"].tolist()
     assert len({threads_of[k] for k in (0, 1, 2)}) == 1 and len({threads_of[k] for k in (3, 4, 5)}) == 1
     assert threads_of[0] != threads_of[3]
+
+
+def csv_records(folder, count):
+    paths = []
+    for k in range(count):
+        paths.append(str(folder / f"record{k}.csv"))
+        np.savetxt(paths[-1], np.arange(10.0) * (k + 1))
+    return paths
+
+
+def test_the_batch_threads_read_their_files_side_by_side(tmp_path, monkeypatch):
+    """Each read waits for the other to begin; reads one at a time never meet."""
+    both_reading = threading.Barrier(2, timeout=PATIENCE)
+    read = batch._read_columns
+
+    def read_once_both_read(*args, **keywords):
+        both_reading.wait()
+        return read(*args, **keywords)
+
+    monkeypatch.setattr(batch, "_read_columns", read_once_both_read)
+    paths = csv_records(tmp_path, 2)
+    table = batch.run("statistics", paths, threads=2, chunk_size=1, progress=False)
+    assert table["error"].isna().all(), table["error"].tolist()
+
+
+def test_a_warning_of_another_thread_during_a_read_reaches_its_caller(tmp_path, monkeypatch):
+    """Catching a read's warnings took every warning of the process while it
+    read: another thread's PeakPropertyWarning was kept with the file's and
+    dropped."""
+    reading, warned = threading.Event(), threading.Event()
+    read = batch._read_columns
+
+    def read_while_another_thread_warns(*args, **keywords):
+        reading.set()
+        assert warned.wait(PATIENCE)
+        return read(*args, **keywords)
+
+    monkeypatch.setattr(batch, "_read_columns", read_while_another_thread_warns)
+    tables = []
+    reader = threading.Thread(target=lambda: tables.append(
+        batch.run("statistics", csv_records(tmp_path, 1), threads=1, progress=False)))
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        reader.start()
+        assert reading.wait(PATIENCE)
+        warnings.warn("another thread's measurement", quillet.PeakPropertyWarning)
+        warned.set()
+        reader.join()
+    assert [str(w.message) for w in caught] == ["another thread's measurement"]
+    assert tables[0]["error"].isna().all()
