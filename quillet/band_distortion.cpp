@@ -39,7 +39,7 @@ double aWeighting(double frequency) {
 BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options) {
     checkOptions(options);
     const Harmonics h = harmonicDistortion(y, f, rbw, options.harmonics);
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form, 1);
+    const WorkingSpectrum s = workingSpectrum(y, f, rbw, options.harmonics.form, 1);
 
     BandDistortion out{};
     const double fundamental = h.powers[0];
