@@ -236,18 +236,19 @@ def _split_options(options) -> Tuple[Dict[str, Any], Dict[str, Any]]:
     return measuring, {"allow_truncated": bool(allow_truncated)}
 
 
-def _cell(value):
-    """A value as a table cell: arrays as arrays of their own (copied: never
-    views of a record's buffer that the next record reuses; they travel from
-    a worker far faster than lists), records as dicts."""
+def _cell(value, record=()):
+    """A value as a table cell: arrays as arrays (they travel from a worker
+    far faster than lists), copied where they may share memory with an
+    array of the ``record`` measured (a view of a buffer that the next
+    record reuses, or of the caller's array); records as dicts."""
     if isinstance(value, np.ndarray):
-        return value.copy()
+        return value.copy() if any(np.may_share_memory(value, array) for array in record) else value
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        return {k: _cell(v) for k, v in value._asdict().items()}
+        return {k: _cell(v, record) for k, v in value._asdict().items()}
     if isinstance(value, dict):
-        return {k: _cell(v) for k, v in value.items()}
+        return {k: _cell(v, record) for k, v in value.items()}
     return value
 
 
@@ -280,10 +281,11 @@ def _listed(array: np.ndarray) -> list:
     return array.tolist()
 
 
-def _row(results) -> Dict[str, Any]:
+def _row(results, record) -> Dict[str, Any]:
     """The columns of a record's named results (named tuples, or dicts of
     their fields): one per field, and one per field of a nested named result
-    (``transitions_polarity``)."""
+    (``transitions_polarity``). ``record``: the arrays measured (a tuple),
+    which no cell may share memory with."""
     if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
     row: Dict[str, Any] = {}
@@ -291,9 +293,9 @@ def _row(results) -> Dict[str, Any]:
         fields = result if isinstance(result, dict) else result._asdict()
         for field, value in fields.items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
-                row.update({f"{field}_{k}": _cell(v) for k, v in value._asdict().items()})
+                row.update({f"{field}_{k}": _cell(v, record) for k, v in value._asdict().items()})
             else:
-                row[field] = _cell(value)
+                row[field] = _cell(value, record)
     return row
 
 
@@ -331,7 +333,8 @@ def _measure_one(measurement: Measurement, options, reading, record, path):
     if rate is not None and "rate" in measurement.options and options.get("rate") is None:
         measured = {**options, "rate": rate}
     try:
-        row = _row(measurement.measure(signal, abscissa, **measured))
+        row = _row(measurement.measure(signal, abscissa, **measured),
+                   tuple(array for array in (signal, abscissa) if array is not None))
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         return {**warned, **_failed_row(measurement, options, error)}
     row.update(warned)

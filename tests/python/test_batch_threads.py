@@ -133,3 +133,31 @@ def test_a_warning_of_another_thread_during_a_read_reaches_its_caller(tmp_path, 
         reader.join()
     assert [str(w.message) for w in caught] == ["another thread's measurement"]
     assert tables[0]["error"].isna().all()
+
+
+ROWS = np.arange(12.0).reshape(3, 4)
+
+# A result array that is a view of the record measured, and one of its own.
+CELLS = [
+    ("a view of the record is copied", lambda record, own: record[1:], False),
+    ("an array of its own is kept as it is", lambda record, own: own, True),
+]
+
+
+@pytest.mark.parametrize("result, kept", [case[1:] for case in CELLS], ids=[case[0] for case in CELLS])
+@pytest.mark.parametrize("run", [
+    lambda: batch.run_serial("probe", ROWS),
+    lambda: batch.run("probe", ROWS, threads=2, progress=False),
+], ids=["serial", "on threads"])
+def test_a_result_array_is_copied_only_where_it_shares_the_records_memory(probe, result, kept, run):
+    made = {}  # by the record's first sample
+
+    def measure(signal_values, abscissa):
+        made[signal_values[0]] = result(signal_values, np.arange(3.0))
+        return {"values": made[signal_values[0]]}
+
+    probe(measure)
+    table = run()
+    for record, cell in enumerate(table["values"]):
+        assert (cell is made[ROWS[record, 0]]) == kept
+        assert not np.may_share_memory(cell, ROWS)
