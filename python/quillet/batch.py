@@ -512,7 +512,9 @@ def run(measurement: str, records, *, scheduler=None, workers: Optional[int] = N
         A pandas DataFrame with one row per record, in record order: the
         column ``record`` (the index, or the file name), one column per named
         result (arrays as NumPy array cells, each its own, which
-        ``listed(table)`` makes lists as the command line writes them;
+        ``listed(table)`` makes lists as the command line writes them:
+        write ``listed(table).to_csv(...)``, as ``table.to_csv()`` writes
+        a long array cell as NumPy prints it, cut to ``...``;
         counts as pandas' nullable ``Int64``
         when a record failed; ``pulse``'s ``lines`` only with
         ``lines=True``) and the column ``error``, which holds
