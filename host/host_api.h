@@ -149,11 +149,13 @@ void resetPeak();
 // back, with the small blocks this thread keeps (another thread's go when
 // it ends).
 void releaseKeptBlocks();
-// The elements of a real double array the host program owns alone (not
-// borrowed, no other reference), taken out of it without a copy: the array
-// is left 0x0 and the block is the caller's, no longer counted by the host.
-// Null when the array has no block; std::invalid_argument for any other
-// array.
+// Whether `array` is a real double array the host program owns alone (not
+// borrowed, no other reference, not a call's own): one takeDoubleData takes.
+bool ownedAlone(const HostArray* array);
+// The elements of an array ownedAlone, taken out of it without a copy: the
+// array is left 0x0 and the block is the caller's, no longer counted by the
+// host. Null when the array has no block; std::invalid_argument for any
+// other array.
 double* takeDoubleData(HostArray* array);
 // Gives a block takeDoubleData took back to the host, from any thread and at
 // any time: the host reuses it as it reuses the blocks it frees itself.

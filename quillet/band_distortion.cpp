@@ -38,7 +38,7 @@ double aWeighting(double frequency) {
 BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options) {
     checkOptions(options);
     const Harmonics h = harmonicDistortion(y, f, rbw, options.harmonics);
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form, 1);
+    const WorkingSpectrum s = workingSpectrum(y, f, rbw, options.harmonics.form, 1);
 
     BandDistortion out{};
     const double fundamental = h.powers[0];
@@ -81,8 +81,8 @@ BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistor
     return out;
 }
 
-BandDistortion bandDistortion(const Spectrum& s, double rbw, const BandDistortionOptions& options) {
-    return bandDistortion(s.pxx, s.f, rbw, options);
+BandDistortion bandDistortion(const Spectrum& s, std::optional<double> rbw, const BandDistortionOptions& options) {
+    return bandDistortion(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet

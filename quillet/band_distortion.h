@@ -51,7 +51,8 @@ struct BandDistortion {
 // NaN, below 0 or not increasing, a weighting other than "" and "A", and a
 // fullScale that is not a positive finite number.
 BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options = {});
-BandDistortion bandDistortion(const Spectrum& s, double rbw, const BandDistortionOptions& options = {});
+BandDistortion bandDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                              const BandDistortionOptions& options = {});
 
 // The A-weighting of IEC 61672 at `frequency` (Hz) as a power gain, 1 at
 // 1 kHz: (R_A(f) / R_A(1000))^2 with R_A(f) = 12194^2 f^4 / ((f^2 + 20.6^2)

@@ -149,17 +149,11 @@ std::vector<Value> callForValues(const std::string& name, const Arg* args, std::
 // are; an array the host cannot give up (borrowed, or referred to twice) is
 // copied as call() copies it.
 TakenValue takenValueOf(HostArray* array) {
-    if (host::arrayClass(array) == HostClass::Double && !host::isComplex(array)) {
-        TakenValue taken;
-        taken.value.dims = host::arrayDims(array);
-        const auto count = static_cast<std::size_t>(host::elementCount(array));
-        try {
-            taken.numbers = ResultArray<double>(host::takeDoubleData(array), count, host::returnTakenBlock);
-            return taken;
-        } catch (const std::invalid_argument&) {
-        }
-    }
-    return TakenValue{toValue(array), {}};
+    if (!host::ownedAlone(array)) return TakenValue{toValue(array), {}};
+    TakenValue taken;
+    taken.value.dims = host::arrayDims(array);
+    taken.numbers = takenDoubles(array);
+    return taken;
 }
 
 }  // namespace

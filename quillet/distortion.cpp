@@ -40,8 +40,8 @@ Harmonics harmonicDistortion(Samples y, Samples f, double rbw, const HarmonicOpt
                      scalarOf(r[3]),          scalarOf(r[4]),          scalarOf(r[5])};
 }
 
-Harmonics harmonicDistortion(const Spectrum& s, double rbw, const HarmonicOptions& options) {
-    return harmonicDistortion(s.pxx, s.f, rbw, options);
+Harmonics harmonicDistortion(const Spectrum& s, std::optional<double> rbw, const HarmonicOptions& options) {
+    return harmonicDistortion(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 DistortionFigures distortionFigures(const Harmonics& h) {
@@ -64,8 +64,8 @@ Intermodulation imodDistortion(Samples y, Samples f, double rbw, const SpectrumF
     return Intermodulation{fourOf(r[0]), fourOf(r[1]), fourOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
 }
 
-Intermodulation imodDistortion(const Spectrum& s, double rbw, const SpectrumForm& form) {
-    return imodDistortion(s.pxx, s.f, rbw, form);
+Intermodulation imodDistortion(const Spectrum& s, std::optional<double> rbw, const SpectrumForm& form) {
+    return imodDistortion(s.pxx, s.f, rbw.value_or(s.rbw), form);
 }
 
 }  // namespace quillet

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quillet/option_table.h"
@@ -46,9 +47,11 @@ struct Harmonics {
 // least one bin, finite frequencies each above the one before, and values
 // that are finite and at least 0, or with form.db numbers below inf (-inf dB
 // is a power of 0); the message names the first bin refused ("y[17] (f =
-// 1700) is nan").
+// 1700) is nan"). The forms of a Spectrum measure its densities, with its
+// rbw unless another is given.
 Harmonics harmonicDistortion(Samples y, Samples f, double rbw, const HarmonicOptions& options = {});
-Harmonics harmonicDistortion(const Spectrum& s, double rbw, const HarmonicOptions& options = {});
+Harmonics harmonicDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                             const HarmonicOptions& options = {});
 
 // The usual figures from the powers (docs/distortion.md); dB unless noted.
 struct DistortionFigures {
@@ -74,6 +77,7 @@ struct Intermodulation {
 // The two strongest tones besides DC and their third-order products. rbw,
 // f and y as for harmonicDistortion.
 Intermodulation imodDistortion(Samples y, Samples f, double rbw, const SpectrumForm& form = {});
-Intermodulation imodDistortion(const Spectrum& s, double rbw, const SpectrumForm& form = {});
+Intermodulation imodDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                               const SpectrumForm& form = {});
 
 }  // namespace quillet

@@ -17,7 +17,7 @@ TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOpt
     TwoToneFigures out{};
     out.tones = imodDistortion(y, f, rbw, options.form);
     const Intermodulation& m = out.tones;
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.form, 2);
+    const WorkingSpectrum s = workingSpectrum(y, f, rbw, options.form, 2);
     const double f1 = m.frequencies[0], f2 = m.frequencies[1];
     const std::array<double, 2> at = {f2 - f1, f1 + f2};
     for (size_t k = 0; k < at.size(); ++k) {
@@ -38,8 +38,8 @@ TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOpt
     return out;
 }
 
-TwoToneFigures twoToneFigures(const Spectrum& s, double rbw, const TwoToneOptions& options) {
-    return twoToneFigures(s.pxx, s.f, rbw, options);
+TwoToneFigures twoToneFigures(const Spectrum& s, std::optional<double> rbw, const TwoToneOptions& options) {
+    return twoToneFigures(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet

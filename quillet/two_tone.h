@@ -37,6 +37,7 @@ struct TwoToneFigures {
 // Refuses what imodDistortion refuses, and (OptionError) a gain that is NaN
 // or infinite.
 TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOptions& options = {});
-TwoToneFigures twoToneFigures(const Spectrum& s, double rbw, const TwoToneOptions& options = {});
+TwoToneFigures twoToneFigures(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                              const TwoToneOptions& options = {});
 
 }  // namespace quillet

@@ -24,7 +24,7 @@ void clearPeak(std::vector<double>& w, size_t k, std::vector<bool>& cleared) {
 
 }  // namespace
 
-WorkingSpectrum workingSpectrum(Samples f, Samples y, double rbw, const SpectrumForm& form, int tones) {
+WorkingSpectrum workingSpectrum(Samples y, Samples f, double rbw, const SpectrumForm& form, int tones) {
     WorkingSpectrum s;
     const bool dropNegative = f.size > 0 && f.data[0] < 0;
     for (size_t i = 0; i < f.size; ++i) {

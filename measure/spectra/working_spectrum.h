@@ -21,7 +21,7 @@ struct WorkingSpectrum {
 // y made a one-sided linear density as `form` says; DC cleared (doubled
 // first for a one-sided trace), then `tones` times the strongest bin left.
 // With fewer than 2 bins nothing is cleared.
-WorkingSpectrum workingSpectrum(Samples f, Samples y, double rbw, const SpectrumForm& form, int tones);
+WorkingSpectrum workingSpectrum(Samples y, Samples f, double rbw, const SpectrumForm& form, int tones);
 
 // The component the entry points measure near `frequency`: the largest
 // working density of the first bin strictly within half a bin of it and its

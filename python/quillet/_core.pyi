@@ -54,16 +54,16 @@ def peak_widths(x: _Samples, peaks: npt.ArrayLike, rel_height: _Number = 0.5,
     """The widths of the peaks of `x`, as scipy.signal.peak_widths gives them."""
 
 @overload
-def harmonic_distortion(spectrum: Spectrum, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
-                        two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics: ...
+def harmonic_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *, power_spectrum: Optional[bool] = None,
+                        db: bool = False, two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics: ...
 @overload
 def harmonic_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                         two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:
     """The fundamental and its harmonics of a one-tone spectrum (linear powers)."""
 
 @overload
-def imod_distortion(spectrum: Spectrum, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
-                    two_sided: bool = False) -> Intermodulation: ...
+def imod_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *, power_spectrum: Optional[bool] = None,
+                    db: bool = False, two_sided: bool = False) -> Intermodulation: ...
 @overload
 def imod_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                     two_sided: bool = False) -> Intermodulation:
@@ -73,10 +73,10 @@ def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
 
 @overload
-def band_distortion(spectrum: Spectrum, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
-                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
-                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
-                    n_harmonics: SupportsIndex = 6) -> BandDistortion: ...
+def band_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *,
+                    band: Tuple[_Number, _Number] = (20.0, 20000.0), weighting: Optional[Literal["A"]] = None,
+                    full_scale: Optional[_Number] = None, power_spectrum: Optional[bool] = None, db: bool = False,
+                    two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> BandDistortion: ...
 @overload
 def band_distortion(y: _Samples, f: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
                     weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
@@ -88,8 +88,9 @@ def a_weighting(f: _Samples) -> np.ndarray:
     """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
 
 @overload
-def two_tone_figures(spectrum: Spectrum, rbw: _Number, *, gain: Optional[_Number] = None,
-                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures: ...
+def two_tone_figures(spectrum: Spectrum, rbw: Optional[_Number] = None, *, gain: Optional[_Number] = None,
+                     power_spectrum: Optional[bool] = None, db: bool = False,
+                     two_sided: bool = False) -> TwoToneFigures: ...
 @overload
 def two_tone_figures(y: _Samples, f: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
                      power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:

@@ -30,7 +30,6 @@ import sys
 import tempfile
 import threading
 import typing
-import warnings
 import weakref
 
 import numpy as np
@@ -38,6 +37,7 @@ import numpy as np
 import quillet
 from quillet import _batch_options, _process_memory, _scheduler
 from quillet import _stall_watch, _termination
+from quillet._core import _InterruptRequest, _read_columns
 from quillet._stall_watch import BatchStalledWarning
 
 __all__ = ["run", "run_serial", "summarize", "measurements", "MEASUREMENTS", "Measurement", "local_cluster",
@@ -61,9 +61,6 @@ _allocator_tuned = False
 # A running batch in which no task has ended for this long says so
 # (BatchStalledWarning), again each time as long, and goes on.
 _STALL_SECONDS = 60.0
-# Catching a file's read warnings swaps the warnings module's process-wide
-# state: the threads of a batch read their files one at a time.
-_READ_WARNINGS = threading.Lock()
 
 
 class ClusterStartError(RuntimeError):
@@ -260,10 +257,8 @@ def _file_record(path: str, allow_truncated: bool):
     file: its time column and its first channel). Third, the file's sample
     rate (audio files) or None; fourth, what reading it warned of (an audio
     file read in part with ``allow_truncated``) or None."""
-    with _READ_WARNINGS, warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always", quillet.FileWarning)
-        found = quillet.read_columns(path, allow_truncated=allow_truncated)
-    warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
+    found, warnings_of_file = _read_columns(path, allow_truncated=allow_truncated)
+    warned = "; ".join(warnings_of_file) or None
     if len(found.columns) == 1:
         return found.columns[0], None, found.sample_rate, warned
     return found.columns[1], found.columns[0], found.sample_rate, warned
@@ -279,18 +274,19 @@ def _split_options(options) -> tuple[dict[str, typing.Any], dict[str, typing.Any
     return measuring, {"allow_truncated": bool(allow_truncated)}
 
 
-def _cell(value):
-    """A value as a table cell: arrays as arrays of their own (copied: never
-    views of a record's buffer that the next record reuses; they travel from
-    a worker far faster than lists), records as dicts."""
+def _cell(value, record=()):
+    """A value as a table cell: arrays as arrays (they travel from a worker
+    far faster than lists), copied where they may share memory with an
+    array of the ``record`` measured (a view of a buffer that the next
+    record reuses, or of the caller's array); records as dicts."""
     if isinstance(value, np.ndarray):
-        return value.copy()
+        return value.copy() if any(np.may_share_memory(value, array) for array in record) else value
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        return {k: _cell(v) for k, v in value._asdict().items()}
+        return {k: _cell(v, record) for k, v in value._asdict().items()}
     if isinstance(value, dict):
-        return {k: _cell(v) for k, v in value.items()}
+        return {k: _cell(v, record) for k, v in value.items()}
     return value
 
 
@@ -323,10 +319,11 @@ def _listed(array: np.ndarray) -> list:
     return array.tolist()
 
 
-def _row(results, lists: bool = True) -> dict[str, typing.Any]:
+def _row(results, record) -> dict[str, typing.Any]:
     """The columns of a record's named results (named tuples, or dicts of
     their fields): one per field, and one per field of a nested named result
-    (``transitions_polarity``)."""
+    (``transitions_polarity``). ``record``: the arrays measured (a tuple),
+    which no cell may share memory with."""
     if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
     row: dict[str, typing.Any] = {}
@@ -334,9 +331,9 @@ def _row(results, lists: bool = True) -> dict[str, typing.Any]:
         fields = result if isinstance(result, dict) else result._asdict()
         for field, value in fields.items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
-                row.update({f"{field}_{k}": _cell(v) for k, v in value._asdict().items()})
+                row.update({f"{field}_{k}": _cell(v, record) for k, v in value._asdict().items()})
             else:
-                row[field] = _cell(value)
+                row[field] = _cell(value, record)
     return row
 
 
@@ -374,7 +371,8 @@ def _measure_one(measurement: Measurement, options, reading, record, path):
     if rate is not None and "rate" in measurement.options and options.get("rate") is None:
         measured["rate"] = rate
     try:
-        row = _row(measurement.measure(signal, abscissa, **measured))
+        row = _row(measurement.measure(signal, abscissa, **measured),
+                   tuple(array for array in (signal, abscissa) if array is not None))
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         return {**warned, **_failed_row(measurement, options, error)}
     row.update(warned)
@@ -409,15 +407,16 @@ def _unreadable_file(row) -> bool:
 def _run_chunk(measurement: str, options: dict[str, typing.Any], arrays, paths, start: int, stop: int):
     """Runs on a worker: the rows of records start .. stop-1, packed."""
     _tune_allocator()
-    function = _measurement(measurement)
     options, reading = _split_options(options)
-    rows = []
-    for i in range(start, stop):
-        if paths is not None:
-            rows.append(_measure_one(function, options, reading, None, paths[i - start]))
-        else:
-            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None))
-    return _packed(rows)
+    return _packed(_rows_of(_measurement(measurement), options, reading, arrays, paths))
+
+
+def _rows_of(function: Measurement, options, reading, arrays, paths) -> list:
+    """The rows of records in order: the files ``paths``, or else the
+    ``arrays``."""
+    if paths is not None:
+        return [_measure_one(function, options, reading, None, path) for path in paths]
+    return [_measure_one(function, options, reading, np.asarray(record), None) for record in arrays]
 
 
 def _packed(rows) -> bytes:
@@ -436,6 +435,11 @@ def _cells(packed: bytes):
 
 def _chunk_size(count: int, workers: int) -> int:
     return max(_MIN_CHUNK, min(_MAX_CHUNK, math.ceil(count / max(1, workers * _TASKS_PER_WORKER))))
+
+
+def _chunk_bounds(count: int, size: int) -> list[tuple[int, int]]:
+    """(start, stop) of each chunk of ``size`` records, the last one shorter."""
+    return [(start, min(start + size, count)) for start in range(0, count, size)]
 
 
 def _table(names, rows):
@@ -469,11 +473,7 @@ def run_serial(measurement: str, records, *, summary: bool = False, **options):
     _check_summary(measurement, summary)
     options, reading = _split_options(_checked(measurement, options))
     found = _records(records)
-    if found.paths is not None:
-        rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
-    else:
-        rows = [_measure_one(function, options, reading, np.asarray(r), None) for r in found.arrays]
-    table = _table(found.names, rows)
+    table = _table(found.names, _rows_of(function, options, reading, found.arrays, found.paths))
     return summarize(table) if summary else table
 
 
@@ -537,9 +537,8 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
         threads: measure on this many threads of this process instead, at
             least 1, with no cluster (neither ``scheduler`` nor ``workers``):
             for many small records, which a worker process costs more to
-            reach than to measure. The measurements run side by side (the
-            GIL is released while one computes); files are read one at a
-            time.
+            reach than to measure. The measurements and the reads of files
+            run side by side (the GIL is released while one computes).
         progress: show a progress bar (records done, rate, time left) when
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that
@@ -557,7 +556,9 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
         A pandas DataFrame with one row per record, in record order: the
         column ``record`` (the index, or the file name), one column per named
         result (arrays as NumPy array cells, each its own, which
-        ``listed(table)`` makes lists as the command line writes them;
+        ``listed(table)`` makes lists as the command line writes them:
+        write ``listed(table).to_csv(...)``, as ``table.to_csv()`` writes
+        a long array cell as NumPy prints it, cut to ``...``;
         counts as pandas' nullable ``Int64``
         when a record failed; ``pulse``'s ``lines`` only with
         ``lines=True``) and the column ``error``, which holds
@@ -602,7 +603,8 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: int | 
     found = _records(records)
     count = len(found.names)
     if threads is not None:
-        return found.names, _thread_rows(function, measuring, reading, found, threads, progress)
+        size = chunk_size or _chunk_size(count, threads)
+        return found.names, _thread_rows(function, measuring, reading, found, threads, size, progress)
     from distributed import Client, LocalCluster
 
     cluster = None
@@ -632,28 +634,39 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: int | 
             _end_batch(client, own_client, cluster, pending)
 
 
-def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, progress: bool):
+def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, size: int,
+                 progress: bool):
     """The rows of every record, in record order, measured on ``threads``
-    threads of this process. Ctrl-C cancels the records not begun."""
+    threads of this process, ``size`` records a task. Ctrl-C or SIGTERM
+    ends the calls running (the threads' calls listen to one interrupt
+    request, as Ctrl-C reaches only the main thread's) and cancels the
+    tasks not begun."""
     from concurrent.futures import ThreadPoolExecutor
 
-    def measure(i):
-        if found.paths is not None:
-            return _measure_one(function, options, reading, None, found.paths[i])
-        return _measure_one(function, options, reading, np.asarray(found.arrays[i]), None)
+    interrupt = _InterruptRequest()
+
+    def measure(bounds):
+        start, stop = bounds
+        paths = None if found.paths is None else found.paths[start:stop]
+        arrays = None if found.arrays is None else found.arrays[start:stop]
+        return interrupt.listening(_rows_of, function, options, reading, arrays, paths)
 
     rows = []
     bar = _progress_bar(progress, len(found.names))
-    pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
-    try:
-        for row in pool.map(measure, range(len(found.names))):
-            rows.append(row)
+    with _termination.sigterm_exits():
+        pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
+        try:
+            for chunk in pool.map(measure, _chunk_bounds(len(found.names), size)):
+                rows.extend(chunk)
+                if bar is not None:
+                    bar.update(len(chunk))
+        except BaseException:
+            interrupt.request()
+            raise
+        finally:
+            pool.shutdown(wait=True, cancel_futures=True)
             if bar is not None:
-                bar.update(1)
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
-        if bar is not None:
-            bar.close()
+                bar.close()
     return rows
 
 
@@ -861,7 +874,7 @@ class _Tasks:
 
     def __init__(self, client, measurement: str, options, found: _Records, count: int, size: int):
         self.client, self.measurement, self.options, self.found = client, measurement, options, found
-        self.bounds = [(start, min(start + size, count)) for start in range(0, count, size)]
+        self.bounds = _chunk_bounds(count, size)
         self.lent_memory = None
 
     def submit(self, lend: bool) -> list:

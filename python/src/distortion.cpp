@@ -83,7 +83,7 @@ py::object imodOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSp
     return intermodulationOf(m);
 }
 
-py::object twoToneOf(py::handle y, py::handle f, py::handle rbw, py::handle gain, py::handle powerSpectrum,
+py::object twoToneOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle gain,
                      py::handle db, py::handle twoSided) {
     const SpectrumArguments a(y, f, rbw);
     TwoToneOptions options;
@@ -104,8 +104,8 @@ std::array<double, 2> bandOf(py::handle band) {
     return {numberOption(pair[0], "band"), numberOption(pair[1], "band")};
 }
 
-py::object bandDistortionOf(py::handle y, py::handle f, py::handle rbw, py::handle band, py::handle weighting,
-                            py::handle fullScale, py::handle powerSpectrum, py::handle db, py::handle twoSided,
+py::object bandDistortionOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle band,
+                            py::handle weighting, py::handle fullScale, py::handle db, py::handle twoSided,
                             py::handle nHarmonics) {
     const SpectrumArguments a(y, f, rbw);
     BandDistortionOptions options;
@@ -142,12 +142,14 @@ py::object figuresOf(py::handle harmonics) {
 }  // namespace
 
 void defineDistortion(py::module_& m) {
-    defineWithSpectrum(m, "harmonic_distortion", &harmonicsOf, "y", R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
+    defineDistortionWithSpectrum(m, "harmonic_distortion", &harmonicsOf, R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
 display shows it: y one value per bin, f the bin frequencies (increasing,
 uniformly spaced, as many as y), rbw the resolution bandwidth in the unit of
 f (a positive finite number; for a windowed periodogram the window's
-equivalent noise bandwidth). harmonic_distortion(s, rbw, ...) takes a
-Spectrum s in place of y and f (its pxx and f).
+equivalent noise bandwidth). harmonic_distortion(s, ...) takes a Spectrum
+s in place of y and f (its pxx and f), rbw by default s.rbw and
+power_spectrum by default True for s.units "V**2" (scaling="spectrum"), a
+flag that says otherwise being refused.
   power_spectrum  y holds powers per rbw (else densities)
   db              y is 10 log10 of the linear values
   two_sided       f spans negative and positive frequencies; the negative
@@ -179,10 +181,9 @@ given the other way round), y for a bin that is NaN or +inf or, without db,
 negative (-inf dB is a power of 0), naming the first ("y[17] (f = 1700) is
 nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
 n_harmonics < 1); TypeError for a value of the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
-          optionArg(option::nHarmonics));
+                       optionArg(option::db), optionArg(option::twoSided), optionArg(option::nHarmonics));
 
-    defineWithSpectrum(m, "imod_distortion", &imodOf, "y", R"(The two tones of a two-tone spectrum and their third-order products; y, f
+    defineDistortionWithSpectrum(m, "imod_distortion", &imodOf, R"(The two tones of a two-tone spectrum and their third-order products; y, f
 (or a Spectrum in their place), rbw and the flags as for
 harmonic_distortion. DC is cleared first; the first
 tone is the strongest bin left, cleared, the second the strongest bin left
@@ -202,9 +203,9 @@ lower product, upper product, lower and upper by frequency):
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
 Errors as for harmonic_distortion.)",
-                       py::arg("rbw"), py::kw_only(), optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided));
+                       optionArg(option::db), optionArg(option::twoSided));
 
-    defineWithSpectrum(m, "band_distortion", &bandDistortionOf, "y", R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and y, f,
+    defineDistortionWithSpectrum(m, "band_distortion", &bandDistortionOf, R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and y, f,
 rbw and the flags as for harmonic_distortion.
   band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
               residual; the part inside the spectrum (the first bin's lower
@@ -242,9 +243,8 @@ Results (a NamedTuple; powers linear, the density integrated):
 Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
 lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
 the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), optionArg(option::band), optionArg(option::weighting),
-          optionArg(option::fullScale), optionArg(option::powerSpectrum), optionArg(option::db),
-          optionArg(option::twoSided), optionArg(option::nHarmonics));
+                       optionArg(option::band), optionArg(option::weighting), optionArg(option::fullScale),
+                       optionArg(option::db), optionArg(option::twoSided), optionArg(option::nHarmonics));
 
     m.def("a_weighting", &aWeightingOf, py::arg("f"),
           R"(The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
@@ -252,7 +252,7 @@ the wrong type.)",
 20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
 gain band_distortion(weighting="A") gives each bin of the residual.)");
 
-    defineWithSpectrum(m, "two_tone_figures", &twoToneOf, "y", R"(The figures of a two-tone test; y, f, rbw and the flags as for
+    defineDistortionWithSpectrum(m, "two_tone_figures", &twoToneOf, R"(The figures of a two-tone test; y, f, rbw and the flags as for
 imod_distortion.
   gain  the gain (dB) from the input to this spectrum, a finite number;
         None: the input-referred intercepts are NaN
@@ -280,8 +280,7 @@ Results (a NamedTuple; NaN where a component is not found):
 
 Errors as for imod_distortion; ValueError names gain when NaN or infinite,
 TypeError for a value of the wrong type.)",
-                       py::arg("rbw"), py::kw_only(), optionArg(option::gain), optionArg(option::powerSpectrum), optionArg(option::db),
-          optionArg(option::twoSided));
+                       optionArg(option::gain), optionArg(option::db), optionArg(option::twoSided));
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(The usual figures from the powers of harmonic_distortion (P1 = powers[0]):

@@ -3,6 +3,7 @@
 
 #include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
+#include "python/src/interrupt_request.h"
 #include "python/src/distortion.h"
 #include "python/src/jitter.h"
 #include "python/src/option_table.h"
@@ -118,6 +119,7 @@ on data of the same size need no fresh memory (at most 1 GiB).)");
 "Name" (str), "NumberOfInputs" (int, exact, after the name),
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
+    defineInterruptRequest(m);
     defineMeasurements(m);
     definePeakProperties(m);
     defineDistortion(m);

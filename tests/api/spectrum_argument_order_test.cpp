@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SpectrumFirstCase{"BandDistortion", [] { return flat(bandDistortion(s(), s().rbw, kAudioBand)); },
                                         [] { return flat(bandDistortion(s().pxx, s().f, s().rbw, kAudioBand)); }},
                       SpectrumFirstCase{"TwoToneFigures", [] { return flat(twoToneFigures(s(), s().rbw, kGain)); },
+                                        [] { return flat(twoToneFigures(s().pxx, s().f, s().rbw, kGain)); }},
+                      // without an rbw, a Spectrum's own
+                      SpectrumFirstCase{"HarmonicDistortionAtItsRbw",
+                                        [] { return flat(harmonicDistortion(s(), {}, kThreeOrders)); },
+                                        [] { return flat(harmonicDistortion(s().pxx, s().f, s().rbw, kThreeOrders)); }},
+                      SpectrumFirstCase{"ImodDistortionAtItsRbw", [] { return flat(imodDistortion(s())); },
+                                        [] { return flat(imodDistortion(s().pxx, s().f, s().rbw)); }},
+                      SpectrumFirstCase{"BandDistortionAtItsRbw",
+                                        [] { return flat(bandDistortion(s(), {}, kAudioBand)); },
+                                        [] { return flat(bandDistortion(s().pxx, s().f, s().rbw, kAudioBand)); }},
+                      SpectrumFirstCase{"TwoToneFiguresAtItsRbw", [] { return flat(twoToneFigures(s(), {}, kGain)); },
                                         [] { return flat(twoToneFigures(s().pxx, s().f, s().rbw, kGain)); }}),
     [](const ::testing::TestParamInfo<SpectrumFirstCase> &param) { return std::string(param.param.what); });
 

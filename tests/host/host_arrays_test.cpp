@@ -275,11 +275,15 @@ TEST_F(HostArraysTest, OnlyARealDoubleArrayOwnedAloneGivesUpItsBlock) {
     ArrayPtr flags = host::newLogicalMatrix(1, 1);
     runKernel([&](const CallContext*) {
         qrt_aliasArray(shared.get());
+        EXPECT_FALSE(host::ownedAlone(shared.get()));
         EXPECT_THROW(host::takeDoubleData(shared.get()), std::invalid_argument);
     });
-    for (HostArray* array : {borrowed.get(), complex.get(), flags.get()})
+    for (HostArray* array : {borrowed.get(), complex.get(), flags.get()}) {
+        EXPECT_FALSE(host::ownedAlone(array));
         EXPECT_THROW(host::takeDoubleData(array), std::invalid_argument);
+    }
     EXPECT_EQ(host::doubleData(borrowed.get()), lent.data());
+    EXPECT_TRUE(host::ownedAlone(col({1.0}).get()));
 }
 
 // Blocks given back while no allocation takes them wait for the next one;

@@ -124,9 +124,65 @@ def test_plot_spectrum_draws_a_spectrum_as_its_arrays():
 @pytest.mark.parametrize("call, error, words", [
     # a tuple of the two arrays is no Spectrum: it is the values, refused as such
     (lambda: quillet.channel_power((S.pxx, S.f), 900, 1100), TypeError, "incompatible function arguments"),
-    (lambda: quillet.harmonic_distortion(S), TypeError, "incompatible function arguments"),
+    (lambda: quillet.harmonic_distortion(S.pxx, S.f), TypeError, "incompatible function arguments"),
     (lambda: draw(S.pxx), TypeError, "spectrum needs f, unless its first argument is a Spectrum"),
 ])
 def test_only_a_spectrum_stands_for_both_arrays(call, error, words):
     with pytest.raises(error, match=words):
         call()
+
+
+POWERS = quillet.spectrum(two_tone_record(), FS, scaling="spectrum")
+DENSITY_ONLY = "spectrum must hold densities (units V**2/Hz, scaling=\"density\"), not powers per bin"
+
+# A Spectrum of powers per bin where a density is read, or with a flag that
+# says otherwise: each was measured as a density, a number off by rbw.
+POWERS_MISREAD = [
+    ("channel_power", lambda: quillet.channel_power(POWERS, 900, 1100), DENSITY_ONLY),
+    ("obw", lambda: quillet.obw(POWERS, 900, 1100), DENSITY_ONLY),
+    ("acpr", lambda: quillet.acpr(POWERS, 1000, [300], adjacent_width=100, channel_width=100), DENSITY_ONLY),
+    ("harmonic_distortion", lambda: quillet.harmonic_distortion(POWERS, power_spectrum=False),
+     "power_spectrum must be True (or None) for a Spectrum of units V**2"),
+    ("two_tone_figures of densities", lambda: quillet.two_tone_figures(S, power_spectrum=True),
+     "power_spectrum must be False (or None) for a Spectrum of units V**2/Hz"),
+    ("plot.spectrum", lambda: draw(POWERS, power_spectrum=False),
+     "power_spectrum must be True (or None) for a Spectrum of units V**2"),
+]
+
+
+@pytest.mark.parametrize("call, message", [case[1:] for case in POWERS_MISREAD],
+                         ids=[case[0] for case in POWERS_MISREAD])
+def test_a_spectrum_read_in_the_other_scaling_is_refused(call, message):
+    with pytest.raises(ValueError) as caught:
+        call()
+    assert str(caught.value).startswith(message), str(caught.value)
+
+
+# A Spectrum alone, each scaling: its rbw, and power_spectrum from its units.
+OWN_RBW_AND_SCALING = [
+    ("harmonic_distortion", lambda s: quillet.harmonic_distortion(s, n_harmonics=3),
+     lambda s, powers: quillet.harmonic_distortion(s.pxx, s.f, s.rbw, power_spectrum=powers, n_harmonics=3)),
+    ("imod_distortion", lambda s: quillet.imod_distortion(s),
+     lambda s, powers: quillet.imod_distortion(s.pxx, s.f, s.rbw, power_spectrum=powers)),
+    ("band_distortion", lambda s: quillet.band_distortion(s, band=(100, 3500), full_scale=1.0),
+     lambda s, powers: quillet.band_distortion(s.pxx, s.f, s.rbw, band=(100, 3500), full_scale=1.0,
+                                               power_spectrum=powers)),
+    ("two_tone_figures", lambda s: quillet.two_tone_figures(s, gain=3.0),
+     lambda s, powers: quillet.two_tone_figures(s.pxx, s.f, s.rbw, gain=3.0, power_spectrum=powers)),
+]
+
+
+@pytest.mark.parametrize("scaling", ["density", "spectrum"])
+@pytest.mark.parametrize("with_spectrum, with_arrays", [case[1:] for case in OWN_RBW_AND_SCALING],
+                         ids=[case[0] for case in OWN_RBW_AND_SCALING])
+def test_a_spectrum_alone_is_measured_at_its_rbw_in_its_scaling(with_spectrum, with_arrays, scaling):
+    s = POWERS if scaling == "spectrum" else S
+    expected = with_arrays(s, scaling == "spectrum")
+    got = with_spectrum(s)
+    assert np.array(as_floats(got)).tobytes() == np.array(as_floats(expected)).tobytes()
+    assert not math.isnan(as_floats(expected)[0])
+
+
+def test_plot_spectrum_draws_a_spectrum_of_powers_as_the_density_it_stands_for():
+    lines = [draw(POWERS).axes[0].lines[0], draw(S).axes[0].lines[0]]
+    np.testing.assert_allclose(lines[0].get_xydata(), lines[1].get_xydata(), rtol=1e-9)

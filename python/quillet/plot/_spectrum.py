@@ -46,6 +46,16 @@ def _density(pxx, rbw, power_spectrum, db):
     return linear / rbw if power_spectrum else linear
 
 
+def _spectrum_power_flag(s, power_spectrum):
+    """power_spectrum for a Spectrum: None reads it from its units; a flag that says otherwise is refused."""
+    powers = s.units == "V**2"
+    if power_spectrum is None:
+        return powers
+    if bool(power_spectrum) != powers:
+        raise ValueError(f"power_spectrum must be {powers} (or None) for a Spectrum of units {s.units}")
+    return power_spectrum
+
+
 def _one_sided(f, density):
     """The bins the distortion measurements keep: f >= 0 when f starts below 0."""
     if f.size and f[0] < 0:
@@ -127,7 +137,7 @@ def _need_rbw(rbw, why):
     return float(rbw)
 
 
-def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
+def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: Optional[bool] = None, db: bool = False,
              channel: Optional[Tuple[float, float]] = None, obw=None,
              acpr: Optional[Mapping[str, object]] = None, harmonics=None, intermodulation=None,
              band_distortion=None, weighting: Optional[str] = None, two_tone=None,
@@ -138,7 +148,10 @@ def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: bool =
     ``pxx`` and ``f``: the spectrum as ``channel_power`` takes it, a linear
     one-sided density (units**2/Hz) at the bin frequencies ``f`` (equal
     lengths, increasing), or a ``Spectrum`` in their place
-    (``spectrum(quillet.spectrum(x, fs))``). With ``power_spectrum`` or
+    (``spectrum(quillet.spectrum(x, fs))``), whose ``rbw`` is the default
+    and whose units say ``power_spectrum`` when it is None (True for "V**2",
+    ``scaling="spectrum"``; a flag that says otherwise is a ValueError).
+    With ``power_spectrum`` or
     ``db`` it is read as
     ``harmonic_distortion`` reads y (powers per ``rbw``; 10 log10 of the
     linear values) and drawn as the density it stands for: the curve is
@@ -185,6 +198,8 @@ def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: bool =
     OSError when ``file`` cannot be written.
     """
     if isinstance(pxx, Spectrum) and f is None:
+        power_spectrum = _spectrum_power_flag(pxx, power_spectrum)
+        rbw = pxx.rbw if rbw is None else rbw
         pxx, f = pxx.pxx, pxx.f
     elif f is None:
         raise TypeError("spectrum needs f, unless its first argument is a Spectrum")
