@@ -78,9 +78,9 @@ def band_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *,
                     full_scale: Optional[_Number] = None, power_spectrum: Optional[bool] = None, db: bool = False,
                     two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> BandDistortion: ...
 @overload
-def band_distortion(y: _Samples, f: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
-                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
-                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
+def band_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False,
+                    band: Tuple[_Number, _Number] = (20.0, 20000.0), weighting: Optional[Literal["A"]] = None,
+                    full_scale: Optional[_Number] = None, db: bool = False, two_sided: bool = False,
                     n_harmonics: SupportsIndex = 6) -> BandDistortion:
     """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
 
@@ -92,8 +92,8 @@ def two_tone_figures(spectrum: Spectrum, rbw: Optional[_Number] = None, *, gain:
                      power_spectrum: Optional[bool] = None, db: bool = False,
                      two_sided: bool = False) -> TwoToneFigures: ...
 @overload
-def two_tone_figures(y: _Samples, f: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
-                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
+def two_tone_figures(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False,
+                     gain: Optional[_Number] = None, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
     """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
 @overload
 def channel_power(spectrum: Spectrum, f1: _Number, f2: _Number) -> ChannelPower: ...

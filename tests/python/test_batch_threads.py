@@ -22,6 +22,7 @@ def probe(monkeypatch):
     """Registers a measurement of the test's own as "probe"."""
     def register(measure):
         monkeypatch.setitem(batch.MEASUREMENTS, "probe", batch.Measurement(measure, {}))
+        monkeypatch.setitem(batch._NAMES, "probe", "probe")
     return register
 
 
