@@ -47,16 +47,18 @@ void requireSpectrumShape(Samples values, const char* valuesKey, Samples f) {
 }
 
 void requireFrequencies(Samples f) {
-    // Block by block without a branch per bin, so that the check streams as
-    // a sum does; only a block with a fault is read again for its message.
+    // Increasing from a finite first to a finite last frequency leaves every
+    // one finite (a NaN is above nothing), so one comparison a bin streams as
+    // a sum does, block by block; the first fault is searched only on failure.
     constexpr std::size_t kBlock = 4096;
-    for (std::size_t first = 0; first < f.size; first += kBlock) {
+    bool refused = f.size > 0 && !(std::fabs(f.data[0]) < INFINITY && std::fabs(f.data[f.size - 1]) < INFINITY);
+    for (std::size_t first = 1; first < f.size && !refused; first += kBlock) {
         const std::size_t end = std::min(f.size, first + kBlock);
-        bool refused = first == 0 && !(std::fabs(f.data[0]) < INFINITY);
-        for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i)
-            refused |= !(f.data[i] > f.data[i - 1]) | !(f.data[i] < INFINITY);
-        if (refused) tellRefusedFrequency(f, first, end);
+        int notIncreasing = 0;
+        for (std::size_t i = first; i < end; ++i) notIncreasing |= !(f.data[i] > f.data[i - 1]);
+        refused = notIncreasing != 0;
     }
+    if (refused) tellRefusedFrequency(f, 0, f.size);
 }
 
 void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
