@@ -95,7 +95,9 @@ private:
 void throwIfInterrupted(const std::string& name);
 
 // Gives back to the system the freed blocks our host keeps for reuse by
-// later calls (at most 1 GiB).
+// later calls (README's Memory section says how much it keeps), and the
+// spectrum's transform and window kept on the calling thread; another
+// thread's kept transform goes when that thread ends.
 void releaseKeptMemory();
 
 // One row of the module's entry-point table.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "measure/spectra/spectrum_window.h"
 #include "quillet/options.h"
 #include "quillet/spectrum.h"
 
@@ -77,10 +78,17 @@ constexpr double MaxKaiserBeta = 700.0;
 
 }  // namespace
 
-std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
+void checkSpectrumWindow(const std::string& window, double beta) {
     if (window == "kaiser" && !(beta >= 0.0 && beta <= MaxKaiserBeta))
         throw OptionError("beta",
                           "be a number from 0 to " + numberText(MaxKaiserBeta) + ", not " + numberText(beta));
+    if (window != "rectangular" && window != "hann" && window != "flattop" && window != "blackmanharris" &&
+        window != "kaiser")
+        throw OptionError("window", "be one of rectangular, hann, flattop, blackmanharris, kaiser, not '" + window + "'");
+}
+
+std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
+    checkSpectrumWindow(window, beta);
     std::vector<double> w;
     if (window == "rectangular")
         w.assign(static_cast<size_t>(n), 1.0);
@@ -90,10 +98,8 @@ std::vector<double> spectrumWindow(const std::string& window, int n, double beta
         w = cosineSum(n, {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368});
     else if (window == "blackmanharris")
         w = cosineSum(n, {0.35875, 0.48829, 0.14128, 0.01168});
-    else if (window == "kaiser")
-        w = kaiser(n, beta);
     else
-        throw OptionError("window", "be one of rectangular, hann, flattop, blackmanharris, kaiser, not '" + window + "'");
+        w = kaiser(n, beta);
     if (n == 1) w = {1.0};  // a one-sample window is the sample itself
     return w;
 }

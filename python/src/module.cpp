@@ -115,7 +115,9 @@ while the module computes; calls from several threads run side by side.)");
           R"(release_kept_memory() -> None
 
 Give back to the system the freed blocks the host keeps so that later calls
-on data of the same size need no fresh memory (at most 1 GiB).)");
+on data of the same size need no fresh memory (README's Memory section says
+how much it keeps), and the spectrum's transform and window kept on the
+calling thread; another thread's kept transform goes when that thread ends.)");
     m.def("entry_points", &entryPointList,
           R"(entry_points() -> list of dict
 
