@@ -264,7 +264,8 @@ void runPass(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
     const size_t L = pass.span;
     const Complex* table = pass.twiddles.data();
     const bool all = storesAllPowers(L);
-    if constexpr (!Inverse) switch (pass.radix) {
+    if constexpr (!Inverse) {  // the inverse has no odd passes (inverseTimesLength)
+        switch (pass.radix) {
             case 5:
                 return passOverOdd<5>(x, pass, blocks);
             case 7:
@@ -276,6 +277,7 @@ void runPass(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
             default:
                 if (pass.radix > 4) return passOverOdd<0>(x, pass, blocks);
         }
+    }
 #ifdef QUILLET_X86_FORMS
     if (pass.radix == 4 && hasAvx2())
         return all ? passOver4Avx2<true, Inverse>(x, L, table, blocks)
