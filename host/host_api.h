@@ -3,6 +3,7 @@
 // results, and the error report of a failed call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,11 +144,15 @@ struct AllocationStats {
 };
 AllocationStats allocationStats();
 void resetPeak();
-// The allocator keeps some freed blocks of 128 KiB to 1 GiB (at most 1 GiB
-// in all, shared by every thread) for the next allocation of the same
-// size, which then needs no fresh pages from the system; this gives them
-// back, with the small blocks this thread keeps (another thread's go when
-// it ends).
+// The allocator keeps some freed blocks of kKeptMinBytes to kKeptMaxBytes
+// (at most kKeptBlocks of them and kKeptTotalBytes in all, shared by every
+// thread) for the next allocation of the same size, which then needs no
+// fresh pages from the system; this gives them back, with the small blocks
+// this thread keeps (another thread's go when it ends).
+constexpr size_t kKeptMinBytes = size_t{128} << 10;  // 128 KiB
+constexpr size_t kKeptMaxBytes = size_t{1} << 30;    // 1 GiB
+constexpr size_t kKeptTotalBytes = size_t{1} << 30;  // 1 GiB
+constexpr int kKeptBlocks = 16;
 void releaseKeptBlocks();
 // Whether `array` is a real double array the host program owns alone (not
 // borrowed, no other reference, not a call's own): one takeDoubleData takes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/host_messages.h"
@@ -18,7 +20,7 @@ namespace {
 // Records for every line the entry point stores: 10, and with aberrations
 // the five of their extremes and settling points. Fewer records are fewer
 // blocks to make, export and read back.
-double lineRecords(bool aberrations) { return aberrations ? 15.0 : 10.0; }
+int32_t lineRecords(bool aberrations) { return aberrations ? 15 : 10; }
 
 const char* const kLineNames[] = {
     "upper_band_top",  "upper_band_bottom", "upper_ref",        "mid_ref",          "lower_ref",
@@ -149,7 +151,10 @@ BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
 
 }  // namespace
 
-std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
+namespace {
+
+// The readouts' names and values in order, as bilevelReadouts gives them.
+std::vector<std::pair<const char*, double>> readoutValues(const BilevelResult& r, bool aberrations, bool cycles) {
     std::vector<std::pair<const char*, double>> values{
         {"lower_level", r.lowerLevel},
         {"upper_level", r.upperLevel},
@@ -183,8 +188,27 @@ std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrat
                                             {"negative_pulse_width", r.negativePulseWidth},
                                             {"negative_duty_cycle", r.negativeDutyCycle},
                                         });
+    return values;
+}
+
+// The unit of every readout, found once: readoutUnit builds strings and
+// scans the readout table.
+const std::string& defaultUnit(std::string_view name) {
+    static const std::unordered_map<std::string_view, std::string> units = [] {
+        std::unordered_map<std::string_view, std::string> table;
+        for (const auto& [readout, value] : readoutValues(BilevelResult{}, true, true))
+            table.emplace(readout, readoutUnit("pulse", readout, {}));
+        return table;
+    }();
+    return units.at(name);
+}
+
+}  // namespace
+
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
     std::vector<BilevelReadout> readouts;
-    for (const auto& [name, value] : values) readouts.push_back({name, readoutUnit("pulse", name, {}), value});
+    for (const auto& [name, value] : readoutValues(r, aberrations, cycles))
+        readouts.push_back({name, defaultUnit(name), value});
     return readouts;
 }
 
@@ -204,7 +228,7 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
         r = call("BilevelMetrics",
                  {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
                   row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
-                  options.aberrations, options.cycles, true, lineRecords(options.aberrations)},
+                  options.aberrations, options.cycles, true, static_cast<double>(lineRecords(options.aberrations))},
                  5);
     } catch (const Error& error) {
         throwExplained(error, x, t, options);
@@ -247,7 +271,7 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
     result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
     if (options.lines) {
-        const auto count = static_cast<int32_t>(lineRecords(options.aberrations));
+        const int32_t count = lineRecords(options.aberrations);
         for (int32_t k = 0; k < count; ++k)
             result.lines.push_back(
                 {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});

@@ -6,6 +6,7 @@
 #include "base/interrupts.h"
 #include "gateway/exports.h"
 #include "host/host_messages.h"
+#include "measure/spectra/kept_transform.h"
 #include "quillet/values_internal.h"
 
 namespace quillet {
@@ -181,7 +182,10 @@ void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t
 
 void requestInterrupt() noexcept { host::requestInterrupt(); }
 
-void releaseKeptMemory() { host::releaseKeptBlocks(); }
+void releaseKeptMemory() {
+    host::releaseKeptBlocks();
+    releaseKeptTransform();
+}
 
 std::vector<EntryPointInfo> entryPoints() {
     const host::ArrayPtr record(vekrtXavFcnProperties());

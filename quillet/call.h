@@ -47,7 +47,9 @@ std::vector<TakenValue> callTakingBlocks(const std::string& name, const std::vec
 void requestInterrupt() noexcept;
 
 // Gives back to the system the freed blocks our host keeps for reuse by
-// later calls (at most 1 GiB).
+// later calls (README's Memory section says how much it keeps), and the
+// spectrum's transform and window kept on the calling thread; another
+// thread's kept transform goes when that thread ends.
 void releaseKeptMemory();
 
 // One row of the module's entry-point table.

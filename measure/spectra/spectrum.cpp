@@ -12,9 +12,11 @@
 
 #include "quillet/error.h"
 #include "quillet/options.h"
+#include "measure/spectra/kept_transform.h"
 #include "measure/spectra/spectrum_average.h"
 #include "measure/spectra/spectrum_fft.h"
 #include "measure/spectra/spectrum_lanes.h"
+#include "measure/spectra/spectrum_window.h"
 
 namespace quillet {
 namespace {
@@ -67,11 +69,7 @@ struct KeptWindow {
 
 // Whether Eigen's FFT transforms length n fast: its butterflies of radix 2
 // to 5 do; for a larger factor they cost that factor per element.
-bool eigenTakes(int n) {
-    for (const int p : {2, 3, 5})
-        while (n % p == 0) n /= p;
-    return n == 1;
-}
+bool eigenTakes(int n) { return primeFactorsAtMost(static_cast<size_t>(n), 5); }
 
 // The DFT of length n (with all bins when several) by the mixed-radix FFT
 // or, for a prime factor it does not take, the chirp.
@@ -126,7 +124,8 @@ public:
     bool paired() const { return paired_ != nullptr; }
     SegmentLanes* lanes() { return lanes_ ? &*lanes_ : nullptr; }
     size_t bytes() const {
-        return paired_ ? paired_->bytes() : single_ ? single_->bytes() : real_ ? real_->bytes() : 0;
+        const size_t transform = paired_ ? paired_->bytes() : single_ ? single_->bytes() : real_ ? real_->bytes() : 0;
+        return transform + X_.size() * sizeof(std::complex<double>);
     }
 
     void add(const double* segment, double* sums) {
@@ -168,16 +167,19 @@ private:
 // A chirp transform kept for the next spectrum holds at most this much.
 constexpr size_t kLargestKeptChirp = size_t{64} << 20;
 
+// The transform (with its window) last built on this thread.
+thread_local std::unique_ptr<SegmentPowers> keptTransform;
+
 // The transform for segments of length n. The last one built on this
 // thread is kept for the next spectrum of that length and kind: building
 // Eigen's plan (its twiddle factors) or the chirp's costs about as much as
 // running it, and records of one length are the common case (SciPy's FFT
 // keeps its plans as well). A chirp transform of more than
-// kLargestKeptChirp bytes is not kept.
+// kLargestKeptChirp bytes (with its window and bins) is not kept.
 class TransformOfLength {
 public:
     TransformOfLength(int n, bool severalSegments) {
-        thread_local std::unique_ptr<SegmentPowers> kept;
+        std::unique_ptr<SegmentPowers>& kept = keptTransform;
         if (kept && kept->length() == n && kept->severalSegments() == severalSegments) {
             transform_ = kept.get();
             return;
@@ -195,6 +197,8 @@ private:
 };
 
 }  // namespace
+
+void releaseKeptTransform() { keptTransform.reset(); }
 
 double noiseBandwidth(const std::string& window, double n, double fs, double beta) {
     const int length = wholeOption("n", n, 1.0, 2147483647.0, "from 1 to 2147483647");
@@ -218,6 +222,8 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     const size_t step = static_cast<size_t>(n - overlap);
     const size_t segments = (x.size - static_cast<size_t>(overlap)) / step;
+    // Before the transform of another length replaces the one kept.
+    checkSpectrumWindow(options.window, options.beta);
     // One segment's periodogram is its own median, maximum and minimum.
     const bool summed = average == SegmentAverage::Mean || segments == 1;
     // Segments combined otherwise are transformed one by one.

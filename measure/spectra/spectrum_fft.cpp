@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "measure/spectra/spectrum_fft.h"
 
@@ -121,14 +123,16 @@ constexpr size_t kOddLanes = 2;
 typedef double OddLanes __attribute__((vector_size(kOddLanes * sizeof(double)), aligned(sizeof(double))));
 size_t oddPassGroups(size_t radix) { return (radix / 2 + kOddLanes - 1) / kOddLanes; }
 
-// One pass of an odd radix p above 3 over blocks of p L values, as passOver
-// does, its p-point DFTs summed directly with the inputs q and p - q taken
-// together: a_q + a_(p-q) meets the cosines and a_q - a_(p-q) the sines,
-// half the products of the plain sums. Bins k of one q are summed together
-// (each bin's sums stay in the order of q): the sums of a bin depend on one
-// another, those of different bins do not. The pass's cosines and sines
-// hold cos and -sin of 2 pi q k / p at (q - 1) half + k - 1; the table
-// w^(j q) for q = 1 .. p - 1 (all powers) or w^j alone. Radix is p itself
+// One forward pass of an odd radix p above 3 over blocks of p L values, as
+// passOver does, its p-point DFTs summed directly with the inputs q and
+// p - q taken together: a_q + a_(p-q) meets the cosines and a_q - a_(p-q)
+// the sines, half the products of the plain sums. Bins k of one q are
+// summed together (each bin's sums stay in the order of q): the sums of a
+// bin depend on one another, those of different bins do not. The pass's
+// cosines and sines hold cos and -sin of 2 pi q k / p at (q - 1) row + k - 1,
+// a row being oddPassGroups(p) * kOddLanes long; the table w^(j q) for
+// q = 1 .. p - 1 (all powers) or w^j alone. Only forward passes are odd:
+// the inverse runs on the chirp's lengths 2^a 3^b alone. Radix is p itself
 // for the small radices, whose loops then unroll, and 0 for the others.
 // The sums of bins k of group g (kOddLanes of them) over q, from the sums
 // and differences of the inputs q and p - q, in the order of q.
@@ -150,7 +154,7 @@ inline OddBinSums oddBinSums(size_t g, size_t groups, size_t half, Complex first
     return out;
 }
 
-template <bool Inverse, size_t Radix>
+template <size_t Radix>
 void passOverOdd(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
     const size_t p = Radix > 0 ? Radix : static_cast<size_t>(pass.radix), half = p / 2, L = pass.span;
     const size_t groups = oddPassGroups(p);
@@ -170,7 +174,7 @@ void passOverOdd(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
             }
             a[0] = x[j];
             for (size_t q = 1; q < p; ++q)
-                a[q] = Inverse && j > 0 ? mulConj(x[j + q * L], turns[q]) : x[j + q * L];
+                a[q] = x[j + q * L];
             Complex first = a[0];
             for (size_t q = 1; q <= half; ++q) {
                 const Complex sum = a[q] + a[p - q], difference = a[q] - a[p - q];
@@ -184,12 +188,10 @@ void passOverOdd(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
                 for (size_t lane = 0; lane < kOddLanes; ++lane) {
                     const size_t k = g * kOddLanes + lane + 1;
                     if (k > half) break;
-                    // Bin k forward is cosines + i sines, bin p - k the other
-                    // sign; the inverse takes the conjugate roots.
+                    // Bin k is cosines + i sines, bin p - k the other sign.
                     const Complex c(sums.cosRe[lane], sums.cosIm[lane]), s(sums.sinRe[lane], sums.sinIm[lane]);
-                    const Complex plus = c + timesI(s), minus = c - timesI(s);
-                    const Complex up = Inverse ? minus : plus, down = Inverse ? plus : minus;
-                    const bool turned = !Inverse && j > 0;  // w^0 = 1
+                    const Complex up = c + timesI(s), down = c - timesI(s);
+                    const bool turned = j > 0;  // w^0 = 1
                     x[j + k * L] = turned ? mul(up, turns[k]) : up;
                     x[j + (p - k) * L] = turned ? mul(down, turns[p - k]) : down;
                 }
@@ -262,17 +264,19 @@ void runPass(Complex* x, const ConvolutionFft::Pass& pass, size_t blocks) {
     const size_t L = pass.span;
     const Complex* table = pass.twiddles.data();
     const bool all = storesAllPowers(L);
-    switch (pass.radix) {
-        case 5:
-            return passOverOdd<Inverse, 5>(x, pass, blocks);
-        case 7:
-            return passOverOdd<Inverse, 7>(x, pass, blocks);
-        case 11:
-            return passOverOdd<Inverse, 11>(x, pass, blocks);
-        case 13:
-            return passOverOdd<Inverse, 13>(x, pass, blocks);
-        default:
-            if (pass.radix > 4) return passOverOdd<Inverse, 0>(x, pass, blocks);
+    if constexpr (!Inverse) {  // the inverse has no odd passes (inverseTimesLength)
+        switch (pass.radix) {
+            case 5:
+                return passOverOdd<5>(x, pass, blocks);
+            case 7:
+                return passOverOdd<7>(x, pass, blocks);
+            case 11:
+                return passOverOdd<11>(x, pass, blocks);
+            case 13:
+                return passOverOdd<13>(x, pass, blocks);
+            default:
+                if (pass.radix > 4) return passOverOdd<0>(x, pass, blocks);
+        }
     }
 #ifdef QUILLET_X86_FORMS
     if (pass.radix == 4 && hasAvx2())
@@ -312,6 +316,10 @@ size_t ConvolutionFft::lengthAtLeast(size_t n) {
 }
 
 ConvolutionFft::ConvolutionFft(size_t m) : m_(m) {
+    // The odd passes sum into arrays of kLargestDirectRadix values.
+    if (!mixedRadixTakes(m))
+        throw std::invalid_argument("ConvolutionFft: length " + std::to_string(m) +
+                                    " is 0 or has a prime factor above " + std::to_string(kLargestDirectRadix));
     std::vector<int> radices;
     size_t rest = m;
     for (; rest % 4 == 0; rest /= 4) radices.push_back(4);
@@ -401,6 +409,8 @@ void ConvolutionFft::forward(Complex* x) const {
 }
 
 void ConvolutionFft::inverseTimesLength(Complex* x) const {
+    if (std::any_of(passes_.begin(), passes_.end(), [](const Pass& pass) { return pass.radix > 4; }))
+        throw std::logic_error("ConvolutionFft: no inverse of length " + std::to_string(m_) + " (a factor above 3)");
     if (!passes_.empty()) inverseFrom(x, 0);
 }
 
@@ -448,15 +458,21 @@ void ChirpDft::operator()(const double* x, const double* y, size_t stride, Compl
     for (size_t k = 0; k < outputs_; ++k) X[k] = mulConj(work[k], chirp_[k]);
 }
 
-bool mixedRadixTakes(size_t n) {
-    for (size_t p = 2; p <= n / p; ++p)
-        for (; n % p == 0; n /= p)
-            if (p > static_cast<size_t>(kLargestDirectRadix)) return false;
-    return n <= static_cast<size_t>(kLargestDirectRadix);
+bool primeFactorsAtMost(size_t n, size_t limit) {
+    for (size_t p = 2; p <= limit && p <= n / p; ++p)
+        while (n % p == 0) n /= p;
+    // n is now 1, a prime, or a product of primes above the limit.
+    return n != 0 && n <= limit;
 }
 
+bool mixedRadixTakes(size_t n) { return primeFactorsAtMost(n, static_cast<size_t>(kLargestDirectRadix)); }
+
 MixedRadixDft::MixedRadixDft(size_t n, size_t outputs)
-    : fft_(n), positions_(fft_.binPositions(outputs)), work_(n) {}
+    : fft_(n), positions_(fft_.binPositions(outputs)), work_(n) {
+    if (outputs > n)
+        throw std::invalid_argument("MixedRadixDft: " + std::to_string(outputs) + " bins of a length " +
+                                    std::to_string(n));
+}
 
 size_t MixedRadixDft::bytes() const {
     return fft_.bytes() + positions_.size() * sizeof(uint32_t) + fft_.length() * sizeof(Complex);

@@ -44,13 +44,15 @@ public:
     // The length 2^a 3^b of at least n (n >= 1) that transforms fastest.
     static size_t lengthAtLeast(size_t n);
 
+    // Throws std::invalid_argument unless mixedRadixTakes(m).
     explicit ConvolutionFft(size_t m);
     size_t length() const { return m_; }
     size_t bytes() const;
 
     // X(k) = sum_j x(j) exp(-2 pi i j k / m), left in digit-reversed order.
     void forward(std::complex<double>* x) const;
-    // m times the inverse of forward: from digit-reversed bins to the sequence.
+    // m times the inverse of forward: from digit-reversed bins to the
+    // sequence; for lengths 2^a 3^b only (the chirp's).
     void inverseTimesLength(std::complex<double>* x) const;
     // Where forward leaves bins 0 .. outputs - 1.
     std::vector<uint32_t> binPositions(size_t outputs) const;
@@ -104,6 +106,7 @@ private:
 // By the mixed-radix FFT of length n itself.
 class MixedRadixDft : public SequenceDft {
 public:
+    // Throws std::invalid_argument unless mixedRadixTakes(n) and outputs <= n.
     MixedRadixDft(size_t n, size_t outputs);
     size_t outputs() const override { return positions_.size(); }
     size_t bytes() const override;
@@ -114,6 +117,10 @@ private:
     std::vector<uint32_t> positions_;  // of the bins in forward's order
     ComplexBuffer work_;
 };
+
+// Whether n >= 1 has no prime factor above limit (the search for factors
+// stops at the limit).
+bool primeFactorsAtMost(size_t n, size_t limit);
 
 // Whether the mixed-radix FFT takes length n.
 bool mixedRadixTakes(size_t n);

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "measure/spectra/spectrum_window.h"
 #include "quillet/options.h"
 #include "quillet/spectrum.h"
 
@@ -72,8 +73,13 @@ std::vector<double> kaiser(int n, double beta) {
 
 }  // namespace
 
-std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
+void checkSpectrumWindow(const std::string& window, double beta) {
     if (window == "kaiser") requireOption(option::beta, beta);
+    requireChoice(option::window, window);
+}
+
+std::vector<double> spectrumWindow(const std::string& window, int n, double beta) {
+    checkSpectrumWindow(window, beta);
     std::vector<double> w;
     if (window == "rectangular")
         w.assign(static_cast<size_t>(n), 1.0);
@@ -83,10 +89,8 @@ std::vector<double> spectrumWindow(const std::string& window, int n, double beta
         w = cosineSum(n, {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368});
     else if (window == "blackmanharris")
         w = cosineSum(n, {0.35875, 0.48829, 0.14128, 0.01168});
-    else if (window == "kaiser")
-        w = kaiser(n, beta);
     else
-        requireChoice(option::window, window);
+        w = kaiser(n, beta);
     if (n == 1) w = {1.0};  // a one-sample window is the sample itself
     return w;
 }

@@ -30,7 +30,8 @@ def option_table() -> Dict[str, Any]:
     """The options of the functions by meaning and the subcommands: key, kind, default, rule, unit, help."""
 
 def release_kept_memory() -> None:
-    """Give back the freed blocks the host keeps for later calls on data of the same sizes."""
+    """Give back the freed blocks the host keeps for later calls on data of the same sizes, and the
+    spectrum transform and window kept on the calling thread."""
 
 def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
     """Line statistics of `y`; `x` is its abscissa (default: the 0-based sample index)."""

@@ -22,21 +22,39 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-// The type `name` of quillet._bilevel, looked up once per call site.
-PyObject* bilevelType(const char* name) { return keptType("quillet._bilevel", name); }
+// The types of quillet._bilevel, looked up by bindBilevelMetrics.
+PyObject* metricsType = nullptr;
+PyObject* transitionsType = nullptr;
+PyObject* cyclesType = nullptr;
+PyObject* lineType = nullptr;
 
-// The BilevelMetrics of r: its readouts in the C++ API's order, which is the
-// NamedTuple's, then the per-element results.
+// The fields of BilevelMetrics: the readouts in the C++ API's order, then
+// the per-element results.
+std::vector<std::string> metricsFields() {
+    std::vector<std::string> names;
+    for (const BilevelReadout& readout : bilevelReadouts(BilevelResult{})) names.push_back(readout.name);
+    names.insert(names.end(), {"transitions", "cycles", "statistics", "lines"});
+    return names;
+}
+
+void lookUpTypes() {
+    metricsType = keptType("quillet._bilevel", "BilevelMetrics", metricsFields());
+    transitionsType = keptType("quillet._bilevel", "Transitions",
+                               {"polarity", "lower_cross_times", "mid_cross_times", "upper_cross_times", "durations",
+                                "slew_rates", "preshoots", "overshoots", "undershoots", "settling_times"});
+    cyclesType = keptType("quillet._bilevel", "Cycles",
+                          {"polarity", "start_times", "periods", "positive_pulse_widths", "negative_pulse_widths",
+                           "positive_duty_cycles", "negative_duty_cycles"});
+    lineType = keptType("quillet._bilevel", "Line", {"x", "y"});
+}
+
+// The BilevelMetrics of r, filled in the order of metricsFields.
 py::object resultOf(const BilevelResult& r) {
-    static PyObject* const metricsType = bilevelType("BilevelMetrics");
-    static PyObject* const transitionsType = bilevelType("Transitions");
-    static PyObject* const cyclesType = bilevelType("Cycles");
-    static PyObject* const lineType = bilevelType("Line");
     const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
     py::tuple fields(readouts.size() + 4);
     size_t i = 0;
     for (const BilevelReadout& readout : readouts) {
-        if (readout.unit[0] == '\0')  // a count
+        if (readout.unit.empty())  // a count
             fields[i++] = py::int_(static_cast<long long>(readout.value));
         else
             fields[i++] = py::float_(readout.value);
@@ -80,6 +98,7 @@ py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, 
 }  // namespace
 
 void bindBilevelMetrics(py::module_& m) {
+    lookUpTypes();
     m.def("bilevel_metrics", &bilevelMetricsOf, py::arg("x"), py::arg("t") = py::none(), py::kw_only(),
           optionArg(option::stateLevels), optionArg(option::tolerance),
           optionArg(option::refLevels), optionArg(option::xLim),

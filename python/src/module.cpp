@@ -113,7 +113,9 @@ Ctrl-C during the call ends it with KeyboardInterrupt. The GIL is released
 while the module computes; calls from several threads run side by side.)");
     m.def("release_kept_memory", &quillet::releaseKeptMemory, py::call_guard<py::gil_scoped_release>(),
           R"(Give back to the system the freed blocks the host keeps so that later calls
-on data of the same size need no fresh memory (at most 1 GiB).)");
+on data of the same size need no fresh memory (README's Memory section says
+how much it keeps), and the spectrum's transform and window kept on the
+calling thread; another thread's kept transform goes when that thread ends.)");
     m.def("entry_points", &entryPointList,
           R"(The module's entry-point table in order: one dict per entry point with
 "Name" (str), "NumberOfInputs" (int, exact, after the name),

@@ -25,14 +25,18 @@ ReadoutStatistics statisticsOf(py::handle value, const std::string& name) {
     return s;
 }
 
+// quillet.ReadoutStatistics, looked up by bindReadoutStatistics.
+PyObject* statisticsType = nullptr;
+
 }  // namespace
 
 py::object readoutStatisticsOf(const ReadoutStatistics& s) {
-    static PyObject* const type = keptType("quillet._readout_statistics", "ReadoutStatistics");
-    return namedResult(type, py::make_tuple(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max));
+    return namedResult(statisticsType, py::make_tuple(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max));
 }
 
 void bindReadoutStatistics(py::module_& m) {
+    statisticsType =
+        keptType("quillet._readout_statistics", "ReadoutStatistics", {"count", "mean", "std", "min", "max"});
     m.def(
         "combine_statistics",
         [](py::handle a, py::handle b) { return readoutStatisticsOf(combined(statisticsOf(a, "a"), statisticsOf(b, "b"))); },

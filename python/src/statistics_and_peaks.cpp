@@ -19,9 +19,9 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-// A NamedTuple type of quillet._results, looked up once per call site and
-// kept for the life of the process.
-PyObject* resultType(const char* name) { return keptType("quillet._results", name); }
+// The NamedTuple types of quillet._results, looked up by defineMeasurements.
+PyObject* lineStatisticsType = nullptr;
+PyObject* peaksType = nullptr;
 
 py::object statisticsOf(py::handle y, py::handle x) {
     std::vector<py::object> keepAlive;
@@ -30,8 +30,7 @@ py::object statisticsOf(py::handle y, py::handle x) {
     if (!x.is_none()) xs.emplace(samplesOf(x, "x", keepAlive));
     const LineStats s =
         releasedCall("Statistics", [&] { return xs ? statistics(ys, *xs) : statistics(ys); });
-    static PyObject* const type = resultType("LineStatistics");
-    return namedResult(type, py::make_tuple(s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms));
+    return namedResult(lineStatisticsType, py::make_tuple(s.yMax, s.yMin, s.xAtMax, s.xAtMin, s.peakToPeak, s.mean, s.median, s.rms));
 }
 
 py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py::handle minDistance,
@@ -53,8 +52,7 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
                                                                                       : PeakSort::Location;
     Peaks peaks = releasedCall("FindPeaks", [&] { return findPeaks(signal, options); });
     static_assert(sizeof(py::ssize_t) == sizeof(std::int64_t), "indices are np.intp");
-    static PyObject* const type = resultType("Peaks");
-    py::object result = namedResult(type, py::make_tuple(adopted(std::move(peaks.values)), adopted(std::move(peaks.indices))));
+    py::object result = namedResult(peaksType, py::make_tuple(adopted(std::move(peaks.values)), adopted(std::move(peaks.indices))));
     attachPeakProperties(result, peaks);
     return result;
 }
@@ -62,6 +60,9 @@ py::object peaksOf(py::handle x, py::handle minHeight, py::handle threshold, py:
 }  // namespace
 
 void defineMeasurements(py::module_& m) {
+    lineStatisticsType = keptType("quillet._results", "LineStatistics",
+                                  {"y_max", "y_min", "x_at_max", "x_at_min", "peak_to_peak", "mean", "median", "rms"});
+    peaksType = keptType("quillet._results", "Peaks", {"values", "indices"});
     m.def("statistics", &statisticsOf, py::arg("y"), py::arg("x") = py::none(),
           R"(Line statistics of the 1-D signal ``y``; ``x`` is its abscissa (as many
 elements as ``y``; None: the 0-based sample index 0, 1, ..., n-1).
