@@ -4,7 +4,8 @@
 //   BM_BilevelLevelsTransitionsLines: levels by histogram, transitions and
 //     their readouts, measure lines;
 //   BM_BilevelEverySwitch: given levels, aberrations, settling, cycles and
-//     measure lines.
+//     measure lines;
+//   BM_BilevelEverySwitchLevelsByHistogram: the same with levels by histogram.
 // ns_per_sample is the time of one call over n; peak_heap_per_input_byte is
 // the host's peak extra heap of one call over the bytes of x and t.
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ std::vector<double> pulseTrain(int64_t n, double half) {
     return x;
 }
 
-void runBilevel(benchmark::State& state, bool everySwitch) {
+void runBilevel(benchmark::State& state, bool levelsByHistogram, bool everySwitch) {
     const int64_t n = state.range(0);
     const auto half = static_cast<double>(state.range(1));
     std::vector<double> t(static_cast<size_t>(n));
@@ -52,7 +53,7 @@ void runBilevel(benchmark::State& state, bool everySwitch) {
     const host::ArrayPtr seek = host::newDoubleScalar(half / 2);
     const host::ArrayPtr xLim = host::newDoubleRow({0, static_cast<double>(n - 1)});
     const host::ArrayPtr lines = host::newDoubleScalar(15);
-    HostArray* const autoLevel = everySwitch ? no.get() : yes.get();
+    HostArray* const autoLevel = levelsByHistogram ? yes.get() : no.get();
     HostArray* const switches = everySwitch ? yes.get() : no.get();
     const std::vector<HostArray*> inputs{entry.get(), x.get(),    instants.get(), autoLevel,  levels.get(),
                                          pctTol.get(), refs.get(), seek.get(),     xLim.get(), switches,
@@ -73,8 +74,9 @@ void runBilevel(benchmark::State& state, bool everySwitch) {
     state.counters["rising_transitions"] = rising;
 }
 
-void BM_BilevelLevelsTransitionsLines(benchmark::State& state) { runBilevel(state, false); }
-void BM_BilevelEverySwitch(benchmark::State& state) { runBilevel(state, true); }
+void BM_BilevelLevelsTransitionsLines(benchmark::State& state) { runBilevel(state, true, false); }
+void BM_BilevelEverySwitch(benchmark::State& state) { runBilevel(state, false, true); }
+void BM_BilevelEverySwitchLevelsByHistogram(benchmark::State& state) { runBilevel(state, true, true); }
 
 // One transition per 1000 samples from 1e4 to 1e7 samples, then 1,000
 // transitions in 1e4 samples, where the work per transition dominates.
@@ -88,6 +90,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_BilevelLevelsTransitionsLines)->Apply(sizes);
 BENCHMARK(BM_BilevelEverySwitch)->Apply(sizes);
+BENCHMARK(BM_BilevelEverySwitchLevelsByHistogram)->Apply(sizes);
 
 }  // namespace
 }  // namespace quillet

@@ -1,7 +1,7 @@
 // The cost of one tiny call (Statistics of three samples) through each layer:
 // the host's gateway call with ready host arrays, the C++ API's generic call
 // (inputs lent, results read back as values) and its convenience functions
-// (Statistics and FindPeaks of eight samples).
+// (Statistics, FindPeaks and BilevelMetrics of eight samples).
 // compare_call_overhead.py prints these beside Python and NumPy figures.
 #include <benchmark/benchmark.h>
 
@@ -41,6 +41,12 @@ void BM_ApiFindPeaks(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(quillet::findPeaks(signal));
 }
 BENCHMARK(BM_ApiFindPeaks);
+
+void BM_ApiBilevelMetrics(benchmark::State& state) {
+    const std::vector<double> pulse{0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0};
+    for (auto _ : state) benchmark::DoNotOptimize(quillet::bilevelMetrics(pulse));
+}
+BENCHMARK(BM_ApiBilevelMetrics);
 
 }  // namespace
 

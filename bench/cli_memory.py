@@ -1,6 +1,7 @@
 """Peak memory of the command line's measurements against the record they
 read: `quillet stats` and `quillet peaks` (table and --json) on a mono 16-bit
-WAV of 1e8 samples (200 MB; its float64 record, time and samples, is 1.6 GB),
+WAV of 1e8 samples (200 MB; its float64 record is 0.8 GB: its time column is
+not built),
 each with its peak resident memory (GNU time) as a multiple of the record;
 the time until `quillet peaks FILE | head -1` has its first line; and the
 peak memory `quillet stats` takes to refuse 2 GB of NUL bytes.
@@ -58,7 +59,7 @@ def main():
     parser.add_argument("quillet", nargs="?", default=os.path.join(HERE, "..", "build", "cli", "quillet"))
     parser.add_argument("--samples", type=int, default=100_000_000)
     args = parser.parse_args()
-    record = 2 * 8 * args.samples
+    record = 8 * args.samples
     with tempfile.TemporaryDirectory() as folder:
         wav = os.path.join(folder, "noise.wav")
         write_wav(wav, args.samples)

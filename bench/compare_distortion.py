@@ -125,7 +125,7 @@ def numpy_figures(powers, total, noise, spur):
 
 
 def quillet_figures(quillet, f, pxx, rbw):
-    h = quillet.harmonic_distortion(f, pxx, rbw, n_harmonics=ORDERS)
+    h = quillet.harmonic_distortion(pxx, f, rbw, n_harmonics=ORDERS)
     return h, quillet.distortion_figures(h)
 
 
@@ -201,7 +201,7 @@ def wav_rows(quillet, build, n, repetitions):
         def library_ours(path):
             x, fs = soundfile.read(path)
             s = quillet.spectrum(x, fs, "hann")
-            return quillet.distortion_figures(quillet.harmonic_distortion(s.f, s.pxx, enbw("hann", x.size),
+            return quillet.distortion_figures(quillet.harmonic_distortion(s, enbw("hann", x.size),
                                                                           n_harmonics=ORDERS))
 
         def library_theirs(path):

@@ -12,11 +12,15 @@ pinned already; the benchmark program it starts inherits that.
   (nine channels a tenth of the spectrum wide) with no filter, a Gaussian and
   a root-raised-cosine filter, per channel against the channel power of one
   channel-wide band (goal <= 5x), and the host's peak extra heap of one call.
+- channel_power, obw and acpr from Python on a 1 % band of 1e7 bins against
+  one streaming pass over f (numpy.sum over f, timed before and after each):
+  channel_power reads f once and the band's bins (goal <= 1.2x); obw and acpr
+  also check every density.
 - quillet.spectrum against scipy.signal.periodogram (and welch for Welch
   segments), both called from Python on the same records, interleaved, each
   repetition on its own record: smooth lengths, prime ones (1e5+3, 1e6+3,
-  1e7+19) and others with a large prime factor, every window at 1e5+3, Welch segments of a power of two and of
-  the prime 1009, and the THD path from samples (spectrum, harmonics and
+  1e7+19) and others with a prime factor above 5, every window at 1e5+3, Welch segments of a power of two, of
+  the prime 1009 and of 984 = 8 x 3 x 41, and the THD path from samples (spectrum, harmonics and
   figures against periodogram and the NumPy steps of compare_distortion.py).
   A ratio is printed only when both sides agree: every bin within 1e-12 of
   the largest bin (the FFTs add their rounding differently), the figures
@@ -29,10 +33,11 @@ pinned already; the benchmark program it starts inherits that.
 import argparse
 import json
 import os
+import statistics as stats
 import sys
 import tempfile
 
-from peer_timing import bench_medians, mark, peak_extra_bytes, pin_to_one_core  # first: drops the old-OpenBLAS settings
+from peer_timing import bench_medians, mark, peak_extra_bytes, peer_seconds, pin_to_one_core  # first: drops the old-OpenBLAS settings
 
 import numpy as np
 import scipy
@@ -84,13 +89,16 @@ def spectrum_cases(quick):
     primes = (100003, 1000003) if quick else (100003, 1000003, 10000019)
     cases += [case("periodogram hann, prime", n, goal=True) for n in primes]
     cases += [case(f"periodogram hann, {label}", n, goal=True)
-              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024))]
+              for label, n in (("2 x prime", 2 * 500009), ("293 x 1024", 293 * 1024), ("43 x 1024", 43 * 1024),
+                               ("97 x 1024", 97 * 1024), ("3 x 5 x 7 x 1024", 3 * 5 * 7 * 1024),
+                               ("11 x 13 x 1024", 11 * 13 * 1024))]
     cases += [case(f"periodogram {w}, prime", 100003, w, goal=True)
               for w in ("rectangular", "flattop", "blackmanharris", "kaiser")]
     cases += [case("welch hann 1024", 100000, segment=1024, goal=True),
               case("welch hann 4096", 1000000, segment=4096, goal=True),
               case("welch hann 1009 (prime)", 100000, segment=1009, goal=True),
-              case("welch hann 1009 (prime)", 1000000, segment=1009, goal=True)]
+              case("welch hann 1009 (prime)", 1000000, segment=1009, goal=True),
+              case("welch hann 984 (8 x 3 x 41)", 100000, segment=984, goal=True)]
     if not quick:
         cases.append(case("welch hann 65536", 10000000, segment=65536, goal=True))
     cases += [thd_case("THD from samples, prime", 1000003, True),
@@ -158,6 +166,30 @@ def memory_rows(python_path, cases):
     return rows
 
 
+def band_rows(quillet):
+    """channel_power, obw and acpr on a 1 % band of 1e7 bins, each timed
+    between two timings of numpy.sum over f (the pass of the bin width)."""
+    n = 10_000_000
+    f = np.arange(n) * (FS / 2 / n)
+    pxx = np.random.default_rng(1).random(n)
+    f1, f2 = f[n // 2], f[n // 2 + n // 100]
+    width = f2 - f1
+    calls = [
+        ("channel_power", lambda: quillet.channel_power(pxx, f, f1, f2), 1.2),
+        ("obw", lambda: quillet.obw(pxx, f, f1, f2, 99.0), None),
+        ("acpr, one offset", lambda: quillet.acpr(pxx, f, f1 + width / 2, [width], adjacent_width=width,
+                                                  channel_width=width), None),
+    ]
+    rows = []
+    for label, call, goal in calls:
+        before = peer_seconds(lambda: np.sum(f))
+        ours = peer_seconds(call)
+        after = peer_seconds(lambda: np.sum(f))
+        rows.append({"label": label, "ours_s": ours, "pass_s": stats.median([before, after]),
+                     "goal": goal})
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -190,6 +222,14 @@ def main():
         ratio = per / channel
         print(f"{label:<20} {r['seconds'] * 1e3:>8.3f}ms {per * 1e6:>8.1f}us {ratio:>6.2f} {5:>5} "
               f"{mark(ratio <= 5) if code else '':>6} {r['peak_heap_bytes'] / 1e6:>9.3f}MB")
+
+    print("\nA 1 % band of 1e7 bins from Python against one streaming pass over f (numpy.sum)")
+    print(f"{'function':<20} {'time':>10} {'pass':>10} {'ratio':>6} {'goal':>5} {'':>6}")
+    for row in band_rows(quillet):
+        goal = row["goal"]
+        print(f"{row['label']:<20} {row['ours_s'] * 1e3:>8.3f}ms {row['pass_s'] * 1e3:>8.3f}ms "
+              f"{row['ours_s'] / row['pass_s']:>6.2f} {goal or '':>5} "
+              f"{mark(row['ours_s'] <= goal * row['pass_s']) if goal else '':>6}")
 
     cases = spectrum_cases(args.quick)
     print("\nquillet.spectrum / scipy.signal (time per call from Python)")

@@ -71,7 +71,7 @@ def distortion_input(n, seed):
 
 def figures(inp):
     f, power = inp
-    return quillet.distortion_figures(quillet.harmonic_distortion(f, power, FS / (2 * len(f) - 2) * 1.5))
+    return quillet.distortion_figures(quillet.harmonic_distortion(power, f, FS / (2 * len(f) - 2) * 1.5))
 
 
 WORKLOADS = [

@@ -3,8 +3,10 @@ to float64 (quillet.read_columns beside NumPy's np.fromfile(...).astype and
 np.load(mmap_mode="r").astype, timed inside the process, in input-file bytes
 per second from the page cache), and `quillet stats`, `peaks` and `pulse` on
 it (the whole run), each with its peak resident memory as a ratio to the
-float64 record (8 bytes a sample). Each run is a fresh process on one core;
-the best of three.
+float64 record (8 bytes a sample), less the results it writes (peaks: 16
+bytes a row, index and value), beside the most it may take: stats 2.25x (the
+record and the median's scratch copy), peaks and pulse 1.25x. Each run is a
+fresh process on one core; the best of three.
 
     /usr/bin/python3 bench/deep_capture_read.py [path/to/quillet] [--samples N]
 
@@ -16,10 +18,11 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import peer_timing  # noqa: F401  (drops the old-OpenBLAS settings first)
 import numpy as np
-from compare_csv_read import REPEATS, best, run_timed
+from compare_csv_read import REPEATS, best
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD_PYTHON = os.path.join(HERE, "..", "build", "python")
@@ -60,6 +63,32 @@ def python_run(statement):
     return float(seconds), int(peak) * 1024
 
 
+# The commands measured, each with the most memory it may take beyond its
+# results, in float64 records. --rate gives the capture a time base.
+COMMANDS = [
+    (["stats"], 2.25),
+    (["stats", "--rate", "1e6"], 2.25),
+    (["peaks", "--min-height", "7000"], 1.25),
+    (["peaks", "--min-height", "7000", "--min-distance", "900"], 1.25),
+    (["pulse"], 1.25),
+    (["pulse", "--rate", "1e6", "--cycles"], 1.25),
+]
+
+
+def run_counted(command):
+    """Wall time, peak resident memory (bytes, GNU time's figure for the program alone) and the lines
+    written of one run of a program."""
+    start = time.perf_counter()
+    with subprocess.Popen(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as done:
+        lines = sum(block.count(b"\n") for block in iter(lambda: done.stdout.read(1 << 20), b""))
+        errors = done.stderr.read().decode()
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"{command} failed: {errors}")
+    return elapsed, int(errors.split()[-1]) * 1024, lines
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli", nargs="?", default=os.path.join(HERE, "..", "build", "cli", "quillet"))
@@ -79,12 +108,16 @@ def main():
             seconds, peak = best([python_run(statement.format(raw=raw, npy=npy)) for _ in range(REPEATS)])
             print(f"{name:32s} {seconds:7.3f} {file_bytes / seconds / 1e9:6.2f} {(peak - baseline) / 1e6:8.0f} "
                   f"{(peak - baseline) / record:8.2f}")
-        print(f"{'command':32s} {'s':>7s} {'GB/s':>6s} {'peak MB':>8s} {'x record':>8s}")
-        for command in (["stats"], ["peaks", "--min-height", "7000", "--min-distance", "900"], ["pulse"]):
-            argv = [args.cli, *command, raw, "--format", "int16"]
-            seconds, peak = best([run_timed(argv) for _ in range(REPEATS)])
-            print(f"{'quillet ' + command[0]:32s} {seconds:7.3f} {file_bytes / seconds / 1e9:6.2f} {peak / 1e6:8.0f} "
-                  f"{peak / record:8.2f}")
+        print(f"{'command':48s} {'s':>7s} {'GB/s':>6s} {'peak MB':>8s} {'results MB':>10s} {'x record':>8s} "
+              f"{'most':>5s}")
+        for command, most in COMMANDS:
+            argv = [args.cli, command[0], raw, "--format", "int16", *command[1:]]
+            runs = [run_counted(argv) for _ in range(REPEATS)]
+            seconds, peak = best([run[:2] for run in runs])
+            # peaks: a heading row, then one row (an int64 index and a double value) per peak.
+            results = 16 * (runs[0][2] - 1) if command[0] == "peaks" else 0
+            print(f"{'quillet ' + ' '.join(command):48s} {seconds:7.3f} {file_bytes / seconds / 1e9:6.2f} "
+                  f"{peak / 1e6:8.0f} {results / 1e6:10.0f} {(peak - results) / record:8.2f} {most:5.2f}")
 
 
 if __name__ == "__main__":

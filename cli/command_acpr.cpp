@@ -57,6 +57,7 @@ int runAcpr(const AcprOptions& o) {
     const std::vector<double> offsets = numbersOf("--offsets", o.offsets);
     const AcprFilterOptions filter = filterOf(o.filter);
     const InputSpectrum s = readSpectrumInput(o.input);
+    setReadoutUnits("acpr", s.units);
     const Acpr a = measureSpectrum(
         o.input, [&] { return acpr(s.y, s.f, o.center, offsets, o.adjacentWidth, o.channelWidth, filter); });
     if (!o.input.plot.empty()) {
@@ -75,14 +76,13 @@ int runAcpr(const AcprOptions& o) {
         return 0;
     }
     printFigures(std::cout, {{"main_power_db", a.mainPowerDb}}, false);
-    std::vector<std::vector<std::string>> columns(3);
-    for (size_t k = 0; k < offsets.size(); ++k) {
-        columns[0].push_back(formatNumber(offsets[k]));
-        columns[1].push_back(formatNumber(a.lowerDb[k]));
-        columns[2].push_back(formatNumber(a.upperDb[k]));
-    }
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> columns;
+    addReadoutColumn(headings, columns, "offset", offsets);
+    addReadoutColumn(headings, columns, "lower_db", a.lowerDb);
+    addReadoutColumn(headings, columns, "upper_db", a.upperDb);
     std::cout << "\n";
-    printTable(std::cout, {"offset", "lower_db", "upper_db"}, columns, 0);
+    printTable(std::cout, headings, columns, 0);
     return 0;
 }
 

@@ -23,6 +23,7 @@ namespace {
 struct BatchOptions {
     std::vector<std::string> files;
     std::int64_t workers = 0;  // 0: one per core
+    std::int64_t threads = 0;  // 0: worker processes, not threads
     std::string scheduler;
     std::string out;
     bool noProgress = false;
@@ -77,6 +78,7 @@ nlohmann::ordered_json requestOf(const Command& measurement, OptionList& options
             {"options", measuring},
             {"read", reading},
             {"workers", batch.workers > 0 ? nlohmann::ordered_json(batch.workers) : nlohmann::ordered_json()},
+            {"threads", batch.threads > 0 ? nlohmann::ordered_json(batch.threads) : nlohmann::ordered_json()},
             {"scheduler", batch.scheduler.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(batch.scheduler)},
             {"out", batch.out.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(batch.out)},
             {"progress", !batch.noProgress},
@@ -124,6 +126,10 @@ Run declareBatch(const Command& measurement, OptionList& options) {
         return files;
     }());
     options.count("--workers", batch->workers, 1, "Local worker processes (default: one per core)").typed("N").output();
+    options.count("--threads", batch->threads, 1,
+                  "Measure on N threads of this process instead of worker processes (many small files)")
+        .typed("N")
+        .output();
     options.text("--scheduler", batch->scheduler, "A running scheduler, e.g. tcp://host:8786 (default: a local cluster)",
                  "ADDRESS")
         .output();

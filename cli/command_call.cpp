@@ -60,9 +60,14 @@ Run declareCall(OptionList& options) {
     addAllowTruncated(options, call->read.allowTruncated);
     addCaptureOptions(options, call->read);
     addTimeBaseOptions(options, call->read);
-    addOutputOptions(options, call->json);
+    addOutputOptions(options, call->json, "the fewest that read back exactly");
     options.footer = footer;
-    return [call] { return runCall(*call); };
+    const OptionDecl* digits = options.find("--digits");
+    return [call, digits] {
+        // The entry points' results as they are, unless rounded.
+        if (digits->given.empty()) setDisplayDigits(0);
+        return runCall(*call);
+    };
 }
 
 int runCall(const CallOptions& options) {

@@ -18,8 +18,8 @@ power (units^2), lower_index and upper_index (0-based bins holding f1 and f2;
 none, JSON null, when the band cannot be measured), low_excess and
 high_excess (units^2). A band that cannot be measured (partly outside the
 spectrum) gives power nan; --f2 must be greater than --f1.
-The spectrum: a text table of f and the density pxx (units^2/Hz; every value
-finite and at least 0, every frequency finite), or samples
+The spectrum: a text table of f and the density pxx (units^2/Hz; the band's
+values finite and at least 0, every frequency finite), or samples
 (--samples with --rate, or an audio file: WAV, FLAC, AIFF) whose density is
 formed with --window.
 --plot runs the Python package (python3 -m quillet, with matplotlib).
@@ -44,6 +44,7 @@ Run declareChanpower(OptionList& options) {
 
 int runChanpower(const ChanpowerOptions& o) {
     const InputSpectrum s = readSpectrumInput(o.input);
+    setReadoutUnits("chanpower", s.units);
     const auto [f1, f2] = bandOf(o.band, s);
     const ChannelPower c = measureSpectrum(o.input, [&] { return channelPower(s.y, s.f, f1, f2); });
     if (!o.input.plot.empty()) {
@@ -61,8 +62,8 @@ int runChanpower(const ChanpowerOptions& o) {
     }
     printTable(std::cout, {"", ""},
                {{"power", "lower_index", "upper_index", "low_excess", "high_excess"},
-                {formatNumber(c.power), indexText(c.lowerIndex), indexText(c.upperIndex), formatNumber(c.lowExcess),
-                 formatNumber(c.highExcess)}},
+                {readoutText("power", c.power), indexText(c.lowerIndex), indexText(c.upperIndex),
+                 readoutText("low_excess", c.lowExcess), readoutText("high_excess", c.highExcess)}},
                1);
     return 0;
 }

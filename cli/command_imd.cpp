@@ -46,9 +46,10 @@ Run declareImd(OptionList& options) {
 int runImd(const ImdOptions& options) {
     const DistortionInputOptions& o = options.input;
     const DistortionSpectrum d = readDistortionInput(o);
+    setReadoutUnits("imd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     const TwoToneFigures t = measureSpectrum(
-        o.input, [&] { return twoToneFigures(s.f, s.y, d.rbw, TwoToneOptions{o.form, options.gain}); });
+        o.input, [&] { return twoToneFigures(s.y, s.f, d.rbw, TwoToneOptions{d.form, options.gain}); });
     const Intermodulation& m = t.tones;
     const std::vector<double> powersDb(m.powersDb.begin(), m.powersDb.end());
     const std::vector<double> display(m.displayValues.begin(), m.displayValues.end());
@@ -73,8 +74,8 @@ int runImd(const ImdOptions& options) {
     if (!o.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["rbw"] = jsonNumber(d.rbw);
-        drawing["power_spectrum"] = o.form.powerSpectrum;
-        drawing["db"] = o.form.db;
+        drawing["power_spectrum"] = d.form.powerSpectrum;
+        drawing["db"] = d.form.db;
         drawing["intermodulation"] = components;
         drawing["intermodulation"]["toi_upper"] = jsonNumber(m.toiUpper);
         drawing["intermodulation"]["toi_lower"] = jsonNumber(m.toiLower);
@@ -95,15 +96,13 @@ int runImd(const ImdOptions& options) {
     }
     printFigures(std::cout, figures, false);
     const char* const names[] = {"lower_tone", "upper_tone", "lower_product", "upper_product"};
-    std::vector<std::vector<std::string>> columns(4);
-    for (size_t i = 0; i < 4; ++i) {
-        columns[0].push_back(names[i]);
-        columns[1].push_back(formatNumber(frequencies[i]));
-        columns[2].push_back(formatNumber(powersDb[i]));
-        columns[3].push_back(formatNumber(display[i]));
-    }
+    std::vector<std::string> headings{"component"};
+    std::vector<std::vector<std::string>> columns{std::vector<std::string>(std::begin(names), std::end(names))};
+    addReadoutColumn(headings, columns, "frequency", frequencies);
+    addReadoutColumn(headings, columns, "power_db", powersDb);
+    addReadoutColumn(headings, columns, "display_value", display);
     std::cout << "\n";
-    printTable(std::cout, {"component", "frequency", "power_db", "display_value"}, columns, 1);
+    printTable(std::cout, headings, columns, 1);
     return 0;
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "cli/drawing.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/drawing.h"
 #include "cli/time_base.h"
 #include "quillet/jitter.h"
 #include "quillet/options.h"
@@ -25,19 +25,14 @@ JitterOptions optionsOf(const JitterCommandOptions& o) {
     return j;
 }
 
-struct Readout {
-    const char* name;
-    const char* unit;
-    double value;
-};
-
-std::vector<Readout> readoutsOf(const JitterResult& r) {
-    return {{"edges", "", static_cast<double>(r.edgeTimes.size())},
-            {"ideal_period", "t", r.idealPeriod},
-            {"ideal_phase", "t", r.idealPhase},
-            {"mean_period", "t", r.meanPeriod},
-            {"duty_cycle_distortion", "t", r.dutyCycleDistortion},
-            {"duty_cycle_distortion_pct", "%", r.dutyCycleDistortionPercent}};
+// The readouts by name, their units in the readout table.
+std::vector<std::pair<std::string, double>> readoutsOf(const JitterResult& r) {
+    return {{"edges", static_cast<double>(r.edgeTimes.size())},
+            {"ideal_period", r.idealPeriod},
+            {"ideal_phase", r.idealPhase},
+            {"mean_period", r.meanPeriod},
+            {"duty_cycle_distortion", r.dutyCycleDistortion},
+            {"duty_cycle_distortion_pct", r.dutyCycleDistortionPercent}};
 }
 
 // Element k of a series, NaN past its end.
@@ -52,11 +47,11 @@ const char* directionOf(double polarity) { return polarity > 0 ? "rising" : "fal
 
 void printJson(const JitterResult& r, const JitterCommandOptions& o) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const Readout& readout : readoutsOf(r)) {
-        if (readout.unit[0] == '\0')
-            out[readout.name] = static_cast<long long>(readout.value);
+    for (const auto& [name, value] : readoutsOf(r)) {
+        if (isCountReadout("jitter", name))
+            out[name] = static_cast<long long>(value);
         else
-            out[readout.name] = jsonNumber(readout.value);
+            out[name] = jsonNumber(value);
     }
     nlohmann::ordered_json figures = nlohmann::ordered_json::object();
     for (const JitterFigure& f : r.figures)
@@ -73,55 +68,57 @@ void printJson(const JitterResult& r, const JitterCommandOptions& o) {
         }
         out["edges_timed"] = rows;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const JitterResult& r, const JitterCommandOptions& o) {
-    std::vector<std::vector<std::string>> readouts(3);
-    for (const Readout& readout : readoutsOf(r)) {
-        readouts[0].push_back(readout.name);
-        readouts[1].push_back(formatNumber(readout.value));
-        readouts[2].push_back(readout.unit);
-    }
-    printTable(std::cout, {"readout", "value", "unit"}, readouts, 1);
-    std::vector<std::vector<std::string>> figures(7);
+    printFigures(std::cout, readoutsOf(r), false, {"readout", "value", "unit"});
+    std::vector<std::vector<std::string>> figures(8);
     for (const JitterFigure& f : r.figures) {
         const JitterFigures& v = f.figures;
         figures[0].push_back(f.name);
         figures[1].push_back(std::to_string(v.count));
         const double values[] = {v.mean, v.rms, v.peakToPeak, v.min, v.max};
-        for (size_t c = 0; c < 5; ++c) figures[2 + c].push_back(formatNumber(values[c]));
+        const ReadoutColumn column = readoutColumn("mean", values, 5);
+        for (size_t c = 0; c < 5; ++c) figures[2 + c].push_back(column.cell(values[c]));
+        figures[7].push_back(column.prefix.unit);
     }
     std::cout << "\n";
-    printTable(std::cout, {"jitter", "count", "mean", "rms", "peak_to_peak", "min", "max"}, figures, 1);
+    printTable(std::cout, {"jitter", "count", "mean", "rms", "peak_to_peak", "min", "max", "unit"}, figures, 1);
     if (!o.series) return;
     const auto series = seriesOf(r);
     std::vector<std::string> headings{"index", "direction"};
     std::vector<std::vector<std::string>> rows(2 + series.size());
-    for (const auto& column : series) headings.push_back(column.first);
+    std::vector<ReadoutColumn> columns;
+    for (const auto& [name, values] : series) {
+        columns.push_back(readoutColumn(name, values->data(), values->size()));
+        headings.push_back(columns.back().heading);
+    }
     for (size_t k = 0; k < r.edgeTimes.size(); ++k) {
         rows[0].push_back(std::to_string(k));
         rows[1].push_back(directionOf(r.polarity[k]));
-        for (size_t c = 0; c < series.size(); ++c) rows[2 + c].push_back(formatNumber(elementOf(*series[c].second, k)));
+        for (size_t c = 0; c < series.size(); ++c) rows[2 + c].push_back(columns[c].cell(elementOf(*series[c].second, k)));
     }
     std::cout << "\n";
     printTable(std::cout, headings, rows, 2);
 }
 
 // Draws the TIE trend and the histograms with quillet.plot.jitter from the
-// result measured here.
-void plot(const JitterCommandOptions& o, const JitterResult& r) {
+// result measured here, the instants labelled with their name and unit.
+void plot(const JitterCommandOptions& o, const JitterResult& r, const PulseSamples& samples) {
     nlohmann::ordered_json figures = nlohmann::ordered_json::object();
     for (const JitterFigure& f : r.figures)
         figures[f.name] = {{"count", f.figures.count}, {"rms", jsonNumber(f.figures.rms)},
                            {"peak_to_peak", jsonNumber(f.figures.peakToPeak)}};
-    const nlohmann::ordered_json drawing{
+    nlohmann::ordered_json drawing{
         {"title", std::filesystem::path(o.level.input.file).filename().string()},
         {"result",
          {{"edge_times", jsonNumbers(r.edgeTimes)},
           {"tie", jsonNumbers(r.tie)},
           {"period_jitter", jsonNumbers(r.periodJitter)},
           {"figures", figures}}}};
+    nameRecord(drawing, samples);
     draw("jitter", drawing, o.plot);
 }
 
@@ -176,7 +173,8 @@ int runJitter(const JitterCommandOptions& o) {
         result = jitter(samples.x, instantsOf(samples), options);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
-    if (!o.plot.empty()) plot(o, result);
+    setReadoutUnits("jitter", samples.units);
+    if (!o.plot.empty()) plot(o, result, samples);
     if (o.json)
         printJson(result, o);
     else

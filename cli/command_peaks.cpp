@@ -18,7 +18,9 @@ struct PeakColumn {
     const double* numbers = nullptr;
     const std::int64_t* integers = nullptr;
 
-    std::string cell(size_t r) const { return numbers ? formatNumber(numbers[r]) : std::to_string(integers[r]); }
+    ReadoutColumn format{};  // of numbers, set once the rows are known (withUnits)
+
+    std::string cell(size_t r) const { return numbers ? format.cell(numbers[r]) : std::to_string(integers[r]); }
     nlohmann::ordered_json json(size_t r) const {
         return numbers ? jsonNumber(numbers[r]) : nlohmann::ordered_json(integers[r]);
     }
@@ -36,18 +38,18 @@ PeakColumn indices(std::string heading, std::string key, const ResultArray<std::
     return {std::move(heading), std::move(key), nullptr, values.data()};
 }
 
-// index, value, x (when the file has an x column or states its sample
-// interval), then the properties the filters computed.
+// index, value, x (when the file has an x column or states its time base),
+// then the properties the filters computed.
 // `xAtPeak` holds the x column's values.
 std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, std::vector<double>& xAtPeak) {
     std::vector<PeakColumn> columns;
     columns.push_back(indices("index", "indices", peaks.indices));
     columns.push_back(numbers("value", "values", peaks.values));
-    if (line.hasX || line.sampleInterval > 0) {
+    if (line.hasX || line.instants) {
         xAtPeak.reserve(peaks.indices.size());
         for (std::int64_t index : peaks.indices)
             xAtPeak.push_back(line.hasX ? line.x[static_cast<size_t>(index)]
-                                        : static_cast<double>(index) * line.sampleInterval);
+                                        : instantAt(*line.instants, static_cast<size_t>(index)));
         columns.push_back(numbers("x", "x", xAtPeak.data()));
     }
     if (const auto& p = peaks.plateaus) {
@@ -72,7 +74,8 @@ std::vector<PeakColumn> columnsOf(const Peaks& peaks, const LineColumns& line, s
 const char* const footer = R"(
 Peaks are local maxima (a flat top counts once, at its first sample) and every
 +inf sample. Rows: index (0-based), value, and x when the file has an x column
-or a sample interval (x as for stats);
+or a sample interval (x as for stats), each heading with its unit (value
+(V), x (ms));
 --json writes {"values", "indices", "x"}. The filters apply in this order:
 --plateau-size, --min-height, --threshold, --min-distance, --prominence,
 --width, then --n-peaks and --sort; the properties they compute are columns
@@ -114,6 +117,7 @@ Run declarePeaks(OptionList& options) {
 int runPeaks(const PeaksOptions& options) {
     const LineColumns line = readLineColumns(options.line);
     const Peaks peaks = findPeaks(line.y, options.filters);
+    setReadoutUnits("peaks", line.units);
     // As SciPy warns: a window shorter than a flat top, a --rel-height of 0.
     if (peaks.zeroProminence) std::cerr << "quillet peaks: warning: some peaks have a prominence of 0\n";
     if (peaks.zeroWidth) std::cerr << "quillet peaks: warning: some peaks have a width of 0\n";
@@ -130,7 +134,13 @@ int runPeaks(const PeaksOptions& options) {
         return 0;
     }
     std::vector<std::string> headings;
-    for (const PeakColumn& c : columns) headings.push_back(c.heading);
+    for (PeakColumn& c : columns) {
+        if (c.numbers) {
+            c.format = readoutColumn(c.key, c.numbers, rows);
+            c.format.heading.replace(0, c.key.size(), c.heading);
+        }
+        headings.push_back(c.numbers ? c.format.heading : c.heading);
+    }
     printTable(std::cout, headings, rows, [&](size_t c, size_t r) { return columns[c].cell(r); }, 0);
     return 0;
 }

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <utility>
 
+#include "cli/drawing.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
-#include "cli/drawing.h"
 #include "cli/time_base.h"
 #include "cli/two_level_input.h"
 #include "cli/usage_error.h"
@@ -37,6 +37,7 @@ BilevelResult measure(const PulseSamples& samples, const BilevelOptions& b) {
 // its display lines included.
 void plot(const PulseOptions& o, const BilevelResult& r, const PulseSamples& samples) {
     nlohmann::ordered_json drawing = recordDrawing(instantsOf(samples), samples.x, o.level.input.file);
+    nameRecord(drawing, samples);
     nlohmann::ordered_json result{{"rising_count", r.risingCount}, {"falling_count", r.fallingCount}};
     for (const BilevelReadout& readout : bilevelReadouts(r)) result[readout.name] = jsonNumber(readout.value);
     nlohmann::ordered_json lines = nlohmann::ordered_json::object();
@@ -95,24 +96,32 @@ nlohmann::ordered_json jsonRows(const ElementRows& rows) {
 void printRows(const ElementRows& rows) {
     std::vector<std::string> headings{"index", "direction"};
     std::vector<std::vector<std::string>> cells(2 + rows.columns.size());
-    for (const auto& column : rows.columns) headings.push_back(column.first);
+    std::vector<ReadoutColumn> columns;
+    for (const auto& [name, values] : rows.columns) {
+        columns.push_back(readoutColumn(name, values->data(), values->size()));
+        headings.push_back(columns.back().heading);
+    }
     for (size_t k = 0; k < rows.polarity->size(); ++k) {
         cells[0].push_back(std::to_string(k));
         cells[1].push_back(directionOf((*rows.polarity)[k]));
-        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(formatNumber((*rows.columns[c].second)[k]));
+        for (size_t c = 0; c < rows.columns.size(); ++c) cells[2 + c].push_back(columns[c].cell((*rows.columns[c].second)[k]));
     }
     std::cout << "\n";
     printTable(std::cout, headings, cells, 2);
 }
 
+// One row per readout, its figures in the readout's unit (a prefix chosen
+// for the row).
 void printStatistics(const std::vector<BilevelStatistic>& statistics) {
     std::vector<std::vector<std::string>> cells(7);
     for (const BilevelStatistic& s : statistics) {
         const ReadoutStatistics& v = s.statistics;
+        const std::array<double, 4> figures{v.mean, v.std, v.min, v.max};
+        const ReadoutColumn column = readoutColumn(s.name, figures.data(), figures.size());
         cells[0].push_back(s.name);
         cells[1].push_back(std::to_string(v.count));
-        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(formatNumber(std::array{v.mean, v.std, v.min, v.max}[c]));
-        cells[6].push_back(s.unit);
+        for (size_t c = 0; c < 4; ++c) cells[2 + c].push_back(column.cell(figures[c]));
+        cells[6].push_back(column.prefix.unit);
     }
     std::cout << "\n";
     printTable(std::cout, {"readout", "count", "mean", "std", "min", "max", "unit"}, cells, 1);
@@ -138,17 +147,15 @@ void printJson(const BilevelResult& r, const PulseOptions& o) {
                                   {"max", jsonNumber(s.statistics.max)}};
         out["statistics"] = statistics;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const BilevelResult& r, const PulseOptions& o) {
-    std::vector<std::vector<std::string>> columns(3);
-    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles)) {
-        columns[0].push_back(readout.name);
-        columns[1].push_back(formatNumber(readout.value));
-        columns[2].push_back(readout.unit);
-    }
-    printTable(std::cout, {"readout", "value", "unit"}, columns, 1);
+    std::vector<std::pair<std::string, double>> readouts;
+    for (const BilevelReadout& readout : bilevelReadouts(r, o.aberrations, o.cycles))
+        readouts.emplace_back(readout.name, readout.value);
+    printFigures(std::cout, readouts, false, {"readout", "value", "unit"});
     if (o.statistics) printStatistics(r.statistics);
     if (o.transitions) printRows(transitionRows(r.transitions, o.aberrations));
     if (o.table) printRows(cycleRows(r.cycles));
@@ -186,10 +193,13 @@ crossings, extremes and settling points (.svg and .pdf work as well); the
 drawing is made by this tool's Python part (python3 with matplotlib).
 
 The columns: --x names the instants t (--t alike), --y the samples x.
-Units: x is the unit of the samples, t the unit of the instants: seconds
-with --dt in seconds (or --rate in Hz), an audio file, a file that states its sample rate or
-interval (Samplerate: 1 MHz, Sample Interval, XInc, Start and Increment), or
-a time column in s, ms, us, ns or ps (read in seconds). The text output says
+Units: x is the unit of the samples (the file's units line, V DC, [mV]), t
+the unit of the instants: seconds with --dt in seconds (or --rate in Hz), an
+audio file, a file that states its sample rate or interval (Samplerate: 1
+MHz, Sample Interval, XInc, Start and Increment), or a time column in s, ms,
+us, ns or ps (read in seconds). The text output writes each readout in its
+unit with an SI prefix (rise_time 6.754 ns, rise_slew_rate 665.9 MV/s; x and
+t where the file gives none), --json the exact numbers with "units"; it says
 the time base it used on stderr ("# time base: ...").
 
 Example: quillet pulse examples/pulse.csv --aberrations --cycles --seek-duration 60e-9 --transitions --plot pulse.png
@@ -222,6 +232,7 @@ int runPulse(const PulseOptions& o) {
         result = measure(samples, b);
     });
     if (!o.json) noteTimeBase(samples.timeBase);
+    setReadoutUnits("pulse", samples.units);
     if (!o.plot.empty()) plot(o, result, samples);
     if (o.json)
         printJson(result, o);

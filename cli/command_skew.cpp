@@ -44,30 +44,25 @@ void printJson(const SkewResult& r, const SkewCommandOptions& o) {
                             {"delay", jsonNumber(r.delays[k])}});
         out["delays"] = rows;
     }
+    addUnits(out);
     std::cout << out.dump() << "\n";
 }
 
 void printText(const SkewResult& r, const SkewCommandOptions& o) {
-    const std::pair<const char*, double> rows[] = {
+    const std::pair<std::string, double> rows[] = {
         {"count", static_cast<double>(r.delay.count)}, {"mean", r.delay.mean}, {"std", r.delay.std},
         {"min", r.delay.min}, {"max", r.delay.max}, {"period", r.period}, {"phase", r.phase}};
-    std::vector<std::vector<std::string>> readouts(3);
-    for (const auto& [name, value] : rows) {
-        readouts[0].push_back(name);
-        readouts[1].push_back(formatNumber(value));
-        readouts[2].push_back(std::string(name) == "count" ? "" : std::string(name) == "phase" ? "deg" : "t");
-    }
-    printTable(std::cout, {"delay", "value", "unit"}, readouts, 1);
+    printFigures(std::cout, std::vector<std::pair<std::string, double>>(std::begin(rows), std::end(rows)), false,
+                 {"delay", "value", "unit"});
     if (!o.delays) return;
-    std::vector<std::vector<std::string>> cells(4);
-    for (size_t k = 0; k < r.delays.size(); ++k) {
-        cells[0].push_back(std::to_string(k));
-        cells[1].push_back(formatNumber(r.firstEdgeTimes[k]));
-        cells[2].push_back(formatNumber(r.secondEdgeTimes[k]));
-        cells[3].push_back(formatNumber(r.delays[k]));
-    }
+    std::vector<std::string> headings{"index"};
+    std::vector<std::vector<std::string>> cells(1);
+    for (size_t k = 0; k < r.delays.size(); ++k) cells[0].push_back(std::to_string(k));
+    addReadoutColumn(headings, cells, "first_edge_time", r.firstEdgeTimes);
+    addReadoutColumn(headings, cells, "second_edge_time", r.secondEdgeTimes);
+    addReadoutColumn(headings, cells, "delay", r.delays);
     std::cout << "\n";
-    printTable(std::cout, {"index", "first_edge_time", "second_edge_time", "delay"}, cells, 1);
+    printTable(std::cout, headings, cells, 1);
 }
 
 const char* const kSkewFooter = R"(
@@ -110,6 +105,7 @@ int runSkew(const SkewCommandOptions& o) {
         result = skew(channels[0].x, channels[1].x, instantsOf(channels[0]), options);
     });
     if (!o.json) noteTimeBase(channels[0].timeBase);
+    setReadoutUnits("skew", channels[0].units);
     if (o.json)
         printJson(result, o);
     else

@@ -11,10 +11,12 @@ namespace {
 
 const char* const footer = R"(
 Results, one row each (JSON keys alike): y_max, y_min, x_at_max, x_at_min,
-peak_to_peak, mean, median, rms. Without an x column, x is the 0-based sample
-index, times the sample interval (--dt, --rate, or the one the file states:
-Samplerate: 1 MHz); a time column in ms, us, ns or ps is read in seconds. The
-text output says the time base it used on stderr ("# time base: ...").
+peak_to_peak, mean, median, rms, in the units of the y and x columns (V, s;
+the letters x and t where the file gives none). Without an x column, x is
+the 0-based sample index, times the sample interval (--dt, --rate, or the
+one the file states: Samplerate: 1 MHz); a time column in ms, us, ns or ps
+is read in seconds. The text output says the time base it used on stderr
+("# time base: ...").
 
 Example: quillet stats clock.csv --x t --y x)";
 
@@ -29,16 +31,18 @@ Run declareStats(OptionList& options) {
 
 int runStats(const LineOptions& options) {
     const LineColumns line = readLineColumns(options);
-    // Without an x column the abscissa is the 0-based sample index, times
-    // the sample interval when one is given or stated.
+    // Without an x column the abscissa is the 0-based sample index, or the
+    // instant of that sample: of the sample interval given or stated, or of a
+    // capture's time base.
     LineStats s = line.hasX ? statistics(line.y, line.x) : statistics(line.y);
-    if (line.sampleInterval > 0) {
-        s.xAtMax *= line.sampleInterval;
-        s.xAtMin *= line.sampleInterval;
+    if (line.instants) {
+        s.xAtMax = instantAt(*line.instants, static_cast<size_t>(s.xAtMax));
+        s.xAtMin = instantAt(*line.instants, static_cast<size_t>(s.xAtMin));
     }
     const std::vector<std::pair<std::string, double>> figures = {
         {"y_max", s.yMax},   {"y_min", s.yMin},     {"x_at_max", s.xAtMax}, {"x_at_min", s.xAtMin},
         {"peak_to_peak", s.peakToPeak}, {"mean", s.mean}, {"median", s.median}, {"rms", s.rms}};
+    setReadoutUnits("statistics", line.units);
     printFigures(std::cout, figures, options.json);
     return 0;
 }

@@ -32,11 +32,9 @@ const std::vector<Command>& commandTable() {
     return table;
 }
 
-void addOutputOptions(OptionList& options, bool& json) {
+void addOutputOptions(OptionList& options, bool& json, const std::string& byDefault) {
     options.flag("--json", json, "Write JSON").output();
-    OptionDecl digits{"--digits",
-                      "Round the text output to N significant digits, 1 to 17 (default: the fewest that read back "
-                      "exactly)",
+    OptionDecl digits{"--digits", "Round the text output to N significant digits, 1 to 17 (default: " + byDefault + ")",
                       "N", ValueKind::Count, OptionUse::Output};
     digits.take = [](const std::string& text) {
         const std::optional<double> n = parseNumber(text);
@@ -45,6 +43,16 @@ void addOutputOptions(OptionList& options, bool& json) {
         setDisplayDigits(static_cast<int>(*n));
     };
     options.add(std::move(digits));
+    static bool exact = false;  // one command runs a time: its flag
+    options.flag("--exact", exact, "Write the text output in the fewest digits that read back to the same bits")
+        .output();
+}
+
+void setOutputDigits(const OptionList& options) {
+    const OptionDecl* exact = options.find("--exact");
+    if (exact == nullptr || exact->given.empty()) return;
+    if (!options.find("--digits")->given.empty()) throw UsageError("--exact: --digits N gives the digits already");
+    setDisplayDigits(0);
 }
 
 }  // namespace quillet::cli

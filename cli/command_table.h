@@ -27,7 +27,12 @@ struct Command {
 
 const std::vector<Command>& commandTable();
 
-// --digits N and --json, the options of a command's text and JSON output.
-void addOutputOptions(OptionList& options, bool& json);
+// --json, --digits N and --exact (not both), the options of a command's
+// text and JSON output; `byDefault` says the digits written without either
+// in the help.
+void addOutputOptions(OptionList& options, bool& json, const std::string& byDefault = "six");
+// After the parse: --exact, when given, sets the text output's digits
+// (--digits sets them as it is read); UsageError beside --digits.
+void setOutputDigits(const OptionList& options);
 
 }  // namespace quillet::cli

@@ -58,18 +58,19 @@ Run declareThd(OptionList& options) {
 
 int runThd(const ThdOptions& o) {
     const DistortionSpectrum d = readDistortionInput(o.input);
+    setReadoutUnits("thd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     HarmonicOptions options;
-    options.form = o.input.form;
+    options.form = d.form;
     options.nHarmonics = o.nHarmonics.value_or(options.nHarmonics);
     BandDistortionOptions bandOptions;
     bandOptions.harmonics = options;
     bandOptions.band = bandOf(o.band);
     bandOptions.weighting = o.weighting;
     if (!std::isnan(s.fullScale)) bandOptions.fullScale = s.fullScale;
-    const Harmonics h = measureSpectrum(o.input.input, [&] { return harmonicDistortion(s.f, s.y, d.rbw, options); });
+    const Harmonics h = measureSpectrum(o.input.input, [&] { return harmonicDistortion(s.y, s.f, d.rbw, options); });
     const BandDistortion b =
-        measureSpectrum(o.input.input, [&] { return bandDistortion(s.f, s.y, d.rbw, bandOptions); });
+        measureSpectrum(o.input.input, [&] { return bandDistortion(s.y, s.f, d.rbw, bandOptions); });
     const DistortionFigures g = distortionFigures(h);
     const std::vector<std::pair<std::string, double>> powers = {{"rbw", d.rbw},
                                                                  {"total_harmonic_power", h.totalHarmonicPower},
@@ -103,8 +104,8 @@ int runThd(const ThdOptions& o) {
     if (!o.input.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["rbw"] = jsonNumber(d.rbw);
-        drawing["power_spectrum"] = o.input.form.powerSpectrum;
-        drawing["db"] = o.input.form.db;
+        drawing["power_spectrum"] = d.form.powerSpectrum;
+        drawing["db"] = d.form.db;
         drawing["harmonics"] = components;
         for (size_t i = 1; i < powers.size(); ++i) drawing["harmonics"][powers[i].first] = jsonNumber(powers[i].second);
         nlohmann::ordered_json& band = drawing["band_distortion"];
@@ -127,15 +128,14 @@ int runThd(const ThdOptions& o) {
     rows.insert(rows.end(), figures.begin(), figures.end());
     rows.insert(rows.end(), bandFigures.begin(), bandFigures.end());
     printFigures(std::cout, rows, false);
-    std::vector<std::vector<std::string>> columns(4);
-    for (size_t i = 0; i < h.powers.size(); ++i) {
-        columns[0].push_back(std::to_string(i + 1));
-        columns[1].push_back(formatNumber(h.frequencies[i]));
-        columns[2].push_back(formatNumber(h.powers[i]));
-        columns[3].push_back(formatNumber(h.displayValues[i]));
-    }
+    std::vector<std::string> headings{"order"};
+    std::vector<std::vector<std::string>> columns(1);
+    for (size_t i = 0; i < h.powers.size(); ++i) columns[0].push_back(std::to_string(i + 1));
+    addReadoutColumn(headings, columns, "frequency", h.frequencies);
+    addReadoutColumn(headings, columns, "power", h.powers);
+    addReadoutColumn(headings, columns, "display_value", h.displayValues);
     std::cout << "\n";
-    printTable(std::cout, {"order", "frequency", "power", "display_value"}, columns, 0);
+    printTable(std::cout, headings, columns, 0);
     return 0;
 }
 

@@ -1,11 +1,13 @@
 #include "cli/csv_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <utility>
 
 #include "cli/usage_error.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 
 namespace quillet::cli {
 namespace {
@@ -129,6 +131,7 @@ ColumnsFile readInput(const std::string& path, const ReadFlags& flags) {
     options.interleaved = flags.interleaved;
     options.dataset = flags.dataset;
     options.rawValues = flags.rawValues;
+    options.impliedTime = flags.impliedTime;
     try {
         ColumnsFile file = readWithTimeBase(path, flags, options);
         if (flags.channel != 0 && file.firstLine > 0)
@@ -163,6 +166,27 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector) {
     }
     throw UsageError(file.source + ": no column '" + selector + "' (columns of samples: " +
                      columnList(file) + ")");
+}
+
+bool isImpliedTime(const ColumnsFile& file, std::size_t k) {
+    return file.timeBase.implied && static_cast<std::int64_t>(k) == file.timeBase.column;
+}
+
+ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k) {
+    if (isImpliedTime(file, k) && file.columns[k].empty())
+        file.columns[k] = impliedInstants(file.timeBase, file.timeBase.frames);
+    return file.columns[k];
+}
+
+std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown) {
+    std::string unit = unitSymbol(file.units[k]);
+    // Else a unit in brackets after the name: "Level [dBm]".
+    const std::string& name = file.names[k];
+    const std::size_t open = name.find_last_of("[(");
+    if (unit.empty() && open != std::string::npos && name.size() > open + 2 &&
+        (name.back() == ']' || name.back() == ')'))
+        unit = unitSymbol(name.substr(open));
+    return unit.empty() ? unknown : unit;
 }
 
 std::size_t channelColumn(const ColumnsFile& file, const ReadFlags& flags) {

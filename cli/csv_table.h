@@ -21,6 +21,7 @@ struct ReadFlags {
     std::int64_t channel = 0;  // channel of audio or a binary capture, from 1; 0 when not given
     bool allowTruncated = false;
     bool rawValues = false;    // the values as written: no time column made seconds
+    bool impliedTime = false;  // a capture's time column left empty (valuesOf fills it when taken)
     // Binary captures: a raw dump's description, an HDF5 dataset, and (by
     // addTimeBaseOptions) the time base.
     std::string format;
@@ -75,6 +76,18 @@ std::size_t columnOf(const ColumnsFile& file, const std::string& selector);
 // The number of column k of file.columns on the command line: text columns
 // count as the file's columns, audio columns from the time column.
 std::int64_t columnNumber(const ColumnsFile& file, std::size_t k);
+
+// True when column k is a capture's time column left empty (impliedTime);
+// valuesOf(file, k): column k's values, such a time column filled first
+// with its timeBase.frames instants (whether or not the samples were moved
+// out).
+bool isImpliedTime(const ColumnsFile& file, std::size_t k);
+ResultArray<double>& valuesOf(ColumnsFile& file, std::size_t k);
+
+// The unit of column k of file in readouts' symbols (unitSymbol): of its
+// units line, else in brackets after its name ("Level [dBm]"); `unknown`
+// when the file gives it none.
+std::string columnUnit(const ColumnsFile& file, std::size_t k, const std::string& unknown);
 
 // For an audio file or a binary capture, the index of channel flags.channel
 // (from 1; 1 when not given); UsageError for a channel the file lacks.

@@ -40,4 +40,11 @@ nlohmann::ordered_json recordDrawing(const std::vector<double>& t, const ResultA
             {"title", std::filesystem::path(file).filename().string()}};
 }
 
+void nameRecord(nlohmann::ordered_json& drawing, const PulseSamples& samples) {
+    drawing["x_name"] = samples.xName;
+    drawing["t_name"] = samples.tName;
+    if (samples.units.values != "x") drawing["x_unit"] = samples.units.values;
+    if (samples.units.abscissa != "t") drawing["t_unit"] = samples.units.abscissa;
+}
+
 }  // namespace quillet::cli

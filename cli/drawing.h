@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/pulse_input.h"
 #include "quillet/result_array.h"
 
 namespace quillet::cli {
@@ -20,5 +21,10 @@ void draw(const std::string& kind, const nlohmann::ordered_json& drawing, const 
 // The record drawn: its instants, its samples and the title (the file's name).
 nlohmann::ordered_json recordDrawing(const std::vector<double>& t, const ResultArray<double>& x,
                                      const std::string& file);
+
+// The names of a record's samples and instants and their units, as the
+// drawing labels its axes (x_name, t_name, x_unit, t_unit; an unknown unit
+// left out).
+void nameRecord(nlohmann::ordered_json& drawing, const PulseSamples& samples);
 
 }  // namespace quillet::cli

@@ -22,7 +22,9 @@ void addLineOptions(OptionList& options, LineOptions& line) {
 }
 
 LineColumns readLineColumns(const LineOptions& options) {
-    ColumnsFile file = readInput(options.file, options.read);
+    ReadFlags read = options.read;
+    read.impliedTime = true;
+    ColumnsFile file = readInput(options.file, read);
     const std::optional<double> given = givenInterval(options.read, file);
     const bool audio = file.sampleRate > 0;
     const std::optional<size_t> fileTime = audio ? std::optional<size_t>(0) : defaultTimeColumn(file);
@@ -35,18 +37,29 @@ LineColumns readLineColumns(const LineOptions& options) {
                      : audio            ? channelColumn(file, options.read)
                                         : defaultSampleColumn(file, x ? x : fileTime);
     if (x && given) throw UsageError(intervalOption(options.read) + ": --x names the column of instants already");
-    if (x) refuseSameColumn(file, *x, y);
-    LineColumns line{{}, std::move(file.columns[y]), false};
+    // The abscissa found by itself may be the column --y names: its values over themselves.
+    if (x && !options.x.empty()) refuseSameColumn(file, *x, y);
+    LineColumns line{{}, std::move(valuesOf(file, y)), false, {}, {}};
+    line.units.values = columnUnit(file, y, "x");
+    line.units.abscissa = "";  // the sample index
     std::string timeBase = "none: x is the sample index (--x names a column of instants)";
-    if (x) {
+    if (x && isImpliedTime(file, *x)) {
         timeBase = "x is " + timeColumnText(file, *x);
-        line.x = std::move(file.columns[*x]);
+        line.instants = file.timeBase;
+        line.units.abscissa = columnUnit(file, *x, "s");
+    } else if (x) {
+        timeBase = "x is " + timeColumnText(file, *x);
+        line.units.abscissa = columnUnit(file, *x, "t");
+        line.x = *x == y ? line.y : std::move(valuesOf(file, *x));
         line.hasX = true;
     } else if (given) {
-        line.sampleInterval = *given;
+        line.instants = TimeBase{};
+        line.instants->interval = *given;
+        line.units.abscissa = "s";
         timeBase = "x is the sample index times " + perSample(*given, intervalOption(options.read));
     } else if (file.timeBase.interval > 0) {
-        line.sampleInterval = file.timeBase.interval;
+        line.instants = file.timeBase;
+        line.units.abscissa = "s";
         timeBase = "x is the sample index times " + perSampleOfFile(file);
     }
     if (!options.json) noteTimeBase(timeBase);

@@ -28,10 +28,13 @@ using namespace quillet::cli;
 const char* const general = R"(
 Run `quillet SUBCOMMAND --help` for the options and an example of each.
 Columns are chosen alike in every subcommand: --x the abscissa (time or
-frequency), --y the values. Numbers are written with the fewest digits that
-read back to the same bits (--digits N rounds the text output), nan, inf and
--inf as such; --json writes JSON, with "NaN", "Infinity" and "-Infinity" as
-strings.
+frequency), --y the values. The text output writes each readout in its
+unit, made from the units of the file's columns, with an SI prefix
+(rise_time 6.754 ns), in six significant digits (--digits N: N; --exact:
+the fewest that read back to the same bits), counts as whole numbers, nan,
+inf and -inf as such; --json writes the exact numbers in the units of the
+file (time in seconds) and "units": {key: unit}, with "NaN", "Infinity" and
+"-Infinity" as strings.
 Exit status: 0 success, 1 measurement error (identifier and message on
 stderr) or write error, 2 usage error (bad option, argument or input file).)";
 
@@ -173,6 +176,7 @@ int main(int argc, char** argv) {
         for (Parsed& command : commands) {
             if (!command.app->parsed()) continue;
             collect(command);
+            setOutputDigits(command.options);
             status = command.run();
         }
         sayTimeBase();

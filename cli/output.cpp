@@ -1,7 +1,9 @@
 #include "cli/output.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 #include "cli/numbers.h"
 
@@ -12,6 +14,29 @@ std::string extents(const Value& value) {
     std::string text;
     for (size_t d = 0; d < value.dims.size(); ++d) text += (d > 0 ? "x" : "") + std::to_string(value.dims[d]);
     return text;
+}
+
+std::string measured;
+QuantityUnits measuredUnits;
+
+void collectUnits(const nlohmann::ordered_json& node, nlohmann::ordered_json& units) {
+    if (node.is_array()) {
+        for (const auto& element : node) collectUnits(element, units);
+        return;
+    }
+    if (!node.is_object()) return;
+    for (const auto& [key, value] : node.items()) {
+        if (value.is_object() || (value.is_array() && !value.empty() && value.front().is_object())) {
+            collectUnits(value, units);
+            continue;
+        }
+        if (units.contains(key)) continue;
+        try {
+            units[key] = readoutUnit(measured, key, measuredUnits);
+        } catch (const std::invalid_argument&) {
+            // no readout: a name, a direction
+        }
+    }
 }
 
 std::string elementText(const Value& value, size_t i) {
@@ -102,25 +127,95 @@ void printValue(std::ostream& out, const std::string& heading, const Value& valu
     }
 }
 
-void printRows(std::ostream& out, const std::vector<std::vector<std::string>>& columns, size_t labelColumns);
+void setReadoutUnits(std::string measurement, QuantityUnits units) {
+    measured = std::move(measurement);
+    measuredUnits = std::move(units);
+}
 
-void printFigures(std::ostream& out, const std::vector<std::pair<std::string, double>>& figures, bool json) {
+std::string readoutUnitOf(const std::string& name) { return readoutUnit(measured, name, measuredUnits); }
+
+std::string readoutText(const std::string& name, double value) {
+    if (isCountReadout(measured, name)) return formatCount(value);
+    return formatQuantity(value, readoutUnitOf(name));
+}
+
+void addUnits(nlohmann::ordered_json& document) {
+    nlohmann::ordered_json units = nlohmann::ordered_json::object();
+    collectUnits(document, units);
+    document["units"] = units;
+}
+
+void printFigures(std::ostream& out, const std::vector<std::pair<std::string, double>>& figures, bool json,
+                  const std::vector<std::string>& headings) {
     if (json) {
         nlohmann::ordered_json document = nlohmann::ordered_json::object();
-        for (const auto& [name, value] : figures) document[name] = jsonNumber(value);
+        for (const auto& [name, value] : figures)
+            document[name] = isCountReadout(measured, name) && std::isfinite(value)
+                                 ? nlohmann::ordered_json(static_cast<long long>(value))
+                                 : jsonNumber(value);
         writeJson(out, document);
         return;
     }
-    std::vector<std::vector<std::string>> columns(2);
+    std::vector<std::vector<std::string>> columns(3);
     for (const auto& [name, value] : figures) {
         columns[0].push_back(name);
-        columns[1].push_back(formatNumber(value));
+        if (isCountReadout(measured, name)) {
+            columns[1].push_back(formatCount(value));
+            columns[2].emplace_back();
+            continue;
+        }
+        QuantityText text = quantityText(value, readoutUnitOf(name));
+        columns[1].push_back(std::move(text.number));
+        columns[2].push_back(std::move(text.unit));
     }
-    printRows(out, columns, 1);
+    // The unit one blank after its number, left-aligned.
+    size_t nameWidth = headings.empty() ? 0 : headings[0].size();
+    size_t numberWidth = headings.empty() ? 0 : headings[1].size();
+    for (size_t r = 0; r < figures.size(); ++r) {
+        nameWidth = std::max(nameWidth, columns[0][r].size());
+        numberWidth = std::max(numberWidth, columns[1][r].size());
+    }
+    const auto line = [&](const std::string& name, const std::string& number, const std::string& unit) {
+        out << name << std::string(nameWidth - name.size(), ' ') << "  " << std::string(numberWidth - number.size(), ' ')
+            << number << (unit.empty() ? "" : " " + unit) << "\n";
+    };
+    if (!headings.empty()) line(headings[0], headings[1], headings[2]);
+    for (size_t r = 0; r < figures.size(); ++r) line(columns[0][r], columns[1][r], columns[2][r]);
 }
 
-// Serialised straight into the stream, not first into a string.
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document) { out << document << "\n"; }
+void addReadoutColumn(std::vector<std::string>& headings, std::vector<std::vector<std::string>>& columns,
+                      const std::string& name, const std::vector<double>& values) {
+    const ReadoutColumn column = readoutColumn(name, values.data(), values.size());
+    headings.push_back(column.heading);
+    columns.emplace_back();
+    for (double value : values) columns.back().push_back(column.cell(value));
+}
+
+std::string ReadoutColumn::cell(double value) const { return count ? formatCount(value) : numberIn(value, prefix); }
+
+ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count) {
+    if (isCountReadout(measured, name)) return {name, {}, true};
+    ColumnPrefix prefix = columnPrefix(values, count, readoutUnitOf(name));
+    // An unknown unit's letter alone says nothing a heading needs, nor a
+    // unit the name ends in (lower_db).
+    std::string suffix = "_" + prefix.unit;
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool named = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool shown = !named && !prefix.unit.empty() && prefix.unit.find_first_not_of("xtfy") != std::string::npos;
+    return {shown ? name + " (" + prefix.unit + ")" : name, prefix, false};
+}
+
+// Serialised straight into the stream, not first into a string; readouts
+// with their units.
+void writeJson(std::ostream& out, const nlohmann::ordered_json& document) {
+    if (measured.empty() || !document.is_object()) {
+        out << document << "\n";
+        return;
+    }
+    nlohmann::ordered_json withUnits = document;
+    addUnits(withUnits);
+    out << withUnits << "\n";
+}
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
                 const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
@@ -159,11 +254,11 @@ void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, co
         for (size_t i = 0; i < counts[k]; ++i) out << (i > 0 ? "," : "") << elementAt(k, i).dump();
         out << "]";
     }
-    out << "}\n";
+    nlohmann::ordered_json keyed = nlohmann::ordered_json::object();
+    for (const std::string& key : keys) keyed[key] = nullptr;
+    addUnits(keyed);
+    out << (keys.empty() ? "" : ",") << "\"units\":" << keyed["units"].dump() << "}\n";
 }
 
-void printRows(std::ostream& out, const std::vector<std::vector<std::string>>& columns, size_t labelColumns) {
-    printTable(out, std::vector<std::string>(columns.size()), columns, labelColumns);
-}
 
 }  // namespace quillet::cli

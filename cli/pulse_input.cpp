@@ -15,17 +15,30 @@ void takeX(ColumnsFile& file, size_t x, PulseSamples& samples, bool copy) {
     samples.source = file.source;
     samples.xColumn = "column " + std::to_string(columnNumber(file, x));
     if (!file.names[x].empty()) samples.xColumn += " (" + file.names[x] + ")";
-    samples.x = copy ? file.columns[x] : std::move(file.columns[x]);
+    samples.units.values = columnUnit(file, x, "x");
+    if (!file.names[x].empty()) samples.xName = file.names[x];
+    ResultArray<double>& values = valuesOf(file, x);
+    samples.x = copy ? values : std::move(values);
+}
+
+// The unit of the instants: of the time column, seconds with a sample
+// interval, "t" when neither gives one.
+std::string abscissaUnit(const ColumnsFile& file, std::optional<size_t> t, double sampleInterval) {
+    if (t) return columnUnit(file, *t, "t");
+    return sampleInterval > 0 ? "s" : "t";
 }
 
 }  // namespace
 
 std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, const std::vector<std::string>& xs) {
-    const std::string given = intervalOption(options.read);
-    if ((options.read.dt || options.read.rate) && !options.t.empty())
-        throw UsageError(given + ": --x names the column of instants already");
-    ColumnsFile file = readInput(options.file, options.read);
+    // A capture's instants are its time base: no time column is built unless named.
+    ReadFlags read = options.read;
+    read.impliedTime = true;
+    ColumnsFile file = readInput(options.file, read);
+    // --dt or --rate that gave a capture its time base gives its time column too.
     const std::optional<double> givenInterval = cli::givenInterval(options.read, file);
+    const std::string given = intervalOption(options.read);
+    if (givenInterval && !options.t.empty()) throw UsageError(given + ": --x names the column of instants already");
     const bool audio = file.sampleRate > 0;
     const std::optional<size_t> fileTime = audio ? std::nullopt : defaultTimeColumn(file);
     // The interval given wins over the one the file states, not over the instants it writes.
@@ -37,7 +50,7 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
                                                        : fileTime;
     PulseSamples time;
     if (t) {
-        time.t = file.columns[*t];
+        time.t = valuesOf(file, *t);
         time.timeBase = timeColumnText(file, *t);
     } else if (givenInterval) {
         time.sampleInterval = *givenInterval;
@@ -48,12 +61,15 @@ std::vector<PulseSamples> readPulseChannels(const PulseInputOptions& options, co
     } else {
         time.timeBase = "none: t counts samples (--dt gives the sample interval in seconds)";
     }
+    time.units.abscissa = abscissaUnit(file, t, time.sampleInterval);
+    if (t && !file.names[t.value_or(0)].empty()) time.tName = file.names[t.value_or(0)];
     std::vector<size_t> columns;
     for (const std::string& x : xs) {
         columns.push_back(!x.empty() ? columnOf(file, x)
                           : audio    ? channelColumn(file, options.read)
                                      : defaultSampleColumn(file, t ? t : fileTime));
-        if (t) refuseSameColumn(file, *t, columns.back());
+        // The time column found by itself may be a channel --y names.
+        if (t && !options.t.empty()) refuseSameColumn(file, *t, columns.back());
     }
     std::vector<PulseSamples> channels;
     for (size_t c = 0; c < columns.size(); ++c) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/csv_table.h"
+#include "quillet/readout_units.h"
 #include "quillet/result_array.h"
 
 namespace quillet::cli {
@@ -27,6 +28,9 @@ struct PulseSamples {
     std::string source;         // the file as named
     std::string xColumn;        // "column 2 (x)": the x column as the file numbers and names it
     bool held = false;          // two samples a row (holdValues)
+    QuantityUnits units;        // of x and of t as the file states them (t in s with an interval)
+    std::string xName = "x";    // the names the file gives x and t
+    std::string tName = "t";
 };
 
 // The samples of the x columns `xs` of one file, read once, each with the

@@ -36,8 +36,9 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     if (!o.json) noteTimeBase(given ? perSample(*given, intervalOption(o.read)) : perSampleOfFile(file));
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw,
-                             file.sampleBits > 0 ? 1.0 : NAN};
+        const std::string x = columnUnit(file, column, "x");
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw, file.sampleBits > 0 ? 1.0 : NAN,
+                             QuantityUnits{unitProduct(unitProduct(x, x, 1), "Hz", -1), "Hz", ""}};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
     }
@@ -99,7 +100,11 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
     const size_t y = o.y.empty() ? 1 : columnOf(file, o.y);
     refuseSameColumn(file, f, y);
     return InputSpectrum{{file.columns[f].begin(), file.columns[f].end()},
-                         {file.columns[y].begin(), file.columns[y].end()}, false, NAN};
+                         {file.columns[y].begin(), file.columns[y].end()},
+                         false,
+                         NAN,
+                         NAN,
+                         QuantityUnits{columnUnit(file, y, "y"), columnUnit(file, f, "f"), ""}};
 }
 
 void addBandOptions(OptionList& options, BandOptions& o) {
@@ -142,7 +147,17 @@ DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {
     InputSpectrum s = readSpectrumInput(o.input);
     if (!s.fromSamples && !o.rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
     const double rbw = o.rbw ? *o.rbw : s.noiseBandwidth;
-    return DistortionSpectrum{std::move(s), rbw};
+    SpectrumForm form = o.form;
+    QuantityUnits& units = s.units;
+    if (!s.fromSamples && isDecibelUnit(units.values) && linearUnitOf(units.values) != units.values &&
+        !linearUnitOf(units.values).empty())
+        form.db = form.powerSpectrum = true;
+    // The measurement works on linear densities: y in dBm is mW, a power
+    // per bin a power over f.
+    units.shown = units.values;
+    if (form.db) units.values = linearUnitOf(units.values);
+    if (form.powerSpectrum) units.values = unitProduct(units.values, units.abscissa, -1);
+    return DistortionSpectrum{std::move(s), rbw, form};
 }
 
 }  // namespace quillet::cli

@@ -15,6 +15,7 @@
 #include "cli/usage_error.h"
 #include "quillet/distortion.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 #include "quillet/spectrum.h"
 
 namespace quillet::cli {
@@ -45,6 +46,7 @@ struct InputSpectrum {
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
     double fullScale = NAN;  // integer codes read at full scale 1 (audio, a raw dump so scaled): 1; else NaN
+    QuantityUnits units{"y", "f", ""};  // of y (from samples: the density's) and of f
 };
 
 // Throws UsageError for a file fault or an option that does not fit the
@@ -86,9 +88,12 @@ void addDistortionInputOptions(OptionList& options, DistortionInputOptions& inpu
 
 // The spectrum and its rbw. A spectrum formed from samples is a linear,
 // one-sided density, so --power-spectrum, --db and --two-sided are refused.
+// A spectrum file whose y is a level in decibels of a unit (dBm, dBV, dBFS)
+// is taken as it is shown: a power per bin in dB (--db --power-spectrum).
 struct DistortionSpectrum {
     InputSpectrum spectrum;
     double rbw;
+    SpectrumForm form;
 };
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& options);
 

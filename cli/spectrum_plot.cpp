@@ -6,7 +6,13 @@
 namespace quillet::cli {
 
 nlohmann::ordered_json drawingOf(const InputSpectrum& spectrum) {
-    return nlohmann::ordered_json{{"pxx", jsonNumbers(spectrum.y)}, {"f", jsonNumbers(spectrum.f)}};
+    nlohmann::ordered_json drawing{{"pxx", jsonNumbers(spectrum.y)}, {"f", jsonNumbers(spectrum.f)}};
+    // The units the file shows (an unknown's letter left out).
+    const QuantityUnits& units = spectrum.units;
+    const std::string& y = units.shown.empty() ? units.values : units.shown;
+    if (units.abscissa != "f") drawing["f_unit"] = units.abscissa;
+    if (y != "y") drawing["y_unit"] = y;
+    return drawing;
 }
 
 void drawSpectrum(const std::string& png, const nlohmann::ordered_json& drawing) { draw("spectrum", drawing, png); }

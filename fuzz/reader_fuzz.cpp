@@ -22,11 +22,7 @@
 #include "cli/csv_table.h"
 #include "cli/pulse_input.h"
 #include "cli/usage_error.h"
-#include "quillet/call.h"
 #include "quillet/columns_file.h"
-
-// The reader's interrupt poll, without a host: never interrupted here.
-void quillet::throwIfInterrupted(const std::string&) {}
 
 namespace {
 

@@ -300,8 +300,13 @@ bool readScalar(const HostArray* array, double& value) {
     return false;
 }
 
+bool ownedAlone(const HostArray* array) {
+    return array->cls == HostClass::Double && !array->complex && !array->borrowed && array->refs == 1 &&
+           !array->callOwned;
+}
+
 double* takeDoubleData(HostArray* array) {
-    if (array->cls != HostClass::Double || array->complex || array->borrowed || array->refs != 1 || array->callOwned)
+    if (!ownedAlone(array))
         throw std::invalid_argument("takeDoubleData: not a real double array the host program owns alone");
     void* block = array->data;
     array->data = nullptr;

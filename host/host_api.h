@@ -3,15 +3,16 @@
 // results, and the error report of a failed call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "quillet/error_report.h"
 #include "runtime/host_runtime.h"
 
 namespace quillet {
@@ -83,16 +84,9 @@ const std::vector<std::string>& fieldNames(const HostArray* array);
 // Field `name` of element `index` (0-based); null when the field is empty.
 const HostArray* recordField(const HostArray* record, int32_t index, const std::string& name);
 
-// What a failed call reports: the identifier exactly as raised, its typed
-// arguments in order, a readable message, and the chain of sites, innermost
-// first.
-using MessageValue = std::variant<int32_t, std::string>;
-struct ErrorReport {
-    std::string identifier;
-    std::vector<MessageValue> arguments;
-    std::string message;
-    std::vector<std::string> sites;
-};
+// What a failed call reports is the record the C++ API's Error holds.
+using quillet::ErrorReport;
+using quillet::MessageValue;
 
 class CallError : public std::runtime_error {
 public:
@@ -150,17 +144,23 @@ struct AllocationStats {
 };
 AllocationStats allocationStats();
 void resetPeak();
-// The allocator keeps some freed blocks of 128 KiB to 256 MiB (at most 256
-// MiB in all, shared by every thread) for the next allocation of the same
-// size, which then needs no fresh pages from the system; this gives them
-// back, with the small blocks this thread keeps (another thread's go when
-// it ends).
+// The allocator keeps some freed blocks of kKeptMinBytes to kKeptMaxBytes
+// (at most kKeptBlocks of them and kKeptTotalBytes in all, shared by every
+// thread) for the next allocation of the same size, which then needs no
+// fresh pages from the system; this gives them back, with the small blocks
+// this thread keeps (another thread's go when it ends).
+constexpr size_t kKeptMinBytes = size_t{128} << 10;  // 128 KiB
+constexpr size_t kKeptMaxBytes = size_t{1} << 30;    // 1 GiB
+constexpr size_t kKeptTotalBytes = size_t{1} << 30;  // 1 GiB
+constexpr int kKeptBlocks = 16;
 void releaseKeptBlocks();
-// The elements of a real double array the host program owns alone (not
-// borrowed, no other reference), taken out of it without a copy: the array
-// is left 0x0 and the block is the caller's, no longer counted by the host.
-// Null when the array has no block; std::invalid_argument for any other
-// array.
+// Whether `array` is a real double array the host program owns alone (not
+// borrowed, no other reference, not a call's own): one takeDoubleData takes.
+bool ownedAlone(const HostArray* array);
+// The elements of an array ownedAlone, taken out of it without a copy: the
+// array is left 0x0 and the block is the caller's, no longer counted by the
+// host. Null when the array has no block; std::invalid_argument for any
+// other array.
 double* takeDoubleData(HostArray* array);
 // Gives a block takeDoubleData took back to the host, from any thread and at
 // any time: the host reuses it as it reuses the blocks it frees itself.

@@ -10,7 +10,9 @@
 // record after record of one length frees and takes blocks of the same
 // sizes call after call. At most kKeptBlocks blocks and kKeptTotalBytes
 // bytes are kept, the oldest leaving first; releaseKeptBlocks gives them
-// all back. Kept blocks are free as far as the counters go.
+// all back. Kept blocks are free as far as the counters go. The bounds take
+// the instants of a record of 1e8 samples (800 MB), which a measurement with
+// a sample interval makes on every call.
 //
 // Every thread allocates and frees with no lock: the counters are the
 // thread's own (ThreadRecord; the totals are their sums), the small blocks
@@ -53,10 +55,6 @@ namespace {
 
 constexpr size_t kHeader = 16;
 
-constexpr size_t kKeptMinBytes = size_t{128} << 10;
-constexpr size_t kKeptMaxBytes = size_t{256} << 20;
-constexpr size_t kKeptTotalBytes = size_t{256} << 20;
-constexpr int kKeptBlocks = 16;
 
 // A slot of a kept block. Only the thread that moved it from Empty or Full
 // to Busy writes its fields; it then publishes them with the state.

@@ -28,4 +28,25 @@ Extreme minWithPosition(const CallContext* ctx, const DynArray<double>* x);
 double maxValue(const CallContext* ctx, const DynArray<double>* x);
 double minValue(const CallContext* ctx, const DynArray<double>* x);
 
+// The sum, left to right, and the least of the first differences of v
+// (n >= 2), as far as they are read without a chain of additions: at least
+// the first one. Where v starts at 0 and each later value is positive and
+// within a factor of 2 of the one before, every difference is exact
+// (Sterbenz) and the sum of the first k is v(k) itself, a double, so that no
+// addition rounds: the sum is read off the last value of the run, checked in
+// blocks; the caller sums on from `end`.
+struct DifferencePrefix {
+    int32_t end;  // the differences v(i) - v(i - 1), i = 1 .. end - 1, are summed
+    double total;
+    double least;
+};
+DifferencePrefix differencePrefix(const double* v, int32_t n);
+
+// minValue and maxValue of x in one pass, the same bits (errors raised at ctx).
+struct ExtremeValues {
+    double min;
+    double max;
+};
+ExtremeValues extremeValues(const CallContext* ctx, const DynArray<double>* x);
+
 }  // namespace quillet

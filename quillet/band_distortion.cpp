@@ -6,7 +6,7 @@
 
 #include "quillet/options.h"
 #include "quillet/spectral.h"
-#include "quillet/working_spectrum_internal.h"
+#include "measure/spectra/working_spectrum.h"
 
 namespace quillet {
 namespace {
@@ -35,10 +35,10 @@ double aWeighting(double frequency) {
     return gain * gain;
 }
 
-BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistortionOptions& options) {
+BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options) {
     checkOptions(options);
-    const Harmonics h = harmonicDistortion(f, y, rbw, options.harmonics);
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.harmonics.form, 1);
+    const Harmonics h = harmonicDistortion(y, f, rbw, options.harmonics);
+    const WorkingSpectrum s = workingSpectrum(y, f, rbw, options.harmonics.form, 1);
 
     BandDistortion out{};
     const double fundamental = h.powers[0];
@@ -79,6 +79,10 @@ BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistor
     out.fundamentalDbfs = decibels(p / fullScalePower);
     out.residualDbfs = decibels(r / fullScalePower);
     return out;
+}
+
+BandDistortion bandDistortion(const Spectrum& s, std::optional<double> rbw, const BandDistortionOptions& options) {
+    return bandDistortion(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet

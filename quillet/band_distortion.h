@@ -1,7 +1,7 @@
 // The figures of an audio analyser, formed from a one-tone spectrum
 // (docs/distortion.md): THD+N and SINAD in a band, optionally A-weighted,
 // THD and THD+N as ratios to the fundamental (F) and to the total (R), in dB
-// and percent, and levels in dBFS. f is in Hz; f, y, rbw and the form as for
+// and percent, and levels in dBFS. f is in Hz; y, f, rbw and the form as for
 // harmonicDistortion (quillet/distortion.h).
 #pragma once
 
@@ -50,7 +50,9 @@ struct BandDistortion {
 // Refuses what harmonicDistortion refuses, and (OptionError) a band that is
 // NaN, below 0 or not increasing, a weighting other than "" and "A", and a
 // fullScale that is not a positive finite number.
-BandDistortion bandDistortion(Samples f, Samples y, double rbw, const BandDistortionOptions& options = {});
+BandDistortion bandDistortion(Samples y, Samples f, double rbw, const BandDistortionOptions& options = {});
+BandDistortion bandDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                              const BandDistortionOptions& options = {});
 
 // The A-weighting of IEC 61672 at `frequency` (Hz) as a power gain, 1 at
 // 1 kHz: (R_A(f) / R_A(1000))^2 with R_A(f) = 12194^2 f^4 / ((f^2 + 20.6^2)

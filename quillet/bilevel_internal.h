@@ -1,5 +1,4 @@
-// What the functions by meaning of BilevelMetrics share: the polarity
-// formula, the levels of a call, why the entry point refused a record, and
+// What the functions by meaning of BilevelMetrics share: the levels of a call, why the entry point refused a record, and
 // the cycles and statistics of the transitions its readouts count.
 #pragma once
 
@@ -8,17 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "measure/signal/internal/polaritySelect.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/edge_choice.h"
+#include "quillet/result_array.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
 #include "quillet/values.h"
 
 namespace quillet {
-
-// The polarity formula the computation chooses a level by: a when rising,
-// b when falling, up to its rounding.
-inline double polaritySelect(double polarity, double a, double b) { return (polarity * (a - b) + (a + b)) * 0.5; }
 
 // The levels of one call as the entry point forms them, in x units.
 struct BilevelLevels {
@@ -45,9 +42,11 @@ std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double,
 inline bool inWindow(double instant, const std::array<double, 2>& xLim) {
     return instant >= xLim[0] && xLim[1] >= instant;
 }
-// t = 0, dt, 2 dt, ... for n samples; OptionError for "sample_interval"
-// unless dt is positive and finite.
-std::vector<double> instantsOf(std::size_t n, double sampleInterval);
+// t = 0, dt, 2 dt, ... for n samples, in a block the host keeps when it is
+// freed: a measurement repeated on records of one length writes the pages
+// the last one gave back. OptionError for "sample_interval" unless dt is
+// positive and finite.
+ResultArray<double> instantsOf(std::size_t n, double sampleInterval);
 
 // The middle crossings (and polarities) of the transitions of the chosen
 // direction whose middle crossing lies in xLim, in time order.

@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "host/host_messages.h"
+#include "measure/src/bilevel_rows.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
+#include "quillet/readout_units.h"
 
 namespace quillet {
 namespace {
 
-// Enough records for every line the entry point can store (1 to 15).
-constexpr double kLineRecords = 15.0;
+// Records for every line the entry point stores: 10, and with aberrations
+// the five of their extremes and settling points. Fewer records are fewer
+// blocks to make, export and read back.
+int32_t lineRecords(bool aberrations) { return aberrations ? 15 : 10; }
 
 const char* const kLineNames[] = {
     "upper_band_top",  "upper_band_bottom", "upper_ref",        "mid_ref",          "lower_ref",
@@ -143,40 +151,64 @@ BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
 
 }  // namespace
 
-std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
-    std::vector<BilevelReadout> readouts{
-        {"lower_level", "x", r.lowerLevel},
-        {"upper_level", "x", r.upperLevel},
-        {"amplitude", "x", r.amplitude},
-        {"rising_count", "", static_cast<double>(r.risingCount)},
-        {"rise_time", "t", r.riseTime},
-        {"rise_slew_rate", "x/t", r.riseSlewRate},
-        {"falling_count", "", static_cast<double>(r.fallingCount)},
-        {"fall_time", "t", r.fallTime},
-        {"fall_slew_rate", "x/t", r.fallSlewRate},
+namespace {
+
+// The readouts' names and values in order, as bilevelReadouts gives them.
+std::vector<std::pair<const char*, double>> readoutValues(const BilevelResult& r, bool aberrations, bool cycles) {
+    std::vector<std::pair<const char*, double>> values{
+        {"lower_level", r.lowerLevel},
+        {"upper_level", r.upperLevel},
+        {"amplitude", r.amplitude},
+        {"rising_count", static_cast<double>(r.risingCount)},
+        {"rise_time", r.riseTime},
+        {"rise_slew_rate", r.riseSlewRate},
+        {"falling_count", static_cast<double>(r.fallingCount)},
+        {"fall_time", r.fallTime},
+        {"fall_slew_rate", r.fallSlewRate},
     };
     if (aberrations)
-        readouts.insert(readouts.end(), {
-                                            {"rise_preshoot", "%", r.risePreshoot},
-                                            {"rise_overshoot", "%", r.riseOvershoot},
-                                            {"rise_undershoot", "%", r.riseUndershoot},
-                                            {"rise_settling_time", "t", r.riseSettlingTime},
-                                            {"fall_preshoot", "%", r.fallPreshoot},
-                                            {"fall_overshoot", "%", r.fallOvershoot},
-                                            {"fall_undershoot", "%", r.fallUndershoot},
-                                            {"fall_settling_time", "t", r.fallSettlingTime},
+        values.insert(values.end(), {
+                                            {"rise_preshoot", r.risePreshoot},
+                                            {"rise_overshoot", r.riseOvershoot},
+                                            {"rise_undershoot", r.riseUndershoot},
+                                            {"rise_settling_time", r.riseSettlingTime},
+                                            {"fall_preshoot", r.fallPreshoot},
+                                            {"fall_overshoot", r.fallOvershoot},
+                                            {"fall_undershoot", r.fallUndershoot},
+                                            {"fall_settling_time", r.fallSettlingTime},
                                         });
     if (cycles)
-        readouts.insert(readouts.end(), {
-                                            {"period", "t", r.period},
-                                            {"frequency", "1/t", r.frequency},
-                                            {"positive_pulse_count", "", static_cast<double>(r.positivePulseCount)},
-                                            {"positive_pulse_width", "t", r.positivePulseWidth},
-                                            {"positive_duty_cycle", "%", r.positiveDutyCycle},
-                                            {"negative_pulse_count", "", static_cast<double>(r.negativePulseCount)},
-                                            {"negative_pulse_width", "t", r.negativePulseWidth},
-                                            {"negative_duty_cycle", "%", r.negativeDutyCycle},
+        values.insert(values.end(), {
+                                            {"period", r.period},
+                                            {"frequency", r.frequency},
+                                            {"positive_pulse_count", static_cast<double>(r.positivePulseCount)},
+                                            {"positive_pulse_width", r.positivePulseWidth},
+                                            {"positive_duty_cycle", r.positiveDutyCycle},
+                                            {"negative_pulse_count", static_cast<double>(r.negativePulseCount)},
+                                            {"negative_pulse_width", r.negativePulseWidth},
+                                            {"negative_duty_cycle", r.negativeDutyCycle},
                                         });
+    return values;
+}
+
+// The unit of every readout, found once: readoutUnit builds strings and
+// scans the readout table.
+const std::string& defaultUnit(std::string_view name) {
+    static const std::unordered_map<std::string_view, std::string> units = [] {
+        std::unordered_map<std::string_view, std::string> table;
+        for (const auto& [readout, value] : readoutValues(BilevelResult{}, true, true))
+            table.emplace(readout, readoutUnit("pulse", readout, {}));
+        return table;
+    }();
+    return units.at(name);
+}
+
+}  // namespace
+
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
+    std::vector<BilevelReadout> readouts;
+    for (const auto& [name, value] : readoutValues(r, aberrations, cycles))
+        readouts.push_back({name, defaultUnit(name), value});
     return readouts;
 }
 
@@ -196,51 +228,50 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
         r = call("BilevelMetrics",
                  {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
                   row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
-                  options.aberrations, options.cycles, true, kLineRecords},
+                  options.aberrations, options.cycles, true, static_cast<double>(lineRecords(options.aberrations))},
                  5);
     } catch (const Error& error) {
         throwExplained(error, x, t, options);
     }
     const double lower = r[0].numbers[0];
     const double upper = r[0].numbers[1];
-    const std::vector<double>& out2 = r[1].numbers;
-    const std::vector<double>& out3 = r[2].numbers;
-    const std::vector<double>& out4 = r[3].numbers;
+    using namespace bilevel_row;
+    const std::vector<double>& transitions = r[1].numbers;
+    const std::vector<double>& aberrations = r[2].numbers;
+    const std::vector<double>& cycles = r[3].numbers;
     BilevelResult result{};
     result.lowerLevel = lower;
     result.upperLevel = upper;
-    result.amplitude = out2[2];
-    result.risingCount = countOf(out2[3]);
-    result.riseTime = out2[4];
-    result.riseSlewRate = out2[5];
-    result.fallingCount = countOf(out2[6]);
-    result.fallTime = out2[7];
-    result.fallSlewRate = out2[8];
-    // Output 3 in its order; elements 6 and 7 are the falling transitions'
-    // excursions above and below the lower level.
-    result.risePreshoot = out3[0];
-    result.riseOvershoot = out3[1];
-    result.riseUndershoot = out3[2];
-    result.riseSettlingTime = out3[3];
-    result.fallPreshoot = out3[4];
-    result.fallUndershoot = out3[5];
-    result.fallOvershoot = out3[6];
-    result.fallSettlingTime = out3[7];
-    result.period = out4[0];
-    result.frequency = out4[1];
-    result.positivePulseCount = countOf(out4[2]);
-    result.positivePulseWidth = out4[3];
-    result.positiveDutyCycle = out4[4];
-    result.negativePulseCount = countOf(out4[5]);
-    result.negativePulseWidth = out4[6];
-    result.negativeDutyCycle = out4[7];
+    result.amplitude = transitions[Amplitude];
+    result.risingCount = countOf(transitions[RisingCount]);
+    result.riseTime = transitions[RiseTime];
+    result.riseSlewRate = transitions[RiseSlewRate];
+    result.fallingCount = countOf(transitions[FallingCount]);
+    result.fallTime = transitions[FallTime];
+    result.fallSlewRate = transitions[FallSlewRate];
+    result.risePreshoot = aberrations[RisePreshoot];
+    result.riseOvershoot = aberrations[RiseOvershoot];
+    result.riseUndershoot = aberrations[RiseUndershoot];
+    result.riseSettlingTime = aberrations[RiseSettlingTime];
+    result.fallPreshoot = aberrations[FallPreshoot];
+    result.fallUndershoot = aberrations[FallUndershoot];
+    result.fallOvershoot = aberrations[FallOvershoot];
+    result.fallSettlingTime = aberrations[FallSettlingTime];
+    result.period = cycles[Period];
+    result.frequency = cycles[Frequency];
+    result.positivePulseCount = countOf(cycles[PositivePulseCount]);
+    result.positivePulseWidth = cycles[PositivePulseWidth];
+    result.positiveDutyCycle = cycles[PositiveDutyCycle];
+    result.negativePulseCount = countOf(cycles[NegativePulseCount]);
+    result.negativePulseWidth = cycles[NegativePulseWidth];
+    result.negativeDutyCycle = cycles[NegativeDutyCycle];
     result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
     if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
     const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
     if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
     result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
     if (options.lines) {
-        const int32_t count = options.aberrations ? 15 : 10;
+        const int32_t count = lineRecords(options.aberrations);
         for (int32_t k = 0; k < count; ++k)
             result.lines.push_back(
                 {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});
@@ -253,10 +284,10 @@ std::array<double, 2> windowOf(Samples t, const std::optional<std::array<double,
     return t.size == 0 ? std::array<double, 2>{0.0, 0.0} : std::array<double, 2>{t.data[0], t.data[t.size - 1]};
 }
 
-std::vector<double> instantsOf(std::size_t n, double sampleInterval) {
+ResultArray<double> instantsOf(std::size_t n, double sampleInterval) {
     if (!(sampleInterval > 0) || std::isinf(sampleInterval))
         throw OptionError("sample_interval", "be a positive finite number");
-    std::vector<double> t(n);
+    ResultArray<double> t = unsetKeptResultArray<double>(n);
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<double>(i) * sampleInterval;
     return t;
 }

@@ -85,7 +85,7 @@ struct BilevelCycles {
 // mean lies above 1 / mean period when the periods vary.
 struct BilevelStatistic {
     const char* name;  // the readout's name
-    const char* unit;  // its unit
+    std::string unit;  // its unit, as bilevelReadouts gives it
     ReadoutStatistics statistics;
 };
 
@@ -151,12 +151,12 @@ struct BilevelResult {
 };
 
 // The readouts of a result in order, by their snake_case names, with units
-// ("x", "t", "x/t", "1/t", "%" or "" for counts): the transition readouts,
-// then those of aberrations and of cycles when asked for. What the command
-// line prints.
+// ("x", "t", "x/t", "1/t", "%" or "" for counts; readoutUnit's for unknown
+// units, quillet/readout_units.h): the transition readouts, then those of
+// aberrations and of cycles when asked for. What the command line prints.
 struct BilevelReadout {
     const char* name;
-    const char* unit;
+    std::string unit;
     double value;
 };
 std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& result, bool aberrations = true,

@@ -1,11 +1,12 @@
 #include "quillet/call.h"
 
-#include <atomic>
 #include <cstring>
 #include <string_view>
 
+#include "base/interrupts.h"
 #include "gateway/exports.h"
 #include "host/host_messages.h"
+#include "measure/spectra/kept_transform.h"
 #include "quillet/values_internal.h"
 
 namespace quillet {
@@ -13,14 +14,6 @@ namespace {
 
 // Calls of several threads run side by side: our host keeps the state of a
 // call with the thread that makes it, and so does this file.
-
-// The request the calls of this thread listen to.
-thread_local InterruptRequest* threadRequest = nullptr;
-static_assert(std::atomic<int>::is_always_lock_free, "requests are made from signal handlers");
-
-Error interruptedError(std::string_view name) {
-    return Error({host::id::Interrupted, {}, host::messageText(std::string(name), host::id::Interrupted, {}), {}});
-}
 
 // While a call runs, the host ends it on the request its thread listens to,
 // if any.
@@ -118,7 +111,7 @@ void runCall(std::string_view name, const Arg* args, std::size_t argCount, int32
     if (nargout < 0 || nargout > MaxResults)
         throw std::invalid_argument("quillet: nargout " + std::to_string(nargout) + " is outside 0 to " +
                                     std::to_string(MaxResults));
-    InterruptRequest* const request = threadRequest;
+    InterruptRequest* const request = listenedRequest();
     const Listening listening(request);
     if (request != nullptr && request->requested()) throw interruptedError(name);
     CallArrays& arrays = callArrays();
@@ -135,10 +128,9 @@ void runCall(std::string_view name, const Arg* args, std::size_t argCount, int32
     try {
         host::callGateway(&xavFunction, arrays.handles, nargout, arrays.results);
     } catch (const host::CallError& error) {
-        const host::ErrorReport& report = error.report();
-        if (interruptedDuringCall(request) && report.identifier != host::id::Interrupted)
+        if (interruptedDuringCall(request) && error.report().identifier != host::id::Interrupted)
             throw interruptedError(name);
-        throw Error(ErrorReport{report.identifier, report.arguments, report.message, report.sites});
+        throw Error(error.report());
     }
     if (interruptedDuringCall(request)) throw interruptedError(name);
 
@@ -154,11 +146,18 @@ std::vector<Value> callForValues(const std::string& name, const Arg* args, std::
     return values;
 }
 
+// A result with its double elements taken out of the host array as they
+// are; an array the host cannot give up (borrowed, or referred to twice) is
+// copied as call() copies it.
+TakenValue takenValueOf(HostArray* array) {
+    if (!host::ownedAlone(array)) return TakenValue{toValue(array), {}};
+    TakenValue taken;
+    taken.value.dims = host::arrayDims(array);
+    taken.numbers = takenDoubles(array);
+    return taken;
+}
+
 }  // namespace
-
-Error::Error(ErrorReport report) : std::runtime_error(report.message), report_(std::move(report)) {}
-
-bool Error::interrupted() const { return report_.identifier == host::id::Interrupted; }
 
 std::vector<Value> call(const std::string& name, std::initializer_list<Arg> args, int32_t nargout) {
     return callForValues(name, args.begin(), args.size(), nargout);
@@ -168,26 +167,25 @@ std::vector<Value> call(const std::string& name, const std::vector<Arg>& args, i
     return callForValues(name, args.data(), args.size(), nargout);
 }
 
+std::vector<TakenValue> callTakingBlocks(const std::string& name, const std::vector<Arg>& args, int32_t nargout) {
+    std::vector<TakenValue> values;
+    runCall(name, args.data(), args.size(), nargout, [&](std::vector<host::ArrayPtr>& results) {
+        values.reserve(results.size());
+        for (const host::ArrayPtr& result : results) values.push_back(takenValueOf(result.get()));
+    });
+    return values;
+}
+
 void callAndRead(std::string_view name, std::initializer_list<Arg> args, int32_t nargout, const ResultReader& read) {
     runCall(name, args.begin(), args.size(), nargout, read);
 }
 
 void requestInterrupt() noexcept { host::requestInterrupt(); }
 
-void InterruptRequest::request() noexcept {
-    state_.store(1);
-    host::requestInterrupt(this);
+void releaseKeptMemory() {
+    host::releaseKeptBlocks();
+    releaseKeptTransform();
 }
-
-void throwIfInterrupted(const std::string& name) {
-    if (threadRequest != nullptr && threadRequest->requested()) throw interruptedError(name);
-}
-
-InterruptScope::InterruptScope(InterruptRequest& request) : previous_(threadRequest) { threadRequest = &request; }
-
-InterruptScope::~InterruptScope() { threadRequest = previous_; }
-
-void releaseKeptMemory() { host::releaseKeptBlocks(); }
 
 std::vector<EntryPointInfo> entryPoints() {
     const host::ArrayPtr record(vekrtXavFcnProperties());

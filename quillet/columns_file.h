@@ -23,8 +23,8 @@
 // beyond the range of a double is refused.
 //
 // Audio: the rate gives a first column "time" in seconds (sample k at
-// k / rate), then one column per channel ("channel_0", ...), samples scaled
-// to -1 .. 1. A file that holds fewer frames than its header states (WAV:
+// k / rate; left empty with `impliedTime`), then one column per channel
+// ("channel_0", ...), samples scaled to -1 .. 1. A file that holds fewer frames than its header states (WAV:
 // the data chunk's, RF64: ds64's, AIFF: COMM's, FLAC: STREAMINFO's count),
 // or whose audio fails to decode part-way, is refused ("take.wav: the header
 // says 48000 frames but the file holds 478") unless `allowTruncated`, which
@@ -44,10 +44,11 @@
 // refused unless `allowTruncated`. With a time base (a session's
 // samplerate; an HDF5 dataset's attribute "dt", "sample_interval" or
 // "x_increment", or "sample_rate" or "fs"; `dt` or `rate`, which win over
-// the file's) a first column "time" in seconds and sampleRate, as for
-// audio; `channel` reads one channel. A container that holds no capture (a
-// ZIP that is neither, an HDF5 file without a numeric dataset, a compressed
-// file, another binary file) is refused saying what it is.
+// the file's) a first column "time" in seconds (left empty with
+// `impliedTime`) and sampleRate, as for audio; `channel` reads one channel.
+// A container that holds no capture (a ZIP that is neither, an HDF5 file
+// without a numeric dataset, a compressed file, another binary file) is
+// refused saying what it is.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,10 @@ struct ColumnsOptions {
     std::optional<double> rate{};           // binary: samples per second, the same (not both)
     std::string dataset{};                  // HDF5: the dataset's path ("/ch1"); "" for the only numeric one
     bool rawValues = false;               // text: the values as written (no time column made seconds)
+    // Audio files and binary captures with a time base: their "time" column
+    // is left empty (timeBase.implied), so that a deep record costs its
+    // samples only.
+    bool impliedTime = false;
 };
 
 // The time axis of a file's samples. A text file states a sample rate or
@@ -100,7 +105,16 @@ struct TimeBase {
     std::int64_t column = -1;   // index into columns of the time column; -1 when none is known
     std::string columnUnit;     // that column's unit as the file writes it ("ms"); "" when it gives none
     bool fromSequence = false;  // the time column was a sequence, made start + k interval
+    double rate = 0;            // audio, a capture: samples per second when stated as a rate (instant k at k / rate); else 0
+    bool implied = false;       // the time column was left empty (ColumnsOptions::impliedTime): see impliedInstants
+    std::size_t frames = 0;     // implied: the samples of each channel, the instants the empty column stands for
 };
+
+// Instant k of an audio file's or a capture's time base, and the first
+// `count`, as its time column holds them: k / rate when a rate is stated,
+// else k * interval.
+double instantAt(const TimeBase& base, std::size_t k);
+ResultArray<double> impliedInstants(const TimeBase& base, std::size_t count);
 
 struct ColumnsFile {
     std::string source;                    // the path, "-" for standard input, or the memory's name

@@ -7,8 +7,8 @@
 namespace quillet {
 namespace {
 
-void checkSpectrum(Samples f, Samples y, double rbw, const SpectrumForm& form) {
-    requireSpectrum(f, y, "y", form.db ? SpectrumScale::Decibel : SpectrumScale::Linear);
+void checkSpectrum(Samples y, Samples f, double rbw, const SpectrumForm& form) {
+    requireSpectrum(y, "y", f, form.db ? SpectrumScale::Decibel : SpectrumScale::Linear);
     if (f.size == 0) throw OptionError("f", "hold at least one bin");
     if (std::isnan(rbw)) throw OptionError("rbw", "be a number, not NaN");
     if (!(rbw > 0.0) || std::isinf(rbw)) throw OptionError("rbw", "be a positive finite number");
@@ -28,9 +28,9 @@ double decibels(double ratio) { return 10.0 * std::log10(ratio); }
 
 }  // namespace
 
-Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options) {
+Harmonics harmonicDistortion(Samples y, Samples f, double rbw, const HarmonicOptions& options) {
     const SpectrumForm& form = options.form;
-    checkSpectrum(f, y, rbw, form);
+    checkSpectrum(y, f, rbw, form);
     checkOrders(options.nHarmonics);
     std::vector<Value> r = call("HarmonicDistortion",
                                 {column(f.data, f.size), column(y.data, y.size), rbw, form.powerSpectrum, form.db,
@@ -38,6 +38,10 @@ Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOpt
                                 6);
     return Harmonics{std::move(r[0].numbers), std::move(r[1].numbers), std::move(r[2].numbers),
                      scalarOf(r[3]),          scalarOf(r[4]),          scalarOf(r[5])};
+}
+
+Harmonics harmonicDistortion(const Spectrum& s, std::optional<double> rbw, const HarmonicOptions& options) {
+    return harmonicDistortion(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 DistortionFigures distortionFigures(const Harmonics& h) {
@@ -51,13 +55,17 @@ DistortionFigures distortionFigures(const Harmonics& h) {
     return figures;
 }
 
-Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form) {
-    checkSpectrum(f, y, rbw, form);
+Intermodulation imodDistortion(Samples y, Samples f, double rbw, const SpectrumForm& form) {
+    checkSpectrum(y, f, rbw, form);
     std::vector<Value> r = call("ImodDistortion",
                                 {column(f.data, f.size), column(y.data, y.size), rbw, form.powerSpectrum, form.db,
                                  form.twoSided},
                                 5);
     return Intermodulation{fourOf(r[0]), fourOf(r[1]), fourOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+}
+
+Intermodulation imodDistortion(const Spectrum& s, std::optional<double> rbw, const SpectrumForm& form) {
+    return imodDistortion(s.pxx, s.f, rbw.value_or(s.rbw), form);
 }
 
 }  // namespace quillet

@@ -1,18 +1,21 @@
 // Harmonic and intermodulation distortion of a displayed spectrum, and the
 // usual figures formed from the measured powers (docs/distortion.md). The
-// spectrum is f (bin frequencies, ascending, uniformly spaced; any unit) and
-// y (one value per bin) with the resolution bandwidth rbw in the unit of f.
+// spectrum is y (one value per bin) and f (bin frequencies, increasing,
+// uniformly spaced; any unit), in that order, or a Spectrum in their place
+// (its pxx and f), with the resolution bandwidth rbw in the unit of f.
 // Options are checked before the call; a refused one throws OptionError
 // naming it. A failed call throws Error.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/samples.h"
+#include "quillet/spectrum.h"
 
 namespace quillet {
 
@@ -40,11 +43,15 @@ struct Harmonics {
 };
 
 // The fundamental (strongest component besides DC) and its harmonics. rbw
-// must be a positive finite number; f and y must have the same length, at
-// least one bin, finite frequencies, and values that are finite and at least
-// 0, or with form.db numbers below inf (-inf dB is a power of 0); the
-// message names the first bin refused ("y[17] (f = 1700) is nan").
-Harmonics harmonicDistortion(Samples f, Samples y, double rbw, const HarmonicOptions& options = {});
+// must be a positive finite number; y and f must have the same length, at
+// least one bin, finite frequencies each above the one before, and values
+// that are finite and at least 0, or with form.db numbers below inf (-inf dB
+// is a power of 0); the message names the first bin refused ("y[17] (f =
+// 1700) is nan"). The forms of a Spectrum measure its densities, with its
+// rbw unless another is given.
+Harmonics harmonicDistortion(Samples y, Samples f, double rbw, const HarmonicOptions& options = {});
+Harmonics harmonicDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                             const HarmonicOptions& options = {});
 
 // The usual figures from the powers (docs/distortion.md); dB unless noted.
 struct DistortionFigures {
@@ -69,6 +76,8 @@ struct Intermodulation {
 
 // The two strongest tones besides DC and their third-order products. rbw,
 // f and y as for harmonicDistortion.
-Intermodulation imodDistortion(Samples f, Samples y, double rbw, const SpectrumForm& form = {});
+Intermodulation imodDistortion(Samples y, Samples f, double rbw, const SpectrumForm& form = {});
+Intermodulation imodDistortion(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                               const SpectrumForm& form = {});
 
 }  // namespace quillet

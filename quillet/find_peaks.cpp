@@ -23,13 +23,6 @@ double entryPointDistance(double minDistance) {
     return minDistance == 1.0 ? std::nextafter(1.0, 2.0) : minDistance;
 }
 
-// Many peaks make large results: their blocks are taken from the host
-// arrays as they are, without a copy.
-ResultArray<double> takeValues(HostArray* array) {
-    const auto count = static_cast<std::size_t>(host::elementCount(array));
-    return ResultArray<double>(host::takeDoubleData(array), count, host::returnTakenBlock);
-}
-
 // The 1-based locations (whole numbers from 1 to 2**31 - 1) become 0-based
 // indices where they stand. A whole double v below 2**52 is the low bits of
 // v + 2**52, so its index is those bits less those of 2**52 and 1:
@@ -94,7 +87,7 @@ Peaks entryPointPeaks(Samples x, const PeakOptions& options) {
                  charRow("MinPeakDistance"), matrix(1, 1, &minDistance), charRow("NPeaks"), matrix(1, 1, &nPeaks)},
                 2, [&](std::vector<host::ArrayPtr>& r) {
                     if (none) return;
-                    peaks.values = takeValues(r[0].get());
+                    peaks.values = takenDoubles(r[0].get());
                     peaks.indices = takeIndices(r[1].get());
                 });
     return peaks;

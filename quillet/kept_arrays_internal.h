@@ -14,14 +14,21 @@
 
 namespace quillet {
 
-// `size` zeros, as ResultArray<T>(size) holds them.
+// `size` elements left unset, for a caller that writes every one.
 template <class T>
-ResultArray<T> keptResultArray(std::size_t size) {
+ResultArray<T> unsetKeptResultArray(std::size_t size) {
     if (size == 0) return ResultArray<T>(0);
     void* block = host::takeBlock(size * sizeof(T));
     if (block == nullptr) throw std::bad_alloc();
-    std::memset(block, 0, size * sizeof(T));
     return ResultArray<T>(static_cast<T*>(block), size, host::returnTakenBlock);
+}
+
+// `size` zeros, as ResultArray<T>(size) holds them.
+template <class T>
+ResultArray<T> keptResultArray(std::size_t size) {
+    ResultArray<T> out = unsetKeptResultArray<T>(size);
+    if (size > 0) std::memset(static_cast<void*>(out.data()), 0, size * sizeof(T));
+    return out;
 }
 
 // The allocator of scratch vectors.

@@ -27,7 +27,7 @@ constexpr std::int64_t NoSample = -1;
 constexpr std::int64_t NoValley = -2;
 
 // The stretch between the anchors a < b.
-Stretch stretchBetween(const double* v, std::int64_t a, std::int64_t b) {
+__attribute__((always_inline)) inline Stretch stretchBetween(const double* v, std::int64_t a, std::int64_t b) {
     bool rose = v[a + 1] > v[a];
     bool fellAfterRising = false, nan = std::isnan(v[a]) || std::isnan(v[b]);
     std::int64_t first = NoSample, last = NoSample;
@@ -151,11 +151,123 @@ void basesOnNearSide(Samples x, const PeakOrder& order, std::int64_t half, KeptV
     }
 }
 
+// The lowest sample of a run of samples and where it lies: `nearLeft` is the
+// first of equal lows, `nearRight` the last (-1: no sample yet).
+struct Low {
+    double value;
+    std::int64_t nearLeft;
+    std::int64_t nearRight;
+};
+constexpr Low NoLow{INFINITY, NoSample, NoSample};
+
+// `a` with `b` further right: the lower of the two, of equal ones each end
+// of the run taking its nearest. NoLow is above every low of a record
+// without +inf samples.
+Low joined(const Low& a, const Low& b) {
+    return {a.value <= b.value ? a.value : b.value, a.value <= b.value ? a.nearLeft : b.nearLeft,
+            b.value <= a.value ? b.nearRight : a.nearRight};
+}
+
+// The bases of peaks given in order of their indices, without a window, in
+// one scan of both sides at once, where every stretch between anchors is a
+// valley (as between the peaks findPeaks gives): false, and the results left
+// to the two scans of basesOnNearSide, as soon as a stretch is none, a peak
+// is repeated or an anchor is NaN or +inf (a valley holds neither).
+//
+// The stack holds the anchors not yet passed by a higher or equal one, each
+// with the low of the samples after the anchor below it up to itself. An
+// anchor that a new one passes has its right side settled: lower than the
+// new one, the walk to its right ends before it; as high, the walk goes on
+// through it and its right side is the new anchor's, resolved at the end.
+bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
+    const double* const v = x.data;
+    const auto n = static_cast<std::int64_t>(x.size);
+    const std::size_t k = order.size();
+    constexpr std::int64_t RecordEnd = -1;  // the rank of an anchor that is no peak
+    struct Entry {
+        Entry() {}  // left unwritten: a stack as deep as every anchor touches only the pages it uses
+        Entry(double v, std::int64_t t, std::int64_t r, Low l) : value(v), position(t), rank(r), low(l) {}
+        double value;
+        std::int64_t position;
+        std::int64_t rank;
+        Low low;
+    };
+    KeptVector<Entry> stack(k + 2);
+    std::size_t depth = 0;
+    // The low to each peak's right so far, and the peak whose right side
+    // continues it (RecordEnd: none); every peak's is written when it is passed.
+    struct RightSide {
+        RightSide() {}  // left unwritten
+        Low low;
+        std::int64_t continuedBy;
+    };
+    KeptVector<RightSide> right(k);
+    double* const leftLows = out.prominences.data();  // wait here for the right lows
+
+    // The top entry passed; `after` is the low of the samples right of its run
+    // up to the passing anchor (not included). Returns the low of both runs.
+    const auto pass = [&](const Entry& top, const Low& after, std::int64_t passingRank) {
+        if (top.rank != RecordEnd) {
+            right[top.rank].low = joined({top.value, top.position, top.position}, after);
+            right[top.rank].continuedBy = passingRank;
+        }
+        return joined(top.low, after);
+    };
+    std::int64_t previous = NoSample;
+    std::int64_t arrived = 0;
+    const auto arrive = [&](std::int64_t t, std::int64_t rank) __attribute__((always_inline)) {
+        const double value = v[t];
+        if (std::isnan(value) || value == INFINITY) return false;
+        Low after = NoLow;
+        if (previous != NoSample) {
+            if (t <= previous) return false;
+            const Stretch s = stretchBetween(v, previous, t);
+            if (!s.valley) return false;
+            if (s.firstLow != NoSample) after = {v[s.firstLow], s.firstLow, s.lastLow};
+        }
+        if ((++arrived & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
+        while (depth > 0 && stack[depth - 1].value <= value) {
+            const Entry& top = stack[--depth];
+            const bool continues = top.value == value;
+            after = pass(top, after, continues ? rank : RecordEnd);
+            if (continues && rank == RecordEnd && top.rank != RecordEnd)  // the record's last sample ends the walk
+                right[top.rank].low = joined(right[top.rank].low, {value, t, t});
+        }
+        const Low low = joined(after, {value, t, t});
+        stack[depth++] = Entry(value, t, rank, low);
+        if (rank != RecordEnd) {
+            leftLows[rank] = low.value;
+            out.leftBases[rank] = low.nearRight;
+        }
+        previous = t;
+        return true;
+    };
+
+    const std::int64_t first = order.at(0), last = order.at(k - 1);
+    if (first > 0 && !arrive(0, RecordEnd)) return false;
+    for (std::size_t r = 0; r < k; ++r)
+        if (!arrive(order.at(r), static_cast<std::int64_t>(r))) return false;
+    if (last < n - 1 && !arrive(n - 1, RecordEnd)) return false;
+    for (Low after = NoLow; depth > 0;) after = pass(stack[--depth], after, RecordEnd);
+
+    for (std::size_t r = k; r-- > 0;) {
+        const std::int64_t further = right[r].continuedBy;
+        if (further != RecordEnd) right[r].low = joined(right[r].low, right[further].low);
+        const Low& low = right[r].low;
+        out.rightBases[r] = low.nearLeft;
+        const double peak = v[order.at(r)];
+        const double contour = leftLows[r] > low.value ? leftLows[r] : low.value;
+        leftLows[r] = peak == INFINITY ? INFINITY : peak - contour;
+    }
+    return true;
+}
+
 }  // namespace
 
 void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out) {
     if (peaks.size == 0) return;
     const PeakOrder order(peaks, x.size);
+    if (half < 0 && order.inSampleOrder() && basesOverValleys(x, order, out)) return;
     KeptVector<std::int64_t> firstLows;
     firstLows.reserve(peaks.size + 1);
     // The left lows wait in the prominences' own array for the right ones.

@@ -14,7 +14,7 @@ namespace {
 
 template <class T>
 ResultArray<T> gathered(const ResultArray<T>& values, const KeptVector<std::size_t>& order) {
-    ResultArray<T> out = keptResultArray<T>(order.size());
+    ResultArray<T> out = unsetKeptResultArray<T>(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) out[i] = values[order[i]];
     return out;
 }

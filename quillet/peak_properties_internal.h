@@ -20,6 +20,8 @@ class PeakOrder {
 public:
     PeakOrder(SampleIndices peaks, std::size_t n);
     std::size_t size() const { return peaks_.size; }
+    // The peaks came sorted: the rank of each is its slot.
+    bool inSampleOrder() const { return bySample_.empty(); }
     std::size_t slot(std::size_t rank) const { return bySample_.empty() ? rank : bySample_[rank]; }
     std::int64_t index(std::size_t rank) const { return at(slot(rank)); }
     // The index of the peak in `slot`.

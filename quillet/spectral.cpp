@@ -1,5 +1,6 @@
 #include "quillet/spectral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace quillet {
 namespace {
 
-void checkDensity(Samples pxx, Samples f) { requireSpectrum(f, pxx, "pxx", SpectrumScale::Linear); }
+void checkDensity(Samples pxx, Samples f) { requireSpectrum(pxx, "pxx", f, SpectrumScale::Linear); }
 
 // A band of some width: f2 = f1 gives a power of 0 only up to rounding (as
 // often below 0 as above), and on a bin edge a lower bin after the upper.
@@ -28,13 +29,27 @@ std::optional<std::int64_t> indexOf(const Value& value) {
 
 }  // namespace
 
+void checkSpectrum(Samples values, const std::string& valuesKey, Samples f, bool db) {
+    requireSpectrum(values, valuesKey.c_str(), f, db ? SpectrumScale::Decibel : SpectrumScale::Linear);
+}
+
+// Of the densities, only the band's bins are read.
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
-    checkDensity(pxx, f);
+    requireSpectrumShape(pxx, "pxx", f);
+    requireFrequencies(f);
     checkBand(f1, f2);
     const std::vector<Value> r =
         call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
-    return ChannelPower{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    ChannelPower out{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    if (out.lowerIndex && out.upperIndex) {
+        const auto [first, last] = std::minmax(*out.lowerIndex, *out.upperIndex);
+        requireBinValues(pxx, "pxx", f, SpectrumScale::Linear, static_cast<std::size_t>(first),
+                         static_cast<std::size_t>(last) + 1);
+    }
+    return out;
 }
+
+ChannelPower channelPower(const Spectrum& s, double f1, double f2) { return channelPower(s.pxx, s.f, f1, f2); }
 
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) {
     checkDensity(pxx, f);
@@ -46,6 +61,8 @@ OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct) 
     const double fUpper = scalarOf(r[2]);
     return OccupiedBandwidth{scalarOf(r[0]), fLower, fUpper, fUpper - fLower};
 }
+
+OccupiedBandwidth obw(const Spectrum& s, double f1, double f2, double pct) { return obw(s.pxx, s.f, f1, f2, pct); }
 
 Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
           const AcprFilterOptions& filter) {
@@ -82,6 +99,11 @@ Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacen
     out.lowerDb.assign(ratios.values.begin(), ratios.values.begin() + static_cast<std::ptrdiff_t>(rows));
     out.upperDb.assign(ratios.values.begin() + static_cast<std::ptrdiff_t>(rows), ratios.values.end());
     return out;
+}
+
+Acpr acpr(const Spectrum& s, double center, Samples offsets, double adjacentWidth, double channelWidth,
+          const AcprFilterOptions& filter) {
+    return acpr(s.pxx, s.f, center, offsets, adjacentWidth, channelWidth, filter);
 }
 
 }  // namespace quillet

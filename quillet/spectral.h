@@ -1,23 +1,34 @@
 // The spectral measurements by meaning: channel power, occupied bandwidth
 // and adjacent channel power ratio of a one-sided power spectral density
 // pxx (units^2 / Hz) at the bin frequencies f (Hz, ascending, uniformly
-// spaced; bin i covers f[i] +- half the mean spacing). The spectrum and the
-// options are checked before the call (OptionError naming the argument):
-// pxx and f of equal length, every frequency finite, every density finite
-// and at least 0 (the message names the first bin refused, "pxx[17] (f =
-// 1700) is nan"). A failed call throws Error. A band that cannot be measured
-// (outside the spectrum, an f of fewer than two bins) gives NaN.
+// spaced; bin i covers f[i] +- half the mean spacing), the values first and
+// the frequencies second, or a Spectrum in their place (its pxx and f). The
+// spectrum and the options are checked before the call (OptionError naming
+// the argument): pxx and f of equal length, every frequency finite and above
+// the one before it (so that values and frequencies given the other way
+// round are refused), every density finite and at least 0 (the message names
+// the first bin refused, "pxx[17] (f = 1700) is nan"); channelPower checks
+// only the densities of the band's bins, the only ones it reads. A failed
+// call throws Error. A band that cannot be measured (outside the spectrum,
+// an f of fewer than two bins) gives NaN.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "quillet/option_table.h"
 #include "quillet/options.h"
 #include "quillet/samples.h"
+#include "quillet/spectrum.h"
 
 namespace quillet {
+
+// The checks above on their own, for a front end that takes a spectrum
+// without measuring it (a plot): `values`, named `valuesKey`, linear or (db)
+// levels in dB, and f.
+void checkSpectrum(Samples values, const std::string& valuesKey, Samples f, bool db = false);
 
 // The power between f1 and f2: the rectangle rule over whole bins from the
 // lower edge of the bin holding f1 to the upper edge of the bin holding f2,
@@ -33,6 +44,7 @@ struct ChannelPower {
 // f1 and f2 numbers with f1 < f2 (a band of width 0 has a power of 0 only
 // up to rounding).
 ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2);
+ChannelPower channelPower(const Spectrum& s, double f1, double f2);
 
 // The occupied bandwidth of [f1, f2]: the frequencies below which (100 -
 // pct) / 2 and (100 + pct) / 2 percent of the band's power lie, counted from
@@ -46,6 +58,7 @@ struct OccupiedBandwidth {
 
 // f1 < f2 as for channelPower; pct from 0 to 100.
 OccupiedBandwidth obw(Samples pxx, Samples f, double f1, double f2, double pct = option::pct.number);
+OccupiedBandwidth obw(const Spectrum& s, double f1, double f2, double pct = option::pct.number);
 
 // The receive filter each channel is weighted by before its power is
 // integrated, centred on the channel and scaled by the main channel's width
@@ -69,6 +82,8 @@ struct Acpr {
 // center and offsets not NaN; widths greater than 0. A channel that cannot
 // be measured gives NaN.
 Acpr acpr(Samples pxx, Samples f, double center, Samples offsets, double adjacentWidth, double channelWidth,
+          const AcprFilterOptions& filter = {});
+Acpr acpr(const Spectrum& s, double center, Samples offsets, double adjacentWidth, double channelWidth,
           const AcprFilterOptions& filter = {});
 
 }  // namespace quillet

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,29 +10,73 @@ namespace {
 
 std::string binOf(const char* key, std::size_t i) { return std::string(key) + "[" + std::to_string(i) + "]"; }
 
-// Why `value` is no value of the scale; empty when it is one.
-std::string faultOf(double value, SpectrumScale scale) {
+bool acceptable(double value, SpectrumScale scale) {
+    return scale == SpectrumScale::Linear ? value >= 0.0 && value < INFINITY : value < INFINITY;
+}
+
+// Why a value that is not acceptable is refused.
+std::string faultOf(double value) {
     if (std::isnan(value)) return "nan";
     if (value == INFINITY) return "inf";
-    if (scale == SpectrumScale::Linear && value < 0) return "negative (" + numberText(value) + ")";
-    return "";
+    return "negative (" + numberText(value) + ")";
+}
+
+// Frequency i refused: not finite, or not above frequency i - 1.
+bool frequencyRefused(Samples f, std::size_t i) {
+    return !(std::fabs(f.data[i]) < INFINITY) || (i > 0 && !(f.data[i] > f.data[i - 1]));
+}
+
+// The first refused frequency of bins first .. end - 1 told by name; none
+// found (another thread wrote f meanwhile) returns.
+void tellRefusedFrequency(Samples f, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+        if (!frequencyRefused(f, i)) continue;
+        if (!std::isfinite(f.data[i]))
+            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
+        throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
+                                   binOf("f", i) + " = " + numberText(f.data[i]) + " is not above " +
+                                   binOf("f", i - 1) + " = " + numberText(f.data[i - 1]));
+    }
 }
 
 }  // namespace
 
-void requireSpectrum(Samples f, Samples values, const char* valuesKey, SpectrumScale scale) {
+void requireSpectrumShape(Samples values, const char* valuesKey, Samples f) {
     requireHostSize(valuesKey, values.size);
     requireSameLength("f", f.size, valuesKey, values.size);
-    for (std::size_t i = 0; i < f.size; ++i)
-        if (!std::isfinite(f.data[i]))
-            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
+}
+
+void requireFrequencies(Samples f) {
+    // Increasing from a finite first to a finite last frequency leaves every
+    // one finite (a NaN is above nothing), so one comparison a bin streams as
+    // a sum does, block by block; the first fault is searched only on failure.
+    constexpr std::size_t kBlock = 4096;
+    bool refused = f.size > 0 && !(std::fabs(f.data[0]) < INFINITY && std::fabs(f.data[f.size - 1]) < INFINITY);
+    for (std::size_t first = 1; first < f.size && !refused; first += kBlock) {
+        const std::size_t end = std::min(f.size, first + kBlock);
+        int notIncreasing = 0;
+        for (std::size_t i = first; i < end; ++i) notIncreasing |= !(f.data[i] > f.data[i - 1]);
+        refused = notIncreasing != 0;
+    }
+    if (refused) tellRefusedFrequency(f, 0, f.size);
+}
+
+void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
+                      std::size_t end) {
+    std::size_t i = first;
+    while (i < end && acceptable(values.data[i], scale)) ++i;
+    if (i == end) return;
+    requireFrequencies(f);
     const char* const rule = scale == SpectrumScale::Linear ? "hold finite numbers of at least 0 only: "
                                                             : "hold numbers below inf only (dB; -inf is a power of 0): ";
-    for (std::size_t i = 0; i < values.size; ++i) {
-        const std::string fault = faultOf(values.data[i], scale);
-        if (!fault.empty())
-            throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " + fault);
-    }
+    throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " +
+                                     faultOf(values.data[i]));
+}
+
+void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale) {
+    requireSpectrumShape(values, valuesKey, f);
+    requireFrequencies(f);
+    requireBinValues(values, valuesKey, f, scale, 0, values.size);
 }
 
 }  // namespace quillet

@@ -4,6 +4,8 @@
 // nan"). Used by the API's implementation; not installed.
 #pragma once
 
+#include <cstddef>
+
 #include "quillet/samples.h"
 
 namespace quillet {
@@ -12,9 +14,19 @@ namespace quillet {
 // in dB.
 enum class SpectrumScale { Linear, Decibel };
 
-// f and `values` (named `valuesKey`) of equal length; every frequency
-// finite; every linear value finite and at least 0, every level in dB a
-// number below +inf (-inf dB is a power of 0).
-void requireSpectrum(Samples f, Samples values, const char* valuesKey, SpectrumScale scale);
+// `values` (named `valuesKey`) and f of equal length; every frequency
+// finite and above the one before it (a swap of values and frequencies
+// fails here); every linear value finite and at least 0, every level in dB
+// a number below +inf (-inf dB is a power of 0).
+void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale);
+
+// The parts of requireSpectrum, for a measurement that reads only some of
+// the bins: the lengths; every frequency finite and above the one before it;
+// the values of bins first .. end - 1 (a refused value is told after a
+// refused frequency, as requireSpectrum tells them).
+void requireSpectrumShape(Samples values, const char* valuesKey, Samples f);
+void requireFrequencies(Samples f);
+void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
+                      std::size_t end);
 
 }  // namespace quillet

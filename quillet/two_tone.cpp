@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "quillet/options.h"
-#include "quillet/working_spectrum_internal.h"
+#include "measure/spectra/working_spectrum.h"
 
 namespace quillet {
 namespace {
@@ -12,12 +12,12 @@ double decibelsOfPower(double power) { return 10.0 * std::log10(power); }
 
 }  // namespace
 
-TwoToneFigures twoToneFigures(Samples f, Samples y, double rbw, const TwoToneOptions& options) {
+TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOptions& options) {
     if (options.gain) requireOption(option::gain, *options.gain);
     TwoToneFigures out{};
-    out.tones = imodDistortion(f, y, rbw, options.form);
+    out.tones = imodDistortion(y, f, rbw, options.form);
     const Intermodulation& m = out.tones;
-    const WorkingSpectrum s = workingSpectrum(f, y, rbw, options.form, 2);
+    const WorkingSpectrum s = workingSpectrum(y, f, rbw, options.form, 2);
     const double f1 = m.frequencies[0], f2 = m.frequencies[1];
     const std::array<double, 2> at = {f2 - f1, f1 + f2};
     for (size_t k = 0; k < at.size(); ++k) {
@@ -36,6 +36,10 @@ TwoToneFigures twoToneFigures(Samples f, Samples y, double rbw, const TwoToneOpt
     out.iip3Upper = m.toiUpper - gain;
     out.iip3Lower = m.toiLower - gain;
     return out;
+}
+
+TwoToneFigures twoToneFigures(const Spectrum& s, std::optional<double> rbw, const TwoToneOptions& options) {
+    return twoToneFigures(s.pxx, s.f, rbw.value_or(s.rbw), options);
 }
 
 }  // namespace quillet

@@ -1,7 +1,7 @@
 // The figures of a two-tone test (docs/distortion.md): the second- and
 // third-order intermodulation products relative to the tones (dBc), and the
 // third-order intercepts referred to the output and, for a given gain, to
-// the input. f, y, rbw and the form as for imodDistortion
+// the input. y, f, rbw and the form as for imodDistortion
 // (quillet/distortion.h).
 #pragma once
 
@@ -36,6 +36,8 @@ struct TwoToneFigures {
 
 // Refuses what imodDistortion refuses, and (OptionError) a gain that is NaN
 // or infinite.
-TwoToneFigures twoToneFigures(Samples f, Samples y, double rbw, const TwoToneOptions& options = {});
+TwoToneFigures twoToneFigures(Samples y, Samples f, double rbw, const TwoToneOptions& options = {});
+TwoToneFigures twoToneFigures(const Spectrum& s, std::optional<double> rbw = std::nullopt,
+                              const TwoToneOptions& options = {});
 
 }  // namespace quillet

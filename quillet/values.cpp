@@ -152,6 +152,11 @@ double scalarOf(const HostArray* array) {
     return scalarOf(toValue(array));  // throws, naming what the array holds
 }
 
+ResultArray<double> takenDoubles(HostArray* array) {
+    const auto count = static_cast<std::size_t>(host::elementCount(array));
+    return ResultArray<double>(host::takeDoubleData(array), count, host::returnTakenBlock);
+}
+
 int32_t elementCount(const Value& value) {
     int64_t count = 1;
     for (int32_t d : value.dims) count *= d;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "quillet/result_array.h"
 #include "quillet/values.h"
 
 namespace quillet {
@@ -26,6 +27,10 @@ Value toValue(const HostArray* array);
 // The element of a 1x1 double or logical host array, as scalarOf gives it
 // from the array's Value; std::invalid_argument otherwise.
 double scalarOf(const HostArray* array);
+
+// The elements of a host array that host::ownedAlone, taken out of it as
+// they are, without a copy (given back to the host when the result goes).
+ResultArray<double> takenDoubles(HostArray* array);
 
 // Calls entry point `name` as call() does, but hands the result arrays to
 // `read` (before they are released; it may release them one by one) instead

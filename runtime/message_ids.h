@@ -39,7 +39,6 @@ inline constexpr MessageEntry moduleMessages[] = {
     {"ORVEX:dot:InputSizeMismatch", "", "none", "Dot product of vectors of different lengths."},
     {"Vantor:ORVEX:NonIntegerInput", "int32 int32", "lowest, highest allowed value: -2147483648, 2147483647",
      "The value must be an integer between %1 and %2."},
-    {"Vantor:ORVEX:pmaxsize", "", "none", "The array would exceed the largest allowed size."},
 };
 
 // The identifier of a row of `table`; naming one that the table does not
@@ -68,6 +67,5 @@ inline constexpr const char* SubsDelDimMismatch = listedIn(moduleMessages, "ORVE
 inline constexpr const char* InnerDim = listedIn(moduleMessages, "Vantor:ORVEX:innerdim");
 inline constexpr const char* DotInputSizeMismatch = listedIn(moduleMessages, "ORVEX:dot:InputSizeMismatch");
 inline constexpr const char* NonIntegerInput = listedIn(moduleMessages, "Vantor:ORVEX:NonIntegerInput");
-inline constexpr const char* PMaxSize = listedIn(moduleMessages, "Vantor:ORVEX:pmaxsize");
 
 }  // namespace quillet::msg

@@ -8,9 +8,9 @@ namespace quillet {
 void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, HostArray** out) {
     const CallContext ctx{QUILLET_SITE("BilevelMetrics"), caller->root, nullptr};
     qrt_heapStackEnter();
-    double* result2 = reserveResult(&ctx, 9);
-    double* result3 = reserveResult(&ctx, 8);
-    double* result4 = reserveResult(&ctx, 8);
+    double* result2 = reserveResult(&ctx, bilevel_row::TransitionsSize);
+    double* result3 = reserveResult(&ctx, bilevel_row::AberrationsSize);
+    double* result4 = reserveResult(&ctx, bilevel_row::CyclesSize);
     DynArray<double>* x = nullptr;
     DynArray<double>* t = nullptr;
     DynArray<MeasureLine>* measureLines = nullptr;
@@ -42,9 +42,9 @@ void bilevelMetricsAdapter(const CallContext* caller, HostArray* const* in, Host
     const int32_t rowOfTwo[2] = {1, 2};
     qrt_setArrayDimensions(stateLevelsArray, 2, rowOfTwo);
     out[0] = qrt_assignArray(stateLevelsArray);
-    out[1] = exportFixed(result2, 1, 9);
-    out[2] = exportFixed(result3, 1, 8);
-    out[3] = exportFixed(result4, 1, 8);
+    out[1] = exportFixed(result2, 1, bilevel_row::TransitionsSize);
+    out[2] = exportFixed(result3, 1, bilevel_row::AberrationsSize);
+    out[3] = exportFixed(result4, 1, bilevel_row::CyclesSize);
     out[4] = exportMeasureLines(&ctx, measureLines);
     dynArrayFree(&measureLines);
     dynArrayFree(&t);

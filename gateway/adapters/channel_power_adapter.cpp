@@ -1,5 +1,6 @@
 #include "gateway/adapters/adapters.h"
 #include "gateway/adapters/import_export.h"
+#include "gateway/adapters/spectrum_imports.h"
 #include "runtime/runtime_checks.h"
 #include "measure/src/computeChannelPower.h"
 
@@ -15,12 +16,9 @@ void channelPowerAdapter(const CallContext* caller, HostArray* const* in, HostAr
     dynArrayInit(&ctx, &Pxx, 1, true);
     dynArrayInit(&ctx, &f, 1, true);
 
-    importColumn(&ctx, in[0], "Pxx", Pxx);
-    importColumn(&ctx, in[1], "f", f);
-    const double f1 = importScalar(&ctx, in[2], "f1");
-    const double f2 = importScalar(&ctx, in[3], "f2");
+    const Band band = importBand(&ctx, in, Pxx, f);
 
-    computeChannelPower(&ctx, Pxx, f, f1, f2, results);
+    computeChannelPower(&ctx, Pxx, f, band.f1, band.f2, results);
 
     for (int i = 0; i < 5; ++i) out[i] = exportSized(results[i]);
     dynArrayFree(&f);

@@ -1,5 +1,6 @@
 #include "gateway/adapters/adapters.h"
 #include "gateway/adapters/import_export.h"
+#include "gateway/adapters/spectrum_imports.h"
 #include "runtime/runtime_checks.h"
 #include "measure/src/HarmonicDistortion.h"
 
@@ -19,20 +20,11 @@ void harmonicDistortionAdapter(const CallContext* caller, HostArray* const* in, 
     dynArrayInit(&ctx, &result2, 1, true);
     dynArrayInit(&ctx, &result3, 1, true);
 
-    // The computation may overwrite ydata: it gets a private copy.
-    HostArray* privateY = qrt_protectArray(in[1]);
-
-    SpectrumKind kind{};
-    importColumn(&ctx, in[0], "xdata", xdata);
-    importColumn(&ctx, privateY, "ydata", ydata);
-    const double rbw = importScalar(&ctx, in[2], "rbw");
-    kind.isPowerSpec = importLogical(&ctx, in[3], "isPowerSpec");
-    kind.isDecibelUnit = importLogical(&ctx, in[4], "isDecibelUnit");
-    kind.isTwoSided = importLogical(&ctx, in[5], "isTwoSided");
+    const SpectrumInput spectrum = importSpectrumInput(&ctx, in, xdata, ydata);
     const double numHarmonics = importScalar(&ctx, in[6], "numHarmonics");
 
     HarmonicScalars scalars{};
-    HarmonicDistortion(&ctx, xdata, ydata, rbw, kind, numHarmonics, result1, result2, result3, &scalars);
+    HarmonicDistortion(&ctx, xdata, ydata, spectrum.rbw, spectrum.kind, numHarmonics, result1, result2, result3, &scalars);
 
     out[0] = exportColumn(&ctx, result1);
     out[1] = exportColumn(&ctx, result2);

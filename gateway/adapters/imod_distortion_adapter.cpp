@@ -1,5 +1,6 @@
 #include "gateway/adapters/adapters.h"
 #include "gateway/adapters/import_export.h"
+#include "gateway/adapters/spectrum_imports.h"
 #include "runtime/runtime_checks.h"
 #include "measure/src/ImodDistortion.h"
 
@@ -16,19 +17,10 @@ void imodDistortionAdapter(const CallContext* caller, HostArray* const* in, Host
     dynArrayInit(&ctx, &xdata, 1, true);
     dynArrayInit(&ctx, &ydata, 1, true);
 
-    // The computation may overwrite ydata: it gets a private copy.
-    HostArray* privateY = qrt_protectArray(in[1]);
-
-    SpectrumKind kind{};
-    importColumn(&ctx, in[0], "xdata", xdata);
-    importColumn(&ctx, privateY, "ydata", ydata);
-    const double rbw = importScalar(&ctx, in[2], "rbw");
-    kind.isPowerSpec = importLogical(&ctx, in[3], "isPowerSpec");
-    kind.isDecibelUnit = importLogical(&ctx, in[4], "isDecibelUnit");
-    kind.isTwoSided = importLogical(&ctx, in[5], "isTwoSided");
+    const SpectrumInput spectrum = importSpectrumInput(&ctx, in, xdata, ydata);
 
     double result4 = 0.0, result5 = 0.0;
-    ImodDistortion(&ctx, xdata, ydata, rbw, kind, result1, result2, result3, &result4, &result5);
+    ImodDistortion(&ctx, xdata, ydata, spectrum.rbw, spectrum.kind, result1, result2, result3, &result4, &result5);
 
     out[0] = exportFixed(result1, 4, 1);
     out[1] = exportFixed(result2, 4, 1);

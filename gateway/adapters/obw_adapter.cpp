@@ -1,5 +1,6 @@
 #include "gateway/adapters/adapters.h"
 #include "gateway/adapters/import_export.h"
+#include "gateway/adapters/spectrum_imports.h"
 #include "runtime/runtime_checks.h"
 #include "measure/src/OBW.h"
 
@@ -14,15 +15,12 @@ void obwAdapter(const CallContext* caller, HostArray* const* in, HostArray** out
     dynArrayInit(&ctx, &Pxx, 1, true);
     dynArrayInit(&ctx, &f, 1, true);
 
-    importColumn(&ctx, in[0], "Pxx", Pxx);
-    importColumn(&ctx, in[1], "f", f);
-    const double f1 = importScalar(&ctx, in[2], "f1");
-    const double f2 = importScalar(&ctx, in[3], "f2");
+    const Band band = importBand(&ctx, in, Pxx, f);
     const double pctObw = importScalar(&ctx, in[4], "pctObw");
 
     double fLow = 0.0;
     double fHigh = 0.0;
-    OBW(&ctx, Pxx, f, f1, f2, pctObw, &power, &fLow, &fHigh);
+    OBW(&ctx, Pxx, f, band.f1, band.f2, pctObw, &power, &fLow, &fHigh);
 
     out[0] = exportSized(power);
     out[1] = exportScalar(fLow);

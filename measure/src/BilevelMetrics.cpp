@@ -61,8 +61,9 @@ void readTransitions(const CallContext* ctx, const DynArray<double>* x, const Dy
 void BilevelMetrics(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
                     double* stateLevels, const BilevelSettings& settings, double* result2, double* result3,
                     double* result4, DynArray<MeasureLine>* measureLines) {
-    for (int32_t i = 0; i < 9; ++i) result2[i] = hm::nanValue();
-    for (int32_t i = 0; i < 8; ++i) result3[i] = result4[i] = hm::nanValue();
+    for (int32_t i = 0; i < bilevel_row::TransitionsSize; ++i) result2[i] = hm::nanValue();
+    for (int32_t i = 0; i < bilevel_row::AberrationsSize; ++i) result3[i] = hm::nanValue();
+    for (int32_t i = 0; i < bilevel_row::CyclesSize; ++i) result4[i] = hm::nanValue();
 
     createMeasureLines(ctx, settings.numMeasLines, measureLines);
 
@@ -70,8 +71,8 @@ void BilevelMetrics(const CallContext* ctx, const DynArray<double>* x, const Dyn
         const CallContext levelsCtx = childContext(ctx, QUILLET_SITE("computeStateLevels"));
         computeStateLevels(&levelsCtx, x, stateLevels);
     }
-    result2[0] = stateLevels[1];
-    result2[1] = stateLevels[0];
+    result2[bilevel_row::UpperLevel] = stateLevels[1];
+    result2[bilevel_row::LowerLevel] = stateLevels[0];
     const DerivedLevels levels = deriveLevels(stateLevels, settings.pctTol, settings.pctRefLevels);
 
     if (settings.enableMeasureLines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernels/dyn_array.h"
+#include "measure/src/bilevel_rows.h"
 
 namespace quillet {
 
@@ -17,7 +18,8 @@ struct BilevelSettings {
 };
 
 // Pulse and transition metrics of a two-level waveform. stateLevels (2
-// values) is read and written; the fixed results hold 9, 8 and 8 values.
+// values) is read and written; the fixed results hold the rows of
+// bilevel_row.
 void BilevelMetrics(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
                     double* stateLevels, const BilevelSettings& settings, double* result2, double* result3,
                     double* result4, DynArray<MeasureLine>* measureLines);

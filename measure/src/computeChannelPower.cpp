@@ -1,5 +1,6 @@
 #include "measure/src/computeChannelPower.h"
 
+#include "kernels/reductions.h"
 #include "measure/src/lane_scan.h"
 #include "runtime/host_math.h"
 #include "runtime/message_ids.h"
@@ -43,8 +44,10 @@ BinGrid binGrid(const CallContext* ctx, const DynArray<double>* f) {
     double total = 0.0;
     double least = 0.0;
     if (count > 0) {
-        total = least = v[1] - v[0];
-        for (int32_t i = 2; i < n; ++i) {
+        const DifferencePrefix prefix = differencePrefix(v, n);
+        total = prefix.total;
+        least = prefix.least;
+        for (int32_t i = prefix.end; i < n; ++i) {
             const double d = v[i] - v[i - 1];
             total += d;
             least = lesser(least, d);
@@ -135,32 +138,35 @@ bool guessBand(const double* v, int32_t n, int32_t limit, double f1, double f2, 
 template <bool storeRunningSums>
 BinGrid gridWithBandSum(const double* v, int32_t n, const double* p, int32_t count, double* S,
                         double* runningSums, bool* neverDecrease) {
-    double total = v[1] - v[0];
-    double leastDifference = total;
+    const DifferencePrefix prefix = differencePrefix(v, n);
+    double total = prefix.total;
+    double leastDifference = prefix.least;
     double s = p[0];
     double leastDensity = s;
     if (storeRunningSums) runningSums[0] = s;
-    const int32_t common = hm::imin(n - 1, count);
-    for (int32_t j = 1; j < common; ++j) {
-        const double d = v[j + 1] - v[j];
+    // Difference i = prefix.end + c beside density q = 1 + c.
+    const int32_t common = hm::imin(n - prefix.end, count - 1);
+    for (int32_t c = 0; c < common; ++c) {
+        const int32_t i = prefix.end + c, q = 1 + c;
+        const double d = v[i] - v[i - 1];
         total += d;
         leastDifference = lesser(leastDifference, d);
-        s += p[j];
+        s += p[q];
         if (storeRunningSums) {
-            leastDensity = lesser(leastDensity, p[j]);
-            runningSums[j] = s;
+            leastDensity = lesser(leastDensity, p[q]);
+            runningSums[q] = s;
         }
     }
-    for (int32_t j = common; j < n - 1; ++j) {
-        const double d = v[j + 1] - v[j];
+    for (int32_t i = prefix.end + common; i < n; ++i) {
+        const double d = v[i] - v[i - 1];
         total += d;
         leastDifference = lesser(leastDifference, d);
     }
-    for (int32_t j = common; j < count; ++j) {
-        s += p[j];
+    for (int32_t q = 1 + common; q < count; ++q) {
+        s += p[q];
         if (storeRunningSums) {
-            leastDensity = lesser(leastDensity, p[j]);
-            runningSums[j] = s;
+            leastDensity = lesser(leastDensity, p[q]);
+            runningSums[q] = s;
         }
     }
     *S = s;

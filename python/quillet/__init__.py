@@ -30,6 +30,7 @@ from ._spectral import Acpr, ChannelPower, OccupiedBandwidth, Spectrum
 from ._core import bilevel_metrics
 from ._bilevel import BilevelMetrics, Cycles, Line, Transitions
 from ._core import combine_statistics
+from ._core import readout_units, unit_symbol
 from ._readout_statistics import ReadoutStatistics
 from ._core import jitter
 from ._jitter import Jitter, JitterFigures
@@ -48,7 +49,7 @@ __all__ = [
     "ChannelPower", "OccupiedBandwidth", "Acpr", "Spectrum", "channel_power", "obw", "acpr", "spectrum", "noise_bandwidth",
     "BilevelMetrics", "Transitions", "Line", "bilevel_metrics", "plot",
     "Cycles", "ReadoutStatistics", "combine_statistics", "Jitter", "JitterFigures", "jitter",
-    "Skew", "skew",
+    "Skew", "skew", "readout_units", "unit_symbol",
     "ColumnsFile", "read_columns",
 ]
 

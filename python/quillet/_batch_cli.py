@@ -110,6 +110,7 @@ def _out_problem(out):
 def _write(table, out):
     """The table as CSV or JSON Lines on standard output or in ``out``,
     which is replaced only by the whole table."""
+    table = batch.listed(table)
     if out is None or out.lower().endswith(".csv"):
         text = table.to_csv(index=False)
     else:
@@ -226,7 +227,8 @@ def main(argv) -> int:
         with warnings.catch_warnings():
             warnings.showwarning = functools.partial(_show_warning, warnings.showwarning)
             names, rows = batch._measured_rows(measurement, paths, scheduler=request["scheduler"],
-                                               workers=request["workers"], progress=request["progress"], **options)
+                                               workers=request["workers"], threads=request["threads"],
+                                               progress=request["progress"], **options)
     except (ConnectionError, ValueError) as error:
         print(f"quillet batch: {error}", file=sys.stderr)
         return 2

@@ -1,4 +1,4 @@
-from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union
+from typing import Any, Dict, List, Literal, Optional, SupportsIndex, Tuple, Union, overload
 
 import math
 import os
@@ -30,7 +30,8 @@ def option_table() -> Dict[str, Any]:
     """The options of the functions by meaning and the subcommands: key, kind, default, rule, unit, help."""
 
 def release_kept_memory() -> None:
-    """Give back the freed blocks the host keeps for later calls on data of the same sizes."""
+    """Give back the freed blocks the host keeps for later calls on data of the same sizes, and the
+    spectrum transform and window kept on the calling thread."""
 
 def statistics(y: _Samples, x: Optional[_Samples] = None) -> LineStatistics:
     """Line statistics of `y`; `x` is its abscissa (default: the 0-based sample index)."""
@@ -53,35 +54,65 @@ def peak_widths(x: _Samples, peaks: npt.ArrayLike, rel_height: _Number = 0.5,
                 wlen: Optional[_Number] = None) -> PeakWidths:
     """The widths of the peaks of `x`, as scipy.signal.peak_widths gives them."""
 
-def harmonic_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+@overload
+def harmonic_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *, power_spectrum: Optional[bool] = None,
+                        db: bool = False, two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics: ...
+@overload
+def harmonic_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                         two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> Harmonics:
     """The fundamental and its harmonics of a one-tone spectrum (linear powers)."""
 
-def imod_distortion(f: _Samples, y: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
+@overload
+def imod_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *, power_spectrum: Optional[bool] = None,
+                    db: bool = False, two_sided: bool = False) -> Intermodulation: ...
+@overload
+def imod_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False, db: bool = False,
                     two_sided: bool = False) -> Intermodulation:
     """The two tones and third-order products of a two-tone spectrum (powers in dB), with the intercepts."""
 
 def distortion_figures(harmonics: Harmonics) -> DistortionFigures:
     """THD, SNR, SINAD, SFDR (dB) and ENOB (bits) from the powers of harmonic_distortion."""
 
-def band_distortion(f: _Samples, y: _Samples, rbw: _Number, *, band: Tuple[_Number, _Number] = (20.0, 20000.0),
-                    weighting: Optional[Literal["A"]] = None, full_scale: Optional[_Number] = None,
-                    power_spectrum: bool = False, db: bool = False, two_sided: bool = False,
+@overload
+def band_distortion(spectrum: Spectrum, rbw: Optional[_Number] = None, *,
+                    band: Tuple[_Number, _Number] = (20.0, 20000.0), weighting: Optional[Literal["A"]] = None,
+                    full_scale: Optional[_Number] = None, power_spectrum: Optional[bool] = None, db: bool = False,
+                    two_sided: bool = False, n_harmonics: SupportsIndex = 6) -> BandDistortion: ...
+@overload
+def band_distortion(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False,
+                    band: Tuple[_Number, _Number] = (20.0, 20000.0), weighting: Optional[Literal["A"]] = None,
+                    full_scale: Optional[_Number] = None, db: bool = False, two_sided: bool = False,
                     n_harmonics: SupportsIndex = 6) -> BandDistortion:
     """THD+N and SINAD in a band (optionally A-weighted), THD and THD+N as (F) and (R), levels in dBFS."""
 
 def a_weighting(f: _Samples) -> np.ndarray:
     """IEC 61672's A-weighting at the frequencies f (Hz), power gains, 1 at 1 kHz."""
 
-def two_tone_figures(f: _Samples, y: _Samples, rbw: _Number, *, gain: Optional[_Number] = None,
-                     power_spectrum: bool = False, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
+@overload
+def two_tone_figures(spectrum: Spectrum, rbw: Optional[_Number] = None, *, gain: Optional[_Number] = None,
+                     power_spectrum: Optional[bool] = None, db: bool = False,
+                     two_sided: bool = False) -> TwoToneFigures: ...
+@overload
+def two_tone_figures(y: _Samples, f: _Samples, rbw: _Number, *, power_spectrum: bool = False,
+                     gain: Optional[_Number] = None, db: bool = False, two_sided: bool = False) -> TwoToneFigures:
     """IMD2 and IMD3 products in dBc, OIP3 and (for a gain) IIP3 of a two-tone spectrum."""
+@overload
+def channel_power(spectrum: Spectrum, f1: _Number, f2: _Number) -> ChannelPower: ...
+@overload
 def channel_power(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number) -> ChannelPower:
     """Power of the density `pxx` at frequencies `f` between f1 and f2."""
 
+@overload
+def obw(spectrum: Spectrum, f1: _Number, f2: _Number, pct: _Number = 99.0) -> OccupiedBandwidth: ...
+@overload
 def obw(pxx: _Samples, f: _Samples, f1: _Number, f2: _Number, pct: _Number = 99.0) -> OccupiedBandwidth:
     """Occupied bandwidth of [f1, f2]: the frequencies around pct percent of its power."""
 
+@overload
+def acpr(spectrum: Spectrum, center: _Number, offsets: _Samples, *, adjacent_width: _Number,
+         channel_width: _Number,
+         filter: Optional[Tuple[Literal["gaussian", "rrc"], _Number]] = None) -> Acpr: ...
+@overload
 def acpr(pxx: _Samples, f: _Samples, center: _Number, offsets: _Samples, *, adjacent_width: _Number,
          channel_width: _Number,
          filter: Optional[Tuple[Literal["gaussian", "rrc"], _Number]] = None) -> Acpr:
@@ -107,6 +138,9 @@ def bilevel_metrics(x: _Samples, t: Union[_Samples, _Number, None] = None, *,
                     seek_duration: Optional[_Number] = None) -> BilevelMetrics:
     """Levels, transitions, aberrations, settling and cycles of `x`; t: instants, a sample interval or None."""
 
+def readout_units(measurement: str, *, values: str = "x", abscissa: str = "t", shown: str = "") -> Dict[str, str]: ...
+def unit_symbol(written: str) -> str: ...
+def _scaled_unit(unit: str, largest: float) -> Optional[Tuple[int, str]]: ...
 def combine_statistics(a: ReadoutStatistics, b: ReadoutStatistics) -> ReadoutStatistics:
     """The statistics of the values of two records together, from their statistics alone."""
 

@@ -23,10 +23,12 @@ class _Written(str):
 
 def _stubs() -> dict:
     """The stub's definitions, run as Python (its bodies are docstrings),
-    their types kept as written."""
+    their types kept as written; of a function of two forms (a Spectrum, or
+    the values and f), the last, the arrays' form (its overload marks are
+    left out, so that the last definition stands)."""
     path = os.path.join(os.path.dirname(__file__), "_core.pyi")
     with open(path, encoding="utf-8") as stub:
-        source = stub.read()
+        source = re.sub(r"^@overload\n", "", stub.read(), flags=re.M)
     namespace = {"__name__": "quillet._core_stub", "__package__": "quillet"}
     code = compile(source, path, "exec", flags=__future__.annotations.compiler_flag, dont_inherit=True)
     exec(code, namespace)  # noqa: S102 - the package's own stub
@@ -72,5 +74,14 @@ def typed(function):
     # Found by pickle (and named by help()) where users find it.
     typed_function.__module__, typed_function.__qualname__ = "quillet", function.__name__
     typed_function.__signature__ = _signature(stub)
-    typed_function.__doc__ = function.__doc__.split("\n\n", 1)[-1].rstrip("\n") + _option_lines(function.__name__)
+    typed_function.__doc__ = _own_text(function.__doc__) + _option_lines(function.__name__)
     return typed_function
+
+
+def _own_text(doc: str) -> str:
+    """A binding's docstring without pybind11's signature lines; of an
+    overloaded binding, the text of its last form (the arrays' form, whose
+    text also tells the Spectrum form)."""
+    if "\nOverloaded function.\n" in doc:
+        return re.split(r"\n\n\d+\. \w+\(.*\n\n", doc)[-1].rstrip("\n")
+    return doc.split("\n\n", 1)[-1].rstrip("\n")

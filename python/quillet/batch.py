@@ -30,7 +30,6 @@ import sys
 import tempfile
 import threading
 import typing
-import warnings
 import weakref
 
 import numpy as np
@@ -38,6 +37,7 @@ import numpy as np
 import quillet
 from quillet import _batch_options, _process_memory, _scheduler
 from quillet import _stall_watch, _termination
+from quillet._core import _InterruptRequest, _read_columns
 from quillet._stall_watch import BatchStalledWarning
 
 __all__ = ["run", "run_serial", "summarize", "measurements", "MEASUREMENTS", "Measurement", "local_cluster",
@@ -141,37 +141,34 @@ def _sample_rate(abscissa, rate):
 
 
 def _record_spectrum(signal, abscissa, rate, spectrum_options):
-    """The density of the record and its rbw (the window's noise bandwidth
-    over a segment)."""
-    spectrum = quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
-    return spectrum.f, spectrum.pxx, spectrum.rbw
+    """The density of the record (its rbw the window's noise bandwidth over a
+    segment)."""
+    return quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
 
 
 def _thd(signal, abscissa, *, rate=None, n_harmonics, **spectrum_options):
-    harmonics = quillet.harmonic_distortion(*_record_spectrum(signal, abscissa, rate, spectrum_options),
-                                            n_harmonics=n_harmonics)
+    spectrum = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    harmonics = quillet.harmonic_distortion(spectrum, spectrum.rbw, n_harmonics=n_harmonics)
     return harmonics, quillet.distortion_figures(harmonics)
 
 
 def _imd(signal, abscissa, *, rate=None, **spectrum_options):
-    return (quillet.imod_distortion(*_record_spectrum(signal, abscissa, rate, spectrum_options)),)
+    spectrum = _record_spectrum(signal, abscissa, rate, spectrum_options)
+    return (quillet.imod_distortion(spectrum, spectrum.rbw),)
 
 
 def _chanpower(signal, abscissa, *, rate=None, f1, f2, **spectrum_options):
-    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
-    return quillet.channel_power(pxx, f, f1, f2)
+    return quillet.channel_power(_record_spectrum(signal, abscissa, rate, spectrum_options), f1, f2)
 
 
 def _obw(signal, abscissa, *, rate=None, f1, f2, pct, **spectrum_options):
-    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
-    return quillet.obw(pxx, f, f1, f2, pct)
+    return quillet.obw(_record_spectrum(signal, abscissa, rate, spectrum_options), f1, f2, pct)
 
 
 def _acpr(signal, abscissa, *, rate=None, center, offsets, adjacent_width, channel_width, filter=None,
           **spectrum_options):
-    f, pxx, _ = _record_spectrum(signal, abscissa, rate, spectrum_options)
-    return quillet.acpr(pxx, f, center, offsets, adjacent_width=adjacent_width, channel_width=channel_width,
-                        filter=filter)
+    return quillet.acpr(_record_spectrum(signal, abscissa, rate, spectrum_options), center, offsets,
+                        adjacent_width=adjacent_width, channel_width=channel_width, filter=filter)
 
 
 def _entry(command: str, measure, functions=(), sampling=None, **more) -> Measurement:
@@ -286,10 +283,8 @@ def _file_record(path: str, allow_truncated: bool, x=None, y=None, **reading):
     name them. Third, the file's sample rate (audio files) or None; fourth,
     what reading it warned of (an audio file read in part with
     ``allow_truncated``) or None."""
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always", quillet.FileWarning)
-        found = quillet.read_columns(path, allow_truncated=allow_truncated, **reading)
-    warned = "; ".join(str(w.message) for w in caught if issubclass(w.category, quillet.FileWarning)) or None
+    found, warnings_of_file = _read_columns(path, allow_truncated=allow_truncated, **reading)
+    warned = "; ".join(warnings_of_file) or None
     if x is None and y is None:
         if len(found.columns) == 1:
             return found.columns[0], None, found.sample_rate, warned
@@ -316,19 +311,40 @@ def _split_options(options) -> tuple[dict[str, typing.Any], dict[str, typing.Any
     return measuring, {"allow_truncated": bool(allow_truncated), **reading}
 
 
-def _cell(value, lists: bool = True):
-    """A value as a table cell: arrays as lists (or, without ``lists``, as
-    copied arrays, which travel from a worker far faster and are never views
-    of a record's buffer that the next record reuses), records as dicts."""
+def _cell(value, record=()):
+    """A value as a table cell: arrays as arrays (they travel from a worker
+    far faster than lists), copied where they may share memory with an
+    array of the ``record`` measured (a view of a buffer that the next
+    record reuses, or of the caller's array); records as dicts."""
     if isinstance(value, np.ndarray):
-        return _listed(value) if lists else value.copy()
+        return value.copy() if any(np.may_share_memory(value, array) for array in record) else value
     if isinstance(value, np.generic):
         return value.item()
     if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        return {k: _cell(v, lists) for k, v in value._asdict().items()}
+        return {k: _cell(v, record) for k, v in value._asdict().items()}
     if isinstance(value, dict):
-        return {k: _cell(v, lists) for k, v in value.items()}
+        return {k: _cell(v, record) for k, v in value.items()}
     return value
+
+
+def listed(table):
+    """``table`` with every array cell, also within a dict cell, as a list of
+    Python numbers (as ``tolist`` gives them): the table as it is written,
+    in CSV (``table.to_csv``) or JSON. A new DataFrame; ``table`` is left as
+    it is."""
+    listed_table = table.copy()
+    for column in table.columns:
+        if table[column].dtype == object:
+            listed_table[column] = [_listed_cell(cell) for cell in table[column]]
+    return listed_table
+
+
+def _listed_cell(cell):
+    if isinstance(cell, np.ndarray):
+        return _listed(cell)
+    if isinstance(cell, dict):
+        return {k: _listed_cell(v) for k, v in cell.items()}
+    return cell
 
 
 def _listed(array: np.ndarray) -> list:
@@ -340,10 +356,11 @@ def _listed(array: np.ndarray) -> list:
     return array.tolist()
 
 
-def _row(results, lists: bool = True) -> dict[str, typing.Any]:
+def _row(results, record) -> dict[str, typing.Any]:
     """The columns of a record's named results (named tuples, or dicts of
     their fields): one per field, and one per field of a nested named result
-    (``transitions_polarity``); ``lists`` as for ``_cell``."""
+    (``transitions_polarity``). ``record``: the arrays measured (a tuple),
+    which no cell may share memory with."""
     if hasattr(results, "_asdict") or isinstance(results, dict):
         results = (results,)
     row: dict[str, typing.Any] = {}
@@ -351,9 +368,9 @@ def _row(results, lists: bool = True) -> dict[str, typing.Any]:
         fields = result if isinstance(result, dict) else result._asdict()
         for field, value in fields.items():
             if isinstance(value, tuple) and hasattr(value, "_asdict"):
-                row.update({f"{field}_{k}": _cell(v, lists) for k, v in value._asdict().items()})
+                row.update({f"{field}_{k}": _cell(v, record) for k, v in value._asdict().items()})
             else:
-                row[field] = _cell(value, lists)
+                row[field] = _cell(value, record)
     return row
 
 
@@ -372,11 +389,11 @@ _OPTION = "_option"
 _NAMED_FIRST = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)(.*)", re.DOTALL)
 
 
-def _measure_one(measurement: Measurement, options, reading, record, path, lists: bool = True):
+def _measure_one(measurement: Measurement, options, reading, record, path):
     """One row of the table: the named results, or the error of the record.
     Any failure of one record is that record's error, never the batch's.
     ``reading`` as ``_split_options`` gives it; with ``allow_truncated``
-    the row has a ``warning`` cell. ``lists`` as for ``_cell``."""
+    the row has a ``warning`` cell."""
     warned = {"warning": None} if reading["allow_truncated"] else {}
     if path is not None:
         try:
@@ -391,7 +408,8 @@ def _measure_one(measurement: Measurement, options, reading, record, path, lists
     if rate is not None and "rate" in measurement.options and options.get("rate") is None:
         measured["rate"] = rate
     try:
-        row = _row(measurement.measure(signal, abscissa, **measured), lists)
+        row = _row(measurement.measure(signal, abscissa, **measured),
+                   tuple(array for array in (signal, abscissa) if array is not None))
     except Exception as error:  # noqa: BLE001 - reported in the record's row
         return {**warned, **_failed_row(measurement, options, error)}
     row.update(warned)
@@ -424,18 +442,18 @@ def _unreadable_file(row) -> bool:
 
 
 def _run_chunk(measurement: str, options: dict[str, typing.Any], arrays, paths, start: int, stop: int):
-    """Runs on a worker: the rows of records start .. stop-1, packed, with
-    arrays kept as arrays (``_cells`` makes them lists where they arrive)."""
+    """Runs on a worker: the rows of records start .. stop-1, packed."""
     _tune_allocator()
-    function = _measurement(measurement)
     options, reading = _split_options(options)
-    rows = []
-    for i in range(start, stop):
-        if paths is not None:
-            rows.append(_measure_one(function, options, reading, None, paths[i - start], lists=False))
-        else:
-            rows.append(_measure_one(function, options, reading, np.asarray(arrays[i - start]), None, lists=False))
-    return _packed(rows)
+    return _packed(_rows_of(_measurement(measurement), options, reading, arrays, paths))
+
+
+def _rows_of(function: Measurement, options, reading, arrays, paths) -> list:
+    """The rows of records in order: the files ``paths``, or else the
+    ``arrays``."""
+    if paths is not None:
+        return [_measure_one(function, options, reading, None, path) for path in paths]
+    return [_measure_one(function, options, reading, np.asarray(record), None) for record in arrays]
 
 
 def _packed(rows) -> bytes:
@@ -445,13 +463,20 @@ def _packed(rows) -> bytes:
     return pickle.dumps(rows, protocol=4)
 
 
+
+
 def _cells(packed: bytes):
-    """The rows of a task, from ``_packed``, as table rows (arrays as lists)."""
-    return [{k: _cell(v) for k, v in row.items()} for row in pickle.loads(packed)]
+    """The rows of a task, from ``_packed``."""
+    return pickle.loads(packed)
 
 
 def _chunk_size(count: int, workers: int) -> int:
     return max(_MIN_CHUNK, min(_MAX_CHUNK, math.ceil(count / max(1, workers * _TASKS_PER_WORKER))))
+
+
+def _chunk_bounds(count: int, size: int) -> list[tuple[int, int]]:
+    """(start, stop) of each chunk of ``size`` records, the last one shorter."""
+    return [(start, min(start + size, count)) for start in range(0, count, size)]
 
 
 def _table(names, rows):
@@ -485,11 +510,7 @@ def run_serial(measurement: str, records, *, summary: bool = False, **options):
     _check_summary(measurement, summary)
     options, reading = _split_options(_checked(measurement, options))
     found = _records(records)
-    if found.paths is not None:
-        rows = [_measure_one(function, options, reading, None, p) for p in found.paths]
-    else:
-        rows = [_measure_one(function, options, reading, np.asarray(r), None) for r in found.arrays]
-    table = _table(found.names, rows)
+    table = _table(found.names, _rows_of(function, options, reading, found.arrays, found.paths))
     return summarize(table) if summary else table
 
 
@@ -518,7 +539,8 @@ def summarize(table):
 
 
 def run(measurement: str, records, *, scheduler=None, workers: int | None = None,
-        progress: bool = True, chunk_size: int | None = None, summary: bool = False, **options):
+        threads: int | None = None, progress: bool = True, chunk_size: int | None = None,
+        summary: bool = False, **options):
     """Measure every record with the function by meaning ``measurement``.
 
     Args:
@@ -549,6 +571,11 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
             task.
         workers: the number of local worker processes, at least 1 (default:
             one per core); ignored with ``scheduler``.
+        threads: measure on this many threads of this process instead, at
+            least 1, with no cluster (neither ``scheduler`` nor ``workers``):
+            for many small records, which a worker process costs more to
+            reach than to measure. The measurements and the reads of files
+            run side by side (the GIL is released while one computes).
         progress: show a progress bar (records done, rate, time left) when
             standard error is a terminal.
         chunk_size: records per task, at least 1 (default: sized so that
@@ -565,7 +592,11 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
     Returns:
         A pandas DataFrame with one row per record, in record order: the
         column ``record`` (the index, or the file name), one column per named
-        result (arrays as list cells; counts as pandas' nullable ``Int64``
+        result (arrays as NumPy array cells, each its own, which
+        ``listed(table)`` makes lists as the command line writes them:
+        write ``listed(table).to_csv(...)``, as ``table.to_csv()`` writes
+        a long array cell as NumPy prints it, cut to ``...``;
+        counts as pandas' nullable ``Int64``
         when a record failed; ``pulse``'s ``lines`` only with
         ``lines=True``) and the column ``error``, which holds
         ``"identifier: message"`` for a record whose measurement failed
@@ -589,20 +620,28 @@ def run(measurement: str, records, *, scheduler=None, workers: int | None = None
         program handles SIGTERM itself.
     """
     _check_summary(measurement, summary)
-    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, progress=progress,
-                                  chunk_size=chunk_size, **options))
+    table = _table(*_measured_rows(measurement, records, scheduler=scheduler, workers=workers, threads=threads,
+                                  progress=progress, chunk_size=chunk_size, **options))
     return summarize(table) if summary else table
 
 
 def _measured_rows(measurement: str, records, *, scheduler=None, workers: int | None = None,
-                  progress: bool = True, chunk_size: int | None = None, **options):
+                  threads: int | None = None, progress: bool = True, chunk_size: int | None = None,
+                  **options):
     """What ``run`` makes its table of: the record names and their rows, in
     record order, each a dict of its columns (``_unreadable_file`` tells the rows
     of files that could not be read)."""
-    _checked(measurement, options)
+    function = _measurement(measurement)
+    measuring, reading = _split_options(_checked(measurement, options))
     chunk_size = _at_least_one("chunk_size", chunk_size)
+    threads = _at_least_one("threads", threads)
+    if threads is not None and (scheduler is not None or workers is not None):
+        raise ValueError("threads: a batch runs on threads of this process or on a cluster's workers, not both")
     found = _records(records)
     count = len(found.names)
+    if threads is not None:
+        size = chunk_size or _chunk_size(count, threads)
+        return found.names, _thread_rows(function, measuring, reading, found, threads, size, progress)
     from distributed import Client, LocalCluster
 
     cluster = None
@@ -630,6 +669,52 @@ def _measured_rows(measurement: str, records, *, scheduler=None, workers: int | 
             return found.names, rows
         finally:
             _end_batch(client, own_client, cluster, pending)
+
+
+def _thread_rows(function: Measurement, options, reading, found: _Records, threads: int, size: int,
+                 progress: bool):
+    """The rows of every record, in record order, measured on ``threads``
+    threads of this process, ``size`` records a task. Ctrl-C or SIGTERM
+    ends the calls running (the threads' calls listen to one interrupt
+    request, as Ctrl-C reaches only the main thread's) and cancels the
+    tasks not begun."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    interrupt = _InterruptRequest()
+
+    def measure(bounds):
+        start, stop = bounds
+        paths = None if found.paths is None else found.paths[start:stop]
+        arrays = None if found.arrays is None else found.arrays[start:stop]
+        return interrupt.listening(_rows_of, function, options, reading, arrays, paths)
+
+    rows = []
+    bar = _progress_bar(progress, len(found.names))
+    with _termination.sigterm_exits():
+        pool = ThreadPoolExecutor(threads, thread_name_prefix="quillet-batch")
+        try:
+            for chunk in pool.map(measure, _chunk_bounds(len(found.names), size)):
+                rows.extend(chunk)
+                if bar is not None:
+                    bar.update(len(chunk))
+        except BaseException:
+            interrupt.request()
+            raise
+        finally:
+            pool.shutdown(wait=True, cancel_futures=True)
+            if bar is not None:
+                bar.close()
+    return rows
+
+
+def _progress_bar(progress: bool, count: int):
+    """A progress bar of ``count`` records on standard error when asked for
+    and it is a terminal, else None."""
+    if not (progress and sys.stderr.isatty()):
+        return None
+    from tqdm import tqdm
+
+    return tqdm(total=count, unit="record", file=sys.stderr)
 
 
 def _worker_count(client) -> int:
@@ -826,7 +911,7 @@ class _Tasks:
 
     def __init__(self, client, measurement: str, options, found: _Records, count: int, size: int):
         self.client, self.measurement, self.options, self.found = client, measurement, options, found
-        self.bounds = [(start, min(start + size, count)) for start in range(0, count, size)]
+        self.bounds = _chunk_bounds(count, size)
         self.lent_memory = None
 
     def submit(self, lend: bool) -> list:
@@ -879,7 +964,7 @@ def _run_lent_rows(measurement, options, lent: _LentRows, start: int, stop: int)
     for i in range(start, stop):
         if not _process_memory.read(lent.pid, lent.address + i * lent.stride, record):
             return None
-        rows.append(_measure_one(function, options, reading, record, None, lists=False))
+        rows.append(_measure_one(function, options, reading, record, None))
     return _packed(rows)
 
 
@@ -896,11 +981,7 @@ def _gather(pending: dict[str, tuple[int, typing.Any]], count: int, progress: bo
     records done and the ``workers()`` the scheduler has."""
     from distributed import as_completed
 
-    bar = None
-    if progress and sys.stderr.isatty():
-        from tqdm import tqdm
-
-        bar = tqdm(total=count, unit="record", file=sys.stderr)
+    bar = _progress_bar(progress, count)
     chunks: list[list | None] = [None] * len(pending)
     done = 0
 

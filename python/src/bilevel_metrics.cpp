@@ -13,6 +13,7 @@
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
 #include "python/src/released_call.h"
+#include "python/src/named_results.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/options.h"
 
@@ -21,31 +22,63 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
+// The types of quillet._bilevel, looked up by bindBilevelMetrics.
+PyObject* metricsType = nullptr;
+PyObject* transitionsType = nullptr;
+PyObject* cyclesType = nullptr;
+PyObject* lineType = nullptr;
+
+// The fields of BilevelMetrics: the readouts in the C++ API's order, then
+// the per-element results.
+std::vector<std::string> metricsFields() {
+    std::vector<std::string> names;
+    for (const BilevelReadout& readout : bilevelReadouts(BilevelResult{})) names.push_back(readout.name);
+    names.insert(names.end(), {"transitions", "cycles", "statistics", "lines"});
+    return names;
+}
+
+void lookUpTypes() {
+    metricsType = keptType("quillet._bilevel", "BilevelMetrics", metricsFields());
+    transitionsType = keptType("quillet._bilevel", "Transitions",
+                               {"polarity", "lower_cross_times", "mid_cross_times", "upper_cross_times", "durations",
+                                "slew_rates", "preshoots", "overshoots", "undershoots", "settling_times"});
+    cyclesType = keptType("quillet._bilevel", "Cycles",
+                          {"polarity", "start_times", "periods", "positive_pulse_widths", "negative_pulse_widths",
+                           "positive_duty_cycles", "negative_duty_cycles"});
+    lineType = keptType("quillet._bilevel", "Line", {"x", "y"});
+}
+
+// The BilevelMetrics of r, filled in the order of metricsFields.
 py::object resultOf(const BilevelResult& r) {
-    const py::module_ types = py::module_::import("quillet._bilevel");
-    py::dict readouts;
-    for (const BilevelReadout& readout : bilevelReadouts(r)) {
-        if (readout.unit[0] == '\0')  // a count
-            readouts[readout.name] = py::int_(static_cast<long long>(readout.value));
+    const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
+    py::tuple fields(readouts.size() + 4);
+    size_t i = 0;
+    for (const BilevelReadout& readout : readouts) {
+        if (readout.unit.empty())  // a count
+            fields[i++] = py::int_(static_cast<long long>(readout.value));
         else
-            readouts[readout.name] = py::float_(readout.value);
+            fields[i++] = py::float_(readout.value);
     }
     const BilevelTransitions& tr = r.transitions;
-    readouts["transitions"] = types.attr("Transitions")(
-        numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes), numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
-        numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots), numpyOf(tr.overshoots),
-        numpyOf(tr.undershoots), numpyOf(tr.settlingTimes));
+    fields[i++] = namedResult(transitionsType,
+                              py::make_tuple(numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes),
+                                             numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
+                                             numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots),
+                                             numpyOf(tr.overshoots), numpyOf(tr.undershoots),
+                                             numpyOf(tr.settlingTimes)));
     const BilevelCycles& c = r.cycles;
-    readouts["cycles"] = types.attr("Cycles")(numpyOf(c.polarity), numpyOf(c.startTimes), numpyOf(c.periods),
-                                              numpyOf(c.positivePulseWidths), numpyOf(c.negativePulseWidths),
-                                              numpyOf(c.positiveDutyCycles), numpyOf(c.negativeDutyCycles));
+    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(c.polarity), numpyOf(c.startTimes),
+                                                         numpyOf(c.periods), numpyOf(c.positivePulseWidths),
+                                                         numpyOf(c.negativePulseWidths), numpyOf(c.positiveDutyCycles),
+                                                         numpyOf(c.negativeDutyCycles)));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
-    readouts["statistics"] = statistics;
+    fields[i++] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines) lines[line.name.c_str()] = types.attr("Line")(numpyOf(line.x), numpyOf(line.y));
-    readouts["lines"] = lines;
-    return types.attr("BilevelMetrics")(**readouts);
+    for (const BilevelLine& line : r.lines)
+        lines[line.name.c_str()] = namedResult(lineType, py::make_tuple(numpyOf(line.x), numpyOf(line.y)));
+    fields[i++] = lines;
+    return namedResult(metricsType, fields);
 }
 
 py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, py::handle tolerance,
@@ -65,6 +98,7 @@ py::object bilevelMetricsOf(py::handle x, py::handle t, py::handle stateLevels, 
 }  // namespace
 
 void bindBilevelMetrics(py::module_& m) {
+    lookUpTypes();
     m.def("bilevel_metrics", &bilevelMetricsOf, py::arg("x"), py::arg("t") = py::none(), py::kw_only(),
           optionArg(option::stateLevels), optionArg(option::tolerance),
           optionArg(option::refLevels), optionArg(option::xLim),

@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,12 @@ auto measureTimed(const char* name, const TimedSamples& s, Measure measure) {
     }
 }
 
-// A float64 NumPy array copied from v.
+// A float64 NumPy array copied from v: made empty and filled, where
+// array_t(size, data) makes an array over the data and then its copy.
 inline pybind11::array_t<double> numpyOf(const std::vector<double>& v) {
-    return pybind11::array_t<double>(static_cast<pybind11::ssize_t>(v.size()), v.data());
+    pybind11::array_t<double> out(static_cast<pybind11::ssize_t>(v.size()));
+    if (!v.empty()) std::memcpy(out.mutable_data(), v.data(), v.size() * sizeof(double));
+    return out;
 }
 
 bool flagOption(pybind11::handle value, const std::string& name);

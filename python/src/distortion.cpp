@@ -9,6 +9,7 @@
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "python/src/spectrum_argument.h"
 #include "quillet/band_distortion.h"
 #include "quillet/distortion.h"
 #include "quillet/two_tone.h"
@@ -27,14 +28,14 @@ py::array_t<double> arrayOf(const Values& values) {
     return out;
 }
 
-// f, y and rbw of a spectrum, their Python types checked.
+// y, f and rbw of a spectrum, their Python types checked.
 struct SpectrumArguments {
-    SpectrumArguments(py::handle frequencies, py::handle values, py::handle bandwidth)
-        : f(samplesOf(frequencies, "f", keepAlive)),
-          y(samplesOf(values, "y", keepAlive)),
+    SpectrumArguments(py::handle values, py::handle frequencies, py::handle bandwidth)
+        : y(samplesOf(values, "y", keepAlive)),
+          f(samplesOf(frequencies, "f", keepAlive)),
           rbw(numberOption(bandwidth, "rbw")) {}
-    std::vector<py::object> keepAlive;  // the arrays whose memory f and y use; first to be made
-    Samples f, y;
+    std::vector<py::object> keepAlive;  // the arrays whose memory y and f use; first to be made
+    Samples y, f;
     double rbw;
 };
 
@@ -59,12 +60,12 @@ HarmonicOptions harmonicOptionsOf(py::handle powerSpectrum, py::handle db, py::h
     return options;
 }
 
-py::object harmonicsOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+py::object harmonicsOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle db,
                        py::handle twoSided, py::handle nHarmonics) {
-    const SpectrumArguments a(f, y, rbw);
+    const SpectrumArguments a(y, f, rbw);
     const HarmonicOptions options = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     const Harmonics h =
-        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(a.f, a.y, a.rbw, options); });
+        releasedCall("HarmonicDistortion", [&] { return harmonicDistortion(a.y, a.f, a.rbw, options); });
     return result("Harmonics")(arrayOf(h.powers), arrayOf(h.displayValues), arrayOf(h.frequencies),
                                h.totalHarmonicPower, h.noisePower, h.maxSpurPower);
 }
@@ -74,22 +75,22 @@ py::object intermodulationOf(const Intermodulation& m) {
                                      m.toiUpper, m.toiLower);
 }
 
-py::object imodOf(py::handle f, py::handle y, py::handle rbw, py::handle powerSpectrum, py::handle db,
+py::object imodOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle db,
                   py::handle twoSided) {
-    const SpectrumArguments a(f, y, rbw);
+    const SpectrumArguments a(y, f, rbw);
     const SpectrumForm form = formOf(powerSpectrum, db, twoSided);
-    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(a.f, a.y, a.rbw, form); });
+    const Intermodulation m = releasedCall("ImodDistortion", [&] { return imodDistortion(a.y, a.f, a.rbw, form); });
     return intermodulationOf(m);
 }
 
-py::object twoToneOf(py::handle f, py::handle y, py::handle rbw, py::handle gain, py::handle powerSpectrum,
+py::object twoToneOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle gain,
                      py::handle db, py::handle twoSided) {
-    const SpectrumArguments a(f, y, rbw);
+    const SpectrumArguments a(y, f, rbw);
     TwoToneOptions options;
     options.form = formOf(powerSpectrum, db, twoSided);
     if (!gain.is_none()) options.gain = numberOption(gain, "gain");
     const TwoToneFigures t =
-        releasedCall("ImodDistortion", [&] { return twoToneFigures(a.f, a.y, a.rbw, options); });
+        releasedCall("ImodDistortion", [&] { return twoToneFigures(a.y, a.f, a.rbw, options); });
     return result("TwoToneFigures")(intermodulationOf(t.tones), arrayOf(t.imd2Frequencies), arrayOf(t.imd2PowersDb),
                                     t.imd2DifferenceDbc, t.imd2SumDbc, t.imd3LowerDbc, t.imd3UpperDbc, t.oip3Upper,
                                     t.oip3Lower, t.iip3Upper, t.iip3Lower);
@@ -103,17 +104,17 @@ std::array<double, 2> bandOf(py::handle band) {
     return {numberOption(pair[0], "band"), numberOption(pair[1], "band")};
 }
 
-py::object bandDistortionOf(py::handle f, py::handle y, py::handle rbw, py::handle band, py::handle weighting,
-                            py::handle fullScale, py::handle powerSpectrum, py::handle db, py::handle twoSided,
+py::object bandDistortionOf(py::handle y, py::handle f, py::handle rbw, py::handle powerSpectrum, py::handle band,
+                            py::handle weighting, py::handle fullScale, py::handle db, py::handle twoSided,
                             py::handle nHarmonics) {
-    const SpectrumArguments a(f, y, rbw);
+    const SpectrumArguments a(y, f, rbw);
     BandDistortionOptions options;
     options.harmonics = harmonicOptionsOf(powerSpectrum, db, twoSided, nHarmonics);
     options.band = bandOf(band);
     if (!weighting.is_none()) options.weighting = choiceOption(weighting, option::weighting);
     if (!fullScale.is_none()) options.fullScale = numberOption(fullScale, "full_scale");
     const BandDistortion b =
-        releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.f, a.y, a.rbw, options); });
+        releasedCall("HarmonicDistortion", [&] { return bandDistortion(a.y, a.f, a.rbw, options); });
     return result("BandDistortion")(py::make_tuple(b.bandLow, b.bandHigh), b.fundamentalPower, b.residualPower,
                                     b.thdN, b.thdNPercent, b.thdNR, b.thdNRPercent, b.bandSinad, b.thd, b.thdPercent,
                                     b.thdR, b.thdRPercent, b.fundamentalDbfs, b.residualDbfs);
@@ -141,14 +142,14 @@ py::object figuresOf(py::handle harmonics) {
 }  // namespace
 
 void defineDistortion(py::module_& m) {
-    m.def("harmonic_distortion", &harmonicsOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
-          optionArg(option::nHarmonics),
-          R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
-display shows it: f the bin frequencies (ascending, uniformly spaced), y one
-value per bin (as many as f), rbw the resolution bandwidth in the unit of f
-(a positive finite number; for a windowed periodogram the window's
-equivalent noise bandwidth).
+    defineDistortionWithSpectrum(m, "harmonic_distortion", &harmonicsOf, R"(The fundamental and its harmonics of a one-tone spectrum as a spectrum
+display shows it: y one value per bin, f the bin frequencies (increasing,
+uniformly spaced, as many as y), rbw the resolution bandwidth in the unit of
+f (a positive finite number; for a windowed periodogram the window's
+equivalent noise bandwidth). harmonic_distortion(s, ...) takes a Spectrum
+s in place of y and f (its pxx and f), rbw by default s.rbw and
+power_spectrum by default True for s.units "V**2" (scaling="spectrum"), a
+flag that says otherwise being refused.
   power_spectrum  y holds powers per rbw (else densities)
   db              y is 10 log10 of the linear values
   two_sided       f spans negative and positive frequencies; the negative
@@ -175,15 +176,16 @@ Results (a NamedTuple; powers linear, rbw x the peak density):
 
 quillet.distortion_figures(result) forms THD, SNR, SINAD, SFDR and ENOB.
 ValueError names f or y when their lengths differ, f when it is empty or a
-frequency is not finite, y for a bin that is NaN or +inf or, without db,
+frequency is not finite or not above the one before it (as when y and f are
+given the other way round), y for a bin that is NaN or +inf or, without db,
 negative (-inf dB is a power of 0), naming the first ("y[17] (f = 1700) is
 nan"), and rbw or n_harmonics when refused (NaN, rbw <= 0 or infinite,
-n_harmonics < 1); TypeError for a value of the wrong type.)");
+n_harmonics < 1); TypeError for a value of the wrong type.)",
+                       optionArg(option::db), optionArg(option::twoSided), optionArg(option::nHarmonics));
 
-    m.def("imod_distortion", &imodOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          optionArg(option::powerSpectrum), optionArg(option::db), optionArg(option::twoSided),
-          R"(The two tones of a two-tone spectrum and their third-order products; f, y,
-rbw and the flags as for harmonic_distortion. DC is cleared first; the first
+    defineDistortionWithSpectrum(m, "imod_distortion", &imodOf, R"(The two tones of a two-tone spectrum and their third-order products; y, f
+(or a Spectrum in their place), rbw and the flags as for
+harmonic_distortion. DC is cleared first; the first
 tone is the strongest bin left, cleared, the second the strongest bin left
 then. The products at 2 x lower - upper and 2 x upper - lower are found from
 the tones' centroid frequencies as the harmonics are, and not cleared.
@@ -200,13 +202,10 @@ lower product, upper product, lower and upper by frequency):
   toi_lower       from the lower product:
                   (powers_db[1] - powers_db[2]) / 2 + powers_db[0]
 
-Errors as for harmonic_distortion.)");
+Errors as for harmonic_distortion.)",
+                       optionArg(option::db), optionArg(option::twoSided));
 
-    m.def("band_distortion", &bandDistortionOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          optionArg(option::band), optionArg(option::weighting),
-          optionArg(option::fullScale), optionArg(option::powerSpectrum), optionArg(option::db),
-          optionArg(option::twoSided), optionArg(option::nHarmonics),
-          R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and f, y,
+    defineDistortionWithSpectrum(m, "band_distortion", &bandDistortionOf, R"(The figures of an audio analyser from a one-tone spectrum; f in Hz, and y, f,
 rbw and the flags as for harmonic_distortion.
   band        (lo, hi) in Hz, 0 <= lo < hi (hi may be inf): the band of the
               residual; the part inside the spectrum (the first bin's lower
@@ -243,7 +242,9 @@ Results (a NamedTuple; powers linear, the density integrated):
 
 Errors as for harmonic_distortion; ValueError names band (NaN, lo < 0, hi <=
 lo), weighting or full_scale (not > 0 and finite); TypeError for a value of
-the wrong type.)");
+the wrong type.)",
+                       optionArg(option::band), optionArg(option::weighting), optionArg(option::fullScale),
+                       optionArg(option::db), optionArg(option::twoSided), optionArg(option::nHarmonics));
 
     m.def("a_weighting", &aWeightingOf, py::arg("f"),
           R"(The A-weighting of IEC 61672 at the frequencies f (Hz) as power gains, 1 at
@@ -251,10 +252,7 @@ the wrong type.)");
 20.6**2) sqrt((f**2 + 107.7**2) (f**2 + 737.9**2)) (f**2 + 12194**2)), the
 gain band_distortion(weighting="A") gives each bin of the residual.)");
 
-    m.def("two_tone_figures", &twoToneOf, py::arg("f"), py::arg("y"), py::arg("rbw"), py::kw_only(),
-          optionArg(option::gain), optionArg(option::powerSpectrum), optionArg(option::db),
-          optionArg(option::twoSided),
-          R"(The figures of a two-tone test; f, y, rbw and the flags as for
+    defineDistortionWithSpectrum(m, "two_tone_figures", &twoToneOf, R"(The figures of a two-tone test; y, f, rbw and the flags as for
 imod_distortion.
   gain  the gain (dB) from the input to this spectrum, a finite number;
         None: the input-referred intercepts are NaN
@@ -281,7 +279,8 @@ Results (a NamedTuple; NaN where a component is not found):
   iip3_lower
 
 Errors as for imod_distortion; ValueError names gain when NaN or infinite,
-TypeError for a value of the wrong type.)");
+TypeError for a value of the wrong type.)",
+                       optionArg(option::gain), optionArg(option::db), optionArg(option::twoSided));
 
     m.def("distortion_figures", &figuresOf, py::arg("harmonics"),
           R"(The usual figures from the powers of harmonic_distortion (P1 = powers[0]):

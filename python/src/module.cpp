@@ -3,14 +3,16 @@
 
 #include "python/src/bilevel_metrics.h"
 #include "python/src/errors.h"
+#include "python/src/interrupt_request.h"
 #include "python/src/distortion.h"
 #include "python/src/jitter.h"
-#include "python/src/measurements.h"
 #include "python/src/option_table.h"
+#include "python/src/statistics_and_peaks.h"
 #include "python/src/options.h"
 #include "python/src/peak_properties.h"
 #include "python/src/read_columns.h"
 #include "python/src/readout_statistics.h"
+#include "python/src/readout_units.h"
 #include "python/src/released_call.h"
 #include "python/src/skew.h"
 #include "python/src/spectral.h"
@@ -54,7 +56,7 @@ py::tuple callEntryPoint(const std::string& name, const py::args& args, const py
     std::vector<Arg> inputs;
     inputs.reserve(args.size());
     for (size_t i = 0; i < args.size(); ++i) inputs.push_back(toArg(args[i], i + 1, keepAlive));
-    std::vector<Value> results = releasedCall(name, [&] { return call(name, inputs, count); });
+    std::vector<TakenValue> results = releasedCall(name, [&] { return callTakingBlocks(name, inputs, count); });
     py::tuple out(results.size());
     for (size_t i = 0; i < results.size(); ++i) out[i] = toPython(std::move(results[i]));
     return out;
@@ -102,26 +104,31 @@ more than 2**31 - 1 elements. Float64 arrays that are 1-D contiguous or Fortran-
 in place, without a copy; no input is ever modified.
 
 Results: double arrays as float64 NumPy arrays with their two extents (a
-scalar is a (1, 1) array), logical arrays as bool arrays, char as str, record
-arrays as lists of dicts.
+scalar is a (1, 1) array) over the blocks the module wrote them into, without
+a copy; logical arrays as bool arrays, char as str, record arrays as lists of
+dicts.
 
 Errors raise quillet.QuilletError with .identifier, .arguments, .message.
 Ctrl-C during the call ends it with KeyboardInterrupt. The GIL is released
-while the module computes; calls from several threads run one at a time.)");
+while the module computes; calls from several threads run side by side.)");
     m.def("release_kept_memory", &quillet::releaseKeptMemory, py::call_guard<py::gil_scoped_release>(),
           R"(Give back to the system the freed blocks the host keeps so that later calls
-on data of the same size need no fresh memory (at most 256 MiB).)");
+on data of the same size need no fresh memory (README's Memory section says
+how much it keeps), and the spectrum's transform and window kept on the
+calling thread; another thread's kept transform goes when that thread ends.)");
     m.def("entry_points", &entryPointList,
           R"(The module's entry-point table in order: one dict per entry point with
 "Name" (str), "NumberOfInputs" (int, exact, after the name),
 "NumberOfOutputs" (int, the most results) and "ConstantInputs" (tuple of
 bool, one per input).)");
+    defineInterruptRequest(m);
     defineMeasurements(m);
     definePeakProperties(m);
     defineDistortion(m);
     defineSpectral(m);
     bindBilevelMetrics(m);
     bindReadoutStatistics(m);
+    bindReadoutUnits(m);
     bindJitter(m);
     bindSkew(m);
     defineReadColumns(m);

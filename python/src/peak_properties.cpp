@@ -10,6 +10,7 @@
 #include "python/src/errors.h"
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "python/src/named_results.h"
 #include "quillet/peak_properties.h"
 
 namespace py = pybind11;
@@ -76,31 +77,29 @@ ProminenceData prominenceDataOf(py::handle value, std::vector<py::object>& keepA
     return {Samples(prominences.data(), static_cast<std::size_t>(prominences.size())), viewOf(left), viewOf(right)};
 }
 
+// quillet.PeakPropertyWarning and the NamedTuple types of quillet._results,
+// looked up by definePeakProperties.
+PyObject* zeroWarning = nullptr;
+PyObject* prominencesType = nullptr;
+PyObject* widthsType = nullptr;
+
 // A PeakPropertyWarning, as SciPy's: "some peaks have a prominence of 0".
 void warnOfZero(const char* property) {
-    static PyObject* const warning =
-        py::object(py::module_::import("quillet._errors").attr("PeakPropertyWarning")).release().ptr();
     const std::string message = std::string("some peaks have a ") + property + " of 0";
-    warnCaller(warning, message);
+    warnCaller(zeroWarning, message);
 }
 
 void warnIfAnyZero(const ResultArray<double>& values, const char* property) {
     if (std::any_of(values.begin(), values.end(), [](double v) { return v == 0.0; })) warnOfZero(property);
 }
 
-PyObject* resultType(const char* name) {
-    return py::object(py::module_::import("quillet._results").attr(name)).release().ptr();
-}
-
 py::object prominencesResult(PeakProminences&& p) {
-    static PyObject* const type = resultType("PeakProminences");
-    return py::reinterpret_borrow<py::object>(type)(adopted(std::move(p.prominences)), adopted(std::move(p.leftBases)),
+    return py::reinterpret_borrow<py::object>(prominencesType)(adopted(std::move(p.prominences)), adopted(std::move(p.leftBases)),
                                                     adopted(std::move(p.rightBases)));
 }
 
 py::object widthsResult(PeakWidths&& w) {
-    static PyObject* const type = resultType("PeakWidths");
-    return py::reinterpret_borrow<py::object>(type)(adopted(std::move(w.widths)), adopted(std::move(w.widthHeights)),
+    return py::reinterpret_borrow<py::object>(widthsType)(adopted(std::move(w.widths)), adopted(std::move(w.widthHeights)),
                                                     adopted(std::move(w.leftIps)), adopted(std::move(w.rightIps)));
 }
 
@@ -182,6 +181,9 @@ void attachPeakProperties(py::handle result, Peaks& peaks) {
 }
 
 void definePeakProperties(py::module_& m) {
+    zeroWarning = py::object(py::module_::import("quillet._errors").attr("PeakPropertyWarning")).release().ptr();
+    prominencesType = keptType("quillet._results", "PeakProminences", {"prominences", "left_bases", "right_bases"});
+    widthsType = keptType("quillet._results", "PeakWidths", {"widths", "width_heights", "left_ips", "right_ips"});
     m.def("peak_prominences", &prominencesOf, py::arg("x"), py::arg("peaks"), optionArg(option::wlen),
           R"(The prominence of each peak of the 1-D signal ``x``, as
 scipy.signal.peak_prominences gives it (the same values for the same

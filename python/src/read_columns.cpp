@@ -21,9 +21,9 @@ std::optional<char> characterOption(py::handle value, const OptionRow& row) {
     return choiceOption(value, row)[0];
 }
 
-// Each warning of `read` as a quillet.FileWarning, from the caller's line.
-void warnOf(const ColumnsFile& read) {
-    for (const std::string& warning : read.warnings) {
+// Each warning of reading a file as a quillet.FileWarning, from the caller's line.
+void warnOf(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) {
         const py::object category = py::module_::import("quillet._errors").attr("FileWarning");
         warnCaller(category.ptr(), warning);
     }
@@ -56,10 +56,16 @@ void readCaptureOptions(const CaptureArguments& given, ColumnsOptions& options) 
     if (!given.dataset.is_none()) options.dataset = given.dataset.cast<std::string>();
 }
 
-py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
-                         py::handle channel, py::handle allowTruncated, py::handle format, py::handle endian,
-                         py::handle headerBytes, py::handle scale, py::handle offset, py::handle interleaved,
-                         py::handle dt, py::handle rate, py::handle dataset, py::handle rawValues) {
+// The ColumnsFile of a file and the warnings of reading it.
+struct ColumnsRead {
+    py::object found;
+    std::vector<std::string> warnings;
+};
+
+ColumnsRead columnsOf(py::handle path, py::handle delimiter, py::handle decimal, py::handle skipRows,
+                      py::handle channel, py::handle allowTruncated, py::handle format, py::handle endian,
+                      py::handle headerBytes, py::handle scale, py::handle offset, py::handle interleaved,
+                      py::handle dt, py::handle rate, py::handle dataset, py::handle rawValues) {
     if (!PyUnicode_Check(path.ptr()) && !py::isinstance(path, py::module_::import("os").attr("PathLike")))
         throw py::type_error("path must be a str or an os.PathLike, not " + std::string(Py_TYPE(path.ptr())->tp_name));
     const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
@@ -87,7 +93,6 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
         if (error.allowedBy().empty()) throw py::value_error(error.what());
         throw py::value_error(std::string(error.what()) + "; " + error.allowedBy() + "=True reads them");
     }
-    warnOf(read);
     py::tuple columns(read.columns.size());
     for (size_t k = 0; k < read.columns.size(); ++k) columns[k] = adopted(std::move(read.columns[k]));
     const py::object sampleRate = read.sampleRate > 0 ? py::object(py::float_(read.sampleRate)) : py::object(py::none());
@@ -96,22 +101,50 @@ py::object readColumnsOf(py::handle path, py::handle delimiter, py::handle decim
     const py::object interval = base.interval > 0 ? py::object(py::float_(base.interval)) : py::object(py::none());
     const py::object timeColumn = base.column >= 0 ? py::object(py::int_(base.column)) : py::object(py::none());
     const py::object bits = read.sampleBits > 0 ? py::object(py::int_(read.sampleBits)) : py::object(py::none());
-    return py::module_::import("quillet._columns")
-        .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
-                             py::tuple(py::cast(read.positions)), sampleRate, first, interval, base.statement,
-                             timeColumn, bits);
+    return {py::module_::import("quillet._columns")
+                .attr("ColumnsFile")(py::tuple(py::cast(read.names)), columns, py::tuple(py::cast(read.units)),
+                                     py::tuple(py::cast(read.positions)), sampleRate, first, interval, base.statement,
+                                     timeColumn, bits),
+            std::move(read.warnings)};
 }
 
-}  // namespace
+// columnsOf's ColumnsFile, its warnings warned.
+template <class... Arguments>
+py::object warnedColumns(Arguments... arguments) {
+    ColumnsRead read = columnsOf(arguments...);
+    warnOf(read.warnings);
+    return std::move(read.found);
+}
 
-void defineReadColumns(py::module_& m) {
-    m.def("read_columns", &readColumnsOf, py::arg("path"), py::kw_only(), optionArg(option::delimiter),
+// columnsOf as the pair (ColumnsFile, warnings as a tuple of str): for a
+// caller that keeps each file's warnings apart (threads reading files side
+// by side), where catching warnings swaps the process's warnings state.
+template <class... Arguments>
+py::tuple columnsAndWarnings(Arguments... arguments) {
+    ColumnsRead read = columnsOf(arguments...);
+    return py::make_tuple(std::move(read.found), py::tuple(py::cast(read.warnings)));
+}
+
+// Defines `name` with read_columns' parameters.
+template <class Read>
+void defineReader(py::module_& m, const char* name, Read read, const char* doc) {
+    m.def(name, read, py::arg("path"), py::kw_only(), optionArg(option::delimiter),
           optionArg(option::decimal), optionArg(option::skipRows), optionArg(option::channel),
           optionArg(option::allowTruncated), optionArg(option::format), optionArg(option::endian),
           optionArg(option::headerBytes), optionArg(option::scale), optionArg(option::offset),
           optionArg(option::interleaved), optionArg(option::dt), optionArg(option::rate),
-          optionArg(option::dataset), optionArg(option::rawValues),
-          R"(The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
+          optionArg(option::dataset), optionArg(option::rawValues), doc);
+}
+
+using H = py::handle;  // the type of each of read_columns' parameters
+
+}  // namespace
+
+void defineReadColumns(py::module_& m) {
+    defineReader(m, "_read_columns", &columnsAndWarnings<H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H>,
+                 "read_columns(...) as (ColumnsFile, warnings): what it warns of as a tuple of str, not warned.");
+    defineReader(m, "read_columns", &warnedColumns<H, H, H, H, H, H, H, H, H, H, H, H, H, H, H, H>,
+                 R"(The columns of samples in the file at ``path`` (a str or os.PathLike; "-"
 reads standard input): a text table as instruments, logic analysers and
 spreadsheets export it, an audio file (WAV, FLAC, AIFF), or a binary
 capture (NumPy .npy and .npz, a sigrok session .sr, HDF5, a raw sample

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "python/src/options.h"
+#include "python/src/named_results.h"
 
 namespace py = pybind11;
 
@@ -24,14 +25,18 @@ ReadoutStatistics statisticsOf(py::handle value, const std::string& name) {
     return s;
 }
 
+// quillet.ReadoutStatistics, looked up by bindReadoutStatistics.
+PyObject* statisticsType = nullptr;
+
 }  // namespace
 
 py::object readoutStatisticsOf(const ReadoutStatistics& s) {
-    return py::module_::import("quillet._readout_statistics")
-        .attr("ReadoutStatistics")(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max);
+    return namedResult(statisticsType, py::make_tuple(py::int_(static_cast<long long>(s.count)), s.mean, s.std, s.min, s.max));
 }
 
 void bindReadoutStatistics(py::module_& m) {
+    statisticsType =
+        keptType("quillet._readout_statistics", "ReadoutStatistics", {"count", "mean", "std", "min", "max"});
     m.def(
         "combine_statistics",
         [](py::handle a, py::handle b) { return readoutStatisticsOf(combined(statisticsOf(a, "a"), statisticsOf(b, "b"))); },

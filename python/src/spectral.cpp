@@ -8,6 +8,7 @@
 
 #include "python/src/options.h"
 #include "python/src/released_call.h"
+#include "python/src/spectrum_argument.h"
 #include "quillet/spectral.h"
 #include "quillet/spectrum.h"
 
@@ -102,6 +103,11 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
                               py::arg("units") = density ? Spectrum::densityUnits : Spectrum::powerUnits);
 }
 
+void checkSpectrumOf(py::handle values, py::handle f, const std::string& valuesName, bool db) {
+    std::vector<py::object> keepAlive;
+    checkSpectrum(samplesOf(values, valuesName, keepAlive), valuesName, samplesOf(f, "f", keepAlive), db);
+}
+
 py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::handle beta) {
     return py::float_(noiseBandwidth(choiceOption(window, option::window), numberOption(n, "n"),
                                      numberOption(fs, "fs"), numberOption(beta, "beta")));
@@ -110,18 +116,21 @@ py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::
 }  // namespace
 
 void defineSpectral(py::module_& m) {
-    m.def("channel_power", &channelPowerOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"),
-          R"(Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
-bin frequencies ``f`` (Hz, ascending, uniformly spaced, as many as pxx)
-between ``f1`` and ``f2``. The bin width w is the mean spacing of f and bin
-i covers f[i] - w/2 to f[i] + w/2: the power is w times the sum of the bins
-from the one holding f1 to the one holding f2, less the parts of those two
-bins outside [f1, f2] (no value of pxx is interpolated).
+    m.def("_check_spectrum", &checkSpectrumOf, py::arg("values"), py::arg("f"), py::arg("values_name"), py::arg("db"),
+          "Refuses (ValueError, TypeError) a spectrum that the spectral functions refuse, by name.");
+
+    defineWithSpectrum(m, "channel_power", &channelPowerOf, "pxx", R"(Power of the one-sided power spectral density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz, increasing, uniformly spaced, as many as pxx)
+between ``f1`` and ``f2``; channel_power(s, f1, f2) takes a Spectrum s in
+place of pxx and f (its pxx and f). The bin width w is the mean spacing of f
+and bin i covers f[i] - w/2 to f[i] + w/2: the power is w times the sum of
+the bins from the one holding f1 to the one holding f2, less the parts of
+those two bins outside [f1, f2] (no value of pxx is interpolated).
 
 Results (a NamedTuple):
   power        units**2; NaN when the band cannot be measured: f1 below the
                first bin's lower edge, f2 above the last bin's upper edge,
-               fewer than two bins, or f not ascending
+               or fewer than two bins
   lower_index  0-based bin holding f1 (the last bin whose lower edge is at
                or below f1), None when the band cannot be measured
   upper_index  0-based bin holding f2 (the first bin whose upper edge is at
@@ -130,17 +139,19 @@ Results (a NamedTuple):
   high_excess  units**2, the power of bin upper_index above f2 (NaN likewise)
 
 Raises ValueError for arrays of different lengths, a frequency that is not
-finite, a density that is NaN, infinite or negative (naming the first such
-bin: "pxx[17] (f = 1700) is nan"), a NaN limit, or f2 not greater than f1
-(a band of width 0 has a power of 0 only up to rounding); TypeError for
-values of the wrong type.)");
+finite or not above the one before it (as when pxx and f are given the
+other way round), a density of the band's bins (the only ones read) that is
+NaN, infinite or negative (naming the first such bin: "pxx[17] (f = 1700) is
+nan"), a NaN limit, or f2 not greater than f1 (a band of width 0 has a power
+of 0 only up to rounding); TypeError for values of the wrong type.)",
+                       py::arg("f1"), py::arg("f2"));
 
-    m.def("obw", &obwOf, py::arg("pxx"), py::arg("f"), py::arg("f1"), py::arg("f2"), optionArg(option::pct),
-          R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
-bin frequencies ``f`` (Hz): the frequencies below which (100 - pct)/2 and
-(100 + pct)/2 percent of the band's power lie, counted from f1. The
-cumulative power is taken at every bin edge (bins as in channel_power) and
-interpolated linearly inside the bin where it first exceeds each target.
+    defineWithSpectrum(m, "obw", &obwOf, "pxx", R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz), or of a Spectrum in their place: the
+frequencies below which (100 - pct)/2 and (100 + pct)/2 percent of the
+band's power lie, counted from f1. The cumulative power is taken at every
+bin edge (bins as in channel_power) and interpolated linearly inside the bin
+where it first exceeds each target.
 
 Results (a NamedTuple):
   power      units**2, the power between f1 and f2 (channel_power)
@@ -150,14 +161,14 @@ Results (a NamedTuple):
   bandwidth  Hz, f_upper - f_lower
 
 pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2);
-``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)");
+``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)",
+                       py::arg("f1"), py::arg("f2"), optionArg(option::pct));
 
-    m.def("acpr", &acprOf, py::arg("pxx"), py::arg("f"), py::arg("center"), py::arg("offsets"), py::kw_only(),
-          py::arg("adjacent_width"), py::arg("channel_width"), optionArg(option::filter),
-          R"(Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
-bin frequencies ``f`` (Hz): the main channel centred at ``center`` of width
-``channel_width``, and for each of ``offsets`` (Hz) the channels of width
-``adjacent_width`` centred at center - offset and center + offset.
+    defineWithSpectrum(m, "acpr", &acprOf, "pxx", R"(Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
+bin frequencies ``f`` (Hz), or of a Spectrum in their place: the main
+channel centred at ``center`` of width ``channel_width``, and for each of
+``offsets`` (Hz) the channels of width ``adjacent_width`` centred at center
+- offset and center + offset.
 
 ``filter`` weights each channel's density, before its power is integrated,
 by the power response of a receive filter centred on that channel and
@@ -178,7 +189,9 @@ A channel that cannot be measured (partly outside the spectrum) gives NaN;
 a main power of 0 gives inf ratios (NaN over a zero channel).
 
 Widths must be greater than 0 and nothing NaN; pxx and f are refused as
-channel_power refuses them (ValueError).)");
+channel_power refuses them (ValueError).)",
+                       py::arg("center"), py::arg("offsets"), py::kw_only(), py::arg("adjacent_width"),
+                       py::arg("channel_width"), optionArg(option::filter));
 
     m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
           optionArg(option::beta),

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <cstring>
+#include <memory>
 
 namespace py = pybind11;
 
@@ -21,13 +22,18 @@ std::vector<py::ssize_t> columnMajorStrides(const Value& value, py::ssize_t item
     return strides;
 }
 
-py::object doubles(Value&& value) {
+// A float64 array of the value's shape over `numbers` (a container of its
+// doubles, column-major), which the array owns from then on: no copy.
+template <class Numbers>
+py::object doublesOver(Numbers numbers, const Value& value) {
     const std::vector<py::ssize_t> shape = shapeOf(value);
     const std::vector<py::ssize_t> strides = columnMajorStrides(value, sizeof(double));
-    if (value.numbers.empty()) return py::array_t<double>(shape, strides);
-    auto* owned = new std::vector<double>(std::move(value.numbers));
-    py::capsule release(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
-    return py::array_t<double>(shape, strides, owned->data(), release);
+    if (numbers.empty()) return py::array_t<double>(shape, strides);
+    auto owned = std::make_unique<Numbers>(std::move(numbers));
+    const py::capsule release(owned.get(), [](void* p) { delete static_cast<Numbers*>(p); });
+    // The capsule deletes them from here on.
+    const double* data = owned.release()->data();
+    return py::array_t<double>(shape, strides, data, release);
 }
 
 py::object flags(const Value& value) {
@@ -55,7 +61,7 @@ py::object records(Value&& value) {
 py::object toPython(Value&& value) {
     switch (value.cls) {
         case ValueClass::Double:
-            return doubles(std::move(value));
+            return doublesOver(std::move(value.numbers), value);
         case ValueClass::Logical:
             return flags(value);
         case ValueClass::Char:
@@ -65,6 +71,12 @@ py::object toPython(Value&& value) {
             return records(std::move(value));
     }
     return py::none();
+}
+
+py::object toPython(TakenValue&& taken) {
+    if (taken.value.cls == ValueClass::Double && taken.value.numbers.empty())
+        return doublesOver(std::move(taken.numbers), taken.value);
+    return toPython(std::move(taken.value));
 }
 
 }  // namespace quillet::python

@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "quillet/call.h"
 #include "quillet/values.h"
 
 namespace quillet::python {
@@ -12,5 +13,9 @@ namespace quillet::python {
 // array; char -> str; record -> list of dicts (elements in column-major
 // order, fields in order), an empty field as a 0x0 float64 array.
 pybind11::object toPython(Value&& value);
+
+// The same of a result whose double elements were handed over: a float64
+// array over them, which frees them with its last view.
+pybind11::object toPython(TakenValue&& taken);
 
 }  // namespace quillet::python

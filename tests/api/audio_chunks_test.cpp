@@ -14,7 +14,7 @@
 #include "api/audio_file.h"
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 #include "runtime/interrupt_poll.h"
 
 namespace quillet {

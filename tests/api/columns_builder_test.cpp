@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 
 namespace quillet {
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,40 @@ TEST(ColumnsCaptureTest, ARawDumpIsReadAsItsOptionsDescribeIt) {
     EXPECT_EQ(read.columns[0], (std::vector<double>{0, 0.25}));
     // Big endian: 02 00 is 512, 04 00 is 1024.
     EXPECT_EQ(read.columns[1], (std::vector<double>{512 * 0.5 + 1, 1024 * 0.5 + 1}));
+}
+
+// impliedTime leaves the time column empty and counts the instants it stands
+// for; those, formed from the time base, are the column's bit for bit,
+// whether a rate (k / rate, not k * (1 / rate)) or an interval is stated.
+TEST(ColumnsCaptureTest, AnImpliedTimeColumnGivesTheInstantsTheColumnHolds) {
+    std::vector<std::int16_t> codes(1000, 7);
+    const std::string dump = bytesOf(codes);
+    const struct {
+        std::optional<double> rate, dt;
+    } cases[] = {{3.0, std::nullopt}, {49.0, std::nullopt}, {std::nullopt, 0.1}, {std::nullopt, 1e-9}};
+    for (const auto& c : cases) {
+        ColumnsOptions options;
+        options.format = "int16";
+        options.rate = c.rate;
+        options.dt = c.dt;
+        const ColumnsFile built = readColumns(dump.data(), dump.size(), "memory", options);
+        options.impliedTime = true;
+        const ColumnsFile implied = readColumns(dump.data(), dump.size(), "memory", options);
+        EXPECT_FALSE(built.timeBase.implied);
+        ASSERT_TRUE(implied.timeBase.implied);
+        EXPECT_EQ(implied.timeBase.column, 0);
+        EXPECT_TRUE(implied.columns[0].empty());
+        EXPECT_EQ(implied.columns[1], built.columns[1]);
+        const ResultArray<double> instants = impliedInstants(implied.timeBase, implied.timeBase.frames);
+        ASSERT_EQ(instants.size(), codes.size());
+        ASSERT_EQ(built.columns[0].size(), codes.size());
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            const double expected = c.rate ? static_cast<double>(k) / *c.rate : static_cast<double>(k) * *c.dt;
+            ASSERT_EQ(std::memcmp(&expected, &built.columns[0][k], sizeof(double)), 0) << "sample " << k;
+            ASSERT_EQ(std::memcmp(&expected, &instants[k], sizeof(double)), 0) << "sample " << k;
+            ASSERT_EQ(instantAt(implied.timeBase, k), expected) << "sample " << k;
+        }
+    }
 }
 
 TEST(ColumnsCaptureTest, WhatOnlyARawDumpTakesIsRefusedWithoutItsFormat) {

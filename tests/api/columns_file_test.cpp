@@ -22,7 +22,7 @@
 
 #include "quillet/call.h"
 #include "quillet/columns_file.h"
-#include "quillet/columns_internal.h"
+#include "readers/columns_internal.h"
 #include "quillet/options.h"
 #include "runtime/interrupt_poll.h"
 
@@ -230,6 +230,12 @@ TEST(ColumnsFileTest, AudioFromMemory) {
     ColumnsOptions second;
     second.channel = 1;
     EXPECT_EQ(readColumns(wav.data(), wav.size(), "tone", second).columns[1], file.columns[2]);
+    // Its time column left empty: the time base counts the frames it stands for.
+    ColumnsOptions implied;
+    implied.impliedTime = true;
+    const ColumnsFile unbuilt = readColumns(wav.data(), wav.size(), "tone", implied);
+    EXPECT_TRUE(unbuilt.columns[0].empty());
+    EXPECT_EQ(impliedInstants(unbuilt.timeBase, unbuilt.timeBase.frames), file.columns[0]);
     // Cut short inside its header: refused, not read past its end.
     EXPECT_THROW(readColumns(wav.data(), 30, "cut"), FileError);
 }

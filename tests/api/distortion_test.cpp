@@ -30,7 +30,7 @@ TEST_F(ApiDistortionTest, HarmonicsFillEachFieldAndPassEachOption) {
     const std::vector<double> y = floorWith(20, {{0, 0.25}, {4, 8}, {8, 0.5}, {12, 0.25}});
     HarmonicOptions options;
     options.nHarmonics = 5;
-    const Harmonics h = harmonicDistortion(f, y, 1.0, options);
+    const Harmonics h = harmonicDistortion(y, f, 1.0, options);
     EXPECT_TRUE(bitsEqual({8, 0.5, 0.25, 0.125, NAN}, h.powers));
     EXPECT_TRUE(bitsEqual({8, 0.5, 0.25, 0.125, NAN}, h.displayValues));
     EXPECT_TRUE(bitsEqual({4, 8, 12, 16, NAN}, h.frequencies));
@@ -40,7 +40,7 @@ TEST_F(ApiDistortionTest, HarmonicsFillEachFieldAndPassEachOption) {
     // DC not doubled).
     options.form = SpectrumForm{true, true, true};
     options.nHarmonics = 2;
-    const Harmonics d = harmonicDistortion(f, y, 2.0, options);
+    const Harmonics d = harmonicDistortion(y, f, 2.0, options);
     const std::vector<Value> raw = quillet::call("HarmonicDistortion", {f, y, 2.0, true, true, true, 2.0}, 6);
     EXPECT_TRUE(bitsEqual(raw[0].numbers, d.powers));
     EXPECT_TRUE(bitsEqual(raw[1].numbers, d.displayValues));
@@ -52,7 +52,7 @@ TEST_F(ApiDistortionTest, HarmonicsFillEachFieldAndPassEachOption) {
 TEST_F(ApiDistortionTest, IntermodulationFillsEachField) {
     const std::vector<double> f = ramp(30);
     const std::vector<double> y = floorWith(30, {{10, 4}, {14, 8}, {6, 0.25}, {18, 0.5}});
-    const Intermodulation m = imodDistortion(f, y, 1.0);
+    const Intermodulation m = imodDistortion(y, f, 1.0);
     const double db[] = {std::log10(4.0) * 10, std::log10(8.0) * 10, std::log10(0.25) * 10, std::log10(0.5) * 10};
     EXPECT_TRUE(bitsEqual({db[0], db[1], db[2], db[3]}, {m.powersDb.begin(), m.powersDb.end()}));
     EXPECT_TRUE(bitsEqual({4, 8, 0.25, 0.5}, {m.displayValues.begin(), m.displayValues.end()}));
@@ -90,16 +90,16 @@ TEST_F(ApiDistortionTest, RefusedOptionsAreNamed) {
         HarmonicOptions options;
         options.nHarmonics = c.nHarmonics;
         try {
-            harmonicDistortion(f, y, c.rbw, options);
+            harmonicDistortion(y, f, c.rbw, options);
             ADD_FAILURE() << c.key << " accepted";
         } catch (const OptionError& error) {
             EXPECT_EQ(error.key(), c.key);
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    EXPECT_THROW(imodDistortion(f, y, NAN), OptionError);
-    EXPECT_THROW(harmonicDistortion(f, {1, 2}, 1.0), OptionError);
-    EXPECT_THROW(imodDistortion({1, 2}, y, 1.0), OptionError);
+    EXPECT_THROW(imodDistortion(y, f, NAN), OptionError);
+    EXPECT_THROW(harmonicDistortion({1, 2}, f, 1.0), OptionError);
+    EXPECT_THROW(imodDistortion(y, {1, 2}, 1.0), OptionError);
 }
 
 // The spectrum is refused before the call, naming the first bad bin with its
@@ -124,7 +124,7 @@ TEST_P(ApiDistortionRefusalTest, NamesTheArgumentAndWhyInBothMeasurements) {
     HarmonicOptions harmonic;
     harmonic.form.db = c.db;
     for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [&] { harmonicDistortion(c.f, c.y, 1.0, harmonic); }, [&] { imodDistortion(c.f, c.y, 1.0, harmonic.form); }}) {
+             [&] { harmonicDistortion(c.y, c.f, 1.0, harmonic); }, [&] { imodDistortion(c.y, c.f, 1.0, harmonic.form); }}) {
         try {
             call();
             ADD_FAILURE() << "accepted";
@@ -168,7 +168,7 @@ TEST_F(ApiDistortionTest, LevelsInDecibelsBelowZeroAreMeasured) {
     levels[10] = -3;
     levels[14] = 0;
     levels[5] = -INFINITY;
-    const Intermodulation m = imodDistortion(kRamp, levels, 1.0, SpectrumForm{false, true, false});
+    const Intermodulation m = imodDistortion(levels, kRamp, 1.0, SpectrumForm{false, true, false});
     const std::vector<Value> raw = quillet::call("ImodDistortion", {kRamp, levels, 1.0, false, true, false}, 5);
     EXPECT_TRUE(bitsEqual(raw[0].numbers, {m.powersDb.begin(), m.powersDb.end()}));
 }
@@ -181,7 +181,7 @@ TEST_F(ApiDistortionTest, BandDistortionIntegratesTheResidualInTheBand) {
     BandDistortionOptions options;
     options.band = {4.5, 8};
     options.fullScale = 4.0;
-    const BandDistortion b = bandDistortion(f, y, 1.0, options);
+    const BandDistortion b = bandDistortion(y, f, 1.0, options);
     EXPECT_EQ(b.fundamentalPower, 8.0);
     EXPECT_EQ(b.residualPower, 0.5 + 0.25 + 0.5 + 0.125);  // bins 5 to 7, half of bin 8
     EXPECT_TRUE(bitsEqual({4.5, 8}, {b.bandLow, b.bandHigh}));
@@ -192,9 +192,9 @@ TEST_F(ApiDistortionTest, BandDistortionIntegratesTheResidualInTheBand) {
     EXPECT_DOUBLE_EQ(b.fundamentalDbfs, 10 * std::log10(8.0 / 8.0));
 
     options.band = {0, INFINITY};
-    EXPECT_TRUE(bitsEqual({0, 9.5}, {bandDistortion(f, y, 1.0, options).bandLow,
-                                     bandDistortion(f, y, 1.0, options).bandHigh}));
-    const BandDistortion outside = bandDistortion(f, y, 1.0);  // 20 Hz - 20 kHz: beyond the last bin
+    EXPECT_TRUE(bitsEqual({0, 9.5}, {bandDistortion(y, f, 1.0, options).bandLow,
+                                     bandDistortion(y, f, 1.0, options).bandHigh}));
+    const BandDistortion outside = bandDistortion(y, f, 1.0);  // 20 Hz - 20 kHz: beyond the last bin
     EXPECT_TRUE(std::isnan(outside.bandLow) && std::isnan(outside.residualPower) && std::isnan(outside.thdN));
     EXPECT_TRUE(std::isnan(outside.fundamentalDbfs));
 }
@@ -222,7 +222,7 @@ TEST_F(ApiDistortionTest, BandDistortionNamesTheOptionItRefuses) {
         BandDistortionOptions options;
         r.set(options);
         try {
-            bandDistortion(f, y, 1.0, options);
+            bandDistortion(y, f, 1.0, options);
             ADD_FAILURE() << r.key << " passed";
         } catch (const OptionError& e) {
             EXPECT_EQ(e.key(), r.key);

@@ -50,6 +50,28 @@ TEST_F(ApiErrorsTest, ErrorsCarryIdentifierArgumentsAndMessage) {
     }
 }
 
+// Our host's report is the record Error holds, one type from the raise to
+// the front ends: nothing of it is left behind on the way.
+static_assert(std::is_same_v<host::ErrorReport, ErrorReport>);
+
+TEST_F(ApiErrorsTest, ErrorHoldsTheHostsReportWhole) {
+    const std::vector<double> x{1, 2}, empty;
+    std::vector<ArrayPtr> args;
+    args.push_back(col(x));
+    args.push_back(col(empty));
+    const host::ErrorReport expected = callError("Statistics", args, 1);
+    try {
+        quillet::call("Statistics", {x, empty}, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.report().identifier, expected.identifier);
+        EXPECT_EQ(error.report().arguments, expected.arguments);
+        EXPECT_EQ(error.report().message, expected.message);
+        EXPECT_EQ(error.report().sites, expected.sites);
+        EXPECT_FALSE(expected.sites.empty());
+    }
+}
+
 // A failure the function by meaning cannot tell beforehand reaches its
 // caller as the entry point's Error: here bins spaced unevenly give a
 // channel a negative power.

@@ -27,6 +27,38 @@ TEST_F(ApiMeasurementsTest, StatisticsWithoutXUsesTheZeroBasedIndex) {
     EXPECT_TRUE(bitsEqual({7, -1, 2, 3, 8, NAN, NAN, NAN}, fields(statistics({2, NAN, 7, -1, 7}))));
 }
 
+// Without x the extremes' indices are found beside the call: each case
+// gives what the index as x gives, bit for bit (ties of equal values and of
+// signed zeros, NaN before, between and around the extremes, all NaN, and
+// the extremes in blocks of a million samples apart).
+TEST_F(ApiMeasurementsTest, StatisticsWithoutXGivesWhatTheIndexAsXGives) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> minFirstMaxLast(2500000, 0.0), maxLastBlockMinTied(2500000, 3.0);
+    minFirstMaxLast[3] = -1;
+    minFirstMaxLast.back() = 1;
+    maxLastBlockMinTied[2400000] = 4;
+    maxLastBlockMinTied[2400001] = 4;
+    const std::vector<std::vector<double>> cases = {
+        {5},
+        {NAN},
+        {NAN, NAN, NAN},
+        {1, 3, 3, 1},
+        {-0.0, 0.0, -0.0},
+        {0.0, -0.0, 0.0},
+        {NAN, -0.0, NAN, 0.0},
+        {NAN, 2, NAN, 2, -7, -7},
+        {inf, -inf, inf, -inf},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 0},
+        minFirstMaxLast,
+        maxLastBlockMinTied,
+    };
+    for (const std::vector<double>& y : cases) {
+        std::vector<double> index(y.size());
+        for (size_t i = 0; i < y.size(); ++i) index[i] = static_cast<double>(i);
+        EXPECT_TRUE(bitsEqual(fields(statistics(y, index)), fields(statistics(y)))) << testing::PrintToString(y);
+    }
+}
+
 TEST_F(ApiMeasurementsTest, StatisticsRefusesNoSampleAndAnXOfAnotherLength) {
     const std::vector<double> none;
     const struct {

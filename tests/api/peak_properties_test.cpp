@@ -40,6 +40,10 @@ TEST_F(ApiPeakPropertiesTest, ProminencesAndBases) {
         // NaN ends a line as a higher sample does; a NaN peak has NaN prominence.
         {"NaN", {0, NAN, 0.5, 1, 0.5, 2, 0}, {3, 1}, {}, {0.5, NAN}, {2, 1}, {4, 1}},
         {"infinite peak at the end", {0, 1, INFINITY}, {2}, {}, {INFINITY}, {0}, {2}},
+        // Peaks in order with valleys between them, read in one scan of both sides.
+        {"equal peaks in order", {0, 2, 1, 2, 1, 2, 0}, {1, 3, 5}, {}, {2, 2, 2}, {0, 0, 0}, {6, 6, 6}},
+        {"ends as high as a peak", {0, 2, 0.5, 2}, {1}, {}, {1.5}, {0}, {2}},
+        {"ends higher than the peak", {2, 0, 1, 0, 2}, {2}, {}, {1}, {1}, {3}},
     };
     for (const ProminenceCase& c : cases) {
         const PeakProminences p = peakProminences(c.x, c.peaks, c.wlen);

@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "f2 must be greater than f1 (f1 = 1100, f2 = 1100)"},
         SpectralRefusal{"ObwReversedBand", [] { obw(kFlat, kTwentyBins, 1100, 900); }, "f2",
                         "f2 must be greater than f1 (f1 = 1100, f2 = 900)"},
-        SpectralRefusal{"NanBin", [] { channelPower(flatWith17(NAN), kTwentyBins, 0, 500); }, "pxx", kNanBin},
+        SpectralRefusal{"NanBin", [] { channelPower(flatWith17(NAN), kTwentyBins, 1600, 1800); }, "pxx", kNanBin},
         SpectralRefusal{"ObwNanBin", [] { obw(flatWith17(NAN), kTwentyBins, 0, 500); }, "pxx", kNanBin},
         SpectralRefusal{"AcprNanBin", [] { acpr(flatWith17(NAN), kTwentyBins, 500, {200}, 100, 100); }, "pxx",
                         kNanBin},
-        SpectralRefusal{"NegativeBin", [] { channelPower(flatWith17(-0.5), kTwentyBins, 0, 500); }, "pxx",
+        SpectralRefusal{"NegativeBin", [] { channelPower(flatWith17(-0.5), kTwentyBins, 1600, 1800); }, "pxx",
                         "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is negative (-0.5)"},
         SpectralRefusal{"MinusInfinityBin", [] { obw(flatWith17(-INFINITY), kTwentyBins, 0, 500); }, "pxx",
                         "pxx must hold finite numbers of at least 0 only: pxx[17] (f = 1700) is negative (-inf)"},
@@ -245,6 +245,30 @@ TEST(SpectrumConcurrencyTest, KeptTransformsGiveTheSameBitsOnEveryThread) {
         for (size_t k = 0; k < lengths.size(); ++k) EXPECT_TRUE(bitsEqual(alone[k], result[k])) << lengths[k];
 }
 
+// The window kept with a transform is made again for another name or
+// shape: spectra of one length taken in turn with other windows give the
+// bits each gives on a thread of its own, where nothing was kept.
+TEST(SpectrumConcurrencyTest, TheKeptWindowFollowsTheWindowAskedFor) {
+    std::vector<double> x(1000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.37 * static_cast<double>(i)) + 1e-3 * static_cast<double>(i % 7);
+    struct Window {
+        const char* name;
+        double beta;
+    };
+    const std::vector<Window> turns = {{"kaiser", 5}, {"kaiser", 14}, {"hann", 14}, {"flattop", 14}, {"kaiser", 5}};
+    const auto density = [&](const Window& w) {
+        SpectrumOptions o;
+        o.window = w.name;
+        o.beta = w.beta;
+        return spectrum(x, 100.0, o).pxx;
+    };
+    for (const Window& w : turns) {
+        std::vector<double> alone;
+        std::thread([&] { alone = density(w); }).join();
+        EXPECT_TRUE(bitsEqual(alone, density(w))) << w.name << " " << w.beta;
+    }
+}
+
 struct WelchCase {
     size_t samples;
     int segment;
@@ -315,9 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Segments, SpectrumOfPowersOfTwoTest,
                                          WelchCase{4099, 4, 2, "rectangular", "constant"},
                                          WelchCase{100000, 65536, 32768, "blackmanharris", "constant"}));
 
-// Prime and other awkward lengths go through the chirp (spectrum_fft.cpp),
-// Welch's segments two at a time: the bins of a DFT summed directly in long
-// double, to 1e-12 of the largest bin.
+// Lengths with a prime factor above 5 go through the mixed-radix FFT or,
+// for a factor above its direct radices, the chirp (spectrum_fft.cpp); one
+// segment of an even length as half as many complex samples, Welch's
+// segments two at a time: the bins of a DFT summed directly in long double,
+// to 1e-12 of the largest bin.
 class SpectrumOfAwkwardLengthsTest : public testing::TestWithParam<WelchCase> {};
 
 TEST_P(SpectrumOfAwkwardLengthsTest, IsTheDirectDft) {
@@ -326,12 +352,15 @@ TEST_P(SpectrumOfAwkwardLengthsTest, IsTheDirectDft) {
     const auto direct = [](const std::vector<double>& segment, std::vector<std::complex<double>>& X) {
         const size_t n = segment.size();
         const long double pi = 3.141592653589793238462643383279502884L;
+        std::vector<std::complex<long double>> roots(n);  // exp(-2 pi i t / n)
+        for (size_t t = 0; t < n; ++t) {
+            const long double angle = -2.0L * pi * static_cast<long double>(t) / static_cast<long double>(n);
+            roots[t] = {std::cos(angle), std::sin(angle)};
+        }
         for (size_t k = 0; k < X.size(); ++k) {
             std::complex<long double> sum = 0.0L;
-            for (size_t j = 0; j < n; ++j) {
-                const long double angle = -2.0L * pi * static_cast<long double>(j * k % n) / static_cast<long double>(n);
-                sum += static_cast<long double>(segment[j]) * std::complex<long double>(std::cos(angle), std::sin(angle));
-            }
+            for (size_t j = 0, t = 0; j < n; ++j, t = t + k >= n ? t + k - n : t + k)
+                sum += static_cast<long double>(segment[j]) * roots[t];
             X[k] = std::complex<double>(sum);
         }
     };
@@ -351,7 +380,13 @@ INSTANTIATE_TEST_SUITE_P(Segments, SpectrumOfAwkwardLengthsTest,
                                          WelchCase{2952, 984, 492, "hann", "constant"},   // 8 x 3 x 41
                                          WelchCase{3000, 980, 490, "flattop", "constant"},  // 4 x 5 x 7 x 7
                                          WelchCase{1535, 307, 0, "rectangular", "constant"},  // two pairs and one
-                                         WelchCase{1600, 101, 50, "blackmanharris", "none"}));
+                                         WelchCase{1600, 101, 50, "blackmanharris", "none"},
+                                         WelchCase{2002, 2002, 0, "hann", "constant"},    // 2 x 7 x 11 x 13
+                                         WelchCase{1001, 1001, 0, "flattop", "none"},     // 7 x 11 x 13
+                                         WelchCase{4000, 1001, 500, "hann", "constant"},  // pairs and one
+                                         WelchCase{1758, 1758, 0, "kaiser", "constant"},  // 2 x 3 x 293
+                                         WelchCase{614, 614, 0, "hann", "constant"},      // 2 x 307: the chirp
+                                         WelchCase{15379, 15379, 0, "hann", "none"}));    // 7 x 13^3
 
 }  // namespace
 }  // namespace quillet::test

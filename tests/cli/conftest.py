@@ -34,6 +34,15 @@ def number(value):
 
 
 def run_json(*args, stdin=None):
+    """The JSON document of a command, without the "units" of its readouts
+    (read_units gives those)."""
+    document = read_units(*args, stdin=stdin)
+    if isinstance(document, dict):
+        document.pop("units", None)
+    return document
+
+
+def read_units(*args, stdin=None):
     done = run(*args, "--json", stdin=stdin)
     assert done.returncode == 0, done.stderr
     return json.loads(done.stdout)

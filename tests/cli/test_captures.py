@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from captures import sigrok_metadata, write_hdf5, write_sigrok
-from conftest import CLI, number, run, run_json
+from conftest import CLI, number, run, run_json, read_units
 from records import pcm16, tones, write_wav
 
 RATE = 1e6
@@ -58,6 +58,40 @@ CASES = {"ids": ["sigrok", "hdf5", "npy", "raw"], "argvalues": range(4)}
 def test_line_commands_read_captures_as_the_csv_of_their_samples(tmp_path, case, command):
     args, t, y = capture_files(tmp_path, pulse_train())[case]
     assert run_json(*command, *args) == run_json(*command, csv_of(tmp_path, t, y))
+
+
+@pytest.mark.parametrize("case", **CASES)
+@pytest.mark.parametrize("command", [
+    ["stats", "--y", "1"], ["stats", "--x", "1"], ["stats", "--x", "2", "--y", "1"], ["peaks", "--y", "1"],
+    ["peaks", "--min-height", "1", "--x", "1"], ["pulse", "--t", "1"], ["pulse", "--x", "1", "--y", "2"],
+    ["skew", "--y", "1", "--y", "2", "--state-levels", "0,3.3"]])
+def test_a_capture_s_time_column_named_holds_its_instants(tmp_path, case, command):
+    """The measurements leave a capture's time column unbuilt; named, it holds the CSV's t column."""
+    args, t, y = capture_files(tmp_path, pulse_train())[case]
+    assert run_json(*command, *args) == run_json(*command, csv_of(tmp_path, t, y))
+
+
+@pytest.mark.parametrize("command", [
+    ["stats"], ["stats", "--y", "1"], ["peaks", "--min-height", "0.5"], ["peaks", "--min-height", "0.5", "--x", "1"],
+    ["pulse", "--t", "1"]])
+def test_a_wav_s_time_column_holds_the_instants_of_its_rate(tmp_path, command):
+    """An audio file's time column is left unbuilt as a capture's is; its instants are k / rate."""
+    x = pcm16(pulse_train() / 4)
+    wav = write_wav(tmp_path / "a.wav", x, 48000)
+    assert run_json(*command, wav) == run_json(*command, csv_of(tmp_path, np.arange(len(x)) / 48000, x))
+
+
+@pytest.mark.parametrize("case", ids=CASES["ids"] + ["wav"], argvalues=range(5))
+def test_skew_takes_a_capture_s_time_column_after_its_channel(tmp_path, case):
+    """The time column as the second channel, taken after the first channel has left the file (a
+    WAV's columns count from its time column)."""
+    x = pcm16(pulse_train() / 4)
+    wav = ([write_wav(tmp_path / "a.wav", x, 48000)], np.arange(len(x)) / 48000, np.array(x))
+    args, t, y = (capture_files(tmp_path, pulse_train()) + [wav])[case]
+    command = ["skew", "--y", "2", "--y", "1", "--state-levels", f"0,{float(max(y))!r}"]
+    captured, same = run_json(*command, *args), run_json(*command, csv_of(tmp_path, t, y))
+    assert captured["count"] == same["count"] == 0
+    assert captured["period"] == pytest.approx(same["period"], rel=1e-12)
 
 
 @pytest.mark.parametrize("case", **CASES)
@@ -131,7 +165,7 @@ def test_a_capture_on_standard_input(tmp_path):
     done = subprocess.run([CLI, "stats", "-", "--json"], input=(tmp_path / "a.npy").read_bytes(),
                           capture_output=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert json.loads(done.stdout) == run_json("stats", tmp_path / "a.npy")
+    assert json.loads(done.stdout) == read_units("stats", tmp_path / "a.npy")
 
 
 def test_call_reads_a_capture_column(tmp_path):

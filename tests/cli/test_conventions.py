@@ -37,8 +37,9 @@ def test_each_subcommand_help_shows_its_own_options_and_an_example(command, word
 
 def test_digits_round_the_text_only(csv):
     path = csv(SIGNAL)
-    assert re.search(r"^y_min +1\.0397429999999999$", run("stats", path).stdout, re.M)
-    assert re.search(r"^y_min +1\.04$", run("stats", path, "--digits", "3").stdout, re.M)
+    assert re.search(r"^y_min +1\.0397429999999999 x$", run("stats", path, "--exact").stdout, re.M)
+    assert re.search(r"^y_min +1\.03974 x$", run("stats", path).stdout, re.M)
+    assert re.search(r"^y_min +1\.04 x$", run("stats", path, "--digits", "3").stdout, re.M)
     exact = run("call", "Statistics", f"@{path}:t", f"@{path}:x", "--nargout", "2").stdout
     assert "result 2 (1x1 double): 1.0397429999999999" in exact
     rounded = run("call", "Statistics", f"@{path}:t", f"@{path}:x", "--nargout", "2", "--digits", "6").stdout
@@ -49,7 +50,7 @@ def test_digits_round_the_text_only(csv):
 def test_nan_and_inf_are_spelled_alike_in_all_text_output(csv):
     path = csv(SIGNAL)
     stats = run("stats", path).stdout
-    assert re.search(r"^y_max +inf$", stats, re.M) and re.search(r"^mean +nan$", stats, re.M)
+    assert re.search(r"^y_max +inf x$", stats, re.M) and re.search(r"^mean +nan x$", stats, re.M)
     peaks = run("peaks", path).stdout
     assert peaks.splitlines()[1].split() == ["2", "inf", "2"]
     call = run("call", "Statistics", "[1;2]", "[nan;-inf]").stdout

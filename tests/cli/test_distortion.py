@@ -118,9 +118,9 @@ def test_rows_then_one_row_per_component(csv):
     path = csv(spectrum_file("density"))
     lines = run("thd", path, "--rbw", 2, "--n-harmonics", 3, "--digits", 3).stdout.splitlines()
     assert [line.split()[0] for line in lines[:23]] == THD_KEYS[:23]
-    assert lines[4].split() == ["thd", "-19.2"]
+    assert lines[4].split() == ["thd", "-19.2", "dB"]
     assert lines[23] == ""
-    assert [line.split() for line in lines[24:]] == [["order", "frequency", "power", "display_value"],
+    assert [line.split() for line in lines[24:]] == [["order", "frequency", "power", "(y*f)", "display_value"],
                                                      ["1", "10", "1", "0.5"], ["2", "20", "0.01", "0.005"],
                                                      ["3", "30", "0.002", "0.001"]]
     lines = run("imd", path, "--rbw", 2).stdout.splitlines()
@@ -173,6 +173,9 @@ def test_spectrum_with_no_positive_frequency_gives_nan(csv):
     (["imd", "{spectrum}", "--rbw", "1", "--gain", "nan"], "--gain must be a number, not nan"),
     (["imd", "{spectrum}", "--rbw", "1", "--gain", "x"], "--gain: 'x' is not a number"),
     (["imd", "{samples}.wav"], ".wav: cannot open"),
+    # the columns the other way round: the values as frequencies
+    (["thd", "{spectrum}", "--rbw", "1", "--f", "2", "--y", "1"], ": f must increase from bin to bin"),
+    (["imd", "{spectrum}", "--rbw", "1", "--f", "2", "--y", "1"], ": f must increase from bin to bin"),
 ])
 def test_usage_errors(csv, args, words):
     files = {"{spectrum}": csv(spectrum_file("density")), "{samples}": csv(csv_text([0.0, 1.0, 0.0, -1.0] * 2))}

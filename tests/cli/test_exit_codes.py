@@ -30,6 +30,8 @@ GOOD = "t,x\n0,1\n1,5\n2,3\n"
     (["peaks", "{good}", "--prominence", "1", "--wlen", "1"], 2, "--wlen must be a finite number greater than 1"),
     (["peaks", "{good}", "--width", "1", "--rel-height", "-1"], 2, "--rel-height must be at least 0, not -1"),
     (["stats", "{good}", "--digits", "0"], 2, "--digits"),
+    (["stats", "{good}", "--digits", "3", "--exact"], 2, "quillet: --exact: --digits N gives the digits already"),
+    (["pulse", "{good}", "--exact", "--digits", "3"], 2, "quillet: --exact: --digits N gives the digits already"),
     (["call", "Statistics", "[1;x]", "[1]"], 2, "'x' is not a number"),
     (["call", "Statistics", "[1,2;3]", "[1]"], 2, "rows of different lengths"),
     (["call", "Statistics", "@{good}", "[1]"], 2, "has 2 columns"),

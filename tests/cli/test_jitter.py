@@ -41,7 +41,7 @@ def test_text_rows():
     readouts, figures, series = done.stdout.split("\n\n")
     assert [line.split()[0] for line in readouts.splitlines()[1:]] == [
         "edges", "ideal_period", "ideal_phase", "mean_period", "duty_cycle_distortion", "duty_cycle_distortion_pct"]
-    assert figures.splitlines()[0].split() == ["jitter", "count", "mean", "rms", "peak_to_peak", "min", "max"]
+    assert figures.splitlines()[0].split() == ["jitter", "count", "mean", "rms", "peak_to_peak", "min", "max", "unit"]
     assert [line.split()[0] for line in figures.splitlines()[1:]] == ["tie", "period", "cycle_to_cycle", "n_period_2"]
     assert series.splitlines()[0].split() == ["index", "direction", "edge_time", "tie", "period_jitter",
                                               "cycle_to_cycle"]

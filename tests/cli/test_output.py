@@ -94,7 +94,7 @@ def test_stats_text_and_json_agree_with_the_generic_call():
     names = ["y_max", "y_min", "x_at_max", "x_at_min", "peak_to_peak", "mean", "median", "rms"]
     assert list(stats) == names
     assert [bits(number(stats[n])) for n in names] == [bits(number(r["data"][0])) for r in generic["results"]]
-    table = run("stats", clock).stdout.splitlines()
+    table = run("stats", clock, "--exact").stdout.splitlines()
     assert [(row.split()[0], bits(float(row.split()[1]))) for row in table] == \
         [(n, bits(number(stats[n]))) for n in names]
 

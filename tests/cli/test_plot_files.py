@@ -2,7 +2,10 @@
 file named, in the format its suffix names (PNG without one), and a file that
 cannot be written is exit status 1 with the path and the reason on stderr."""
 
+import os
 import pathlib
+import re
+import subprocess
 
 import pytest
 
@@ -66,3 +69,31 @@ def test_the_file_named_and_no_other(csv, tmp_path, command, name, status, stder
     assert made == ([pathlib.Path(name)] if start else [])
     if start:
         assert path.read_bytes().startswith(start)
+
+
+def pulse_in_volts_over_seconds():
+    """Three 0 V / 3.3 V pulses, 1 ns a sample, in columns named time (s) and CH1 (V)."""
+    y = [0.0] * 160
+    for start in (20, 70, 120):
+        y[start:start + 20] = [3.3] * 20
+        y[start - 1] = y[start + 20] = 1.65
+    return "time,CH1\ns,V\n" + "".join(f"{k * 1e-9!r},{v!r}\n" for k, v in enumerate(y))
+
+
+# The axis labels each drawing shows: the file's column names, with their units prefixed for the values.
+LABELS = [
+    ("pulse", ["time (ns)", "CH1 (V)"]),
+    ("jitter", ["time (ns)", "TIE (s)"]),
+]
+
+
+@pytest.mark.parametrize("command, labels", LABELS, ids=[c[0] for c in LABELS])
+def test_a_drawing_labels_its_axes_with_the_file_s_names_and_units(csv, tmp_path, command, labels):
+    """The drawings made from the measured result were labelled t and x, whatever the file named them."""
+    (tmp_path / "matplotlibrc").write_text("svg.fonttype: none\n")  # the labels as text in the SVG
+    path = tmp_path / "drawing.svg"
+    done = subprocess.run([CLI, command, csv(pulse_in_volts_over_seconds()), "--plot", path], capture_output=True,
+                          text=True, timeout=120, env={**os.environ, "MATPLOTLIBRC": str(tmp_path)})
+    assert done.returncode == 0, done.stderr
+    shown = set(re.findall(r"<text[^>]*>([^<]*)</text>", path.read_text()))
+    assert set(labels) <= shown, shown

@@ -30,12 +30,12 @@ def test_text_rows_have_names_values_and_units(csv):
     lines = done.stdout.splitlines()
     assert lines[0].split() == ["readout", "value", "unit"]
     rows = {line.split()[0]: line.split()[1:] for line in lines[1:10]}
-    assert rows["rise_time"] == ["0.7999999999999998", "t"]
-    assert rows["fall_slew_rate"] == ["-0.9999999999999992", "x/t"]
+    assert rows["rise_time"] == ["0.8", "t"]
+    assert rows["fall_slew_rate"] == ["-1", "x/t"]
     assert rows["rising_count"] == ["1"]
     table = lines[11:]
     assert table[0].split() == ["index", "direction", "lower_cross_time", "mid_cross_time", "upper_cross_time",
-                                "duration", "slew_rate"]
+                                "duration", "slew_rate", "(x/t)"]
     assert table[1].split()[:5] == ["0", "rising", "1.1", "1.5", "1.9"]
     assert table[2].split()[:5] == ["1", "falling", "4.9", "4.5", "4.1"]
 
@@ -184,7 +184,7 @@ def test_aberrations_and_cycles_by_name_with_units(csv):
     units = {line.split()[0]: line.split()[2:] for line in lines[1:26]}
     assert units["rise_overshoot"] == ["%"] and units["fall_settling_time"] == ["t"]
     assert units["frequency"] == ["1/t"] and units["positive_pulse_count"] == []
-    assert lines[27].split()[-4:] == ["preshoot", "overshoot", "undershoot", "settling_time"]
+    assert lines[27].split()[-7:] == ["preshoot", "(%)", "overshoot", "(%)", "undershoot", "(%)", "settling_time"]
 
 
 def test_help_names_the_readouts_and_the_python_drawing():

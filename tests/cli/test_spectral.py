@@ -65,14 +65,14 @@ def test_rows_with_digits(csv):
     path = csv(FLAT)
     done = run("chanpower", path, "--f1", "20", "--f2", "30")
     assert [line.split() for line in done.stdout.splitlines()] == [
-        ["power", "nan"], ["lower_index", "none"], ["upper_index", "none"], ["low_excess", "nan"],
-        ["high_excess", "nan"]]
+        ["power", "nan", "y*f"], ["lower_index", "none"], ["upper_index", "none"], ["low_excess", "nan", "y*f"],
+        ["high_excess", "nan", "y*f"]]
     done = run("obw", path, "--pct", "99", "--digits", "3")
     assert [line.split()[0] for line in done.stdout.splitlines()] == ["power", "f_lower", "f_upper", "bandwidth"]
-    assert done.stdout.split()[3] == "0.045"
+    assert done.stdout.split()[4] == "0.045"
     done = run("acpr", path, *ACPR, "--offsets", "2,9", "--digits", "4")
     lines = [line.split() for line in done.stdout.splitlines()]
-    assert lines == [["main_power_db", "6.021"], [], ["offset", "lower_db", "upper_db"], ["2", "0", "0"],
+    assert lines == [["main_power_db", "6.021", "dB"], [], ["offset", "lower_db", "upper_db"], ["2", "0", "0"],
                      ["9", "nan", "nan"]]
 
 
@@ -185,6 +185,13 @@ LINEAR = "pxx must hold finite numbers of at least 0 only: "
     (["acpr", *ACPR, "--offsets", "2"], flat_with(7, "inf"), "{file}: " + LINEAR + "pxx[7] (f = 7) is inf"),
     (["chanpower", "--f1", "0", "--f2", "3"], flat_with(4, "2", f="nan"),
      "{file}: f must hold finite frequencies only: f[4] is nan"),
+    # the columns the other way round: the densities as frequencies
+    (["chanpower", "--f1", "0", "--f2", "3", "--f", "2", "--y", "1"], FLAT,
+     "{file}: f must increase from bin to bin (the values come first, the frequencies second): "
+     "f[1] = 2 is not above f[0] = 2"),
+    (["obw", "--f1", "0", "--f2", "3"], flat_with(4, "2", f="2.5"),
+     "{file}: f must increase from bin to bin (the values come first, the frequencies second): "
+     "f[4] = 2.5 is not above f[3] = 3"),
     (["acpr", "--center", "4.5", "--channel-width", "2", "--adjacent-width", "0", "--offsets", "2"], FLAT,
      "--adjacent-width must be greater than 0, not 0"),
     (["acpr", "--center", "4.5", "--channel-width", "0", "--adjacent-width", "2", "--offsets", "2"], FLAT,

@@ -148,7 +148,7 @@ TEST(HostAllocator, AFreedLargeBlockComesBackClearedForItsSize) {
         qrt_hostFree(first);
         auto* again = static_cast<unsigned char*>(qrt_hostCalloc(bytes, 1));
         ASSERT_NE(again, nullptr) << bytes;
-        if (bytes <= 256 * mib) {
+        if (bytes <= 1024 * mib) {  // kept
             EXPECT_EQ(again, first) << bytes;
         }
         EXPECT_EQ(std::count(again, again + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
@@ -180,7 +180,7 @@ TEST(HostAllocator, AFreedSmallBlockComesBackClearedForItsSizeClass) {
     qrt_hostFree(larger);
 }
 
-TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
+TEST(HostAllocator, KeepsAtMostSixteenBlocksAndOneGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
     struct Case {
@@ -190,8 +190,8 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndAQuarterGibibyte) {
     };
     const Case cases[] = {
         {mib, 20, 16 * mib},           // the sixteen newest
-        {64 * mib, 5, 256 * mib},      // four fit under the total
-        {256 * mib + 1, 1, 0},         // too large to keep
+        {256 * mib, 5, 1024 * mib},    // four fit under the total
+        {1024 * mib + 1, 1, 0},        // too large to keep
         {128 * 1024 - 1, 1, 0},        // too small to keep
     };
     const int64_t liveBefore = host::allocationStats().liveBlocks;
@@ -275,11 +275,15 @@ TEST_F(HostArraysTest, OnlyARealDoubleArrayOwnedAloneGivesUpItsBlock) {
     ArrayPtr flags = host::newLogicalMatrix(1, 1);
     runKernel([&](const CallContext*) {
         qrt_aliasArray(shared.get());
+        EXPECT_FALSE(host::ownedAlone(shared.get()));
         EXPECT_THROW(host::takeDoubleData(shared.get()), std::invalid_argument);
     });
-    for (HostArray* array : {borrowed.get(), complex.get(), flags.get()})
+    for (HostArray* array : {borrowed.get(), complex.get(), flags.get()}) {
+        EXPECT_FALSE(host::ownedAlone(array));
         EXPECT_THROW(host::takeDoubleData(array), std::invalid_argument);
+    }
     EXPECT_EQ(host::doubleData(borrowed.get()), lent.data());
+    EXPECT_TRUE(host::ownedAlone(col({1.0}).get()));
 }
 
 // Blocks given back while no allocation takes them wait for the next one;

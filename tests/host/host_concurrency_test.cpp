@@ -129,7 +129,7 @@ TEST_F(HostConcurrencyTest, BlocksTakenInOneThreadAndFreedInAnotherAddUp) {
     EXPECT_EQ(host::allocationStats().liveBytes, before.liveBytes);
 }
 
-TEST_F(HostConcurrencyTest, ThreadsFreeingAtOnceKeepAtMostSixteenBlocksAndAQuarterGibibyte) {
+TEST_F(HostConcurrencyTest, ThreadsFreeingAtOnceKeepAtMostSixteenBlocksAndOneGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
     struct Case {
@@ -137,7 +137,7 @@ TEST_F(HostConcurrencyTest, ThreadsFreeingAtOnceKeepAtMostSixteenBlocksAndAQuart
         int64_t keptBytes;
     };
     // 8 threads free 4 blocks each.
-    const Case cases[] = {{mib, 16 * mib}, {32 * mib, 256 * mib}, {48 * mib, 240 * mib}};
+    const Case cases[] = {{mib, 16 * mib}, {128 * mib, 1024 * mib}, {192 * mib, 960 * mib}};
     for (const Case& c : cases) {
         std::vector<std::thread> threads;
         std::atomic<int> ready{0};

@@ -102,17 +102,59 @@ TEST_F(ReductionsTest, ExtremesSkipNaNAndKeepTheFirstOfEqualValues) {
         {{2.0, kInf, kInf, -kInf, -kInf}, kInf, 2, -kInf, 4},
         {{kNaN, -kInf, kNaN, -kInf}, -kInf, 2, -kInf, 2},
         {{7.0, 9.0, 1.0, 9.0, 1.0}, 9.0, 2, 1.0, 3},
+        // Zeros of both signs in different lanes of the one-pass scan.
+        {{-1.0, 0.0, -0.0, -2.0}, 0.0, 2, -2.0, 4},
+        {{-1.0, kNaN, -0.0, 0.0, -0.0}, -0.0, 3, -1.0, 1},
+        {{1.0, 2.0, 0.0, -0.0, 3.0, 0.0}, 3.0, 5, 0.0, 3},
+        {{1.0, -0.0, 0.0, 2.0}, 2.0, 4, -0.0, 2},
     };
     for (const Case& c : cases) {
         Borrowed x(c.x);
         runKernel([&](const CallContext* ctx) {
             const Extreme hi = maxWithPosition(ctx, x.get());
             const Extreme lo = minWithPosition(ctx, x.get());
+            const ExtremeValues both = extremeValues(ctx, x.get());
             const std::string label = ::testing::PrintToString(c.x);
-            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue}, {hi.value, maxValue(ctx, x.get())})) << label;
-            EXPECT_TRUE(bitsEqual({c.minValue, c.minValue}, {lo.value, minValue(ctx, x.get())})) << label;
+            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue, c.maxValue}, {hi.value, maxValue(ctx, x.get()), both.max}))
+                << label;
+            EXPECT_TRUE(bitsEqual({c.minValue, c.minValue, c.minValue}, {lo.value, minValue(ctx, x.get()), both.min}))
+                << label;
             EXPECT_EQ(hi.position, c.maxAt) << label;
             EXPECT_EQ(lo.position, c.minAt) << label;
+        });
+    }
+}
+
+// Long vectors, read a stretch at a time: the extreme found in a later
+// stretch, and of equal ones (0 and -0 among them) the first.
+TEST_F(ReductionsTest, ExtremesOfLongVectorsAreThoseOfOneScan) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, double>> set;  // 0-based position, value; -1 elsewhere
+        double maxValue;
+        int32_t maxAt;
+        double minValue;
+        int32_t minAt;
+    };
+    const Case cases[] = {
+        {"zeros in two stretches", {{1500, -0.0}, {2500, 0.0}}, -0.0, 1501, -1.0, 1},
+        {"zeros in one stretch", {{2049, 0.0}, {2050, -0.0}, {2900, -2.0}}, 0.0, 2050, -2.0, 2901},
+        {"equal maxima in two stretches", {{0, kNaN}, {700, 3.0}, {1024, kNaN}, {1800, 3.0}}, 3.0, 701, -1.0, 2},
+        {"the last element", {{2999, 5.0}, {1023, -3.0}, {1024, -3.0}}, 5.0, 3000, -3.0, 1024},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values(3000, -1.0);
+        for (const auto& [at, value] : c.set) values[static_cast<size_t>(at)] = value;
+        Borrowed x(values);
+        runKernel([&](const CallContext* ctx) {
+            const Extreme hi = maxWithPosition(ctx, x.get());
+            const Extreme lo = minWithPosition(ctx, x.get());
+            const ExtremeValues both = extremeValues(ctx, x.get());
+            EXPECT_TRUE(bitsEqual({c.maxValue, c.maxValue, c.minValue, c.minValue},
+                                  {hi.value, both.max, lo.value, both.min}))
+                << c.name;
+            EXPECT_EQ(hi.position, c.maxAt) << c.name;
+            EXPECT_EQ(lo.position, c.minAt) << c.name;
         });
     }
 }
@@ -124,6 +166,7 @@ TEST_F(ReductionsTest, ExtremesOfAnEmptyVectorRaise) {
         [&](const CallContext* ctx) { minWithPosition(ctx, empty.get()); },
         [&](const CallContext* ctx) { maxValue(ctx, empty.get()); },
         [&](const CallContext* ctx) { minValue(ctx, empty.get()); },
+        [&](const CallContext* ctx) { extremeValues(ctx, empty.get()); },
     };
     for (const auto& body : bodies) {
         const host::ErrorReport report = kernelError(body);

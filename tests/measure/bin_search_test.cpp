@@ -46,6 +46,13 @@ TEST(BinSearchTest, MatchesTheScanOnEveryKindOfBins) {
         {-0.0, 0.0, 1e-310, 2e-310},         // signed zeros and subnormals
         {-DBL_MAX, -1, 1, DBL_MAX},          // differences that overflow
         {0, 0.49999999999999994, 0.5, 0.5000000000000001, 1},
+        // Read two at a time: a fault in either lane, first or last.
+        {nan, 0, 1, 2, 3},
+        {inf, 1, 2, 3},
+        {0, 1, 2, 3, inf, 5, 6},
+        {0, 1, 2, 3, 4, nan, 6, 7},
+        {0, 1, 2, 3, 4, 5, 6, -inf},
+        {0, 1, 2, 1.5, 4, 5, 6},
     };
     std::vector<double> targets{-inf, -DBL_MAX, -1, -0.5, -0.0, 0, 1e-310, 0.25, 0.5, 0.75, 1, 1.5,
                                 2.5,  3.5,      4,  8,    9.5,  1e300, DBL_MAX, inf, nan};

@@ -71,6 +71,11 @@ TEST_F(StateLevelsTest, HistogramBinsAndDroppedSamples) {
         // Values outside the extremes given (scaled below 0 or above 100).
         {{-1, 0.5, 2}, 0, 1, {{50, 1}}},
         {{kNaN}, kNaN, kNaN, {}},
+        // Runs in one bin, over the four tallies and the samples after them.
+        {{0, 0, 0, 0, 0, 1, 1, 0.5, kNaN, 0.5, 2}, 0, 1, {{1, 5}, {50, 2}, {100, 2}}},
+        // Either side of a bin's edge, -0, and just above the top, in both lanes.
+        {{0.0100000000000001, 0.02, 0.505, -0.0, 1.0000000000000002, 0.5, 1}, 0, 1,
+         {{1, 1}, {2, 2}, {50, 1}, {51, 1}, {100, 1}}},
     };
     for (const Case& c : cases) {
         Borrowed x(c.x);

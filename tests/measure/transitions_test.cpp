@@ -122,6 +122,28 @@ TEST_F(TransitionsTest, PairingAndOrder) {
     EXPECT_TRUE(bitsEqual({3, 7.5, 10.5}, f.mid));
 }
 
+// Runs of state samples of either length, passed two at a time, end where
+// the next state sample is in the other state or a sample leaves the state.
+TEST_F(TransitionsTest, RunsOfOneStateEndAtTheirLastSample) {
+    struct Case {
+        std::vector<double> x;
+        std::vector<double> polarity, pre, post;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 1, 1, 1, 1, 1, 0}, {1, -1}, {3, 8}, {4, 9}},
+        {{0, 0, 0, 0, 0.5, 1, 1, 1, 0.5, 0.5, 0}, {1, -1}, {4, 8}, {6, 11}},
+        {{0, 1, 1, 1, 0, 0, 0, 0, 0, 1}, {1, -1, 1}, {1, 4, 9}, {2, 5, 10}},
+        {{1, 1, 0.5, 1, 1, 1, 0.5, 0, 0, 0}, {-1}, {6}, {8}},
+    };
+    for (const Case& c : cases) {
+        const Found f = transitionsOf(c.x, ramp(c.x.size()));
+        const std::string label = ::testing::PrintToString(c.x);
+        EXPECT_TRUE(bitsEqual(c.polarity, f.polarity)) << label;
+        EXPECT_TRUE(bitsEqual(c.pre, f.pre)) << label;
+        EXPECT_TRUE(bitsEqual(c.post, f.post)) << label;
+    }
+}
+
 // A NaN between the kept positions flows into the instants; it stops the call
 // only when a search is left without a position.
 TEST_F(TransitionsTest, NaNInsideATransition) {

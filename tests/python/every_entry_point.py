@@ -56,8 +56,8 @@ def calls(n):
         ("OBW", lambda: quillet.obw(channel, f, 0.0, n - 1.0, 99.0)),
         ("ACPR", lambda: quillet.acpr(channel, f, n / 2 + 0.25, offsets, adjacent_width=width / 2,
                                       channel_width=width, filter=("gaussian", 0.5))),
-        ("HarmonicDistortion", lambda: quillet.harmonic_distortion(f, one_tone, 0.5, n_harmonics=10)),
-        ("ImodDistortion", lambda: quillet.imod_distortion(f, two_tones, 0.5)),
+        ("HarmonicDistortion", lambda: quillet.harmonic_distortion(one_tone, f, 0.5, n_harmonics=10)),
+        ("ImodDistortion", lambda: quillet.imod_distortion(two_tones, f, 0.5)),
         ("Statistics", lambda: quillet.statistics(noise, t)),
     ]
     inputs = {"FindPeaks": [noise], "BilevelMetrics": [x, t], "computeChannelPower": [channel, f],

@@ -26,7 +26,7 @@ def pcm16(x):
 def measured(x, fs=FS, **options):
     s = quillet.spectrum(x, fs, **WINDOW)
     rbw = quillet.noise_bandwidth(WINDOW["window"], x.size, fs, beta=WINDOW["beta"])
-    return quillet.band_distortion(s.f, s.pxx, rbw, **options)
+    return quillet.band_distortion(s.pxx, s.f, rbw, **options)
 
 
 def sine(frequency, amplitude=32767 / 32768, phase=0.3, n=N, fs=FS):
@@ -56,7 +56,7 @@ def test_known_harmonic_and_noise_add_to_the_quantisation_noise():
     assert b.thd_n_r == pytest.approx(10 * math.log10(residual / (amplitude ** 2 / 2 + residual)), abs=0.05)
     assert b.thd_n_percent == pytest.approx(100 * math.sqrt(residual / (amplitude ** 2 / 2)), rel=0.006)
     figures = quillet.distortion_figures(
-        quillet.harmonic_distortion(*quillet.spectrum(x, FS, **WINDOW),
+        quillet.harmonic_distortion(quillet.spectrum(x, FS, **WINDOW),
                                     quillet.noise_bandwidth("kaiser", N, FS, beta=20.0), n_harmonics=3))
     # THD counts the peak bins' powers, as distortion_figures does.
     assert b.thd == figures.thd
@@ -113,8 +113,8 @@ def test_a_weighting_of_a_bin_is_the_nominal_table(k, level):
     at = 1000 * 10 ** (k / 10)
     f = np.arange(5) * at / 4
     y = np.array([0.0, 1.0, 0.0, 0.0, 1e-6])
-    flat = quillet.band_distortion(f, y, at / 4, band=(0, math.inf))
-    weighted = quillet.band_distortion(f, y, at / 4, band=(0, math.inf), weighting="A")
+    flat = quillet.band_distortion(y, f, at / 4, band=(0, math.inf))
+    weighted = quillet.band_distortion(y, f, at / 4, band=(0, math.inf), weighting="A")
     assert flat.residual_power == pytest.approx(1e-6 * at / 4, rel=1e-12)
     assert 10 * math.log10(weighted.residual_power / flat.residual_power) == pytest.approx(level, abs=0.1)
 
@@ -137,16 +137,16 @@ def test_refused_options_are_named(options, error, message):
     f = np.arange(100.0)
     y = np.ones(100)
     with pytest.raises(error, match=message.replace("(", r"\(").replace(")", r"\)")):
-        quillet.band_distortion(f, y, 1.0, **options)
+        quillet.band_distortion(y, f, 1.0, **options)
 
 
 def test_band_beyond_the_spectrum_is_measured_inside_it_or_not_at_all():
     f = np.arange(0.0, 1000.0, 10.0)
     y = np.where(np.arange(f.size) % 2 == 0, 1.0, 0.5)
     y[30] = 1e6  # cleared with its neighbours 29 and 31, where the floor rises again
-    inside = quillet.band_distortion(f, y, 10.0, band=(500, 1e9))
+    inside = quillet.band_distortion(y, f, 10.0, band=(500, 1e9))
     assert inside.band == (500.0, 995.0)
-    outside = quillet.band_distortion(f, y, 10.0, band=(2000, 3000))
+    outside = quillet.band_distortion(y, f, 10.0, band=(2000, 3000))
     assert all(math.isnan(v) for v in (*outside.band, outside.residual_power, outside.thd_n))
     assert outside.fundamental_power == (1e6 + 0.5 + 0.5) * 10
     assert math.isnan(inside.fundamental_dbfs)

@@ -73,6 +73,12 @@ def assert_same_table(a, b):
     pd.testing.assert_frame_equal(a.reset_index(drop=True), b.reset_index(drop=True), check_exact=True)
 
 
+def same_array(cell, value):
+    """A cell is an array of its own holding value's elements, bit for bit."""
+    value = np.asarray(value)
+    return isinstance(cell, np.ndarray) and cell.dtype == value.dtype and cell.tobytes() == value.tobytes()
+
+
 def test_batch_gives_the_serial_table_and_a_row_per_bad_record(cluster):
     records = records_with_bad_ones()
     table = batch.run("statistics", records, scheduler=cluster, progress=False, chunk_size=2)
@@ -90,7 +96,7 @@ def test_rows_of_a_2d_array_and_peak_lists_as_cells(cluster):
     assert_same_table(table, batch.run_serial("find_peaks", rows, min_height=1.0))
     peaks = quillet.find_peaks(rows[5], min_height=1.0)
     for field, value in peaks._asdict().items():
-        assert table[field][5] == np.asarray(value).tolist()
+        assert same_array(table[field][5], value)
 
 
 # Each filter's options, and the property columns it computes.
@@ -115,7 +121,7 @@ def test_peak_filters_and_their_properties_as_list_columns(cluster, options, pro
     assert [c for c in table.columns if c not in ("record", "values", "indices", "error")] == properties
     peaks = quillet.find_peaks(rows[7], **options)
     for field in ["values", "indices", *properties]:
-        assert table[field][7] == getattr(peaks, field).tolist()
+        assert same_array(table[field][7], getattr(peaks, field))
 
 
 @pytest.mark.parametrize("array", [
@@ -123,8 +129,12 @@ def test_peak_filters_and_their_properties_as_list_columns(cluster, options, pro
     np.array([], np.int64), np.array([1.5, 2.5], np.float32), np.array([1.0, 2.0], ">f8"),
     np.arange(6.0)[::2], np.arange(4.0).reshape(2, 2),
 ])
-def test_array_cells_are_the_lists_tolist_gives(array):
-    listed = batch._cell(array)
+def test_array_cells_are_written_as_the_lists_tolist_gives(array):
+    table = pd.DataFrame({"record": [0], "values": [batch._cell(array)], "lines": [{"x": batch._cell(array)}]})
+    written = batch.listed(table)
+    assert isinstance(table["values"][0], np.ndarray) and isinstance(table["lines"][0]["x"], np.ndarray)
+    listed = written["values"][0]
+    assert np.asarray(written["lines"][0]["x"]).tobytes() == np.asarray(listed).tobytes()
     assert [type(v) for v in np.ravel(listed)] == [type(v) for v in np.ravel(array.tolist())]
     assert np.array_equal(np.asarray(listed, array.dtype).view(np.uint8), np.ascontiguousarray(array).view(np.uint8))
 
@@ -150,7 +160,8 @@ def test_every_measurement_gives_the_serial_table(cluster, measurement, records,
     table = batch.run(measurement, records, scheduler=cluster, progress=False, chunk_size=1, **options)
     assert_same_table(table, batch.run_serial(measurement, records, **options))
     assert table["error"].isna().all()
-    assert isinstance(table[nested][0], list)
+    assert isinstance(table[nested][0], np.ndarray)
+    assert batch.listed(table)[nested][0] == table[nested][0].tolist()
 
 
 @pytest.mark.parametrize("given, window", [({}, "flattop"), ({"window": "hann"}, "hann")])
@@ -159,22 +170,31 @@ def test_thd_columns_are_the_powers_and_their_figures(given, window):
     records = tone_records()[:1]
     row = batch.run_serial("thd", records, rate=8000.0, **given).iloc[0]
     spectrum = quillet.spectrum(records[0], 8000.0, window)
-    harmonics = quillet.harmonic_distortion(spectrum.f, spectrum.pxx, spectrum.rbw)
+    harmonics = quillet.harmonic_distortion(spectrum.pxx, spectrum.f, spectrum.rbw)
     figures = quillet.distortion_figures(harmonics)
-    assert row["powers"] == harmonics.powers.tolist()
+    assert same_array(row["powers"], harmonics.powers)
     assert [row[field] for field in figures._fields] == list(figures)
     assert row["thd"] == pytest.approx(-40.0, abs=0.1)
 
 
-@pytest.mark.parametrize("where", ["serial", "local"])
+def measuring(request, where):
+    """The batch that measures ``where``: in this process one record after
+    the other, on the local cluster, or on threads of this process."""
+    if where == "serial":
+        return batch.run_serial
+    if where == "threads":
+        return functools.partial(batch.run, threads=3, progress=False)
+    return functools.partial(batch.run, scheduler=request.getfixturevalue("local"), progress=False)
+
+
+@pytest.mark.parametrize("where", ["serial", "local", "threads"])
 def test_audio_cut_short_fails_its_row_unless_allowed_and_then_warns_in_it(request, tmp_path, where):
     soundfile = pytest.importorskip("soundfile")
     whole, cut = str(tmp_path / "whole.wav"), str(tmp_path / "cut.wav")
     soundfile.write(whole, np.zeros(4800), 48000, subtype="PCM_16")
     with open(whole, "rb") as f, open(cut, "wb") as g:
         g.write(f.read()[:1000])
-    measure = functools.partial(batch.run_serial) if where == "serial" else functools.partial(
-        batch.run, scheduler=request.getfixturevalue("local"), progress=False)
+    measure = measuring(request, where)
     refused = measure("statistics", [cut, whole])
     assert "warning" not in refused.columns
     assert refused["error"][0].startswith(f"ValueError: {cut}: the header says 4800 frames but the file holds 478")
@@ -457,21 +477,23 @@ def capture_files(folder):
 
 
 @pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
-@pytest.mark.parametrize("measurement, options, out", [
-    ("statistics", {}, "results.csv"),
-    ("find_peaks", {"min_height": 0.5, "min_distance": 20.0}, "results.json"),
-    ("statistics", {}, "RESULTS.CSV"),
+@pytest.mark.parametrize("measurement, options, out, where", [
+    ("statistics", {}, "results.csv", ["--workers", "2"]),
+    ("find_peaks", {"min_height": 0.5, "min_distance": 20.0}, "results.json", ["--workers", "2"]),
+    ("statistics", {}, "RESULTS.CSV", ["--workers", "2"]),
+    ("find_peaks", {"min_height": 0.5}, "results.csv", ["--threads", "3"]),
 ])
-def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, options, out):
+def test_the_command_line_writes_the_table_of_python(tmp_path, measurement, options, out, where):
     paths = capture_files(tmp_path)
     flags = [f"--{name.replace('_', '-')}={value!r}" for name, value in options.items()]
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", measurement, str(tmp_path / "take*.csv"),
-                           "--workers", "2", "--no-progress", "--out", str(tmp_path / out), *flags],
+                           *where, "--no-progress", "--out", str(tmp_path / out), *flags],
                           capture_output=True, text=True, timeout=120)
     assert done.returncode == 2, done.stderr  # take5.csv holds no samples
     expected = batch.run_serial(measurement, paths, **options)
     assert expected["error"][5].startswith("ValueError: ")
     written = (tmp_path / out).read_text()
+    expected = batch.listed(expected)
     if out.lower().endswith(".csv"):
         assert written == expected.to_csv(index=False)
     else:
@@ -573,10 +595,41 @@ def test_unknown_measurement():
     ("chunk_size", -2, ValueError, "^chunk_size must be at least 1, not -2$"),  # gave a table without results
     ("chunk_size", float("nan"), ValueError, "^chunk_size must be a whole number, not nan$"),
     ("allow_truncated", "yes", TypeError, "^allow_truncated must be True or False, not str$"),
+    ("threads", 0, ValueError, "^threads must be at least 1, not 0$"),
+    ("threads", 1.5, ValueError, "^threads must be a whole number, not 1.5$"),
 ])
 def test_counts_of_a_batch_are_checked_before_it_starts(option, value, error, message):
     with pytest.raises(error, match=message):
         batch.run("statistics", [np.ones(3)], progress=False, **{option: value})
+
+
+@pytest.mark.parametrize("cluster_options", [{"workers": 2}, {"scheduler": "tcp://127.0.0.1:8786"}])
+def test_threads_are_refused_beside_a_cluster(cluster_options):
+    with pytest.raises(ValueError, match="^threads: a batch runs on threads of this process or on a cluster's"):
+        batch.run("statistics", [np.ones(3)], progress=False, threads=2, **cluster_options)
+
+
+# Every kind of records, bad ones among them, and measurements whose rows
+# hold arrays, nested results and dicts.
+THREADED = [
+    ("statistics of arrays", "statistics", lambda folder: records_with_bad_ones(), {}),
+    ("peaks of a 2-D array", "find_peaks", lambda folder: np.random.default_rng(14).normal(size=(30, 300)),
+     {"min_height": 0.5, "prominence": 0.3}),
+    ("pulse of arrays", "pulse", lambda folder: clock_records() + [np.array([])],
+     {"dt": 1e-6, "aberrations": True, "cycles": True}),
+    ("thd of arrays", "thd", lambda folder: tone_records(), {"rate": 8000.0}),
+    ("statistics of files", "statistics", capture_files, {}),
+    ("peaks of files", "find_peaks", capture_files, {"min_height": 0.5}),
+]
+
+
+@pytest.mark.parametrize("measurement, records, options", [case[1:] for case in THREADED],
+                         ids=[case[0] for case in THREADED])
+@pytest.mark.parametrize("threads", [1, 4])
+def test_a_batch_on_threads_gives_the_serial_table(tmp_path, measurement, records, options, threads):
+    records = records(tmp_path)
+    table = batch.run(measurement, records, threads=threads, progress=False, **options)
+    assert_same_table(table, batch.run_serial(measurement, records, **options))
 
 
 @pytest.mark.parametrize("chunk_size", [np.int64(2), 2.0])
@@ -599,12 +652,13 @@ def test_the_command_line_refuses_an_out_file_before_it_measures(tmp_path, out, 
 
 
 @pytest.mark.skipif(not os.environ.get("QUILLET_CLI"), reason="the command-line tool is not built")
+@pytest.mark.parametrize("option", ["--workers", "--threads"])
 @pytest.mark.parametrize("workers", ["-1", "0", "two"])
-def test_the_command_line_refuses_a_count_of_workers_below_one(tmp_path, workers):
+def test_the_command_line_refuses_a_count_of_workers_below_one(tmp_path, option, workers):
     done = subprocess.run([os.environ["QUILLET_CLI"], "batch", "statistics", *capture_files(tmp_path),
-                           "--workers", workers], capture_output=True, text=True, timeout=60)
+                           option, workers], capture_output=True, text=True, timeout=60)
     assert done.returncode == 2
-    assert f"--workers: '{workers}' is not a whole number of at least 1" in done.stderr
+    assert f"{option}: '{workers}' is not a whole number of at least 1" in done.stderr
 
 
 def descendants(pid):
@@ -764,14 +818,11 @@ def square_waves():
     return [(np.arange(2000) % 500 < 250) + 0.0, (np.arange(2000) % 800 < 400) + 0.0, np.array([])]
 
 
-@pytest.mark.parametrize("where", ["serial", "local"])
+@pytest.mark.parametrize("where", ["serial", "local", "threads"])
 def test_counts_stay_whole_numbers_beside_a_failed_record(request, where):
     """A failed row made the counts floats (a CSV cell 3.0); they are
     nullable integers, missing in the failed row."""
-    if where == "serial":
-        table = batch.run_serial("pulse", square_waves(), dt=1e-6)
-    else:
-        table = batch.run("pulse", square_waves(), scheduler=request.getfixturevalue("local"), progress=False, dt=1e-6)
+    table = measuring(request, where)("pulse", square_waves(), dt=1e-6)
     assert table["error"].notna().tolist() == [False, False, True]
     for column in ("rising_count", "falling_count", "positive_pulse_count", "negative_pulse_count"):
         assert table[column].dtype == "Int64", column

@@ -95,3 +95,20 @@ def test_release_kept_memory_leaves_later_calls_working():
     quillet.call("Statistics", x, x, nargout=1)
     assert quillet.release_kept_memory() is None
     assert quillet.call("Statistics", x, x, nargout=1)[0][0, 0] == 1.0
+
+
+def test_results_are_arrays_over_the_blocks_the_module_wrote():
+    """The peaks' arrays are the module's own blocks: given back when the
+    arrays go, they hold the next call's peaks (a copy would be in a block
+    of its own), and the results are those of find_peaks."""
+    x = np.random.default_rng(3).standard_normal(300000)
+    options = ("SortStr", "ascend ", "Threshold", 0.0, "MinPeakHeight", -np.inf, "MinPeakDistance", 1.0,
+               "NPeaks", np.inf)
+    values, locations = quillet.call("FindPeaks", x, *options)
+    assert not values.flags.owndata and values.flags.f_contiguous and values.shape == (values.size, 1)
+    peaks = quillet.find_peaks(x)
+    assert np.array_equal(values[:, 0], peaks.values) and np.array_equal(locations[:, 0] - 1, peaks.indices)
+    blocks = {values.ctypes.data, locations.ctypes.data, peaks.values.ctypes.data, peaks.indices.ctypes.data}
+    del values, locations, peaks
+    again = quillet.call("FindPeaks", x, *options)
+    assert {again[0].ctypes.data, again[1].ctypes.data} <= blocks

@@ -24,12 +24,12 @@ def test_harmonics_are_the_entry_points_results_by_name():
     for kwargs, flags, orders in [({}, (False, False, False), 6),
                                   ({"power_spectrum": True, "n_harmonics": 3}, (True, False, False), 3),
                                   ({"db": True, "two_sided": True, "n_harmonics": 1}, (False, True, True), 1)]:
-        h = quillet.harmonic_distortion(f, y, 2.0, **kwargs)
+        h = quillet.harmonic_distortion(y, f, 2.0, **kwargs)
         raw = quillet.call("HarmonicDistortion", f, y, 2.0, *flags, float(orders), nargout=6)
         for got, want in zip(h, raw):
             np.testing.assert_array_equal(got, np.ravel(want))
         assert isinstance(h, quillet.Harmonics) and h.powers.dtype == np.float64
-    h = quillet.harmonic_distortion(list(f), list(y), 1, n_harmonics=5)
+    h = quillet.harmonic_distortion(list(y), list(f), 1, n_harmonics=5)
     np.testing.assert_array_equal(h.frequencies, [4, 8, 12, 16, np.nan])
     assert (h.total_harmonic_power, h.noise_power, h.max_spur_power) == (0.875, 2.4375, 0.5)
 
@@ -38,7 +38,7 @@ def test_intermodulation_is_the_entry_points_results_by_name():
     f = np.arange(30.0)
     y = np.where(np.arange(30) % 2 == 0, 0.125, 0.0625)
     y[[10, 14, 6, 18]] = [8, 4, 0.25, 0.5]
-    m = quillet.imod_distortion(f, y, 1.0)
+    m = quillet.imod_distortion(y, f, 1.0)
     raw = quillet.call("ImodDistortion", f, y, 1.0, False, False, False, nargout=5)
     for got, want in zip(m, raw):
         np.testing.assert_array_equal(got, np.ravel(want))
@@ -78,19 +78,19 @@ def test_options_are_refused_by_name(kwargs, error, text):
     f, y = one_tone()
     rbw = kwargs.pop("rbw", 1.0)
     with pytest.raises(error, match=text):
-        quillet.harmonic_distortion(f, y, rbw, **kwargs)
+        quillet.harmonic_distortion(y, f, rbw, **kwargs)
     if "n_harmonics" not in kwargs:
         with pytest.raises(error, match=text):
-            quillet.imod_distortion(f, y, rbw, **kwargs)
+            quillet.imod_distortion(y, f, rbw, **kwargs)
 
 
 def test_lengths_and_empty_spectra():
     f, y = one_tone()
     with pytest.raises(ValueError, match="f has 20 elements but y has 19"):
-        quillet.harmonic_distortion(f, y[:19], 1.0)
+        quillet.harmonic_distortion(y[:19], f, 1.0)
     with pytest.raises(ValueError, match="f has 19 elements but y has 20"):
-        quillet.imod_distortion(f[:19], y, 1.0)
-    h = quillet.harmonic_distortion([-2.0, -1.0], [1.0, 2.0], 1.0, two_sided=True, n_harmonics=2)
+        quillet.imod_distortion(y, f[:19], 1.0)
+    h = quillet.harmonic_distortion([1.0, 2.0], [-2.0, -1.0], 1.0, two_sided=True, n_harmonics=2)
     assert np.isnan(h.powers).all() and math.isnan(h.noise_power)
 
 
@@ -125,14 +125,15 @@ DB_Y = "y must hold numbers below inf only (dB; -inf is a power of 0): "
 ])
 @pytest.mark.parametrize("measure", [quillet.harmonic_distortion, quillet.imod_distortion])
 def test_bad_bins_are_refused_by_name(measure, spectrum, db, message):
+    f, y = spectrum
     with pytest.raises(ValueError) as caught:
-        measure(*spectrum, 1.0, db=db)
+        measure(y, f, 1.0, db=db)
     assert type(caught.value) is ValueError and str(caught.value) == message
 
 
 def test_levels_in_db_below_zero_and_at_minus_inf_are_powers():
     f, y = two_tones_with(17, -math.inf, db=True)
-    m = quillet.imod_distortion(f, y, 1.0, db=True)
+    m = quillet.imod_distortion(y, f, 1.0, db=True)
     raw = quillet.call("ImodDistortion", f, y, 1.0, False, True, False, nargout=1)
     np.testing.assert_array_equal(m.powers_db, np.ravel(raw[0]))
     np.testing.assert_array_equal(m.frequencies, [10, 14, 6, 18])
@@ -147,9 +148,9 @@ def test_the_entry_point_keeps_its_figures_of_a_nan_bin():
 def test_options_are_keyword_only_and_inputs_unchanged():
     f, y = one_tone()
     with pytest.raises(TypeError):
-        quillet.harmonic_distortion(f, y, 1.0, False)
+        quillet.harmonic_distortion(y, f, 1.0, False)
     f2, y2 = np.arange(-19.0, 20.0), np.concatenate([y[:0:-1], y])
     f2c, y2c = f2.copy(), y2.copy()
-    quillet.harmonic_distortion(f2, y2, 1.0, two_sided=True)
-    quillet.imod_distortion(f2, y2, 1.0, two_sided=True)
+    quillet.harmonic_distortion(y2, f2, 1.0, two_sided=True)
+    quillet.imod_distortion(y2, f2, 1.0, two_sided=True)
     assert f2.tobytes() == f2c.tobytes() and y2.tobytes() == y2c.tobytes()

@@ -20,11 +20,11 @@ def enbw(window, n=N, fs=FS):
 
 
 def harmonic_call(f, pxx, rbw, orders):
-    return quillet.harmonic_distortion(f, pxx, rbw, n_harmonics=orders)
+    return quillet.harmonic_distortion(pxx, f, rbw, n_harmonics=orders)
 
 
 def imod_call(f, pxx, rbw):
-    return quillet.imod_distortion(f, pxx, rbw)
+    return quillet.imod_distortion(pxx, f, rbw)
 
 
 def test_sine_with_harmonics_on_bins():

@@ -16,10 +16,22 @@ MAIN = threading.main_thread().ident
 
 
 def interrupt_soon(delay):
-    """Sends SIGINT to the main thread after `delay` seconds, from a thread."""
-    sender = threading.Timer(delay, lambda: signal.pthread_kill(MAIN, signal.SIGINT))
+    """Sends SIGINT to the main thread after `delay` seconds, from a thread;
+    the sender's `sent` is the clock's reading as it sends."""
+
+    def send():
+        sender.sent = time.perf_counter()
+        signal.pthread_kill(MAIN, signal.SIGINT)
+
+    sender = threading.Timer(delay, send)
     sender.start()
     return sender
+
+
+def latency(sender):
+    """Seconds from the sender's signal to now."""
+    sender.join()
+    return time.perf_counter() - sender.sent
 
 
 @pytest.fixture(scope="module", autouse=True)
@@ -43,12 +55,10 @@ def test_ctrl_c_ends_a_running_call(long_signal):
                  lambda: quillet.statistics(long_signal),
                  lambda: quillet.find_peaks(long_signal, sort="descend")):
         sender = interrupt_soon(0.05)
-        start = time.perf_counter()
         with pytest.raises(KeyboardInterrupt, match="interrupted") as caught:
             call()
-        sender.join()
+        assert latency(sender) < 5  # ended soon after the signal, not at the end of the work
         assert not isinstance(caught.value, quillet.QuilletError)
-        assert time.perf_counter() - start < 5  # ended early, not at the end of the work
     assert long_signal[:1000].tobytes() == kept.tobytes()
     assert quillet.call("Statistics", [0.0, 1.0], [3.0, 4.0], nargout=1)[0][0, 0] == 4.0
 
@@ -156,8 +166,6 @@ def test_ctrl_c_ends_the_read_of_an_audio_file_of_many_chunks(tmp_path):
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
         f.truncate(2 << 30)
     sender = interrupt_soon(0.05)
-    start = time.perf_counter()
     with pytest.raises(KeyboardInterrupt, match="interrupted"):
         quillet.read_columns(path)
-    sender.join()
-    assert time.perf_counter() - start < 5  # ended early, not at the end of the walk
+    assert latency(sender) < 5  # ended soon after the signal, not at the end of the walk

@@ -9,6 +9,7 @@ import inspect
 import math
 import os
 import pickle
+import re
 import sys
 
 import pytest
@@ -23,8 +24,11 @@ PUBLIC = [name for name in quillet.__all__ if callable(getattr(_core, name, None
 
 def binding_signature(function) -> inspect.Signature:
     """The signature pybind11 states on the first line of a binding's
-    docstring (``name(x: handle, *, k: handle = 2.0) -> object``)."""
+    docstring (``name(x: handle, *, k: handle = 2.0) -> object``); of an
+    overloaded binding, its last form's (the values and f)."""
     line = function.__doc__.split("\n", 1)[0]
+    if function.__doc__.startswith(f"{function.__name__}(*args, **kwargs)\nOverloaded function."):
+        line = re.findall(rf"^\d+\. ({function.__name__}\(.*)$", function.__doc__, re.M)[-1]
     namespace = {"inf": math.inf, "nan": math.nan}
     code = compile(f"def {line}: pass", "<binding>", "exec", flags=__future__.annotations.compiler_flag)
     exec(code, namespace)  # noqa: S102 - a signature line of our own bindings

@@ -59,10 +59,10 @@ def signals():
 
 
 def peaks_of(x, rng):
-    """Peaks of three sorts: SciPy's, any indices sorted, any indices in any order with repeats."""
+    """Peaks of four sorts: SciPy's, any indices sorted with or without repeats, any indices in any order."""
     found = signal.find_peaks(x)[0]
     anywhere = rng.integers(0, len(x), int(rng.integers(0, 2 * len(x))))
-    return [found, np.sort(anywhere), anywhere]
+    return [found, np.sort(anywhere), np.unique(anywhere), anywhere]
 
 
 def assert_same_arrays(ours, theirs):

@@ -25,11 +25,11 @@ def drawings():
         "channel": dict(channel=(900.0, 1100.0)),
         "obw": dict(channel=(500.0, 1200.0), obw=quillet.obw(PXX, F, 500.0, 1200.0)),
         "acpr": dict(acpr=ACPR),
-        "harmonics": dict(rbw=RBW, harmonics=quillet.harmonic_distortion(F, PXX, RBW)),
-        "intermodulation": dict(rbw=RBW, intermodulation=quillet.imod_distortion(F, PXX, RBW)),
-        "band_distortion": dict(band_distortion=quillet.band_distortion(F, PXX, RBW, weighting="A", full_scale=1.0),
+        "harmonics": dict(rbw=RBW, harmonics=quillet.harmonic_distortion(PXX, F, RBW)),
+        "intermodulation": dict(rbw=RBW, intermodulation=quillet.imod_distortion(PXX, F, RBW)),
+        "band_distortion": dict(band_distortion=quillet.band_distortion(PXX, F, RBW, weighting="A", full_scale=1.0),
                                 weighting="A"),
-        "two_tone": dict(rbw=RBW, two_tone=quillet.two_tone_figures(F, PXX, RBW, gain=3.0)),
+        "two_tone": dict(rbw=RBW, two_tone=quillet.two_tone_figures(PXX, F, RBW, gain=3.0)),
     }
 
 
@@ -49,7 +49,7 @@ def lines_by_label(ax):
 def test_harmonics_are_marked_at_their_density_with_the_noise_floor():
     from matplotlib.figure import Figure
     ax = Figure().add_subplot()
-    h = quillet.harmonic_distortion(F, PXX, RBW, n_harmonics=3)
+    h = quillet.harmonic_distortion(PXX, F, RBW, n_harmonics=3)
     assert quillet.plot.spectrum(PXX, F, rbw=RBW, harmonics=h, ax=ax) is ax.figure
     lines = lines_by_label(ax)
     np.testing.assert_allclose(lines["fundamental"].get_xdata(), [1000.0])
@@ -63,7 +63,7 @@ def test_harmonics_are_marked_at_their_density_with_the_noise_floor():
 def test_band_distortion_shades_its_band_draws_the_weighting_and_writes_its_figures():
     from matplotlib.figure import Figure
     ax = Figure().add_subplot()
-    b = quillet.band_distortion(F, PXX, RBW, band=(500, 2500), weighting="A", full_scale=1.0)
+    b = quillet.band_distortion(PXX, F, RBW, band=(500, 2500), weighting="A", full_scale=1.0)
     quillet.plot.spectrum(PXX, F, band_distortion=b, weighting="A", ax=ax)
     (band,) = [p for p in ax.patches if p.get_label() == "band"]
     assert (min(band.get_xy()[:, 0]), max(band.get_xy()[:, 0])) == (500.0, 2500.0)
@@ -78,7 +78,7 @@ def test_band_distortion_shades_its_band_draws_the_weighting_and_writes_its_figu
 def test_two_tone_marks_the_second_order_products_and_writes_its_figures():
     from matplotlib.figure import Figure
     ax = Figure().add_subplot()
-    t = quillet.two_tone_figures(F, PXX, RBW, gain=3.0)
+    t = quillet.two_tone_figures(PXX, F, RBW, gain=3.0)
     quillet.plot.spectrum(PXX, F, rbw=RBW, two_tone=t, intermodulation=t.tones, ax=ax)
     lines = lines_by_label(ax)
     finite = np.isfinite(t.imd2_frequencies)
@@ -99,7 +99,7 @@ def test_other_display_forms_draw_the_same_density(form):
 def test_intermodulation_tones_and_products_are_marked():
     from matplotlib.figure import Figure
     ax = Figure().add_subplot()
-    m = quillet.imod_distortion(F, PXX, RBW)
+    m = quillet.imod_distortion(PXX, F, RBW)
     quillet.plot.spectrum(PXX, F, rbw=RBW, intermodulation=m, ax=ax)
     lines = lines_by_label(ax)
     np.testing.assert_allclose(lines["tones"].get_xdata(), m.frequencies[:2])

@@ -261,6 +261,33 @@ def test_band_power_of_a_sine_in_noise_is_the_rectangle_rule():
     assert p.power == pytest.approx(amplitude ** 2 / 2, rel=1e-3)
 
 
+def grid_from_zero(n, step, change=None):
+    f = np.arange(n) * step
+    if change is not None:
+        at, how = change
+        f[at:] = how(f[at:])
+    return f
+
+
+# Grids from 0 whose bin width is read, in blocks, off the last frequency
+# while the differences stay exact, and summed from where they stop being.
+@pytest.mark.parametrize("f", [
+    grid_from_zero(9001, 0.0048),                                        # rounded steps throughout
+    np.fft.rfftfreq(16384, 1 / 48000.0),
+    grid_from_zero(9001, 0.0048, (5000, lambda g: g + 1e-7)),           # an inexact step in a later block
+    grid_from_zero(9001, 0.0048, (2, lambda g: g * 3.0)),               # a jump of more than twice
+    grid_from_zero(9001, 0.0048, (8999, lambda g: g - 1.0)),            # a step down near the end
+    grid_from_zero(4100, 1.0, (4097, lambda g: g - 4000.0)),            # a drop below half in the last block
+    np.concatenate([[-0.0], grid_from_zero(5000, 0.25)[1:]]),
+], ids=["rounded", "rfftfreq", "inexact-step", "jump", "step-down", "drop", "negative-zero"])
+def test_bin_width_is_the_left_to_right_mean_of_the_differences(f):
+    pxx = np.random.default_rng(5).random(f.size)
+    f1, f2 = f[10] + 0.3 * (f[11] - f[10]), f[40] - 0.2 * (f[40] - f[39])
+    got = quillet.call("computeChannelPower", pxx, f, f1, f2)
+    power, i1, i2, low, high = direct_channel_power(pxx.tolist(), f.tolist(), f1, f2)
+    assert [float(np.asarray(v).ravel()[0]) for v in got] == [power, i1 + 1.0, i2 + 1.0, low, high]
+
+
 def test_ninety_nine_percent_bandwidth_of_band_limited_noise():
     fs, n, low, high = 1000.0, 1 << 18, 100.0, 300.0
     spectrum = np.fft.rfft(RNG.standard_normal(n))
@@ -345,10 +372,15 @@ ACPR_WIDTHS = {"adjacent_width": 100, "channel_width": 100}
     (quillet.channel_power, (flat_with_17(2.0), F20, 1100, 1100), {},
      "f2 must be greater than f1 (f1 = 1100, f2 = 1100)"),
     (quillet.obw, (flat_with_17(2.0), F20, 1100, 900), {}, "f2 must be greater than f1 (f1 = 1100, f2 = 900)"),
-    (quillet.channel_power, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
+    (quillet.channel_power, (flat_with_17(math.nan), F20, 1600, 1800), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
     (quillet.obw, (flat_with_17(math.nan), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is nan"),
     (quillet.acpr, (flat_with_17(math.nan), F20, 500, [200]), ACPR_WIDTHS, LINEAR + "pxx[17] (f = 1700) is nan"),
-    (quillet.channel_power, (flat_with_17(-0.5), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.channel_power, (flat_with_17(-0.5), F20, 1600, 1800), {},
+     LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
+    (quillet.channel_power, (flat_with_17(-0.5), F20, 1720, 1730), {},
+     LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),                   # the band inside one bin
+    (quillet.channel_power, (flat_with_17(math.nan), nan_at_3(F20), 1600, 1800), {},
+     "f must hold finite frequencies only: f[3] is nan"),                 # a frequency before a density
     (quillet.acpr, (flat_with_17(-0.5), F20, 500, [200]), ACPR_WIDTHS,
      LINEAR + "pxx[17] (f = 1700) is negative (-0.5)"),
     (quillet.obw, (flat_with_17(math.inf), F20, 0, 500), {}, LINEAR + "pxx[17] (f = 1700) is inf"),
@@ -363,6 +395,12 @@ def test_bad_spectra_and_bands_are_refused_by_name(function, args, kwargs, messa
     with pytest.raises(ValueError) as caught:
         function(*args, **kwargs)
     assert type(caught.value) is ValueError and str(caught.value) == message
+
+
+def test_channel_power_reads_only_the_densities_of_its_band():
+    # Bin 17 lies outside 0 .. 500 Hz: its value is never read.
+    p = quillet.channel_power(flat_with_17(math.nan), F20, 0, 500)
+    assert p == quillet.channel_power(flat_with_17(2.0), F20, 0, 500) and p.power == 2.0 * 500
 
 
 def test_the_entry_points_keep_their_nan_for_a_reversed_band_and_a_nan_bin():

@@ -22,7 +22,7 @@ def enbw(window, n=N, fs=FS):
 
 def spectrum_of(y, window="blackmanharris"):
     f, pxx = periodogram(y, FS, window=window)
-    return f, pxx, enbw(window)
+    return pxx, f, enbw(window)
 
 
 def two_tones(f1, f2, amplitude=0.05):
@@ -62,4 +62,4 @@ def test_a_sum_beyond_the_spectrum_is_not_found_and_no_gain_no_input_intercept()
 @pytest.mark.parametrize("gain, error", [(float("nan"), ValueError), (float("inf"), ValueError), ("6", TypeError)])
 def test_refused_gain_is_named(gain, error):
     with pytest.raises(error, match="gain must be"):
-        quillet.two_tone_figures(np.arange(10.0), np.ones(10), 1.0, gain=gain)
+        quillet.two_tone_figures(np.ones(10), np.arange(10.0), 1.0, gain=gain)

@@ -104,11 +104,11 @@ std::string byMeaning(const EntryCase& c) {
     } else if (c.entry == "HarmonicDistortion" || c.entry == "ImodDistortion") {
         const SpectrumForm form{in[3].flag, in[4].flag, in[5].flag};
         if (c.entry == "HarmonicDistortion") {
-            const Harmonics h = harmonicDistortion(v(0), v(1), s(2), {form, static_cast<std::int64_t>(s(6))});
+            const Harmonics h = harmonicDistortion(v(1), v(0), s(2), {form, static_cast<std::int64_t>(s(6))});
             flat << h.powers << h.displayValues << h.frequencies << h.totalHarmonicPower << h.noisePower
                  << h.maxSpurPower;
         } else {
-            const Intermodulation m = imodDistortion(v(0), v(1), s(2), form);
+            const Intermodulation m = imodDistortion(v(1), v(0), s(2), form);
             flat << m.powersDb << m.displayValues << m.frequencies << m.toiUpper << m.toiLower;
         }
     } else if (c.entry == "Statistics") {

@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int64_t> newCountdown{0};
+std::atomic<int64_t> newCalls{0};
 std::atomic<bool> newFailureFired{false};
 
 }  // namespace
@@ -17,6 +18,7 @@ std::atomic<bool> newFailureFired{false};
 // Replaces the global allocation functions of the test program that links
 // this file (the host library's containers use them too, and the C++ API's).
 void* operator new(std::size_t bytes) {
+    newCalls.fetch_add(1, std::memory_order_relaxed);
     if (newCountdown.load(std::memory_order_relaxed) > 0 && newCountdown.fetch_sub(1) == 1) {
         newFailureFired = true;
         throw std::bad_alloc();
@@ -35,5 +37,7 @@ void failOperatorNewAt(int64_t k) {
 }
 
 bool operatorNewFailureFired() { return newFailureFired; }
+
+int64_t operatorNewCalls() { return newCalls.load(std::memory_order_relaxed); }
 
 }  // namespace quillet::test

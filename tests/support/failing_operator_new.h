@@ -10,5 +10,7 @@ namespace quillet::test {
 // 0 disarms.
 void failOperatorNewAt(int64_t k);
 bool operatorNewFailureFired();
+// The operator new calls so far, on every thread.
+int64_t operatorNewCalls();
 
 }  // namespace quillet::test

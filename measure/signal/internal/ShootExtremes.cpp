@@ -1,6 +1,8 @@
 #include "measure/signal/internal/ShootExtremes.h"
 
 #include "kernels/reductions.h"
+#include "measure/signal/internal/polaritySelect.h"
+#include "measure/signal/internal/samplePositions.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -56,6 +58,27 @@ void setRegionExtremes(const CallContext* ctx, ShootExtremes* record, int32_t i,
     record->minValue->data[i] = smallest.value;
     record->maxTime->data[i] = t->data[atMax - 1];
     record->minTime->data[i] = t->data[atMin - 1];
+}
+
+int32_t startShoots(const CallContext* ctx, const DynArray<double>* durations, const DynArray<double>* polarity,
+                    const DynArray<double>* preStateIndex, const DynArray<double>* postStateIndex,
+                    ShootExtremes* shoots) {
+    const int32_t m = numel(polarity);
+    checkSizeEqual(ctx, m, numel(durations), QUILLET_SITE("durations"));
+    checkSizeEqual(ctx, m, numel(preStateIndex), QUILLET_SITE("preStateIndex"));
+    checkSizeEqual(ctx, m, numel(postStateIndex), QUILLET_SITE("postStateIndex"));
+    checkForLoopBound(ctx, m, QUILLET_SITE("polarity"));
+    shootExtremesResize(ctx, shoots, m);
+    return m;
+}
+
+void shootReferences(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
+                     const DynArray<double>* polarity, const ShootState& state, DynArray<double>* level,
+                     DynArray<double>* bound, DynArray<double>* crossing) {
+    const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
+    polaritySelect(&selectCtx, polarity, state.risingLevel, state.fallingLevel, level);
+    polaritySelect(&selectCtx, polarity, state.risingBound, state.fallingBound, bound);
+    boundCrossingInstants(ctx, x, t, state.positions, state.offset, bound, crossing);
 }
 
 }  // namespace quillet

@@ -32,4 +32,31 @@ void shootExtremesResize(const CallContext* ctx, ShootExtremes* record, int32_t 
 void setRegionExtremes(const CallContext* ctx, ShootExtremes* record, int32_t i, const DynArray<double>* x,
                        const DynArray<double>* t, int32_t first, int32_t last, double reference, double span);
 
+// The set-up of pre-shoots and post-shoots: checks that durations,
+// preStateIndex and postStateIndex hold as many elements as polarity (m,
+// returned) and sizes `shoots` m x 1.
+int32_t startShoots(const CallContext* ctx, const DynArray<double>* durations, const DynArray<double>* polarity,
+                    const DynArray<double>* preStateIndex, const DynArray<double>* postStateIndex,
+                    ShootExtremes* shoots);
+
+// The state whose band a transition's shoot region starts from: its level
+// and band bound for a rising and for a falling transition, and the state
+// samples (positions, 1-based) next to the crossing of that bound, which
+// lies between the sample at position + offset and the next (offset 0 or -1).
+struct ShootState {
+    double risingLevel;
+    double fallingLevel;
+    double risingBound;
+    double fallingBound;
+    const DynArray<double>* positions;
+    int32_t offset;
+};
+
+// Per transition (m >= 1 of them, by their polarity): the reference level
+// and bound of `state` into `level` and `bound`, and the instant the
+// waveform crosses the bound into `crossing`.
+void shootReferences(const CallContext* ctx, const DynArray<double>* x, const DynArray<double>* t,
+                     const DynArray<double>* polarity, const ShootState& state, DynArray<double>* level,
+                     DynArray<double>* bound, DynArray<double>* crossing);
+
 }  // namespace quillet

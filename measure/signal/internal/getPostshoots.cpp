@@ -1,6 +1,5 @@
 #include "measure/signal/internal/getPostshoots.h"
 
-#include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
@@ -12,12 +11,7 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
                    const DynArray<double>* durations, const DynArray<double>* polarity,
                    const DynArray<double>* preStateIndex, const DynArray<double>* postStateIndex,
                    ShootExtremes* postshoots) {
-    const int32_t m = numel(polarity);
-    checkSizeEqual(ctx, m, numel(durations), QUILLET_SITE("durations"));
-    checkSizeEqual(ctx, m, numel(preStateIndex), QUILLET_SITE("preStateIndex"));
-    checkSizeEqual(ctx, m, numel(postStateIndex), QUILLET_SITE("postStateIndex"));
-    checkForLoopBound(ctx, m, QUILLET_SITE("polarity"));
-    shootExtremesResize(ctx, postshoots, m);
+    const int32_t m = startShoots(ctx, durations, polarity, preStateIndex, postStateIndex, postshoots);
     if (m < 1) return true;
 
     qrt_heapStackEnter();
@@ -28,12 +22,10 @@ bool getPostshoots(const CallContext* ctx, const DynArray<double>* x, const DynA
     dynArrayInit(ctx, &finalBound, 1, true);
     dynArrayInit(ctx, &enterTime, 1, true);
 
-    const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
-    polaritySelect(&selectCtx, polarity, upperLevel, lowerLevel, finalLevel);
-    polaritySelect(&selectCtx, polarity, upperStateBound, lowerStateBound, finalBound);
     // The instant the waveform enters the band of its final state, between
     // q - 1 and the first state sample q.
-    boundCrossingInstants(ctx, x, t, postStateIndex, -1, finalBound, enterTime);
+    const ShootState finalState{upperLevel, lowerLevel, upperStateBound, lowerStateBound, postStateIndex, -1};
+    shootReferences(ctx, x, t, polarity, finalState, finalLevel, finalBound, enterTime);
 
     const double span = upperLevel - lowerLevel;
     const int32_t nt = numel(t);

@@ -1,6 +1,5 @@
 #include "measure/signal/internal/getPreshoots.h"
 
-#include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
@@ -32,12 +31,7 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
                   const DynArray<double>* durations, const DynArray<double>* polarity,
                   const DynArray<double>* preStateIndex, const DynArray<double>* postStateIndex,
                   ShootExtremes* preshoots) {
-    const int32_t m = numel(polarity);
-    checkSizeEqual(ctx, m, numel(durations), QUILLET_SITE("durations"));
-    checkSizeEqual(ctx, m, numel(preStateIndex), QUILLET_SITE("preStateIndex"));
-    checkSizeEqual(ctx, m, numel(postStateIndex), QUILLET_SITE("postStateIndex"));
-    checkForLoopBound(ctx, m, QUILLET_SITE("polarity"));
-    shootExtremesResize(ctx, preshoots, m);
+    const int32_t m = startShoots(ctx, durations, polarity, preStateIndex, postStateIndex, preshoots);
     if (m < 1) return;
 
     qrt_heapStackEnter();
@@ -48,12 +42,10 @@ void getPreshoots(const CallContext* ctx, const DynArray<double>* x, const DynAr
     dynArrayInit(ctx, &initialBound, 1, true);
     dynArrayInit(ctx, &leaveTime, 1, true);
 
-    const CallContext selectCtx = childContext(ctx, QUILLET_SITE("polaritySelect"));
-    polaritySelect(&selectCtx, polarity, lowerLevel, upperLevel, initialLevel);
-    polaritySelect(&selectCtx, polarity, lowerStateBound, upperStateBound, initialBound);
     // The instant the waveform leaves the band of its initial state, between
     // the last state sample p and p + 1.
-    boundCrossingInstants(ctx, x, t, preStateIndex, 0, initialBound, leaveTime);
+    const ShootState initialState{lowerLevel, upperLevel, lowerStateBound, upperStateBound, preStateIndex, 0};
+    shootReferences(ctx, x, t, polarity, initialState, initialLevel, initialBound, leaveTime);
 
     const double span = upperLevel - lowerLevel;
     const int32_t nt = numel(t);

@@ -67,6 +67,15 @@ inline double at(const CallContext* ctx, const DynArray<double>* v, int32_t p, c
     return v->data[checkIndex(ctx, p, 1, numel(v), site) - 1];
 }
 
+// The first i from `from` on, by steps of two, where v(i) or v(i + 1) fails
+// `inState` (or fewer than two samples are left): the pairs before all pass.
+template <class InState>
+int32_t endOfRun(const double* v, int32_t from, int32_t n, InState inState) {
+    int32_t i = from;
+    while (i + 2 <= n && inState(v[i]) & inState(v[i + 1])) i += 2;
+    return i;
+}
+
 // Steps 1 to 3: consecutive state samples in opposite states, found in one
 // pass; each state sample's value is taken once.
 void pairStateSamples(const CallContext* ctx, const DynArray<double>* x, double upperStateBound,
@@ -76,7 +85,21 @@ void pairStateSamples(const CallContext* ctx, const DynArray<double>* x, double 
     const double* v = x->data;
     int32_t previous = 0;  // 1-based position of the last state sample, 0 before the first
     double previousValue = 0.0;
+    // With the bounds in order no sample is in both states, and a run of
+    // samples in the last state sample's state changes nothing but which is
+    // the last: such runs are passed two samples at a time.
+    const bool ordered = lowerStateBound <= upperStateBound;
     for (int32_t i = 0; i < n; ++i) {
+        if (previous != 0 && ordered) {
+            const int32_t from = i;
+            i = previousValue < lowerStateBound ? endOfRun(v, i, n, [=](double u) { return u < lowerStateBound; })
+                                                : endOfRun(v, i, n, [=](double u) { return u > upperStateBound; });
+            if (i > from) {
+                previous = i;
+                previousValue = v[i - 1];
+            }
+            if (i == n) break;
+        }
         const double value = v[i];
         if (!(value < lowerStateBound || value > upperStateBound)) continue;
         if (previous != 0) {

@@ -15,11 +15,7 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, co
     const double* pol = polarity->data;
     const double* rising = valueIfRising->data;
     const double* falling = valueIfFalling->data;
-    for (int32_t i = 0; i < n; ++i) {
-        const double s = rising[i] + falling[i];
-        const double d = rising[i] - falling[i];
-        values->data[i] = (pol[i] * d + s) * 0.5;
-    }
+    for (int32_t i = 0; i < n; ++i) values->data[i] = polaritySelect(pol[i], rising[i], falling[i]);
 }
 
 void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, double valueIfRising,
@@ -28,9 +24,7 @@ void polaritySelect(const CallContext* ctx, const DynArray<double>* polarity, do
     checkForLoopBound(ctx, n, QUILLET_SITE("polarity"));
     resizeColumn(ctx, values, n, QUILLET_SITE("values"));
     const double* pol = polarity->data;
-    const double s = valueIfRising + valueIfFalling;
-    const double d = valueIfRising - valueIfFalling;
-    for (int32_t i = 0; i < n; ++i) values->data[i] = (pol[i] * d + s) * 0.5;
+    for (int32_t i = 0; i < n; ++i) values->data[i] = polaritySelect(pol[i], valueIfRising, valueIfFalling);
 }
 
 }  // namespace quillet

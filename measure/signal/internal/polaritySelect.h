@@ -6,6 +6,13 @@
 
 namespace quillet {
 
+// One choice: (polarity * (a - b) + (a + b)) * 0.5, one rounded operation at
+// a time, with a = valueIfRising and b = valueIfFalling. The C++ API makes
+// its choices of the computation's levels with it too.
+inline double polaritySelect(double polarity, double valueIfRising, double valueIfFalling) {
+    return (polarity * (valueIfRising - valueIfFalling) + (valueIfRising + valueIfFalling)) * 0.5;
+}
+
 // values(i) = (polarity(i) * (a - b) + (a + b)) * 0.5, one rounded operation
 // at a time, with a = valueIfRising(i) and b = valueIfFalling(i). +1 gives a
 // and -1 gives b up to rounding (a tiny a next to a large b comes out as 0);

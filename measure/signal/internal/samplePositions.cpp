@@ -4,6 +4,10 @@
 
 #include "runtime/runtime_checks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 int32_t checkPosition(const CallContext* ctx, double position, int32_t count, const SiteRecord* site) {
@@ -18,9 +22,19 @@ int32_t checkPosition(const CallContext* ctx, double position, int32_t count, co
     return static_cast<int32_t>(position);
 }
 
+// Two instants at a time where the processor has SSE2, the first of a pair
+// that passes taken first.
 int32_t firstInstantAfter(const DynArray<double>* t, int32_t from, int32_t to, double bound) {
     const double* instants = t->data;
-    for (int32_t j = from; j <= to; ++j) {
+    int32_t j = from;
+#if defined(__SSE2__)
+    const __m128d limit = _mm_set1_pd(bound);
+    for (; j + 1 <= to; j += 2) {
+        const int passing = _mm_movemask_pd(_mm_cmpgt_pd(_mm_loadu_pd(instants + j - 1), limit));
+        if (passing != 0) return (passing & 1) != 0 ? j : j + 1;
+    }
+#endif
+    for (; j <= to; ++j) {
         if (instants[j - 1] > bound) return j;
     }
     return 0;

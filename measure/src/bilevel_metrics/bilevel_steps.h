@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernels/dyn_array.h"
+#include "measure/src/BilevelMetrics.h"
 
 namespace quillet {
 
@@ -62,12 +63,12 @@ int32_t trimmedLength(int32_t n, bool lastTransitionComplete);
 // NaN for no element, else sum(v) (left to right) / n.
 double safemean(const DynArray<double>* v);
 
-// Output 2: upperLevel, lowerLevel, their difference, then for the rising and
-// the falling transitions of the trimmed window list their count, mean
-// duration and mean slew rate.
+// Output 2 (bilevel_row::Transitions): upperLevel, lowerLevel, their
+// difference, then for the rising and the falling transitions of the trimmed
+// window list their count, mean duration and mean slew rate.
 void getReadoutTransitions(const CallContext* ctx, const double stateLevels[2], const DynArray<double>* windowList,
                            bool lastTransitionComplete, const DynArray<double>* polarity,
                            const DynArray<double>* durations, const DynArray<double>* slewRates,
-                           double readouts[9]);
+                           double readouts[bilevel_row::TransitionsSize]);
 
 }  // namespace quillet

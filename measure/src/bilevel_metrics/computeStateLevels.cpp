@@ -7,10 +7,11 @@
 namespace quillet {
 
 void computeStateLevels(const CallContext* ctx, const DynArray<double>* x, double stateLevels[2]) {
+    // Both extremes in one pass; an empty x fails at the minimum, taken first.
     const CallContext minCtx = childContext(ctx, QUILLET_SITE("min"));
-    const double xMin = minValue(&minCtx, x);
-    const CallContext maxCtx = childContext(ctx, QUILLET_SITE("max"));
-    const double xMax = maxValue(&maxCtx, x);
+    const ExtremeValues extremes = extremeValues(&minCtx, x);
+    const double xMin = extremes.min;
+    const double xMax = extremes.max;
     double counts[HistogramBins];
     const CallContext histogramCtx = childContext(ctx, QUILLET_SITE("getHistogram"));
     getHistogram(&histogramCtx, x, xMin, xMax, counts);

@@ -24,7 +24,7 @@ void selectReadoutValues(const CallContext* ctx, const DynArray<double>* values,
 
 void getAberrationReadouts(const CallContext* ctx, const AberrationResults& results,
                            const DynArray<double>* polarity, const double xLim[2], bool lastTransitionComplete,
-                           double readouts[8]) {
+                           double readouts[bilevel_row::AberrationsSize]) {
     const ShootExtremes& pre = results.preshoots;
     const ShootExtremes& post = results.postshoots;
     struct Readout {
@@ -32,9 +32,15 @@ void getAberrationReadouts(const CallContext* ctx, const AberrationResults& resu
         const DynArray<double>* values;
         const DynArray<double>* instants;
     };
-    // The pre-shoot of a transition lies on the side it leaves; post-shoots
-    // keep their fields for both directions.
-    const Readout plan[8] = {
+    // The plan below lists its readouts in the rows' order.
+    using namespace bilevel_row;
+    static_assert(RisePreshoot == 0 && RiseOvershoot == 1 && RiseUndershoot == 2 && RiseSettlingTime == 3);
+    static_assert(FallPreshoot == 4 && FallUndershoot == 5 && FallOvershoot == 6 && FallSettlingTime == 7);
+    static_assert(AberrationsSize == 8);
+    // In the order of bilevel_row::Aberrations. The pre-shoot of a transition
+    // lies on the side it leaves; post-shoots keep their fields for both
+    // directions.
+    const Readout plan[bilevel_row::AberrationsSize] = {
         {true, pre.minPct, pre.minTime},   {true, post.maxPct, post.maxTime},
         {true, post.minPct, post.minTime}, {true, results.settlingTimes, results.settlingInstants},
         {false, pre.maxPct, pre.maxTime},  {false, post.maxPct, post.maxTime},
@@ -43,7 +49,7 @@ void getAberrationReadouts(const CallContext* ctx, const AberrationResults& resu
     qrt_heapStackEnter();
     DynArray<double>* selection = nullptr;
     dynArrayInit(ctx, &selection, 1, true);
-    for (int32_t j = 0; j < 8; ++j) {
+    for (int32_t j = 0; j < bilevel_row::AberrationsSize; ++j) {
         const CallContext selectCtx = childContext(ctx, QUILLET_SITE("selectReadoutValues"));
         selectReadoutValues(&selectCtx, plan[j].values, plan[j].instants, polarity, plan[j].rising, xLim,
                             lastTransitionComplete, selection);

@@ -75,8 +75,13 @@ void cycleMetrics(const CallContext* ctx, int32_t s, bool found, const DynArray<
 }
 
 void getReadoutCycles(const CallContext* ctx, const DynArray<double>* windowList, const DynArray<double>* polarity,
-                      const DynArray<double>* midCrossTimes, bool lastTransitionComplete, double readouts[8]) {
-    for (int32_t j = 0; j < 8; ++j) readouts[j] = hm::nanValue();
+                      const DynArray<double>* midCrossTimes, bool lastTransitionComplete,
+                      double readouts[bilevel_row::CyclesSize]) {
+    using namespace bilevel_row;
+    // cycleMetrics writes a direction's count, width and duty cycle in a row.
+    static_assert(PositivePulseWidth == PositivePulseCount + 1 && PositiveDutyCycle == PositivePulseCount + 2);
+    static_assert(NegativePulseWidth == NegativePulseCount + 1 && NegativeDutyCycle == NegativePulseCount + 2);
+    for (int32_t j = 0; j < CyclesSize; ++j) readouts[j] = hm::nanValue();
     qrt_heapStackEnter();
     DynArray<double>* tl = nullptr;
     DynArray<double>* periods = nullptr;
@@ -94,14 +99,14 @@ void getReadoutCycles(const CallContext* ctx, const DynArray<double>* windowList
     const int32_t everySecond = everySecondCount(1, n);
     const int32_t periodCount = everySecond > 1 ? everySecond - 1 : 0;
     everySecondDifference(ctx, tl, 3, 1, periodCount, periods);
-    readouts[0] = safemean(periods);
-    readouts[1] = 1.0 / readouts[0];
+    readouts[Period] = safemean(periods);
+    readouts[Frequency] = 1.0 / readouts[Period];
     // The first pulse of each direction is sought in the untrimmed list;
     // trimming only drops its last element, so positions agree with tl.
     const int32_t sRise = firstOfDirection(ctx, windowList, polarity, true);
-    cycleMetrics(ctx, sRise, sRise != 0, tl, readouts + 2);
+    cycleMetrics(ctx, sRise, sRise != 0, tl, readouts + PositivePulseCount);
     const int32_t sFall = firstOfDirection(ctx, windowList, polarity, false);
-    cycleMetrics(ctx, sFall, sFall != 0, tl, readouts + 5);
+    cycleMetrics(ctx, sFall, sFall != 0, tl, readouts + NegativePulseCount);
     dynArrayFree(&periods);
     dynArrayFree(&tl);
     qrt_heapStackLeave();

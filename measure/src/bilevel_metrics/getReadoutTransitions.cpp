@@ -27,22 +27,22 @@ void selectByDirection(const CallContext* ctx, const DynArray<double>* list, int
 void getReadoutTransitions(const CallContext* ctx, const double stateLevels[2], const DynArray<double>* windowList,
                            bool lastTransitionComplete, const DynArray<double>* polarity,
                            const DynArray<double>* durations, const DynArray<double>* slewRates,
-                           double readouts[9]) {
-    readouts[0] = stateLevels[1];
-    readouts[1] = stateLevels[0];
-    readouts[2] = stateLevels[1] - stateLevels[0];
+                           double readouts[bilevel_row::TransitionsSize]) {
+    using namespace bilevel_row;
+    readouts[UpperLevel] = stateLevels[1];
+    readouts[LowerLevel] = stateLevels[0];
+    readouts[Amplitude] = stateLevels[1] - stateLevels[0];
     const int32_t listLength = trimmedLength(numel(windowList), lastTransitionComplete);
     qrt_heapStackEnter();
     DynArray<double>* selection = nullptr;
     dynArrayInit(ctx, &selection, 1, true);
     for (int32_t direction = 0; direction < 2; ++direction) {
         const bool rising = direction == 0;
-        double* out = readouts + (rising ? 3 : 6);
         selectByDirection(ctx, windowList, listLength, rising, polarity, durations, selection);
-        out[0] = static_cast<double>(numel(selection));
-        out[1] = safemean(selection);
+        readouts[rising ? RisingCount : FallingCount] = static_cast<double>(numel(selection));
+        readouts[rising ? RiseTime : FallTime] = safemean(selection);
         selectByDirection(ctx, windowList, listLength, rising, polarity, slewRates, selection);
-        out[2] = safemean(selection);
+        readouts[rising ? RiseSlewRate : FallSlewRate] = safemean(selection);
     }
     dynArrayFree(&selection);
     qrt_heapStackLeave();

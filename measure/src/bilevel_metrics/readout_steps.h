@@ -35,11 +35,12 @@ void selectReadoutValues(const CallContext* ctx, const DynArray<double>* values,
                          const DynArray<double>* polarity, bool wantRising, const double xLim[2],
                          bool lastTransitionComplete, DynArray<double>* selection);
 
-// Output 3: the mean rising pre-shoot, overshoot, undershoot and settling
-// time, then the falling ones, each over the measured points within xLim.
+// Output 3 (bilevel_row::Aberrations): the mean rising pre-shoot, overshoot,
+// undershoot and settling time, then the falling ones, each over the
+// measured points within xLim.
 void getAberrationReadouts(const CallContext* ctx, const AberrationResults& results,
                            const DynArray<double>* polarity, const double xLim[2], bool lastTransitionComplete,
-                           double readouts[8]);
+                           double readouts[bilevel_row::AberrationsSize]);
 
 // Records 11 to 15: the pre-shoot minima and maxima, the post-shoot minima
 // and maxima and the settling points as (instant, value) columns, trimmed.
@@ -50,10 +51,11 @@ void getAberrations(const CallContext* ctx, const AberrationResults& results, bo
 // at tl(s), tl(s + 2), ...; [0, NaN, NaN] unless found and N > s + 1.
 void cycleMetrics(const CallContext* ctx, int32_t s, bool found, const DynArray<double>* tl, double metrics[3]);
 
-// Output 4: mean period, frequency, then the count, mean width and mean
-// duty cycle of the positive and of the negative pulses, from the middle
-// crossings of the trimmed window list.
+// Output 4 (bilevel_row::Cycles): mean period, frequency, then the count,
+// mean width and mean duty cycle of the positive and of the negative pulses,
+// from the middle crossings of the trimmed window list.
 void getReadoutCycles(const CallContext* ctx, const DynArray<double>* windowList, const DynArray<double>* polarity,
-                      const DynArray<double>* midCrossTimes, bool lastTransitionComplete, double readouts[8]);
+                      const DynArray<double>* midCrossTimes, bool lastTransitionComplete,
+                      double readouts[bilevel_row::CyclesSize]);
 
 }  // namespace quillet

@@ -1,3 +1,4 @@
+#include "kernels/reductions.h"
 #include "measure/src/spectrum/spectrum_helpers.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
@@ -8,8 +9,9 @@ double binWidth(const DynArray<double>* f) {
     const int32_t n = numel(f);
     if (n < 2) return hm::nanValue();  // the mean of no difference, 0 / 0
     const double* v = f->data;
-    double total = v[1] - v[0];
-    for (int32_t i = 2; i < n; ++i) total += v[i] - v[i - 1];
+    const DifferencePrefix prefix = differencePrefix(v, n);
+    double total = prefix.total;
+    for (int32_t i = prefix.end; i < n; ++i) total += v[i] - v[i - 1];
     return total / static_cast<double>(n - 1);
 }
 

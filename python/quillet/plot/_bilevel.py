@@ -5,6 +5,8 @@ import math
 
 import numpy as np
 
+from .._core import readout_units
+from ._axes import label_axis, quantity_text
 from ._files import save
 
 # name -> (colour, line style, marker, legend label)
@@ -27,13 +29,11 @@ _MARKS = {
     "postshoot_maxima": ("tab:brown", "^", "post-shoot maxima"),
     "settling_points": ("black", "X", "settling points"),
 }
-# The readouts shown beside the plot, with their units (t and x stand for
-# the units of the instants and of the samples).
+# The readouts shown beside the plot.
 _READOUTS = [
-    ("amplitude", "x"), ("rise_time", "t"), ("fall_time", "t"), ("rise_slew_rate", "x/t"),
-    ("fall_slew_rate", "x/t"), ("rise_preshoot", "%"), ("rise_overshoot", "%"), ("rise_undershoot", "%"),
-    ("rise_settling_time", "t"), ("fall_preshoot", "%"), ("fall_overshoot", "%"), ("fall_undershoot", "%"),
-    ("fall_settling_time", "t"), ("period", "t"), ("frequency", "1/t"), ("positive_duty_cycle", "%"),
+    "amplitude", "rise_time", "fall_time", "rise_slew_rate", "fall_slew_rate", "rise_preshoot", "rise_overshoot",
+    "rise_undershoot", "rise_settling_time", "fall_preshoot", "fall_overshoot", "fall_undershoot",
+    "fall_settling_time", "period", "frequency", "positive_duty_cycle",
 ]
 
 
@@ -57,14 +57,14 @@ def _drawn_span(span, t):
     return np.where(np.isfinite(span), span, np.clip(span, finite_t.min(), finite_t.max()))
 
 
-def _readout_text(result):
-    rows = [f"{name} {getattr(result, name):.4g} {unit}".rstrip()
-            for name, unit in _READOUTS if not math.isnan(getattr(result, name))]
+def _readout_text(result, units):
+    rows = [f"{name} {quantity_text(getattr(result, name), units[name])}"
+            for name in _READOUTS if not math.isnan(getattr(result, name))]
     rows.append(f"rising_count {result.rising_count}, falling_count {result.falling_count}")
     return "\n".join(rows)
 
 
-def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
+def bilevel(result, x, t=None, *, ax=None, file=None, title=None, names=("x", "t"), units=(None, None)):
     """Draw the waveform ``x`` over ``t`` (instants, a sample interval, or
     None for 0, 1, 2, ...) with every display line of ``result``, a
     ``quillet.bilevel_metrics(..., lines=True)`` result of the same record:
@@ -74,6 +74,9 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
     extremes and the settling points; the main readouts (those not NaN) are
     listed beside the plot.
 
+    ``names``: of the samples and the instants, and ``units`` their units
+    (None: unknown), label the axes with the units' SI prefixes ("CH1 (V)",
+    "t (ns)") and give the readouts' units (quillet.readout_units).
     ``ax``: the matplotlib Axes to draw on; None makes a new Figure (no
     pyplot, so no window opens). ``file``: also save the figure there, under
     exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
@@ -120,13 +123,14 @@ def bilevel(result, x, t=None, *, ax=None, file=None, title=None):
             ax.plot(line.x, line.y, linestyle="none", marker=marker, markersize=6, color=colour,
                     markerfacecolor="none" if marker in "os" else colour, gid=name, label=label, zorder=3)
 
-    ax.set_xlabel("t")
-    ax.set_ylabel("x")
+    label_axis(ax.xaxis, names[1], units[1], t)
+    label_axis(ax.yaxis, names[0], units[0], x)
     ax.grid(True, color="0.85", linewidth=0.6)
     if title:
         ax.set_title(title)
     ax.legend(loc="upper left", bbox_to_anchor=(1.07, 1.0), fontsize=8, frameon=False)
-    ax.text(1.08, 0.0, _readout_text(result), transform=ax.transAxes, va="bottom", ha="left", fontsize=8,
+    readouts = readout_units("pulse", values=units[0] or "x", abscissa=units[1] or "t")
+    ax.text(1.08, 0.0, _readout_text(result, readouts), transform=ax.transAxes, va="bottom", ha="left", fontsize=8,
             family="monospace")
     if file is not None:
         save(ax.figure, file)

@@ -32,7 +32,8 @@ def _pulse(drawing, out):
     result = SimpleNamespace(lines=lines, **{name: value if isinstance(value, int) else number(value)
                                              for name, value in fields.items()})
     return quillet.plot.bilevel(result, numbers(drawing["x"]), numbers(drawing["t"]), file=out,
-                                title=drawing["title"])
+                                title=drawing["title"], names=(drawing["x_name"], drawing["t_name"]),
+                                units=(drawing.get("x_unit"), drawing.get("t_unit")))
 
 
 def _jitter(drawing, out):
@@ -44,7 +45,8 @@ def _jitter(drawing, out):
                for name, f in fields["figures"].items()}
     result = SimpleNamespace(edge_times=numbers(fields["edge_times"]), tie=numbers(fields["tie"]),
                              period_jitter=numbers(fields["period_jitter"]), figures=figures)
-    return quillet.plot.jitter(result, file=out, title=drawing["title"])
+    return quillet.plot.jitter(result, file=out, title=drawing["title"], t_name=drawing["t_name"],
+                               t_unit=drawing.get("t_unit"))
 
 
 def _spectrum(drawing, out):

@@ -7,6 +7,9 @@ from typing import Mapping, Optional, Tuple
 
 import numpy as np
 
+from .._core import _check_spectrum
+from .._spectral import Spectrum
+from ._axes import label_axis
 from ._files import save
 
 
@@ -28,6 +31,11 @@ def _figure_and_axes(ax, file):
     return figure, figure.add_subplot()
 
 
+def _is_level(unit):
+    """A level in decibels of a unit (dBm, dBV, dBFS), not a ratio (dB, dBc)."""
+    return bool(unit) and unit.startswith("dB") and unit not in ("dB", "dBc", "dBr")
+
+
 def _db(values):
     with np.errstate(divide="ignore", invalid="ignore"):
         return 10 * np.log10(np.asarray(values, dtype=np.float64))
@@ -36,6 +44,16 @@ def _db(values):
 def _density(pxx, rbw, power_spectrum, db):
     linear = np.power(10.0, pxx / 10) if db else pxx
     return linear / rbw if power_spectrum else linear
+
+
+def _spectrum_power_flag(s, power_spectrum):
+    """power_spectrum for a Spectrum: None reads it from its units; a flag that says otherwise is refused."""
+    powers = s.units == "V**2"
+    if power_spectrum is None:
+        return powers
+    if bool(power_spectrum) != powers:
+        raise ValueError(f"power_spectrum must be {powers} (or None) for a Spectrum of units {s.units}")
+    return power_spectrum
 
 
 def _one_sided(f, density):
@@ -119,16 +137,22 @@ def _need_rbw(rbw, why):
     return float(rbw)
 
 
-def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = False, db: bool = False,
+def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: Optional[bool] = None, db: bool = False,
              channel: Optional[Tuple[float, float]] = None, obw=None,
              acpr: Optional[Mapping[str, object]] = None, harmonics=None, intermodulation=None,
              band_distortion=None, weighting: Optional[str] = None, two_tone=None,
-             title: Optional[str] = None, ax=None, file=None):
+             title: Optional[str] = None, ax=None, file=None, f_unit: Optional[str] = None,
+             y_unit: Optional[str] = None):
     """Draw a power spectral density in dB with what was measured on it marked.
 
     ``pxx`` and ``f``: the spectrum as ``channel_power`` takes it, a linear
     one-sided density (units**2/Hz) at the bin frequencies ``f`` (equal
-    lengths). With ``power_spectrum`` or ``db`` it is read as
+    lengths, increasing), or a ``Spectrum`` in their place
+    (``spectrum(quillet.spectrum(x, fs))``), whose ``rbw`` is the default
+    and whose units say ``power_spectrum`` when it is None (True for "V**2",
+    ``scaling="spectrum"``; a flag that says otherwise is a ValueError).
+    With ``power_spectrum`` or
+    ``db`` it is read as
     ``harmonic_distortion`` reads y (powers per ``rbw``; 10 log10 of the
     linear values) and drawn as the density it stands for: the curve is
     10 log10 of the linear density.
@@ -156,28 +180,50 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
       ``intermodulation=two_tone.tones`` the tones and third-order products
       are marked too.
 
+    ``f_unit``: the unit of ``f`` ("Hz"), which labels the axis with its SI
+    prefix ("f (MHz)"). ``y_unit``: the unit of ``pxx`` as given; a level in
+    decibels of a unit (dBm, dBV, dBFS) with ``db`` is drawn as it is given,
+    per bin with ``power_spectrum``, and every mark at its level in that
+    unit; a linear unit ("V**2/Hz") names the decibels' reference.
+
     ``rbw`` (the resolution bandwidth of the measurement, > 0) is needed with
     ``power_spectrum``, ``harmonics``, ``intermodulation`` and ``two_tone``.
     ``ax``: draw into these matplotlib axes; ``file``: write the figure there, under
     exactly that name (the format from its suffix: .png, .svg, .pdf; PNG
     without one), with the Agg backend, no window. Returns the matplotlib
     ``Figure``. ImportError when matplotlib is missing; ValueError for a
-    suffix that is no format matplotlib writes; OSError when ``file`` cannot
-    be written.
+    spectrum that ``harmonic_distortion`` refuses (frequencies that do not
+    increase, as when pxx and f are given the other way round, or a value
+    that is no power), and for a suffix that is no format matplotlib writes;
+    OSError when ``file`` cannot be written.
     """
+    if isinstance(pxx, Spectrum) and f is None:
+        power_spectrum = _spectrum_power_flag(pxx, power_spectrum)
+        rbw = pxx.rbw if rbw is None else rbw
+        pxx, f = pxx.pxx, pxx.f
+    elif f is None:
+        raise TypeError("spectrum needs f, unless its first argument is a Spectrum")
     pxx, f = _vector("pxx", pxx), _vector("f", f)
-    if f.size != pxx.size:
-        raise ValueError(f"f has {f.size} elements but pxx has {pxx.size}")
+    _check_spectrum(pxx, f, "pxx", bool(db))
     if weighting not in (None, "A"):
         raise ValueError(f"weighting must be None or 'A', not {weighting!r}")
     if power_spectrum or harmonics is not None or intermodulation is not None or two_tone is not None:
         rbw = _need_rbw(rbw, "power_spectrum, harmonics, intermodulation or two_tone")
     density = _density(pxx, rbw, power_spectrum, db)
+    # Levels as the spectrum shows them: a density, or a power per bin.
+    shown = db and _is_level(y_unit)
+    per = rbw if shown and power_spectrum else 1.0
+    per_db = 10 * math.log10(per)
 
     figure, ax = _figure_and_axes(ax, file)
-    ax.plot(f, _db(density), color="0.3", linewidth=0.8, label="density")
-    ax.set_xlabel("frequency")
-    ax.set_ylabel("power spectral density (dB)")
+    ax.plot(f, pxx if shown else _db(density), color="0.3", linewidth=0.8, label="level" if shown else "density")
+    label_axis(ax.xaxis, "f", f_unit, f)
+    if shown:
+        ax.set_ylabel(f"level ({y_unit})")
+    elif y_unit and not db:
+        ax.set_ylabel(f"power spectral density (dB re 1 {y_unit})")
+    else:
+        ax.set_ylabel("power spectral density (dB)")
     ax.grid(True, alpha=0.3)
     if channel is not None:
         f1, f2 = channel
@@ -198,31 +244,31 @@ def spectrum(pxx, f, *, rbw: Optional[float] = None, power_spectrum: bool = Fals
                        "adjacent channels" if k == 0 and middle < center else None)
     one_f, one_density = _one_sided(f, density)
     if harmonics is not None:
-        levels = _db(np.asarray(harmonics.powers, dtype=np.float64) / rbw)
+        levels = _db(np.asarray(harmonics.powers, dtype=np.float64) / rbw * per)
         frequencies = np.asarray(harmonics.frequencies, dtype=np.float64)
         _mark(ax, frequencies[:1], levels[:1], ["1"], "tab:red", "fundamental")
         _mark(ax, frequencies[1:], levels[1:], [str(h) for h in range(2, levels.size + 1)], "tab:orange",
               "harmonics")
         if one_f.size > 1:
             band = one_f.size * float(np.mean(np.diff(one_f)))
-            _floor(ax, harmonics.noise_power / band, "noise floor")
+            _floor(ax, harmonics.noise_power / band * per, "noise floor")
     if intermodulation is not None:
-        levels = np.asarray(intermodulation.powers_db, dtype=np.float64) - 10 * math.log10(rbw)
+        levels = np.asarray(intermodulation.powers_db, dtype=np.float64) - 10 * math.log10(rbw) + per_db
         frequencies = np.asarray(intermodulation.frequencies, dtype=np.float64)
         _mark(ax, frequencies[:2], levels[:2], ["f1", "f2"], "tab:red", "tones")
         _mark(ax, frequencies[2:], levels[2:], ["2f1-f2", "2f2-f1"], "tab:orange", "third-order products")
         floor = one_density[np.isfinite(one_density) & (one_density > 0)]
         if floor.size:
-            _floor(ax, float(np.median(floor)), "median floor")
+            _floor(ax, float(np.median(floor)) * per, "median floor")
     if band_distortion is not None:
         _shade(ax, *band_distortion.band, "tab:cyan", "band", alpha=0.08)
         if weighting == "A":
             from .. import a_weighting
-            ax.plot(one_f, _db(one_density * a_weighting(one_f)), color="tab:cyan", linewidth=0.6,
+            ax.plot(one_f, _db(one_density * a_weighting(one_f) * per), color="tab:cyan", linewidth=0.6,
                     label="A-weighted")
         _figures_box(ax, _band_figures(band_distortion, weighting))
     if two_tone is not None:
-        second = np.asarray(two_tone.imd2_powers_db, dtype=np.float64) - 10 * math.log10(rbw)
+        second = np.asarray(two_tone.imd2_powers_db, dtype=np.float64) - 10 * math.log10(rbw) + per_db
         _mark(ax, np.asarray(two_tone.imd2_frequencies, dtype=np.float64), second, ["f2-f1", "f1+f2"],
               "tab:purple", "second-order products")
         _figures_box(ax, _two_tone_lines(two_tone))

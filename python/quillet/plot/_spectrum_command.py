@@ -38,6 +38,9 @@ def _keywords(drawing):
         fields = dict(drawing["band_distortion"])
         band = tuple(_numbers(fields.pop("band")))
         keywords["band_distortion"] = BandDistortion(band=band, **{k: _number(v) for k, v in fields.items()})
+    for unit in ("f_unit", "y_unit"):
+        if unit in drawing:
+            keywords[unit] = drawing[unit]
     if "weighting" in drawing:
         keywords["weighting"] = drawing["weighting"]
     if "two_tone" in drawing:

@@ -1,0 +1,123 @@
+"""Readouts in the units of the exported columns: text with SI prefixes,
+JSON exact in seconds and the file's units with a "units" object."""
+
+import json
+import struct
+
+import pytest
+
+from conftest import read_units, run
+
+
+def square(rows, high=3.3):
+    """Levels 0 and `high`, a sample on each edge's middle: 25 samples a level."""
+    values = []
+    for k in range(rows):
+        phase = k % 50
+        values.append(high / 2 if phase in (0, 25) else (high if 0 < phase < 25 else 0.0))
+    return values
+
+
+LOGIC = "; Samplerate: 1 MHz\n; Channels: 1\nA0\nV DC\n" + "".join(f"{v}\n" for v in square(200))
+MS_COLUMN = "t,x\nms,V\n" + "".join(f"{k},{v}\n" for k, v in enumerate(square(200)))
+MV_SCOPE = "X,CH1,Start,Increment,\nSequence,mV,0,1e-09\n" + "".join(
+    f"{k},{1000 * v},\n" for k, v in enumerate(square(200)))
+
+# export, command, {readout: its text row's value and unit}
+EXPORTS = [
+    ("sigrok-like header", LOGIC, ["pulse", "--cycles", "--state-levels", "0,3.3"],
+     {"upper_level": "3.3 V", "rise_time": "1.6 µs", "period": "50 µs", "frequency": "20 kHz",
+      "rise_slew_rate": "1.65 MV/s", "positive_duty_cycle": "50 %", "rising_count": "3"}),
+    ("time column in ms", MS_COLUMN, ["pulse", "--cycles", "--state-levels", "0,3.3"],
+     {"rise_time": "1.6 ms", "period": "50 ms", "frequency": "20 Hz", "amplitude": "3.3 V"}),
+    ("values in mV over a sequence", MV_SCOPE, ["pulse", "--state-levels", "0,3300"],
+     {"upper_level": "3.3 V", "rise_time": "1.6 ns", "rise_slew_rate": "1.65 GV/s"}),
+    ("stats of a sigrok-like header", LOGIC, ["stats"],
+     {"y_max": "3.3 V", "x_at_max": "1 µs", "peak_to_peak": "3.3 V"}),
+]
+
+
+def rows_of(text):
+    """name -> "value unit" of each row of a readout table."""
+    rows = {}
+    for line in text.splitlines():
+        words = line.split()
+        if words:
+            rows[words[0]] = " ".join(words[1:])
+    return rows
+
+
+@pytest.mark.parametrize("what, text, command, expected", EXPORTS, ids=[e[0] for e in EXPORTS])
+def test_exports_give_readouts_in_their_units(csv, what, text, command, expected):
+    done = run(command[0], csv(text), *command[1:])
+    assert done.returncode == 0, done.stderr
+    rows = rows_of(done.stdout)
+    assert {name: rows[name] for name in expected} == expected
+
+
+@pytest.mark.parametrize("what, text, command, expected", EXPORTS, ids=[e[0] for e in EXPORTS])
+def test_json_keeps_exact_numbers_and_gives_unprefixed_units(csv, what, text, command, expected):
+    """Times in seconds; values in the unit of their column (mV stays mV)."""
+    document = read_units(command[0], csv(text), *command[1:])
+    units = document.pop("units")
+    assert list(units) == list(document)
+    for name, row in expected.items():
+        unit = row.split()[1] if " " in row else ""
+        base = {"ns": "s", "ps": "s", "µs": "s", "ms": "s", "kHz": "Hz", "MV/s": "V/s",
+                "GV/s": "mV/s", "V": "mV" if text is MV_SCOPE else "V"}
+        assert units[name] == base.get(unit, unit), name
+
+
+def bits(value):
+    return struct.pack("<d", value)
+
+
+PREFIXES = {"f": "e-15", "p": "e-12", "n": "e-9", "µ": "e-6", "m": "e-3", "k": "e3", "M": "e6", "G": "e9"}
+
+
+def read_back(text):
+    """A "6.754 ns" row's number in base units, as a decimal literal."""
+    number, unit = (text.split() + [""])[:2]
+    prefix = unit[:1] if unit[:1] in PREFIXES and len(unit) > 1 and unit not in ("min",) else ""
+    return float(number + PREFIXES.get(prefix, "")) if prefix else float(number)
+
+
+@pytest.mark.parametrize("command", [["pulse", "--cycles", "--aberrations"], ["stats"]])
+def test_exact_text_reads_back_to_the_json_bits(csv, command):
+    path = csv("; Samplerate: 3 MHz\nA0\nV\n" + "".join(f"{v * 1.1}\n" for v in square(173)))
+    document = read_units(command[0], path, *command[1:])
+    rows = rows_of(run(command[0], path, *command[1:], "--exact").stdout)
+    for name, value in document.items():
+        if name == "units" or isinstance(value, str):
+            continue
+        assert bits(read_back(rows[name])) == bits(float(value)), (name, rows[name], value)
+
+
+@pytest.mark.parametrize("digits", ["1", "2", "6"])
+def test_counts_are_whole_numbers_whatever_the_digits(csv, digits):
+    path = csv(LOGIC.replace("A0", "CH1") + "".join(f"{v}\n" for v in square(100000)))
+    rows = rows_of(run("pulse", path, "--cycles", "--digits", digits).stdout)
+    assert rows["rising_count"] == "2003" and rows["falling_count"] == "2004"
+    assert isinstance(read_units("pulse", path, "--cycles")["rising_count"], int)
+
+
+DBM_SPECTRUM = "Frequency [Hz],Level [dBm]\n" + "".join(
+    f"{k * 1e5},{34 if k == 100 else -80}\n" for k in range(300))
+
+
+def test_a_spectrum_in_dbm_is_measured_as_it_is_shown(csv):
+    path = csv(DBM_SPECTRUM)
+    done = run("thd", path, "--rbw", "1e5", "--n-harmonics", "2")
+    assert done.returncode == 0, done.stderr
+    table = done.stdout.split("\n\n")[1].splitlines()
+    assert table[0].split() == ["order", "frequency", "(MHz)", "power", "(W)", "display_value", "(dBm)"]
+    assert table[1].split()[:4] == ["1", "10", "2.51189", "34"]
+    units = read_units("thd", path, "--rbw", "1e5")["units"]
+    assert units["display_values"] == "dBm" and units["powers"] == "mW" and units["frequencies"] == "Hz"
+
+
+def test_call_keeps_the_entry_points_values_exact(csv):
+    path = csv(MS_COLUMN)
+    done = run("call", "Statistics", f"@{path}:1", f"@{path}:2", "--nargout", "3")
+    assert "result 3 (1x1 double): 1\n" in done.stdout  # milliseconds as written
+    assert "units" not in json.loads(run("call", "Statistics", "[1;2]", "[3;4]", "--json").stdout)
