@@ -22,11 +22,11 @@ std::vector<double> transitionValues(const std::vector<double>& values, const Bi
 // The values of the aberration readouts: of the transitions of one
 // direction, without a last one left out, whose measured point (its instant
 // in `instants`, one per transition the display lines keep) lies in xLim.
-std::vector<double> aberrationValues(const std::vector<double>& values, const std::vector<double>& instants,
+std::vector<double> aberrationValues(const std::vector<double>& values, Samples instants,
                                      const BilevelTransitions& tr, const std::array<double, 2>& xLim, bool rising) {
     std::vector<double> out;
-    for (std::size_t k = 0; k < instants.size(); ++k)
-        if ((rising ? tr.polarity[k] > 0 : tr.polarity[k] < 0) && inWindow(instants[k], xLim))
+    for (std::size_t k = 0; k < instants.size; ++k)
+        if ((rising ? tr.polarity[k] > 0 : tr.polarity[k] < 0) && inWindow(instants.data[k], xLim))
             out.push_back(values[k]);
     return out;
 }
@@ -52,12 +52,18 @@ EdgeTimes edgeTimesOf(const BilevelTransitions& tr, EdgeChoice edges, const std:
     return e;
 }
 
-CountedTransitions countedTransitions(const BilevelTransitions& tr, const Value& lines,
+Samples BilevelLines::field(int32_t k, const char* name) const {
+    const HostArray* values = host::recordField(record, k, name);
+    if (values == nullptr) return Samples(nullptr, 0);
+    return Samples(host::doubleData(values), static_cast<std::size_t>(host::elementCount(values)));
+}
+
+CountedTransitions countedTransitions(const BilevelTransitions& tr, const BilevelLines& lines,
                                       const std::array<double, 2>& xLim, bool aberrations) {
     CountedTransitions c{xLim, true, {}};
     const std::size_t m = tr.midCrossTimes.size();
     // The settling points leave out a last transition left out (record 15).
-    if (aberrations) c.lastComplete = fieldOf(lines, 14, "xData").numbers.size() == m;
+    if (aberrations) c.lastComplete = lines.x(14).size == m;
     for (std::size_t k = 0; k < m; ++k)
         if (inWindow(tr.midCrossTimes[k], xLim)) c.window.push_back(k);
     if (!c.lastComplete && !c.window.empty()) c.window.pop_back();
@@ -89,7 +95,7 @@ BilevelCycles cyclesOf(const BilevelTransitions& tr, const CountedTransitions& c
     return c;
 }
 
-std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& lines,
+std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const BilevelLines& lines,
                                            const CountedTransitions& counted, bool aberrations, bool cycles) {
     const BilevelTransitions& tr = r.transitions;
     const std::vector<std::size_t>& w = counted.window;
@@ -100,9 +106,8 @@ std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& 
         {"fall_slew_rate", transitionValues(tr.slewRates, tr, w, false)},
     };
     if (aberrations) {
-        const auto instants = [&lines](int32_t record) { return fieldOf(lines, record, "xData").numbers; };
-        const std::vector<double> preMin = instants(10), preMax = instants(11), postMin = instants(12),
-                                  postMax = instants(13), settled = instants(14);
+        const Samples preMin = lines.x(10), preMax = lines.x(11), postMin = lines.x(12), postMax = lines.x(13),
+                      settled = lines.x(14);
         const std::array<double, 2>& x = counted.xLim;
         values["rise_preshoot"] = aberrationValues(tr.preshoots, preMin, tr, x, true);
         values["rise_overshoot"] = aberrationValues(tr.overshoots, postMax, tr, x, true);

@@ -11,6 +11,7 @@
 #include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
 #include "quillet/readout_units.h"
+#include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
@@ -76,21 +77,26 @@ double firstPolarity(Samples x, double lower, double upper, double tolerance) {
     return NAN;
 }
 
+std::vector<double> copyOf(Samples values) { return std::vector<double>(values.data, values.data + values.size); }
+
 // The per-transition rows from the crossing marks (records 8 to 10).
-BilevelTransitions transitionsOf(const Value& lines, double polarity) {
+BilevelTransitions transitionsOf(const BilevelLines& lines, double polarity) {
     BilevelTransitions tr;
-    tr.lowerCrossTimes = fieldOf(lines, 7, "xData").numbers;
-    tr.midCrossTimes = fieldOf(lines, 8, "xData").numbers;
-    tr.upperCrossTimes = fieldOf(lines, 9, "xData").numbers;
-    const std::vector<double>& lowerRef = fieldOf(lines, 7, "yData").numbers;
-    const std::vector<double>& upperRef = fieldOf(lines, 9, "yData").numbers;
-    for (size_t k = 0; k < tr.midCrossTimes.size(); ++k, polarity = -polarity) {
+    tr.lowerCrossTimes = copyOf(lines.x(7));
+    tr.midCrossTimes = copyOf(lines.x(8));
+    tr.upperCrossTimes = copyOf(lines.x(9));
+    const double* lowerRef = lines.y(7).data;
+    const double* upperRef = lines.y(9).data;
+    const size_t m = tr.midCrossTimes.size();
+    tr.polarity.reserve(m);
+    tr.durations.reserve(m);
+    tr.slewRates.reserve(m);
+    for (size_t k = 0; k < m; ++k, polarity = -polarity) {
         const double span = tr.upperCrossTimes[k] - tr.lowerCrossTimes[k];
         tr.polarity.push_back(polarity);
         tr.durations.push_back(polarity > 0 ? span : -span);
         tr.slewRates.push_back((upperRef[k] - lowerRef[k]) / span);
     }
-    const size_t m = tr.midCrossTimes.size();
     tr.preshoots.assign(m, NAN);
     tr.overshoots.assign(m, NAN);
     tr.undershoots.assign(m, NAN);
@@ -102,15 +108,15 @@ BilevelTransitions transitionsOf(const Value& lines, double polarity) {
 // records 11 to 15, with the percentages formed as the computation forms
 // them. These records leave out a last transition whose windows run past
 // the record's end; its elements stay NaN.
-void addAberrations(const Value& lines, double lower, double upper, BilevelTransitions& tr) {
-    const std::vector<double>& preMin = fieldOf(lines, 10, "yData").numbers;
-    const std::vector<double>& preMax = fieldOf(lines, 11, "yData").numbers;
-    const std::vector<double>& postMin = fieldOf(lines, 12, "yData").numbers;
-    const std::vector<double>& postMax = fieldOf(lines, 13, "yData").numbers;
-    const std::vector<double>& settled = fieldOf(lines, 14, "xData").numbers;
+void addAberrations(const BilevelLines& lines, double lower, double upper, BilevelTransitions& tr) {
+    const double* preMin = lines.y(10).data;
+    const double* preMax = lines.y(11).data;
+    const double* postMin = lines.y(12).data;
+    const double* postMax = lines.y(13).data;
+    const Samples settled = lines.x(14);
     const double span = upper - lower;
     const auto pct = [span](double difference) { return (difference / span) * 100.0; };
-    const size_t count = std::min(settled.size(), tr.polarity.size());
+    const size_t count = std::min(settled.size, tr.polarity.size());
     for (size_t k = 0; k < count; ++k) {
         const double p = tr.polarity[k];
         const double initial = polaritySelect(p, lower, upper);
@@ -122,7 +128,7 @@ void addAberrations(const Value& lines, double lower, double upper, BilevelTrans
         tr.preshoots[k] = p > 0 ? preshootBelow : preshootAbove;
         tr.overshoots[k] = p > 0 ? postAbove : postBelow;
         tr.undershoots[k] = p > 0 ? postBelow : postAbove;
-        tr.settlingTimes[k] = settled[k] - tr.midCrossTimes[k];
+        tr.settlingTimes[k] = settled.data[k] - tr.midCrossTimes[k];
     }
 }
 
@@ -169,6 +175,55 @@ BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
                                            " %: a state sample before a transition lies inside its final band, "
                                            "so no settling instant can be found");
     throw error;
+}
+
+// The readouts, rows and lines of a call from its results, read where the
+// host wrote them.
+void readResults(const std::vector<host::ArrayPtr>& r, Samples x, const std::array<double, 2>& xLim,
+                 const BilevelOptions& options, BilevelResult& result) {
+    const double* levels = host::doubleData(r[0].get());
+    const double lower = levels[0];
+    const double upper = levels[1];
+    using namespace bilevel_row;
+    const double* transitions = host::doubleData(r[1].get());
+    const double* aberrations = host::doubleData(r[2].get());
+    const double* cycles = host::doubleData(r[3].get());
+    const BilevelLines lines{r[4].get()};
+    result.lowerLevel = lower;
+    result.upperLevel = upper;
+    result.amplitude = transitions[Amplitude];
+    result.risingCount = countOf(transitions[RisingCount]);
+    result.riseTime = transitions[RiseTime];
+    result.riseSlewRate = transitions[RiseSlewRate];
+    result.fallingCount = countOf(transitions[FallingCount]);
+    result.fallTime = transitions[FallTime];
+    result.fallSlewRate = transitions[FallSlewRate];
+    result.risePreshoot = aberrations[RisePreshoot];
+    result.riseOvershoot = aberrations[RiseOvershoot];
+    result.riseUndershoot = aberrations[RiseUndershoot];
+    result.riseSettlingTime = aberrations[RiseSettlingTime];
+    result.fallPreshoot = aberrations[FallPreshoot];
+    result.fallUndershoot = aberrations[FallUndershoot];
+    result.fallOvershoot = aberrations[FallOvershoot];
+    result.fallSettlingTime = aberrations[FallSettlingTime];
+    result.period = cycles[Period];
+    result.frequency = cycles[Frequency];
+    result.positivePulseCount = countOf(cycles[PositivePulseCount]);
+    result.positivePulseWidth = cycles[PositivePulseWidth];
+    result.positiveDutyCycle = cycles[PositiveDutyCycle];
+    result.negativePulseCount = countOf(cycles[NegativePulseCount]);
+    result.negativePulseWidth = cycles[NegativePulseWidth];
+    result.negativeDutyCycle = cycles[NegativeDutyCycle];
+    result.transitions = transitionsOf(lines, firstPolarity(x, lower, upper, options.tolerance));
+    if (options.aberrations) addAberrations(lines, lower, upper, result.transitions);
+    const CountedTransitions counted = countedTransitions(result.transitions, lines, xLim, options.aberrations);
+    if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
+    result.statistics = statisticsOf(result, lines, counted, options.aberrations, options.cycles);
+    if (options.lines) {
+        const auto count = static_cast<int32_t>(lineRecords(options.aberrations));
+        for (int32_t k = 0; k < count; ++k)
+            result.lines.push_back({kLineNames[k], copyOf(lines.x(k)), copyOf(lines.y(k))});
+    }
 }
 
 }  // namespace
@@ -223,58 +278,16 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     const std::array<double, 2> span = windowOf(t, std::nullopt);
     const double seek = options.seekDuration.value_or((span[1] - span[0]) * 0.02);
 
-    std::vector<Value> r;
+    BilevelResult result{};
     try {
-        r = call("BilevelMetrics",
-                 {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
-                  row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
-                  options.aberrations, options.cycles, true, lineRecords(options.aberrations)},
-                 5);
+        callAndRead("BilevelMetrics",
+                    {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
+                     row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek,
+                     row({xLim[0], xLim[1]}), options.aberrations, options.cycles, true,
+                     lineRecords(options.aberrations)},
+                    5, [&](std::vector<host::ArrayPtr>& r) { readResults(r, x, xLim, options, result); });
     } catch (const Error& error) {
         throwExplained(error, x, t, options);
-    }
-    const double lower = r[0].numbers[0];
-    const double upper = r[0].numbers[1];
-    using namespace bilevel_row;
-    const std::vector<double>& transitions = r[1].numbers;
-    const std::vector<double>& aberrations = r[2].numbers;
-    const std::vector<double>& cycles = r[3].numbers;
-    BilevelResult result{};
-    result.lowerLevel = lower;
-    result.upperLevel = upper;
-    result.amplitude = transitions[Amplitude];
-    result.risingCount = countOf(transitions[RisingCount]);
-    result.riseTime = transitions[RiseTime];
-    result.riseSlewRate = transitions[RiseSlewRate];
-    result.fallingCount = countOf(transitions[FallingCount]);
-    result.fallTime = transitions[FallTime];
-    result.fallSlewRate = transitions[FallSlewRate];
-    result.risePreshoot = aberrations[RisePreshoot];
-    result.riseOvershoot = aberrations[RiseOvershoot];
-    result.riseUndershoot = aberrations[RiseUndershoot];
-    result.riseSettlingTime = aberrations[RiseSettlingTime];
-    result.fallPreshoot = aberrations[FallPreshoot];
-    result.fallUndershoot = aberrations[FallUndershoot];
-    result.fallOvershoot = aberrations[FallOvershoot];
-    result.fallSettlingTime = aberrations[FallSettlingTime];
-    result.period = cycles[Period];
-    result.frequency = cycles[Frequency];
-    result.positivePulseCount = countOf(cycles[PositivePulseCount]);
-    result.positivePulseWidth = cycles[PositivePulseWidth];
-    result.positiveDutyCycle = cycles[PositiveDutyCycle];
-    result.negativePulseCount = countOf(cycles[NegativePulseCount]);
-    result.negativePulseWidth = cycles[NegativePulseWidth];
-    result.negativeDutyCycle = cycles[NegativeDutyCycle];
-    result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
-    if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
-    const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
-    if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
-    result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
-    if (options.lines) {
-        const auto count = static_cast<int32_t>(lineRecords(options.aberrations));
-        for (int32_t k = 0; k < count; ++k)
-            result.lines.push_back(
-                {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});
     }
     return result;
 }
