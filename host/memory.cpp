@@ -58,7 +58,7 @@ constexpr size_t kHeader = 16;
 constexpr size_t kKeptMinBytes = size_t{128} << 10;
 constexpr size_t kKeptMaxBytes = size_t{1} << 30;
 constexpr size_t kKeptTotalBytes = size_t{1} << 30;
-constexpr int kKeptBlocks = 16;
+constexpr int kKeptBlocks = 128;
 
 // A slot of a kept block. Only the thread that moved it from Empty or Full
 // to Busy writes its fields; it then publishes them with the state.

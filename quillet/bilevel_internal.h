@@ -11,6 +11,7 @@
 #include "measure/signal/internal/polaritySelect.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/edge_choice.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/result_array.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
@@ -76,7 +77,7 @@ struct CountedTransitions {
     // The transitions (0-based, in time order) whose middle crossing lies in
     // xLim, both ends inclusive, without the last of them when lastComplete
     // is false: those of the transition and cycle readouts.
-    std::vector<std::size_t> window;
+    KeptVector<std::size_t> window;
 };
 CountedTransitions countedTransitions(const BilevelTransitions& transitions, const BilevelLines& lines,
                                       const std::array<double, 2>& xLim, bool aberrations);

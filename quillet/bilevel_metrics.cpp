@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "host/host_messages.h"
@@ -77,7 +78,17 @@ double firstPolarity(Samples x, double lower, double upper, double tolerance) {
     return NAN;
 }
 
-std::vector<double> copyOf(Samples values) { return std::vector<double>(values.data, values.data + values.size); }
+ResultArray<double> copyOf(Samples values) {
+    ResultArray<double> copy = unsetKeptResultArray<double>(values.size);
+    if (values.size > 0) std::memcpy(copy.data(), values.data, values.size * sizeof(double));
+    return copy;
+}
+
+ResultArray<double> nans(std::size_t size) {
+    ResultArray<double> out = unsetKeptResultArray<double>(size);
+    std::fill(out.begin(), out.end(), NAN);
+    return out;
+}
 
 // The per-transition rows from the crossing marks (records 8 to 10).
 BilevelTransitions transitionsOf(const BilevelLines& lines, double polarity) {
@@ -88,19 +99,19 @@ BilevelTransitions transitionsOf(const BilevelLines& lines, double polarity) {
     const double* lowerRef = lines.y(7).data;
     const double* upperRef = lines.y(9).data;
     const size_t m = tr.midCrossTimes.size();
-    tr.polarity.reserve(m);
-    tr.durations.reserve(m);
-    tr.slewRates.reserve(m);
+    tr.polarity = unsetKeptResultArray<double>(m);
+    tr.durations = unsetKeptResultArray<double>(m);
+    tr.slewRates = unsetKeptResultArray<double>(m);
     for (size_t k = 0; k < m; ++k, polarity = -polarity) {
         const double span = tr.upperCrossTimes[k] - tr.lowerCrossTimes[k];
-        tr.polarity.push_back(polarity);
-        tr.durations.push_back(polarity > 0 ? span : -span);
-        tr.slewRates.push_back((upperRef[k] - lowerRef[k]) / span);
+        tr.polarity[k] = polarity;
+        tr.durations[k] = polarity > 0 ? span : -span;
+        tr.slewRates[k] = (upperRef[k] - lowerRef[k]) / span;
     }
-    tr.preshoots.assign(m, NAN);
-    tr.overshoots.assign(m, NAN);
-    tr.undershoots.assign(m, NAN);
-    tr.settlingTimes.assign(m, NAN);
+    tr.preshoots = nans(m);
+    tr.overshoots = nans(m);
+    tr.undershoots = nans(m);
+    tr.settlingTimes = nans(m);
     return tr;
 }
 

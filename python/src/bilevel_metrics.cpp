@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "python/src/adopted_array.h"
 #include "python/src/bilevel_options.h"
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
@@ -27,7 +28,7 @@ PyObject* bilevelType(const char* name) { return keptType("quillet._bilevel", na
 
 // The BilevelMetrics of r: its readouts in the C++ API's order, which is the
 // NamedTuple's, then the per-element results.
-py::object resultOf(const BilevelResult& r) {
+py::object resultOf(BilevelResult&& r) {
     static PyObject* const metricsType = bilevelType("BilevelMetrics");
     static PyObject* const transitionsType = bilevelType("Transitions");
     static PyObject* const cyclesType = bilevelType("Cycles");
@@ -41,24 +42,25 @@ py::object resultOf(const BilevelResult& r) {
         else
             fields[i++] = py::float_(readout.value);
     }
-    const BilevelTransitions& tr = r.transitions;
+    BilevelTransitions& tr = r.transitions;
     fields[i++] = namedResult(transitionsType,
-                              py::make_tuple(numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes),
-                                             numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
-                                             numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots),
-                                             numpyOf(tr.overshoots), numpyOf(tr.undershoots),
-                                             numpyOf(tr.settlingTimes)));
-    const BilevelCycles& c = r.cycles;
-    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(c.polarity), numpyOf(c.startTimes),
-                                                         numpyOf(c.periods), numpyOf(c.positivePulseWidths),
-                                                         numpyOf(c.negativePulseWidths), numpyOf(c.positiveDutyCycles),
-                                                         numpyOf(c.negativeDutyCycles)));
+                              py::make_tuple(adopted(std::move(tr.polarity)), adopted(std::move(tr.lowerCrossTimes)),
+                                             adopted(std::move(tr.midCrossTimes)), adopted(std::move(tr.upperCrossTimes)),
+                                             adopted(std::move(tr.durations)), adopted(std::move(tr.slewRates)), adopted(std::move(tr.preshoots)),
+                                             adopted(std::move(tr.overshoots)), adopted(std::move(tr.undershoots)),
+                                             adopted(std::move(tr.settlingTimes))));
+    BilevelCycles& c = r.cycles;
+    fields[i++] = namedResult(cyclesType, py::make_tuple(adopted(std::move(c.polarity)), adopted(std::move(c.startTimes)),
+                                                         adopted(std::move(c.periods)), adopted(std::move(c.positivePulseWidths)),
+                                                         adopted(std::move(c.negativePulseWidths)), adopted(std::move(c.positiveDutyCycles)),
+                                                         adopted(std::move(c.negativeDutyCycles))));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
     fields[i++] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines)
-        lines[line.name.c_str()] = namedResult(lineType, py::make_tuple(numpyOf(line.x), numpyOf(line.y)));
+    for (BilevelLine& line : r.lines)
+        lines[line.name.c_str()] =
+            namedResult(lineType, py::make_tuple(adopted(std::move(line.x)), adopted(std::move(line.y))));
     fields[i++] = lines;
     return namedResult(metricsType, fields);
 }
