@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "host/host_messages.h"
@@ -239,42 +240,57 @@ void readResults(const std::vector<host::ArrayPtr>& r, Samples x, const std::arr
 
 }  // namespace
 
+namespace {
+
+// The readouts in order: 9 of the transitions, 8 of aberrations, 8 of cycles.
+constexpr const char* kReadoutNames[] = {
+    "lower_level",          "upper_level",          "amplitude",           "rising_count",
+    "rise_time",            "rise_slew_rate",       "falling_count",       "fall_time",
+    "fall_slew_rate",       "rise_preshoot",        "rise_overshoot",      "rise_undershoot",
+    "rise_settling_time",   "fall_preshoot",        "fall_overshoot",      "fall_undershoot",
+    "fall_settling_time",   "period",               "frequency",           "positive_pulse_count",
+    "positive_pulse_width", "positive_duty_cycle",  "negative_pulse_count", "negative_pulse_width",
+    "negative_duty_cycle"};
+constexpr std::size_t kReadoutCount = std::size(kReadoutNames);
+constexpr std::size_t kTransitionReadouts = 9;
+constexpr std::size_t kAberrationReadouts = 8;
+
+// Their units, looked up once: every call gives the same.
+const std::array<std::string, kReadoutCount>& readoutUnits() {
+    static const std::array<std::string, kReadoutCount> units = [] {
+        std::array<std::string, kReadoutCount> out;
+        for (std::size_t k = 0; k < kReadoutCount; ++k) out[k] = readoutUnit("pulse", kReadoutNames[k], {});
+        return out;
+    }();
+    return units;
+}
+
+}  // namespace
+
 std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
-    std::vector<std::pair<const char*, double>> values{
-        {"lower_level", r.lowerLevel},
-        {"upper_level", r.upperLevel},
-        {"amplitude", r.amplitude},
-        {"rising_count", static_cast<double>(r.risingCount)},
-        {"rise_time", r.riseTime},
-        {"rise_slew_rate", r.riseSlewRate},
-        {"falling_count", static_cast<double>(r.fallingCount)},
-        {"fall_time", r.fallTime},
-        {"fall_slew_rate", r.fallSlewRate},
-    };
-    if (aberrations)
-        values.insert(values.end(), {
-                                            {"rise_preshoot", r.risePreshoot},
-                                            {"rise_overshoot", r.riseOvershoot},
-                                            {"rise_undershoot", r.riseUndershoot},
-                                            {"rise_settling_time", r.riseSettlingTime},
-                                            {"fall_preshoot", r.fallPreshoot},
-                                            {"fall_overshoot", r.fallOvershoot},
-                                            {"fall_undershoot", r.fallUndershoot},
-                                            {"fall_settling_time", r.fallSettlingTime},
-                                        });
-    if (cycles)
-        values.insert(values.end(), {
-                                            {"period", r.period},
-                                            {"frequency", r.frequency},
-                                            {"positive_pulse_count", static_cast<double>(r.positivePulseCount)},
-                                            {"positive_pulse_width", r.positivePulseWidth},
-                                            {"positive_duty_cycle", r.positiveDutyCycle},
-                                            {"negative_pulse_count", static_cast<double>(r.negativePulseCount)},
-                                            {"negative_pulse_width", r.negativePulseWidth},
-                                            {"negative_duty_cycle", r.negativeDutyCycle},
-                                        });
+    const double values[kReadoutCount] = {
+        r.lowerLevel,         r.upperLevel,
+        r.amplitude,          static_cast<double>(r.risingCount),
+        r.riseTime,           r.riseSlewRate,
+        static_cast<double>(r.fallingCount), r.fallTime,
+        r.fallSlewRate,       r.risePreshoot,
+        r.riseOvershoot,      r.riseUndershoot,
+        r.riseSettlingTime,   r.fallPreshoot,
+        r.fallOvershoot,      r.fallUndershoot,
+        r.fallSettlingTime,   r.period,
+        r.frequency,          static_cast<double>(r.positivePulseCount),
+        r.positivePulseWidth, r.positiveDutyCycle,
+        static_cast<double>(r.negativePulseCount), r.negativePulseWidth,
+        r.negativeDutyCycle};
+    const std::array<std::string, kReadoutCount>& units = readoutUnits();
     std::vector<BilevelReadout> readouts;
-    for (const auto& [name, value] : values) readouts.push_back({name, readoutUnit("pulse", name, {}), value});
+    readouts.reserve(kReadoutCount);
+    const auto add = [&](std::size_t first, std::size_t count) {
+        for (std::size_t k = first; k < first + count; ++k) readouts.push_back({kReadoutNames[k], units[k], values[k]});
+    };
+    add(0, kTransitionReadouts);
+    if (aberrations) add(kTransitionReadouts, kAberrationReadouts);
+    if (cycles) add(kTransitionReadouts + kAberrationReadouts, kReadoutCount - kTransitionReadouts - kAberrationReadouts);
     return readouts;
 }
 

@@ -44,23 +44,23 @@ py::object resultOf(BilevelResult&& r) {
     }
     BilevelTransitions& tr = r.transitions;
     fields[i++] = namedResult(transitionsType,
-                              py::make_tuple(adopted(std::move(tr.polarity)), adopted(std::move(tr.lowerCrossTimes)),
-                                             adopted(std::move(tr.midCrossTimes)), adopted(std::move(tr.upperCrossTimes)),
-                                             adopted(std::move(tr.durations)), adopted(std::move(tr.slewRates)), adopted(std::move(tr.preshoots)),
-                                             adopted(std::move(tr.overshoots)), adopted(std::move(tr.undershoots)),
-                                             adopted(std::move(tr.settlingTimes))));
+                              py::make_tuple(numpyOf(std::move(tr.polarity)), numpyOf(std::move(tr.lowerCrossTimes)),
+                                             numpyOf(std::move(tr.midCrossTimes)), numpyOf(std::move(tr.upperCrossTimes)),
+                                             numpyOf(std::move(tr.durations)), numpyOf(std::move(tr.slewRates)), numpyOf(std::move(tr.preshoots)),
+                                             numpyOf(std::move(tr.overshoots)), numpyOf(std::move(tr.undershoots)),
+                                             numpyOf(std::move(tr.settlingTimes))));
     BilevelCycles& c = r.cycles;
-    fields[i++] = namedResult(cyclesType, py::make_tuple(adopted(std::move(c.polarity)), adopted(std::move(c.startTimes)),
-                                                         adopted(std::move(c.periods)), adopted(std::move(c.positivePulseWidths)),
-                                                         adopted(std::move(c.negativePulseWidths)), adopted(std::move(c.positiveDutyCycles)),
-                                                         adopted(std::move(c.negativeDutyCycles))));
+    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(std::move(c.polarity)), numpyOf(std::move(c.startTimes)),
+                                                         numpyOf(std::move(c.periods)), numpyOf(std::move(c.positivePulseWidths)),
+                                                         numpyOf(std::move(c.negativePulseWidths)), numpyOf(std::move(c.positiveDutyCycles)),
+                                                         numpyOf(std::move(c.negativeDutyCycles))));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
     fields[i++] = statistics;
     py::dict lines;
     for (BilevelLine& line : r.lines)
         lines[line.name.c_str()] =
-            namedResult(lineType, py::make_tuple(adopted(std::move(line.x)), adopted(std::move(line.y))));
+            namedResult(lineType, py::make_tuple(numpyOf(std::move(line.x)), numpyOf(std::move(line.y))));
     fields[i++] = lines;
     return namedResult(metricsType, fields);
 }
