@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/address_sanitizer.h"
 #include "quillet/quillet.h"
 #include "support/test_support.h"
 
@@ -37,6 +38,11 @@ struct RepeatedCall {
     long limitBytes = 1 << 20;
 };
 
+// What the module's rows may take as they grow through the system allocator
+// (up to 128 KiB), whose pages it may give back between calls; the address
+// sanitizer's allocator holds freed blocks back from reuse a while longer.
+constexpr long kGrowthBytes = (QUILLET_ADDRESS_SANITIZER ? 8 : 4) << 20;
+
 BilevelOptions everySwitch() {
     BilevelOptions o;
     o.aberrations = o.cycles = o.lines = true;
@@ -46,15 +52,13 @@ BilevelOptions everySwitch() {
 const std::vector<RepeatedCall> kRepeatedCalls{
     {"bilevelMetrics", [](const auto& x, const auto&) { bilevelMetrics(x, 1e-9); }},
     // 1e5 transitions: every per-transition row, cycle row and line of the
-    // result (about 24 MB in all), and every step between, holds 0.8 MB. The
-    // module's rows grow through the system allocator up to 128 KiB, whose
-    // pages it may give back between calls.
+    // result (about 24 MB in all), and every step between, holds 0.8 MB.
     {"bilevelMetrics with every switch, many transitions",
      [](const auto&, const auto&) {
          static const std::vector<double> fast = squareWave(0.0, 50);
          bilevelMetrics(fast, 1e-9, everySwitch());
      },
-     4 << 20},
+     kGrowthBytes},
     {"jitter", [](const auto& x, const auto&) { jitter(x, 1e-9); }},
     {"skew", [](const auto& x, const auto& x2) { skew(x, x2, 1e-9); }},
 };
