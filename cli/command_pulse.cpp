@@ -50,8 +50,8 @@ const char* directionOf(double polarity) { return polarity > 0 ? "rising" : pola
 // Rows of a table by element: index, direction (of the transition, or of the
 // crossing that starts the cycle) and value columns.
 struct ElementRows {
-    const std::vector<double>* polarity;
-    std::vector<std::pair<const char*, const std::vector<double>*>> columns;
+    const ResultArray<double>* polarity;
+    std::vector<std::pair<const char*, const ResultArray<double>*>> columns;
 };
 
 // The per-transition columns after index and direction, with --aberrations
