@@ -76,7 +76,9 @@ namespace {
 std::string noted;
 }  // namespace
 
-void noteTimeBase(const std::string& what) { noted = "# time base: " + what + "\n"; }
+void noteTimeBase(const std::string& what) { noteReading("time base: " + what); }
+
+void noteReading(const std::string& what) { noted = "# " + what + "\n"; }
 
 void sayTimeBase() {
     std::cerr << noted;

@@ -116,6 +116,44 @@ def test_a_spectrum_in_dbm_is_measured_as_it_is_shown(csv):
     assert units["display_values"] == "dBm" and units["powers"] == "mW" and units["frequencies"] == "Hz"
 
 
+# A power per bin in dBm over --rbw: the tone's 34 dBm is 2511.89 mW of
+# power, as every band measurement reads it.
+DBM_BANDS = [
+    (["chanpower"], "power", 2511.886, "mW"),
+    (["obw"], "power", 2511.886, "mW"),
+    (["obw"], "bandwidth", 99000.0, "Hz"),
+    (["acpr", "--center", "1e7", "--channel-width", "2e5", "--adjacent-width", "2e5", "--offsets", "1e6"],
+     "main_power_db", 34.0, "dBm"),
+]
+
+
+@pytest.mark.parametrize("command, key, value, unit", DBM_BANDS, ids=[f"{c[0][0]}-{c[1]}" for c in DBM_BANDS])
+def test_band_measurements_read_a_spectrum_in_dbm_as_powers_per_bin(csv, command, key, value, unit):
+    path = csv(DBM_SPECTRUM)
+    document = read_units(command[0], path, "--rbw", "1e5", *command[1:])
+    assert document[key] == pytest.approx(value, rel=1e-4)
+    assert document["units"][key] == unit
+    done = run(command[0], path, "--rbw", "1e5", *command[1:])
+    assert done.returncode == 0, done.stderr
+    assert "# y in dBm: read as --db --power-spectrum\n" in done.stderr
+
+
+LINEAR_SPECTRUM = "f,y\nHz,V^2/Hz\n" + "".join(f"{k},1\n" for k in range(5))
+
+# the spectrum, the options, what the usage error says
+DBM_REFUSALS = [
+    (DBM_SPECTRUM, [], "y in dBm is a power per bin; --rbw is needed"),
+    (DBM_SPECTRUM, ["--rbw", "0"], "--rbw must be finite and greater than 0"),
+    (LINEAR_SPECTRUM, ["--rbw", "1"], "--rbw: only for a spectrum file whose y is in dB of a unit"),
+]
+
+
+@pytest.mark.parametrize("text, options, message", DBM_REFUSALS, ids=["no rbw", "zero rbw", "rbw of a density"])
+def test_band_measurements_refuse_an_rbw_that_does_not_fit(csv, text, options, message):
+    done = run("chanpower", csv(text), *options)
+    assert done.returncode == 2 and message in done.stderr
+
+
 def test_call_keeps_the_entry_points_values_exact(csv):
     path = csv(MS_COLUMN)
     done = run("call", "Statistics", f"@{path}:1", f"@{path}:2", "--nargout", "3")
