@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -410,6 +415,15 @@ std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent)
     const char* prefix = siPrefix(3 * thousands);
     if (!prefix) return std::nullopt;
     return ScaledUnit{3 * thousands - u.exponent, prefix + u.base};
+}
+
+std::optional<ScaledUnit> scaledUnitOf(std::string_view unit, double value, int digits) {
+    if (!std::isfinite(value) || value == 0) return std::nullopt;
+    char buffer[64];
+    char* end = digits > 0 ? buffer + std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value)
+                           : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    *end = '\0';
+    return scaledUnit(unit, std::atoi(std::strchr(buffer, 'e') + 1));
 }
 
 std::vector<std::string> readoutNames(std::string_view measurement) {

@@ -73,6 +73,12 @@ struct ScaledUnit {
 };
 std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent);
 
+// The same for `value` as it is written with `digits` significant digits
+// (0: the fewest that read back to the same bits), its first digit taken
+// after rounding: 999.97e-9 s in 4 digits is 1.000e-6, so {-6, "µs"}.
+// Nothing as well for zero, NaN and the infinities.
+std::optional<ScaledUnit> scaledUnitOf(std::string_view unit, double value, int digits);
+
 // The names of the readouts of `measurement` in the table, in its order.
 std::vector<std::string> readoutNames(std::string_view measurement);
 

@@ -34,6 +34,19 @@ def test_unknown_measurement_and_symbols():
     assert [quillet.unit_symbol(u) for u in ("V DC", "[ms]", "Volt", "")] == ["V", "ms", "V", ""]
 
 
+@pytest.mark.parametrize("value, unit, text", [
+    (999.97e-9, "s", "1 µs"),     # rounds up into the next prefix
+    (-999.97e-9, "s", "-1 µs"),
+    (999.94e-9, "s", "999.9 ns"),
+    (999.96e3, "Hz", "1 MHz"),
+    (6.754e-9, "s", "6.754 ns"),
+    (12.5, "%", "12.5 %"),
+])
+def test_figure_texts_take_the_prefix_of_the_rounded_value(value, unit, text):
+    from quillet.plot._axes import quantity_text
+    assert quantity_text(value, unit) == text
+
+
 mpl = pytest.importorskip("matplotlib")
 
 
