@@ -92,7 +92,7 @@ int runImd(const ImdOptions& options) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
         out.update(components);
-        writeJson(std::cout, out);
+        writeJson(std::cout, std::move(out));
         return 0;
     }
     printFigures(std::cout, figures, false);

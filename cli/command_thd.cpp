@@ -125,7 +125,7 @@ int runThd(const ThdOptions& o) {
         for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
         for (const auto& [name, value] : bandFigures) out[name] = jsonNumber(value);
         out.update(components);
-        writeJson(std::cout, out);
+        writeJson(std::cout, std::move(out));
         return 0;
     }
     std::vector<std::pair<std::string, double>> rows = powers;

@@ -191,10 +191,15 @@ std::string singularOf(std::string_view name) {
     return std::string(name);
 }
 
-// The entry of `name`, or of its singular; nullptr when the table has neither.
+// The entry of `name`, or of its singular (its last word's, or its first
+// word's: "powers_db"); nullptr when the table has none.
 const ReadoutUnitEntry* entryOf(std::string_view measurement, std::string_view name) {
     const std::string singular = singularOf(name);
-    for (std::string_view word : {name, std::string_view(singular)})
+    const std::size_t underscore = name.find('_');
+    const std::string firstSingular = underscore == std::string_view::npos
+                                          ? singular
+                                          : singularOf(name.substr(0, underscore)) + std::string(name.substr(underscore));
+    for (std::string_view word : {name, std::string_view(singular), std::string_view(firstSingular)})
         for (const ReadoutUnitEntry& entry : table)
             if (entry.measurement == measurement && entry.name == word) return &entry;
     return nullptr;
@@ -310,6 +315,8 @@ bool isPrefixable(std::string_view symbol) {
 
 }  // namespace
 
+bool isUnknownUnit(std::string_view unit) { return unit == "x" || unit == "t" || unit == "f" || unit == "y"; }
+
 std::string unitSymbol(std::string_view written) {
     std::string_view unit = written;
     while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
@@ -349,10 +356,17 @@ std::string linearUnitOf(std::string_view unit) {
 }
 
 std::string readoutUnit(std::string_view measurement, std::string_view name, const QuantityUnits& units) {
-    const ReadoutUnitEntry* entry = entryOf(measurement, name);
-    if (!entry)
+    std::optional<std::string> unit = findReadoutUnit(measurement, name, units);
+    if (!unit)
         throw std::invalid_argument("no unit is known for readout '" + std::string(name) + "' of " +
                                     std::string(measurement));
+    return *std::move(unit);
+}
+
+std::optional<std::string> findReadoutUnit(std::string_view measurement, std::string_view name,
+                                           const QuantityUnits& units) {
+    const ReadoutUnitEntry* entry = entryOf(measurement, name);
+    if (!entry) return std::nullopt;
     const std::string_view unit = entry->unit;
     if (unit == "#") return "";
     const std::string& x = units.values;

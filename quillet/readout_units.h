@@ -23,6 +23,9 @@ struct QuantityUnits {
     std::string shown;
 };
 
+// True for an unknown unit: one of those letters, "x", "t", "f" or "y".
+bool isUnknownUnit(std::string_view unit);
+
 // A unit as a file writes it, in the symbols readouts are written in:
 // "V DC" -> "V", "[mV]" -> "mV", "(Hz)" -> "Hz", "Volt" -> "V", "sec" ->
 // "s", "V**2/Hz" -> "V^2/Hz"; "" stays "".
@@ -33,6 +36,9 @@ std::string unitSymbol(std::string_view written);
 // "s", "V/s", "Hz", "%", "dB", ...; "" for a count, an index or a ratio
 // without unit. std::invalid_argument for a name the table lacks.
 std::string readoutUnit(std::string_view measurement, std::string_view name, const QuantityUnits& units);
+// The same, nothing for a name the table lacks.
+std::optional<std::string> findReadoutUnit(std::string_view measurement, std::string_view name,
+                                           const QuantityUnits& units);
 
 // True for a readout that is a count or an index: a whole number, written
 // as one whatever the digits of the other readouts.

@@ -46,6 +46,15 @@ TEST(ReadoutUnitsTest, EachReadoutsUnitIsMadeFromTheMeasuredUnits) {
     EXPECT_THROW(readoutUnit("pulse", "no_such_readout", {}), std::invalid_argument);
 }
 
+TEST(ReadoutUnitsTest, NamesTheTableLacksHaveNoUnit) {
+    const QuantityUnits units{"V", "s", ""};
+    for (const char* name : {"direction", "polarity_name", ""}) {
+        EXPECT_FALSE(findReadoutUnit("pulse", name, units)) << name;
+        EXPECT_THROW(readoutUnit("pulse", name, units), std::invalid_argument) << name;
+    }
+    EXPECT_EQ(findReadoutUnit("imd", "powers_db", {"mW/Hz", "Hz", ""}), "dBm");  // the first word's plural
+}
+
 TEST(ReadoutUnitsTest, CountsAreTold) {
     EXPECT_TRUE(isCountReadout("pulse", "rising_count"));
     EXPECT_TRUE(isCountReadout("peaks", "indices"));
