@@ -111,8 +111,7 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o, const SpectrumFor
                     QuantityUnits{columnUnit(file, y, "y"), columnUnit(file, f, "f"), ""}};
     // A level in dB of a unit is what an analyser shows: a power per bin.
     QuantityUnits& units = s.units;
-    const std::string linear = linearUnitOf(units.values);
-    if (isDecibelUnit(units.values) && linear != units.values && !linear.empty()) {
+    if (isDecibelLevel(units.values)) {
         s.form.db = s.form.powerSpectrum = true;
         if (!o.json) noteReading("y in " + units.values + ": read as --db --power-spectrum");
     }

@@ -349,6 +349,11 @@ std::string unitProduct(std::string_view a, std::string_view b, int power) {
 
 bool isDecibelUnit(std::string_view unit) { return unit.substr(0, 2) == "dB"; }
 
+bool isDecibelLevel(std::string_view unit) {
+    const std::string linear = linearUnitOf(unit);
+    return isDecibelUnit(unit) && linear != unit && !linear.empty();
+}
+
 std::string linearUnitOf(std::string_view unit) {
     for (const auto& [decibel, linear] : decibelUnits)
         if (decibel == unit) return std::string(linear);

@@ -54,6 +54,10 @@ std::string unitProduct(std::string_view a, std::string_view b, int power);
 // is no decibel unit.
 std::string linearUnitOf(std::string_view unit);
 bool isDecibelUnit(std::string_view unit);
+// True for a level in decibels of a unit (dBm, dBV, dBFS), whose linear
+// unit is a power; false for a ratio (dB, dBc) and for what is not in the
+// table of decibel units (dBm/Hz).
+bool isDecibelLevel(std::string_view unit);
 
 // The power of ten of a unit's SI prefix, and the unit without it: "ns" ->
 // {-9, "s"}, "MHz" -> {6, "Hz"}, "V/s" -> {0, "V/s"}; {0, unit} when no

@@ -38,6 +38,9 @@ ValueError for an unknown measurement.)");
 
 A unit as a file writes it in the symbols of the readouts: "V DC" -> "V",
 "[mV]" -> "mV", "Volt" -> "V", "sec" -> "s"; "" stays "".)");
+    m.def("_is_decibel_level", &isDecibelLevel, py::arg("unit"),
+          "True for a level in decibels of a unit (dBm, dBV, dBFS), not a ratio (dB, dBc) nor a unit outside "
+          "the table of decibel units (dBm/Hz)");
     m.def(
         "_scaled_unit",
         [](const std::string& unit, double value, int digits) -> py::object {

@@ -81,6 +81,20 @@ def test_a_dbm_spectrum_is_drawn_as_given():
     assert fundamental.get_ydata()[0] == pytest.approx(34.0, abs=1e-9)
 
 
+@pytest.mark.parametrize("y_unit, label", [
+    ("dBm", "level (dBm)"),
+    ("dBuV", "level (dBuV)"),
+    ("dBm/Hz", "power spectral density (dB)"),  # no level: a density in dB
+    ("dBx", "power spectral density (dB)"),     # no decibel unit the tool knows
+    ("dBc", "power spectral density (dB)"),
+])
+def test_a_spectrum_in_db_is_drawn_as_a_level_of_the_units_the_tool_reads_so(y_unit, label):
+    f = np.arange(50) * 1e3
+    level = np.where(np.arange(50) == 10, 0.0, -60.0)
+    figure = quillet.plot.spectrum(level, f, rbw=1e3, db=True, power_spectrum=True, y_unit=y_unit)
+    assert figure.axes[0].get_ylabel() == label
+
+
 def test_jitter_axes_and_figures_are_in_the_instants_unit():
     t = np.arange(2000) * 1e-9
     x = (np.arange(2000) // 50 % 2).astype(float) + 1e-3 * np.sin(np.arange(2000))
