@@ -178,8 +178,7 @@ DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {
     const std::optional<double>& rbw = o.input.rbw;
     if (!s.fromSamples && !rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
     const double bandwidth = rbw ? *rbw : s.noiseBandwidth;
-    const SpectrumForm form = s.form;
-    return DistortionSpectrum{std::move(s), bandwidth, form};
+    return DistortionSpectrum{std::move(s), bandwidth};
 }
 
 }  // namespace quillet::cli

@@ -101,9 +101,8 @@ void addDistortionInputOptions(CLI::App* command, DistortionInputOptions& option
 // a linear, one-sided density, so --power-spectrum, --db and --two-sided are
 // refused.
 struct DistortionSpectrum {
-    InputSpectrum spectrum;
+    InputSpectrum spectrum;  // its form: as the options and its unit say y is shown
     double rbw;
-    SpectrumForm form;
 };
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& options);
 
