@@ -4,10 +4,12 @@ serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
 import contextlib
 import dataclasses
+import decimal
 import errno
 import functools
 import inspect
 import json
+import math
 import os
 import signal
 import socket
@@ -368,10 +370,33 @@ REFUSED_OPTIONS = [
     ("find_peaks", {"rel_height": -1.0}, ValueError, "rel_height must be at least 0, not -1"),
     ("chanpower", {"f1": 1.0}, TypeError, "f2 must be given: chanpower needs it"),
     ("acpr", {"center": 1.0, "offsets": "12", "adjacent_width": 1.0, "channel_width": 1.0}, TypeError,
-     "offsets must be a sequence of numbers"),
+     "offsets must be a 1-D array of numbers, not str"),
     ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 0.0, "channel_width": 1.0}, ValueError,
      "adjacent_width must be greater than 0, not 0"),
+    ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 1.0, "channel_width": 1.0,
+              "filter": ("box", 1.0)}, ValueError, "filter must be one of 'gaussian', 'rrc', not 'box'"),
+    ("find_peaks", {"prominence": "abc"}, TypeError, "prominence must be a number, not str"),
+    ("thd", {"segment_length": math.inf}, ValueError, "segment_length must be a finite number at least 1, not inf"),
+    ("thd", {"overlap": math.inf}, ValueError, "overlap must be a finite number at least 0, not inf"),
+    ("pulse", {"x_lim": np.array(3.0)}, TypeError, "x_lim must be 2 numbers"),
 ]
+
+
+# What the functions by meaning take, batch takes.
+TAKEN_OPTIONS = [
+    ("pulse", {"tolerance": decimal.Decimal("2")}),
+    ("pulse", {"ref_levels": range(10, 100, 40)}),
+    ("pulse", {"ref_levels": pd.Series([10.0, 50.0, 90.0]), "x_lim": pd.Series([0.0, 1e9])}),
+    ("acpr", {"rate": 8000.0, "center": 500.0, "offsets": np.array([[200.0], [500.0]]), "adjacent_width": 50.0,
+              "channel_width": 50.0}),
+]
+
+
+@pytest.mark.parametrize("measurement, options", TAKEN_OPTIONS)
+def test_what_the_functions_take_batch_takes(measurement, options):
+    records = tone_records()[:1] if "rate" in options else clock_records()[:1]
+    table = batch.run_serial(measurement, records, **options)
+    assert table["error"].isna().all()
 
 
 SPECTRAL = [
