@@ -177,6 +177,17 @@ def test_thd_columns_are_the_powers_and_their_figures():
     assert row["thd"] == pytest.approx(-40.0, abs=0.1)
 
 
+@pytest.mark.parametrize("options", [{}, dict(band=(100.0, 3000.0), weighting="A", full_scale=2.0)])
+def test_thd_gives_the_band_figures_as_the_command_line(options):
+    records = tone_records()[:1]
+    row = batch.run_serial("thd", records, rate=8000.0, **options).iloc[0]
+    f, pxx = quillet.spectrum(records[0], 8000.0, "flattop")
+    audio = quillet.band_distortion(pxx, f, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0), **options)
+    assert (row["band_low"], row["band_high"]) == audio.band
+    fields = [field for field in audio._fields if field not in ("band", "thd")]  # thd: the figures' own
+    np.testing.assert_array_equal([row[field] for field in fields], [getattr(audio, field) for field in fields])
+
+
 def measuring(request, where):
     """The batch that measures ``where``: in this process one record after
     the other, on the local cluster, or on threads of this process."""
