@@ -107,12 +107,10 @@ void checkOption(const OptionRow& row, py::handle value) {
     switch (row.kind) {
         case OptionKind::Number: requireOption(row, numberOption(value, key)); break;
         case OptionKind::Count:
-            if (!row.hasDefault()) {
-                const std::optional<std::int64_t> count = countOption(value, key);
-                requireOption(row, count ? static_cast<double>(*count) : numberOption(value, key));
-            } else {
+            if (row.hasDefault())
                 countOption(value, row);
-            }
+            else
+                optionalCountOption(value, row);
             break;
         case OptionKind::Flag: flagOption(value, key); break;
         case OptionKind::Choice: choiceOption(value, row); break;

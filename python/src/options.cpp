@@ -112,6 +112,12 @@ std::int64_t countOption(py::handle value, const OptionRow& row) {
     return *count;
 }
 
+std::optional<std::int64_t> optionalCountOption(py::handle value, const OptionRow& row) {
+    const std::optional<std::int64_t> count = countOption(value, std::string(row.key));
+    if (!value.is_none()) requireOption(row, count ? static_cast<double>(*count) : INFINITY);
+    return count;
+}
+
 std::string choiceOption(py::handle value, const std::string& name, OptionChoices choices) {
     if (!PyUnicode_Check(value.ptr())) wrongType(name, "a str", value);
     const std::string word = value.cast<std::string>();

@@ -49,6 +49,11 @@ std::optional<std::int64_t> countOption(pybind11::handle value, const std::strin
 // rule.
 std::int64_t countOption(pybind11::handle value, const OptionRow& row);
 
+// The value of a Count row that may be left out: None for None, and for inf
+// where the row's rule takes inf (no limit); else as countOption(value,
+// row) reads it.
+std::optional<std::int64_t> optionalCountOption(pybind11::handle value, const OptionRow& row);
+
 // One of `choices`; TypeError for a non-str, ValueError for another word.
 std::string choiceOption(pybind11::handle value, const std::string& name, OptionChoices choices);
 

@@ -79,8 +79,8 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     options.window = choiceOption(window, option::window);
     options.beta = numberOption(beta, "beta");
     options.detrend = choiceOption(detrend, option::detrend);
-    if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
-    if (!overlap.is_none()) options.overlap = numberOption(overlap, "overlap");
+    if (const auto n = optionalCountOption(segmentLength, option::segmentLength)) options.segmentLength = *n;
+    if (const auto n = optionalCountOption(overlap, option::overlap)) options.overlap = *n;
     options.average = choiceOption(average, option::average);
     const bool density = choiceOption(scaling, option::scaling) == "density";
     const Spectrum s = releasedCall("spectrum", [&] { return spectrum(samples, rate, options); });
