@@ -35,8 +35,9 @@ def defaults(rows: dict) -> dict:
 
 def check(measurement: str, rows: dict, options: dict) -> None:
     """Refuses an option ``measurement`` does not take or needs and is not
-    given, and a value its row's kind or rule refuses; None leaves out an
-    option that may be left out."""
+    given, and a value the function by meaning refuses before it measures
+    (the binding's own reading and checks); None leaves out an option that
+    may be left out."""
     for key, row in rows.items():
         if row["required"] and options.get(key) is None:
             raise TypeError(f"{key} must be given: {measurement} needs it")
