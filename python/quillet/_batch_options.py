@@ -47,4 +47,5 @@ def check(measurement: str, rows: dict, options: dict) -> None:
             raise TypeError(f"{measurement} takes no option {key!r}; it takes {', '.join(rows) or 'none'}")
         if value is None and not row["optional"]:
             raise TypeError(f"{key} must be given a value, not None")
-    _core._check_options(measurement, options)
+    if options:
+        _core._check_options(measurement, options)
