@@ -41,14 +41,39 @@ void requireSameLength(const std::string& key, std::size_t count, const std::str
                                    std::to_string(otherCount) + ")");
 }
 
+namespace {
+
+std::string leastText(const OptionRule& rule) {
+    return (rule.leastIncluded ? "at least " : "greater than ") + numberText(rule.least);
+}
+
+std::string mostText(const OptionRule& rule) {
+    return (rule.mostIncluded ? "at most " : "less than ") + numberText(rule.most);
+}
+
+bool withinRule(const OptionRule& rule, double value) {
+    return (rule.leastIncluded ? value >= rule.least : value > rule.least) &&
+           (rule.mostIncluded ? value <= rule.most : value < rule.most) && !(rule.finite && std::isinf(value));
+}
+
+}  // namespace
+
 std::string ruleText(const OptionRule& rule) {
-    const bool noLeast = std::isinf(rule.least), noMost = std::isinf(rule.most);
-    if (rule.finite && rule.least == 0.0 && !rule.leastIncluded && noMost) return "be a positive finite number";
-    if (rule.finite && noLeast && noMost) return "be a finite number";
-    const std::string finite = rule.finite ? "a finite number " : "";
-    if (!noLeast && !noMost) return "be " + finite + "from " + numberText(rule.least) + " to " + numberText(rule.most);
-    if (!noLeast) return "be " + finite + (rule.leastIncluded ? "at least " : "greater than ") + numberText(rule.least);
-    return "";
+    const bool least = !std::isinf(rule.least), most = !std::isinf(rule.most);
+    if (rule.finite && rule.least == 0.0 && !rule.leastIncluded && !most) return "be a positive finite number";
+    // Both ends bound a number to finite values already.
+    const std::string finite = rule.finite && !(least && most) ? "a finite number" : "";
+    std::string range;
+    if (least && most && rule.leastIncluded && rule.mostIncluded)
+        range = "from " + numberText(rule.least) + " to " + numberText(rule.most);
+    else if (least && most)
+        range = leastText(rule) + " and " + mostText(rule);
+    else if (least)
+        range = leastText(rule);
+    else if (most)
+        range = mostText(rule);
+    if (finite.empty() && range.empty()) return "";
+    return "be " + finite + (finite.empty() || range.empty() ? "" : " ") + range;
 }
 
 void requireOption(const OptionRow& row, double value) {
@@ -56,16 +81,17 @@ void requireOption(const OptionRow& row, double value) {
     requireNumber(key, value);
     if (row.kind == OptionKind::Count && std::floor(value) != value && std::isfinite(value))
         throw OptionError(key, "be a whole number, not " + numberText(value));
-    const OptionRule& r = row.rule;
-    const bool inRange = (r.leastIncluded ? value >= r.least : value > r.least) &&
-                         (r.mostIncluded ? value <= r.most : value < r.most) && !(r.finite && std::isinf(value));
-    if (!inRange) throw OptionError(key, ruleText(r) + ", not " + numberText(value));
+    if (!withinRule(row.rule, value)) throw OptionError(key, ruleText(row.rule) + ", not " + numberText(value));
 }
 
 void requireNumbers(const OptionRow& row, const double* values, std::size_t count) {
     const std::string key(row.key);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         if (std::isnan(values[i])) throw OptionError(key, "hold numbers, not NaN");
+        if (withinRule(row.rule, values[i])) continue;
+        const std::string range = ruleText(row.rule).substr(3);  // without its "be "
+        throw OptionError(key, "hold numbers that are " + range + ", not " + numberText(values[i]));
+    }
     const OptionOrder order = row.rule.order;
     for (std::size_t i = 1; i < count && order != OptionOrder::Any; ++i) {
         const bool strictly = order == OptionOrder::Increasing;
@@ -76,13 +102,17 @@ void requireNumbers(const OptionRow& row, const double* values, std::size_t coun
     }
 }
 
-void requireChoice(const OptionRow& row, const std::string& word) {
+void requireChoice(const std::string& key, OptionChoices choices, const std::string& word) {
     std::string listed;
-    for (std::string_view choice : row.choices) {
+    for (std::string_view choice : choices) {
         if (word == choice) return;
-        listed += (listed.empty() ? "" : ", ") + std::string(choice);
+        listed += (listed.empty() ? "'" : ", '") + std::string(choice) + "'";
     }
-    throw OptionError(std::string(row.key), "be one of " + listed + ", not '" + word + "'");
+    throw OptionError(key, "be one of " + listed + ", not '" + word + "'");
+}
+
+void requireChoice(const OptionRow& row, const std::string& word) {
+    requireChoice(std::string(row.key), row.choices, word);
 }
 
 std::string numberText(double value) {

@@ -56,7 +56,7 @@ Run declareAcpr(OptionList& options) {
 int runAcpr(const AcprOptions& o) {
     const std::vector<double> offsets = numbersOf("--offsets", o.offsets);
     const AcprFilterOptions filter = filterOf(o.filter);
-    const InputSpectrum s = readSpectrumInput(o.input);
+    const InputSpectrum s = readDensityInput(o.input);
     setReadoutUnits("acpr", s.units);
     const Acpr a = measureSpectrum(
         o.input, [&] { return acpr(s.y, s.f, o.center, offsets, o.adjacentWidth, o.channelWidth, filter); });

@@ -43,7 +43,7 @@ Run declareChanpower(OptionList& options) {
 }
 
 int runChanpower(const ChanpowerOptions& o) {
-    const InputSpectrum s = readSpectrumInput(o.input);
+    const InputSpectrum s = readDensityInput(o.input);
     setReadoutUnits("chanpower", s.units);
     const auto [f1, f2] = bandOf(o.band, s);
     const ChannelPower c = measureSpectrum(o.input, [&] { return channelPower(s.y, s.f, f1, f2); });

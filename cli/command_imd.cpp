@@ -49,7 +49,7 @@ int runImd(const ImdOptions& options) {
     setReadoutUnits("imd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     const TwoToneFigures t = measureSpectrum(
-        o.input, [&] { return twoToneFigures(s.y, s.f, d.rbw, TwoToneOptions{d.form, options.gain}); });
+        o.input, [&] { return twoToneFigures(s.y, s.f, d.rbw, TwoToneOptions{d.spectrum.form, options.gain}); });
     const Intermodulation& m = t.tones;
     const std::vector<double> powersDb(m.powersDb.begin(), m.powersDb.end());
     const std::vector<double> display(m.displayValues.begin(), m.displayValues.end());
@@ -74,8 +74,8 @@ int runImd(const ImdOptions& options) {
     if (!o.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["rbw"] = jsonNumber(d.rbw);
-        drawing["power_spectrum"] = d.form.powerSpectrum;
-        drawing["db"] = d.form.db;
+        drawing["power_spectrum"] = d.spectrum.form.powerSpectrum;
+        drawing["db"] = d.spectrum.form.db;
         drawing["intermodulation"] = components;
         drawing["intermodulation"]["toi_upper"] = jsonNumber(m.toiUpper);
         drawing["intermodulation"]["toi_lower"] = jsonNumber(m.toiLower);
@@ -91,7 +91,7 @@ int runImd(const ImdOptions& options) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
         out.update(components);
-        writeJson(std::cout, out);
+        writeJson(std::cout, std::move(out));
         return 0;
     }
     printFigures(std::cout, figures, false);

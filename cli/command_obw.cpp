@@ -36,7 +36,7 @@ Run declareObw(OptionList& options) {
 }
 
 int runObw(const ObwOptions& o) {
-    const InputSpectrum s = readSpectrumInput(o.input);
+    const InputSpectrum s = readDensityInput(o.input);
     setReadoutUnits("obw", s.units);
     const auto [f1, f2] = bandOf(o.band, s);
     const OccupiedBandwidth b = measureSpectrum(o.input, [&] { return obw(s.y, s.f, f1, f2, o.pct); });

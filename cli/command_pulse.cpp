@@ -41,7 +41,9 @@ void plot(const PulseOptions& o, const BilevelResult& r, const PulseSamples& sam
     nlohmann::ordered_json result{{"rising_count", r.risingCount}, {"falling_count", r.fallingCount}};
     for (const BilevelReadout& readout : bilevelReadouts(r)) result[readout.name] = jsonNumber(readout.value);
     nlohmann::ordered_json lines = nlohmann::ordered_json::object();
-    for (const BilevelLine& line : r.lines) lines[line.name] = {{"x", jsonNumbers(line.x)}, {"y", jsonNumbers(line.y)}};
+    for (const BilevelLine& line : r.lines)
+        lines[line.name] = {{"x", jsonNumbers({line.x.begin(), line.x.end()})},
+                            {"y", jsonNumbers({line.y.begin(), line.y.end()})}};
     result["lines"] = lines;
     drawing["result"] = result;
     draw("pulse", drawing, o.plot);
@@ -52,8 +54,8 @@ const char* directionOf(double polarity) { return polarity > 0 ? "rising" : pola
 // Rows of a table by element: index, direction (of the transition, or of the
 // crossing that starts the cycle) and value columns.
 struct ElementRows {
-    const std::vector<double>* polarity;
-    std::vector<std::pair<const char*, const std::vector<double>*>> columns;
+    const ResultArray<double>* polarity;
+    std::vector<std::pair<const char*, const ResultArray<double>*>> columns;
 };
 
 // The per-transition columns after index and direction, with --aberrations

@@ -61,7 +61,7 @@ int runThd(const ThdOptions& o) {
     setReadoutUnits("thd", d.spectrum.units);
     const InputSpectrum& s = d.spectrum;
     HarmonicOptions options;
-    options.form = d.form;
+    options.form = d.spectrum.form;
     options.nHarmonics = o.nHarmonics.value_or(options.nHarmonics);
     BandDistortionOptions bandOptions;
     bandOptions.harmonics = options;
@@ -104,8 +104,8 @@ int runThd(const ThdOptions& o) {
     if (!o.input.input.plot.empty()) {
         nlohmann::ordered_json drawing = drawingOf(s);
         drawing["rbw"] = jsonNumber(d.rbw);
-        drawing["power_spectrum"] = d.form.powerSpectrum;
-        drawing["db"] = d.form.db;
+        drawing["power_spectrum"] = d.spectrum.form.powerSpectrum;
+        drawing["db"] = d.spectrum.form.db;
         drawing["harmonics"] = components;
         for (size_t i = 1; i < powers.size(); ++i) drawing["harmonics"][powers[i].first] = jsonNumber(powers[i].second);
         nlohmann::ordered_json& band = drawing["band_distortion"];
@@ -121,7 +121,7 @@ int runThd(const ThdOptions& o) {
         for (const auto& [name, value] : figures) out[name] = jsonNumber(value);
         for (const auto& [name, value] : bandFigures) out[name] = jsonNumber(value);
         out.update(components);
-        writeJson(std::cout, out);
+        writeJson(std::cout, std::move(out));
         return 0;
     }
     std::vector<std::pair<std::string, double>> rows = powers;

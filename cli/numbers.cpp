@@ -88,9 +88,9 @@ QuantityText quantityText(double value, std::string_view unit) {
     const PrefixedUnit u = prefixOf(unit);
     if (!u.prefixable || !std::isfinite(value)) return {formatNumber(value), u.prefixable ? u.base : std::string(unit)};
     if (value == 0) return {formatNumber(value), u.base};
-    const Decimal d = decimalOf(value);
-    const std::optional<ScaledUnit> scaled = scaledUnit(unit, d.exponent);
+    const std::optional<ScaledUnit> scaled = scaledUnitOf(unit, value, displayDigits);
     if (!scaled) return {formatNumber(value), std::string(unit)};
+    const Decimal d = decimalOf(value);
     return {(d.negative ? "-" : "") + placed(d.digits, d.exponent - scaled->exponent + 1), scaled->unit};
 }
 
@@ -98,8 +98,7 @@ ColumnPrefix columnPrefix(const double* values, std::size_t count, std::string_v
     double largest = 0;
     for (std::size_t i = 0; i < count; ++i)
         if (std::isfinite(values[i])) largest = std::max(largest, std::abs(values[i]));
-    const std::optional<ScaledUnit> scaled =
-        largest > 0 ? scaledUnit(unit, decimalOf(largest).exponent) : std::nullopt;
+    const std::optional<ScaledUnit> scaled = scaledUnitOf(unit, largest, displayDigits);
     if (!scaled) return {0, std::string(unit), false};
     return {scaled->exponent, scaled->unit, true};
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <stdexcept>
+#include <optional>
 
 #include "cli/numbers.h"
 
@@ -19,9 +19,11 @@ std::string extents(const Value& value) {
 std::string measured;
 QuantityUnits measuredUnits;
 
+// The units of an object's keys and of the objects it holds; of an array of
+// rows, those of its first row, which names the columns of all.
 void collectUnits(const nlohmann::ordered_json& node, nlohmann::ordered_json& units) {
     if (node.is_array()) {
-        for (const auto& element : node) collectUnits(element, units);
+        if (!node.empty()) collectUnits(node.front(), units);
         return;
     }
     if (!node.is_object()) return;
@@ -30,12 +32,9 @@ void collectUnits(const nlohmann::ordered_json& node, nlohmann::ordered_json& un
             collectUnits(value, units);
             continue;
         }
+        // A key the table lacks is no readout: a name, a direction.
         if (units.contains(key)) continue;
-        try {
-            units[key] = readoutUnit(measured, key, measuredUnits);
-        } catch (const std::invalid_argument&) {
-            // no readout: a name, a direction
-        }
+        if (std::optional<std::string> unit = findReadoutUnit(measured, key, measuredUnits)) units[key] = *unit;
     }
 }
 
@@ -132,7 +131,9 @@ void setReadoutUnits(std::string measurement, QuantityUnits units) {
     measuredUnits = std::move(units);
 }
 
-std::string readoutUnitOf(const std::string& name) { return readoutUnit(measured, name, measuredUnits); }
+std::string readoutUnitOf(const std::string& name) {
+    return findReadoutUnit(measured, name, measuredUnits).value_or("");
+}
 
 std::string readoutText(const std::string& name, double value) {
     if (isCountReadout(measured, name)) return formatCount(value);
@@ -196,25 +197,20 @@ std::string ReadoutColumn::cell(double value) const { return count ? formatCount
 ReadoutColumn readoutColumn(const std::string& name, const double* values, std::size_t count) {
     if (isCountReadout(measured, name)) return {name, {}, true};
     ColumnPrefix prefix = columnPrefix(values, count, readoutUnitOf(name));
-    // An unknown unit's letter alone says nothing a heading needs, nor a
-    // unit the name ends in (lower_db).
+    // An unknown unit says nothing a heading needs, nor a unit the name
+    // ends in (lower_db).
     std::string suffix = "_" + prefix.unit;
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
     const bool named = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-    const bool shown = !named && !prefix.unit.empty() && prefix.unit.find_first_not_of("xtfy") != std::string::npos;
+    const bool shown = !named && !prefix.unit.empty() && !isUnknownUnit(prefix.unit);
     return {shown ? name + " (" + prefix.unit + ")" : name, prefix, false};
 }
 
 // Serialised straight into the stream, not first into a string; readouts
 // with their units.
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document) {
-    if (measured.empty() || !document.is_object()) {
-        out << document << "\n";
-        return;
-    }
-    nlohmann::ordered_json withUnits = document;
-    addUnits(withUnits);
-    out << withUnits << "\n";
+void writeJson(std::ostream& out, nlohmann::ordered_json document) {
+    if (!measured.empty() && document.is_object()) addUnits(document);
+    out << document << "\n";
 }
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,

@@ -65,7 +65,7 @@ void addReadoutColumn(std::vector<std::string>& headings, std::vector<std::vecto
 
 // One JSON document on its own line; an object of readouts (once
 // setReadoutUnits is called) with "units" (addUnits).
-void writeJson(std::ostream& out, const nlohmann::ordered_json& document);
+void writeJson(std::ostream& out, nlohmann::ordered_json document);
 
 // Rows of cells under a heading row (none when every heading is empty): the
 // first `labelColumns` columns left-aligned, the others right-aligned.

@@ -37,7 +37,7 @@ InputSpectrum spectrumOfSamples(const SpectrumInputOptions& o, const ColumnsFile
     try {
         Spectrum s = spectrum(file.columns[column], rate, o.spectrum);
         const std::string x = columnUnit(file, column, "x");
-        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw, file.sampleBits > 0 ? 1.0 : NAN,
+        return InputSpectrum{std::move(s.f), std::move(s.pxx), true, s.rbw, file.sampleBits > 0 ? 1.0 : NAN, {},
                              QuantityUnits{unitProduct(unitProduct(x, x, 1), "Hz", -1), "Hz", ""}};
     } catch (const OptionError& error) {
         throw UsageError(refusalOf(error, o));
@@ -82,12 +82,16 @@ void addSpectrumInputOptions(OptionList& options, SpectrumInputOptions& o, const
         &options.row(option::overlap, s.overlap),
         &options.row(option::average, s.average),
     };
+    options.number("--rbw", o.rbw,
+                   "Resolution bandwidth, in the unit of f: a spectrum file's powers per bin over it are its "
+                   "densities (needed for thd and imd of a spectrum file, and for y in dB of a unit: dBm, dBV; "
+                   "samples: the window's equivalent noise bandwidth)");
     options.text("--plot", o.plot, "Draw the density in dB with " + plotWhat + " into a PNG file", "FILE.png")
         .output();
     addOutputOptions(options, o.json);
 }
 
-InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
+InputSpectrum readSpectrumInput(const SpectrumInputOptions& o, const SpectrumForm& given) {
     const ColumnsFile file = readInput(o.file, o.read);
     if (file.sampleRate > 0 || o.samples || file.timeBase.interval > 0) {
         refuseGiven(o.spectrumFileOnly, "only for a spectrum file, not for samples");
@@ -99,12 +103,41 @@ InputSpectrum readSpectrumInput(const SpectrumInputOptions& o) {
     const size_t f = o.f.empty() ? 0 : columnOf(file, o.f);
     const size_t y = o.y.empty() ? 1 : columnOf(file, o.y);
     refuseSameColumn(file, f, y);
-    return InputSpectrum{{file.columns[f].begin(), file.columns[f].end()},
-                         {file.columns[y].begin(), file.columns[y].end()},
-                         false,
-                         NAN,
-                         NAN,
-                         QuantityUnits{columnUnit(file, y, "y"), columnUnit(file, f, "f"), ""}};
+    InputSpectrum s{{file.columns[f].begin(), file.columns[f].end()},
+                    {file.columns[y].begin(), file.columns[y].end()},
+                    false,
+                    NAN,
+                    NAN,
+                    given,
+                    QuantityUnits{columnUnit(file, y, "y"), columnUnit(file, f, "f"), ""}};
+    // A level in dB of a unit is what an analyser shows: a power per bin.
+    QuantityUnits& units = s.units;
+    if (isDecibelLevel(units.values)) {
+        s.form.db = s.form.powerSpectrum = true;
+        if (!o.json) noteReading("y in " + units.values + ": read as --db --power-spectrum");
+    }
+    // y stands for a linear density: y in dBm for mW, a power per bin for a
+    // power over f.
+    units.shown = units.values;
+    if (s.form.db) units.values = linearUnitOf(units.values);
+    if (s.form.powerSpectrum) units.values = unitProduct(units.values, units.abscissa, -1);
+    return s;
+}
+
+InputSpectrum readDensityInput(const SpectrumInputOptions& o) {
+    InputSpectrum s = readSpectrumInput(o);
+    if (!s.form.db) {
+        if (o.rbw) throw UsageError("--rbw: only for a spectrum file whose y is in dB of a unit (dBm, dBV)");
+        return s;
+    }
+    if (!o.rbw)
+        throw UsageError(o.file + ": y in " + s.units.shown + " is a power per bin; --rbw is needed to make it a density");
+    if (!(*o.rbw > 0) || !std::isfinite(*o.rbw))
+        throw UsageError("--rbw must be finite and greater than 0, not " + numberText(*o.rbw));
+    for (double& y : s.y) y = std::pow(10.0, y / 10) / *o.rbw;
+    s.form = {};
+    s.units.shown.clear();
+    return s;
 }
 
 void addBandOptions(OptionList& options, BandOptions& o) {
@@ -134,9 +167,6 @@ std::array<double, 2> bandOf(const BandOptions& o, const InputSpectrum& s) {
 
 void addDistortionInputOptions(OptionList& options, DistortionInputOptions& o, const std::string& plotWhat) {
     addSpectrumInputOptions(options, o.input, plotWhat, option::toneWindow);
-    options.number("--rbw", o.rbw,
-                   "Resolution bandwidth, in the unit of f (needed for a spectrum file; samples: the window's "
-                   "equivalent noise bandwidth)");
     std::vector<const OptionDecl*>& fileOnly = o.input.spectrumFileOnly;
     fileOnly.push_back(&options.row(option::powerSpectrum, o.form.powerSpectrum));
     fileOnly.push_back(&options.row(option::db, o.form.db));
@@ -144,20 +174,11 @@ void addDistortionInputOptions(OptionList& options, DistortionInputOptions& o, c
 }
 
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& o) {
-    InputSpectrum s = readSpectrumInput(o.input);
-    if (!s.fromSamples && !o.rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
-    const double rbw = o.rbw ? *o.rbw : s.noiseBandwidth;
-    SpectrumForm form = o.form;
-    QuantityUnits& units = s.units;
-    if (!s.fromSamples && isDecibelUnit(units.values) && linearUnitOf(units.values) != units.values &&
-        !linearUnitOf(units.values).empty())
-        form.db = form.powerSpectrum = true;
-    // The measurement works on linear densities: y in dBm is mW, a power
-    // per bin a power over f.
-    units.shown = units.values;
-    if (form.db) units.values = linearUnitOf(units.values);
-    if (form.powerSpectrum) units.values = unitProduct(units.values, units.abscissa, -1);
-    return DistortionSpectrum{std::move(s), rbw, form};
+    InputSpectrum s = readSpectrumInput(o.input, o.form);
+    const std::optional<double>& rbw = o.input.rbw;
+    if (!s.fromSamples && !rbw) throw UsageError(o.input.file + ": a spectrum file needs --rbw");
+    const double bandwidth = rbw ? *rbw : s.noiseBandwidth;
+    return DistortionSpectrum{std::move(s), bandwidth};
 }
 
 }  // namespace quillet::cli

@@ -27,6 +27,7 @@ struct SpectrumInputOptions {
     bool samples = false;  // the file holds samples, not a spectrum (implied by an audio file or a stated rate)
     ReadFlags read;        // --delimiter, --decimal, --skip-rows, --channel; --rate or --dt of samples
     SpectrumOptions spectrum;    // window, beta, detrend, segment length, overlap, average
+    std::optional<double> rbw;   // resolution bandwidth: a spectrum file's powers per bin over it are densities
     std::string plot;            // PNG to draw into; empty: none
     bool json = false;
     // The options that only a record of samples or only a spectrum file can
@@ -46,12 +47,24 @@ struct InputSpectrum {
     bool fromSamples;
     double noiseBandwidth;  // from samples: the window's equivalent noise bandwidth (Hz); else NaN
     double fullScale = NAN;  // integer codes read at full scale 1 (audio, a raw dump so scaled): 1; else NaN
-    QuantityUnits units{"y", "f", ""};  // of y (from samples: the density's) and of f
+    // How y is shown: as given (--db, --power-spectrum, --two-sided), and a
+    // file's y in dB of a unit (dBm, dBV, dBFS) a power per bin in dB.
+    SpectrumForm form;
+    // Of the linear density y stands for (mW/Hz for y in dBm), of f, and
+    // as the file shows y ("dBm"; "" when y is that density).
+    QuantityUnits units{"y", "f", ""};
 };
 
 // Throws UsageError for a file fault or an option that does not fit the
 // input (a --window without samples, text samples without --rate or --dt).
-InputSpectrum readSpectrumInput(const SpectrumInputOptions& options);
+// `given`: the form the options state. A y in dB of a unit is noted on
+// standard error with the text output ("# y in dBm: read as --db
+// --power-spectrum").
+InputSpectrum readSpectrumInput(const SpectrumInputOptions& options, const SpectrumForm& given = {});
+
+// The spectrum as a one-sided linear density (chanpower, obw, acpr): y in
+// dB of a unit made 10^(y/10) / --rbw, which it then needs.
+InputSpectrum readDensityInput(const SpectrumInputOptions& options);
 
 // The message of a refused argument of the spectrum or its measurement: the
 // values the file gives (samples x, f, pxx, y) named with the file
@@ -80,20 +93,17 @@ std::array<double, 2> bandOf(const BandOptions& options, const InputSpectrum& sp
 
 // How thd and imd take the spectrum: y's form and the resolution bandwidth.
 struct DistortionInputOptions {
-    SpectrumInputOptions input;
-    std::optional<double> rbw;  // a spectrum file needs it; samples: the window's noise bandwidth
+    SpectrumInputOptions input;  // its rbw: a spectrum file needs it; samples: the window's noise bandwidth
     SpectrumForm form;
 };
 void addDistortionInputOptions(OptionList& options, DistortionInputOptions& input, const std::string& plotWhat);
 
-// The spectrum and its rbw. A spectrum formed from samples is a linear,
-// one-sided density, so --power-spectrum, --db and --two-sided are refused.
-// A spectrum file whose y is a level in decibels of a unit (dBm, dBV, dBFS)
-// is taken as it is shown: a power per bin in dB (--db --power-spectrum).
+// The spectrum as it is shown and its rbw. A spectrum formed from samples is
+// a linear, one-sided density, so --power-spectrum, --db and --two-sided are
+// refused.
 struct DistortionSpectrum {
-    InputSpectrum spectrum;
+    InputSpectrum spectrum;  // its form: as the options and its unit say y is shown
     double rbw;
-    SpectrumForm form;
 };
 DistortionSpectrum readDistortionInput(const DistortionInputOptions& options);
 

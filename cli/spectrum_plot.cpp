@@ -7,11 +7,11 @@ namespace quillet::cli {
 
 nlohmann::ordered_json drawingOf(const InputSpectrum& spectrum) {
     nlohmann::ordered_json drawing{{"pxx", jsonNumbers(spectrum.y)}, {"f", jsonNumbers(spectrum.f)}};
-    // The units the file shows (an unknown's letter left out).
+    // The units the file shows (an unknown one left out).
     const QuantityUnits& units = spectrum.units;
     const std::string& y = units.shown.empty() ? units.values : units.shown;
-    if (units.abscissa != "f") drawing["f_unit"] = units.abscissa;
-    if (y != "y") drawing["y_unit"] = y;
+    if (!isUnknownUnit(units.abscissa)) drawing["f_unit"] = units.abscissa;
+    if (!isUnknownUnit(y)) drawing["y_unit"] = y;
     return drawing;
 }
 

@@ -1,33 +1,13 @@
 #include "cli/time_base.h"
 
-#include <array>
-#include <cmath>
-#include <cstdio>
 #include <iostream>
 
 #include "cli/csv_table.h"
+#include "cli/numbers.h"
 #include "quillet/options.h"
 
 namespace quillet::cli {
 namespace {
-
-// Seconds with a prefix, six significant digits: "1 µs", "500 ps" (zero,
-// and what is below a picosecond, in s).
-std::string secondsText(double seconds) {
-    static constexpr std::array<std::pair<double, const char*>, 5> prefixes = {
-        {{1, "s"}, {1e-3, "ms"}, {1e-6, "\xC2\xB5s"}, {1e-9, "ns"}, {1e-12, "ps"}}};
-    double scale = 1;
-    const char* unit = "s";
-    for (const auto& [size, symbol] : prefixes)
-        if (std::abs(seconds) >= size) {
-            scale = size;
-            unit = symbol;
-            break;
-        }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6g %s", seconds / scale, unit);
-    return text;
-}
 
 std::string columnText(const ColumnsFile& file, std::size_t k) {
     std::string text = "column " + std::to_string(columnNumber(file, k));
@@ -48,7 +28,7 @@ std::size_t defaultSampleColumn(const ColumnsFile& file, std::optional<std::size
 }
 
 std::string perSample(double interval, const std::string& from) {
-    return secondsText(interval) + " per sample (from " + from + ")";
+    return formatQuantity(interval, "s") + " per sample (from " + from + ")";
 }
 
 std::string perSampleOfFile(const ColumnsFile& file) {
@@ -64,7 +44,7 @@ std::string timeColumnText(const ColumnsFile& file, std::size_t k) {
     const TimeBase& base = file.timeBase;
     if (base.column != static_cast<std::int64_t>(k)) return columnText(file, k) + ", as the file writes it";
     if (base.fromSequence)
-        return secondsText(base.interval) + " per sample from " + secondsText(base.start) + " (from '" +
+        return formatQuantity(base.interval, "s") + " per sample from " + formatQuantity(base.start, "s") + " (from '" +
                base.statement + "'), " + columnText(file, k) + " read as its sequence";
     if (base.columnUnit.empty()) return columnText(file, k) + ", as the file writes it";
     if (file.units[k] == "s" && base.columnUnit != "s")
@@ -76,7 +56,9 @@ namespace {
 std::string noted;
 }  // namespace
 
-void noteTimeBase(const std::string& what) { noted = "# time base: " + what + "\n"; }
+void noteTimeBase(const std::string& what) { noteReading("time base: " + what); }
+
+void noteReading(const std::string& what) { noted = "# " + what + "\n"; }
 
 void sayTimeBase() {
     std::cerr << noted;

@@ -32,6 +32,8 @@ std::string timeColumnText(const ColumnsFile& file, std::size_t k);
 // Keeps "# time base: WHAT" to be written on standard error with the text
 // output, when the command succeeds (sayTimeBase).
 void noteTimeBase(const std::string& what);
+// The same for another word on how the input was read: "# WHAT".
+void noteReading(const std::string& what);
 void sayTimeBase();
 
 }  // namespace quillet::cli

@@ -152,7 +152,7 @@ void resetPeak();
 constexpr size_t kKeptMinBytes = size_t{128} << 10;  // 128 KiB
 constexpr size_t kKeptMaxBytes = size_t{1} << 30;    // 1 GiB
 constexpr size_t kKeptTotalBytes = size_t{1} << 30;  // 1 GiB
-constexpr int kKeptBlocks = 16;
+constexpr int kKeptBlocks = 128;
 void releaseKeptBlocks();
 // Whether `array` is a real double array the host program owns alone (not
 // borrowed, no other reference, not a call's own): one takeDoubleData takes.

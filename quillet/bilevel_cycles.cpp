@@ -5,15 +5,17 @@
 #include <string>
 
 #include "quillet/bilevel_internal.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/readout_statistics_internal.h"
 
 namespace quillet {
 namespace {
 
 // The values of the transitions of one direction among the counted ones.
-std::vector<double> transitionValues(const std::vector<double>& values, const BilevelTransitions& tr,
-                                     const std::vector<std::size_t>& window, bool rising) {
-    std::vector<double> out;
+KeptVector<double> transitionValues(const ResultArray<double>& values, const BilevelTransitions& tr,
+                                     const KeptVector<std::size_t>& window, bool rising) {
+    KeptVector<double> out;
+    out.reserve(window.size());
     for (std::size_t k : window)
         if (rising ? tr.polarity[k] > 0 : tr.polarity[k] < 0) out.push_back(values[k]);
     return out;
@@ -22,17 +24,21 @@ std::vector<double> transitionValues(const std::vector<double>& values, const Bi
 // The values of the aberration readouts: of the transitions of one
 // direction, without a last one left out, whose measured point (its instant
 // in `instants`, one per transition the display lines keep) lies in xLim.
-std::vector<double> aberrationValues(const std::vector<double>& values, const std::vector<double>& instants,
+KeptVector<double> aberrationValues(const ResultArray<double>& values, Samples instants,
                                      const BilevelTransitions& tr, const std::array<double, 2>& xLim, bool rising) {
-    std::vector<double> out;
-    for (std::size_t k = 0; k < instants.size(); ++k)
-        if ((rising ? tr.polarity[k] > 0 : tr.polarity[k] < 0) && inWindow(instants[k], xLim))
+    KeptVector<double> out;
+    out.reserve(instants.size);
+    for (std::size_t k = 0; k < instants.size; ++k)
+        if ((rising ? tr.polarity[k] > 0 : tr.polarity[k] < 0) && inWindow(instants.data[k], xLim))
             out.push_back(values[k]);
     return out;
 }
 
-std::vector<double> reciprocals(const std::vector<double>& values) {
-    std::vector<double> out;
+KeptVector<double> copyOf(const ResultArray<double>& values) { return {values.begin(), values.end()}; }
+
+KeptVector<double> reciprocals(const ResultArray<double>& values) {
+    KeptVector<double> out;
+    out.reserve(values.size());
     for (double v : values) out.push_back(1 / v);
     return out;
 }
@@ -52,12 +58,19 @@ EdgeTimes edgeTimesOf(const BilevelTransitions& tr, EdgeChoice edges, const std:
     return e;
 }
 
-CountedTransitions countedTransitions(const BilevelTransitions& tr, const Value& lines,
+Samples BilevelLines::field(int32_t k, const char* name) const {
+    const HostArray* values = host::recordField(record, k, name);
+    if (values == nullptr) return Samples(nullptr, 0);
+    return Samples(host::doubleData(values), static_cast<std::size_t>(host::elementCount(values)));
+}
+
+CountedTransitions countedTransitions(const BilevelTransitions& tr, const BilevelLines& lines,
                                       const std::array<double, 2>& xLim, bool aberrations) {
     CountedTransitions c{xLim, true, {}};
     const std::size_t m = tr.midCrossTimes.size();
     // The settling points leave out a last transition left out (record 15).
-    if (aberrations) c.lastComplete = fieldOf(lines, 14, "xData").numbers.size() == m;
+    if (aberrations) c.lastComplete = lines.x(14).size == m;
+    c.window.reserve(m);
     for (std::size_t k = 0; k < m; ++k)
         if (inWindow(tr.midCrossTimes[k], xLim)) c.window.push_back(k);
     if (!c.lastComplete && !c.window.empty()) c.window.pop_back();
@@ -65,11 +78,16 @@ CountedTransitions countedTransitions(const BilevelTransitions& tr, const Value&
 }
 
 BilevelCycles cyclesOf(const BilevelTransitions& tr, const CountedTransitions& counted) {
-    std::vector<double> tl;
+    KeptVector<double> tl;
+    tl.reserve(counted.window.size());
     for (std::size_t k : counted.window) tl.push_back(tr.midCrossTimes[k]);
     const std::size_t n = tl.size();
+    const std::size_t count = n / 2;
     BilevelCycles c;
-    for (std::size_t k = 0; k + 1 < n; k += 2) {
+    for (ResultArray<double>* row : {&c.polarity, &c.startTimes, &c.periods, &c.positivePulseWidths,
+                                     &c.negativePulseWidths, &c.positiveDutyCycles, &c.negativeDutyCycles})
+        *row = unsetKeptResultArray<double>(count);
+    for (std::size_t j = 0, k = 0; j < count; ++j, k += 2) {
         // The pulse that starts the cycle, and the one that starts second.
         const double first = tl[k + 1] - tl[k];
         const double period = k + 2 < n ? tl[k + 2] - tl[k] : NAN;
@@ -78,31 +96,30 @@ BilevelCycles cyclesOf(const BilevelTransitions& tr, const CountedTransitions& c
         const double secondDuty = k + 3 < n ? (second / (tl[k + 3] - tl[k + 1])) * 100 : NAN;
         const double polarity = tr.polarity[counted.window[k]];
         const bool rising = polarity > 0;
-        c.polarity.push_back(polarity);
-        c.startTimes.push_back(tl[k]);
-        c.periods.push_back(period);
-        c.positivePulseWidths.push_back(rising ? first : second);
-        c.negativePulseWidths.push_back(rising ? second : first);
-        c.positiveDutyCycles.push_back(rising ? firstDuty : secondDuty);
-        c.negativeDutyCycles.push_back(rising ? secondDuty : firstDuty);
+        c.polarity[j] = polarity;
+        c.startTimes[j] = tl[k];
+        c.periods[j] = period;
+        c.positivePulseWidths[j] = rising ? first : second;
+        c.negativePulseWidths[j] = rising ? second : first;
+        c.positiveDutyCycles[j] = rising ? firstDuty : secondDuty;
+        c.negativeDutyCycles[j] = rising ? secondDuty : firstDuty;
     }
     return c;
 }
 
-std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& lines,
+std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const BilevelLines& lines,
                                            const CountedTransitions& counted, bool aberrations, bool cycles) {
     const BilevelTransitions& tr = r.transitions;
-    const std::vector<std::size_t>& w = counted.window;
-    std::map<std::string, std::vector<double>> values{
+    const KeptVector<std::size_t>& w = counted.window;
+    std::map<std::string, KeptVector<double>> values{
         {"rise_time", transitionValues(tr.durations, tr, w, true)},
         {"rise_slew_rate", transitionValues(tr.slewRates, tr, w, true)},
         {"fall_time", transitionValues(tr.durations, tr, w, false)},
         {"fall_slew_rate", transitionValues(tr.slewRates, tr, w, false)},
     };
     if (aberrations) {
-        const auto instants = [&lines](int32_t record) { return fieldOf(lines, record, "xData").numbers; };
-        const std::vector<double> preMin = instants(10), preMax = instants(11), postMin = instants(12),
-                                  postMax = instants(13), settled = instants(14);
+        const Samples preMin = lines.x(10), preMax = lines.x(11), postMin = lines.x(12), postMax = lines.x(13),
+                      settled = lines.x(14);
         const std::array<double, 2>& x = counted.xLim;
         values["rise_preshoot"] = aberrationValues(tr.preshoots, preMin, tr, x, true);
         values["rise_overshoot"] = aberrationValues(tr.overshoots, postMax, tr, x, true);
@@ -115,18 +132,18 @@ std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& 
     }
     if (cycles) {
         const BilevelCycles& c = r.cycles;
-        values["period"] = c.periods;
+        values["period"] = copyOf(c.periods);
         values["frequency"] = reciprocals(c.periods);
-        values["positive_pulse_width"] = c.positivePulseWidths;
-        values["positive_duty_cycle"] = c.positiveDutyCycles;
-        values["negative_pulse_width"] = c.negativePulseWidths;
-        values["negative_duty_cycle"] = c.negativeDutyCycles;
+        values["positive_pulse_width"] = copyOf(c.positivePulseWidths);
+        values["positive_duty_cycle"] = copyOf(c.positiveDutyCycles);
+        values["negative_pulse_width"] = copyOf(c.negativePulseWidths);
+        values["negative_duty_cycle"] = copyOf(c.negativeDutyCycles);
     }
     std::vector<BilevelStatistic> out;
     for (const BilevelReadout& readout : bilevelReadouts(r, aberrations, cycles)) {
         const auto found = values.find(readout.name);
         if (found == values.end()) continue;
-        const std::vector<double>& v = found->second;
+        const KeptVector<double>& v = found->second;
         ReadoutStatistics s = readoutStatistics(v.data(), v.size());
         const bool isMean = std::string(readout.name) != "frequency";
         if (isMean && s.count > 0 && !std::isnan(readout.value)) {

@@ -7,13 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "host/host_api.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "quillet/bilevel_metrics.h"
 #include "quillet/edge_choice.h"
+#include "quillet/kept_arrays_internal.h"
 #include "quillet/result_array.h"
 #include "quillet/sample_error.h"
 #include "quillet/samples.h"
-#include "quillet/values.h"
 
 namespace quillet {
 
@@ -56,6 +57,17 @@ struct EdgeTimes {
 };
 EdgeTimes edgeTimesOf(const BilevelTransitions& transitions, EdgeChoice edges, const std::array<double, 2>& xLim);
 
+// The display lines of a call (its fifth result), read where the host wrote
+// them: record k's instants and values, empty for an empty field.
+struct BilevelLines {
+    const HostArray* record;
+    Samples x(int32_t k) const { return field(k, "xData"); }
+    Samples y(int32_t k) const { return field(k, "yData"); }
+
+private:
+    Samples field(int32_t k, const char* name) const;
+};
+
 // What the readouts of one call count, as the entry point selects it.
 struct CountedTransitions {
     std::array<double, 2> xLim;  // the window passed to the entry point
@@ -65,9 +77,9 @@ struct CountedTransitions {
     // The transitions (0-based, in time order) whose middle crossing lies in
     // xLim, both ends inclusive, without the last of them when lastComplete
     // is false: those of the transition and cycle readouts.
-    std::vector<std::size_t> window;
+    KeptVector<std::size_t> window;
 };
-CountedTransitions countedTransitions(const BilevelTransitions& transitions, const Value& lines,
+CountedTransitions countedTransitions(const BilevelTransitions& transitions, const BilevelLines& lines,
                                       const std::array<double, 2>& xLim, bool aberrations);
 
 BilevelCycles cyclesOf(const BilevelTransitions& transitions, const CountedTransitions& counted);
@@ -75,7 +87,7 @@ BilevelCycles cyclesOf(const BilevelTransitions& transitions, const CountedTrans
 // The statistics of every mean readout of r (its transitions and cycles
 // filled in already); lines are the call's display lines (records 11 to 15
 // give the instants that place each aberration in the window).
-std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Value& lines,
+std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const BilevelLines& lines,
                                            const CountedTransitions& counted, bool aberrations, bool cycles);
 
 }  // namespace quillet

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "host/host_messages.h"
-#include "measure/src/bilevel_rows.h"
+#include "measure/src/BilevelMetrics.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/kept_arrays_internal.h"
 #include "quillet/options.h"
 #include "quillet/readout_units.h"
+#include "quillet/values_internal.h"
 
 namespace quillet {
 namespace {
@@ -27,12 +28,36 @@ const char* const kLineNames[] = {
     "lower_band_top",  "lower_band_bottom", "lower_crossings",  "mid_crossings",    "upper_crossings",
     "preshoot_minima", "preshoot_maxima",   "postshoot_minima", "postshoot_maxima", "settling_points"};
 
+template <size_t N>
+void requireNumbers(const std::array<double, N>& values, const char* key) {
+    for (double v : values)
+        if (std::isnan(v)) throw OptionError(key, "hold numbers, not NaN");
+}
+
+// Each value above the one before it (strictly), or not below it.
+template <size_t N>
+void requireIncreasing(const std::array<double, N>& values, const char* key, bool strictly) {
+    for (size_t i = 1; i < N; ++i) {
+        if (strictly ? values[i] > values[i - 1] : values[i] >= values[i - 1]) continue;
+        std::string list;
+        for (double v : values) list += (list.empty() ? "" : ", ") + numberText(v);
+        throw OptionError(key, std::string(strictly ? "increase: " : "not decrease: ") + list);
+    }
+}
+
 void checkOptions(const BilevelOptions& o) {
-    if (o.stateLevels) requireNumbers(option::stateLevels, *o.stateLevels);
-    requireOption(option::tolerance, o.tolerance);
-    requireNumbers(option::refLevels, o.refLevels);
-    if (o.xLim) requireNumbers(option::xLim, *o.xLim);
-    if (o.seekDuration) requireOption(option::seekDuration, *o.seekDuration);
+    if (o.stateLevels) {
+        requireNumbers(*o.stateLevels, "state_levels");
+        requireIncreasing(*o.stateLevels, "state_levels", true);
+    }
+    requireNonNegative("tolerance", o.tolerance);
+    requireNumbers(o.refLevels, "ref_levels");
+    requireIncreasing(o.refLevels, "ref_levels", true);
+    if (o.xLim) {
+        requireNumbers(*o.xLim, "x_lim");
+        requireIncreasing(*o.xLim, "x_lim", false);
+    }
+    if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
 }
 
 std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<std::int64_t>(value); }
@@ -54,25 +79,40 @@ double firstPolarity(Samples x, double lower, double upper, double tolerance) {
     return NAN;
 }
 
+ResultArray<double> copyOf(Samples values) {
+    ResultArray<double> copy = unsetKeptResultArray<double>(values.size);
+    if (values.size > 0) std::memcpy(copy.data(), values.data, values.size * sizeof(double));
+    return copy;
+}
+
+ResultArray<double> nans(std::size_t size) {
+    ResultArray<double> out = unsetKeptResultArray<double>(size);
+    std::fill(out.begin(), out.end(), NAN);
+    return out;
+}
+
 // The per-transition rows from the crossing marks (records 8 to 10).
-BilevelTransitions transitionsOf(const Value& lines, double polarity) {
+BilevelTransitions transitionsOf(const BilevelLines& lines, double polarity) {
     BilevelTransitions tr;
-    tr.lowerCrossTimes = fieldOf(lines, 7, "xData").numbers;
-    tr.midCrossTimes = fieldOf(lines, 8, "xData").numbers;
-    tr.upperCrossTimes = fieldOf(lines, 9, "xData").numbers;
-    const std::vector<double>& lowerRef = fieldOf(lines, 7, "yData").numbers;
-    const std::vector<double>& upperRef = fieldOf(lines, 9, "yData").numbers;
-    for (size_t k = 0; k < tr.midCrossTimes.size(); ++k, polarity = -polarity) {
-        const double span = tr.upperCrossTimes[k] - tr.lowerCrossTimes[k];
-        tr.polarity.push_back(polarity);
-        tr.durations.push_back(polarity > 0 ? span : -span);
-        tr.slewRates.push_back((upperRef[k] - lowerRef[k]) / span);
-    }
+    tr.lowerCrossTimes = copyOf(lines.x(7));
+    tr.midCrossTimes = copyOf(lines.x(8));
+    tr.upperCrossTimes = copyOf(lines.x(9));
+    const double* lowerRef = lines.y(7).data;
+    const double* upperRef = lines.y(9).data;
     const size_t m = tr.midCrossTimes.size();
-    tr.preshoots.assign(m, NAN);
-    tr.overshoots.assign(m, NAN);
-    tr.undershoots.assign(m, NAN);
-    tr.settlingTimes.assign(m, NAN);
+    tr.polarity = unsetKeptResultArray<double>(m);
+    tr.durations = unsetKeptResultArray<double>(m);
+    tr.slewRates = unsetKeptResultArray<double>(m);
+    for (size_t k = 0; k < m; ++k, polarity = -polarity) {
+        const double span = tr.upperCrossTimes[k] - tr.lowerCrossTimes[k];
+        tr.polarity[k] = polarity;
+        tr.durations[k] = polarity > 0 ? span : -span;
+        tr.slewRates[k] = (upperRef[k] - lowerRef[k]) / span;
+    }
+    tr.preshoots = nans(m);
+    tr.overshoots = nans(m);
+    tr.undershoots = nans(m);
+    tr.settlingTimes = nans(m);
     return tr;
 }
 
@@ -80,15 +120,15 @@ BilevelTransitions transitionsOf(const Value& lines, double polarity) {
 // records 11 to 15, with the percentages formed as the computation forms
 // them. These records leave out a last transition whose windows run past
 // the record's end; its elements stay NaN.
-void addAberrations(const Value& lines, double lower, double upper, BilevelTransitions& tr) {
-    const std::vector<double>& preMin = fieldOf(lines, 10, "yData").numbers;
-    const std::vector<double>& preMax = fieldOf(lines, 11, "yData").numbers;
-    const std::vector<double>& postMin = fieldOf(lines, 12, "yData").numbers;
-    const std::vector<double>& postMax = fieldOf(lines, 13, "yData").numbers;
-    const std::vector<double>& settled = fieldOf(lines, 14, "xData").numbers;
+void addAberrations(const BilevelLines& lines, double lower, double upper, BilevelTransitions& tr) {
+    const double* preMin = lines.y(10).data;
+    const double* preMax = lines.y(11).data;
+    const double* postMin = lines.y(12).data;
+    const double* postMax = lines.y(13).data;
+    const Samples settled = lines.x(14);
     const double span = upper - lower;
     const auto pct = [span](double difference) { return (difference / span) * 100.0; };
-    const size_t count = std::min(settled.size(), tr.polarity.size());
+    const size_t count = std::min(settled.size, tr.polarity.size());
     for (size_t k = 0; k < count; ++k) {
         const double p = tr.polarity[k];
         const double initial = polaritySelect(p, lower, upper);
@@ -100,7 +140,7 @@ void addAberrations(const Value& lines, double lower, double upper, BilevelTrans
         tr.preshoots[k] = p > 0 ? preshootBelow : preshootAbove;
         tr.overshoots[k] = p > 0 ? postAbove : postBelow;
         tr.undershoots[k] = p > 0 ? postBelow : postAbove;
-        tr.settlingTimes[k] = settled[k] - tr.midCrossTimes[k];
+        tr.settlingTimes[k] = settled.data[k] - tr.midCrossTimes[k];
     }
 }
 
@@ -149,97 +189,18 @@ BilevelLevels levelsOf(Samples x, Samples t, const BilevelOptions& o) {
     throw error;
 }
 
-}  // namespace
-
-namespace {
-
-// The readouts' names and values in order, as bilevelReadouts gives them.
-std::vector<std::pair<const char*, double>> readoutValues(const BilevelResult& r, bool aberrations, bool cycles) {
-    std::vector<std::pair<const char*, double>> values{
-        {"lower_level", r.lowerLevel},
-        {"upper_level", r.upperLevel},
-        {"amplitude", r.amplitude},
-        {"rising_count", static_cast<double>(r.risingCount)},
-        {"rise_time", r.riseTime},
-        {"rise_slew_rate", r.riseSlewRate},
-        {"falling_count", static_cast<double>(r.fallingCount)},
-        {"fall_time", r.fallTime},
-        {"fall_slew_rate", r.fallSlewRate},
-    };
-    if (aberrations)
-        values.insert(values.end(), {
-                                            {"rise_preshoot", r.risePreshoot},
-                                            {"rise_overshoot", r.riseOvershoot},
-                                            {"rise_undershoot", r.riseUndershoot},
-                                            {"rise_settling_time", r.riseSettlingTime},
-                                            {"fall_preshoot", r.fallPreshoot},
-                                            {"fall_overshoot", r.fallOvershoot},
-                                            {"fall_undershoot", r.fallUndershoot},
-                                            {"fall_settling_time", r.fallSettlingTime},
-                                        });
-    if (cycles)
-        values.insert(values.end(), {
-                                            {"period", r.period},
-                                            {"frequency", r.frequency},
-                                            {"positive_pulse_count", static_cast<double>(r.positivePulseCount)},
-                                            {"positive_pulse_width", r.positivePulseWidth},
-                                            {"positive_duty_cycle", r.positiveDutyCycle},
-                                            {"negative_pulse_count", static_cast<double>(r.negativePulseCount)},
-                                            {"negative_pulse_width", r.negativePulseWidth},
-                                            {"negative_duty_cycle", r.negativeDutyCycle},
-                                        });
-    return values;
-}
-
-// The unit of every readout, found once: readoutUnit builds strings and
-// scans the readout table.
-const std::string& defaultUnit(std::string_view name) {
-    static const std::unordered_map<std::string_view, std::string> units = [] {
-        std::unordered_map<std::string_view, std::string> table;
-        for (const auto& [readout, value] : readoutValues(BilevelResult{}, true, true))
-            table.emplace(readout, readoutUnit("pulse", readout, {}));
-        return table;
-    }();
-    return units.at(name);
-}
-
-}  // namespace
-
-std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
-    std::vector<BilevelReadout> readouts;
-    for (const auto& [name, value] : readoutValues(r, aberrations, cycles))
-        readouts.push_back({name, defaultUnit(name), value});
-    return readouts;
-}
-
-BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options) {
-    requireHostSize("x", x.size);
-    requireSameLength("t", t.size, "x", x.size);
-    checkOptions(options);
-    if (x.size == 0 && !options.stateLevels)
-        throw OptionError("x", "hold at least one sample when the state levels are estimated");
-    const std::array<double, 2> levels = options.stateLevels.value_or(std::array<double, 2>{0.0, 0.0});
-    const std::array<double, 2> xLim = windowOf(t, options.xLim);
-    const std::array<double, 2> span = windowOf(t, std::nullopt);
-    const double seek = options.seekDuration.value_or((span[1] - span[0]) * 0.02);
-
-    std::vector<Value> r;
-    try {
-        r = call("BilevelMetrics",
-                 {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
-                  row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek, row({xLim[0], xLim[1]}),
-                  options.aberrations, options.cycles, true, static_cast<double>(lineRecords(options.aberrations))},
-                 5);
-    } catch (const Error& error) {
-        throwExplained(error, x, t, options);
-    }
-    const double lower = r[0].numbers[0];
-    const double upper = r[0].numbers[1];
+// The readouts, rows and lines of a call from its results, read where the
+// host wrote them.
+void readResults(const std::vector<host::ArrayPtr>& r, Samples x, const std::array<double, 2>& xLim,
+                 const BilevelOptions& options, BilevelResult& result) {
+    const double* levels = host::doubleData(r[0].get());
+    const double lower = levels[0];
+    const double upper = levels[1];
     using namespace bilevel_row;
-    const std::vector<double>& transitions = r[1].numbers;
-    const std::vector<double>& aberrations = r[2].numbers;
-    const std::vector<double>& cycles = r[3].numbers;
-    BilevelResult result{};
+    const double* transitions = host::doubleData(r[1].get());
+    const double* aberrations = host::doubleData(r[2].get());
+    const double* cycles = host::doubleData(r[3].get());
+    const BilevelLines lines{r[4].get()};
     result.lowerLevel = lower;
     result.upperLevel = upper;
     result.amplitude = transitions[Amplitude];
@@ -265,16 +226,95 @@ BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options
     result.negativePulseCount = countOf(cycles[NegativePulseCount]);
     result.negativePulseWidth = cycles[NegativePulseWidth];
     result.negativeDutyCycle = cycles[NegativeDutyCycle];
-    result.transitions = transitionsOf(r[4], firstPolarity(x, lower, upper, options.tolerance));
-    if (options.aberrations) addAberrations(r[4], lower, upper, result.transitions);
-    const CountedTransitions counted = countedTransitions(result.transitions, r[4], xLim, options.aberrations);
+    result.transitions = transitionsOf(lines, firstPolarity(x, lower, upper, options.tolerance));
+    if (options.aberrations) addAberrations(lines, lower, upper, result.transitions);
+    const CountedTransitions counted = countedTransitions(result.transitions, lines, xLim, options.aberrations);
     if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
-    result.statistics = statisticsOf(result, r[4], counted, options.aberrations, options.cycles);
+    result.statistics = statisticsOf(result, lines, counted, options.aberrations, options.cycles);
     if (options.lines) {
         const int32_t count = lineRecords(options.aberrations);
         for (int32_t k = 0; k < count; ++k)
-            result.lines.push_back(
-                {kLineNames[k], fieldOf(r[4], k, "xData").numbers, fieldOf(r[4], k, "yData").numbers});
+            result.lines.push_back({kLineNames[k], copyOf(lines.x(k)), copyOf(lines.y(k))});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The readouts in order: 9 of the transitions, 8 of aberrations, 8 of cycles.
+constexpr const char* kReadoutNames[] = {
+    "lower_level",          "upper_level",          "amplitude",           "rising_count",
+    "rise_time",            "rise_slew_rate",       "falling_count",       "fall_time",
+    "fall_slew_rate",       "rise_preshoot",        "rise_overshoot",      "rise_undershoot",
+    "rise_settling_time",   "fall_preshoot",        "fall_overshoot",      "fall_undershoot",
+    "fall_settling_time",   "period",               "frequency",           "positive_pulse_count",
+    "positive_pulse_width", "positive_duty_cycle",  "negative_pulse_count", "negative_pulse_width",
+    "negative_duty_cycle"};
+constexpr std::size_t kReadoutCount = std::size(kReadoutNames);
+constexpr std::size_t kTransitionReadouts = 9;
+constexpr std::size_t kAberrationReadouts = 8;
+
+// Their units, looked up once: every call gives the same.
+const std::array<std::string, kReadoutCount>& readoutUnits() {
+    static const std::array<std::string, kReadoutCount> units = [] {
+        std::array<std::string, kReadoutCount> out;
+        for (std::size_t k = 0; k < kReadoutCount; ++k) out[k] = readoutUnit("pulse", kReadoutNames[k], {});
+        return out;
+    }();
+    return units;
+}
+
+}  // namespace
+
+std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
+    const double values[kReadoutCount] = {
+        r.lowerLevel,         r.upperLevel,
+        r.amplitude,          static_cast<double>(r.risingCount),
+        r.riseTime,           r.riseSlewRate,
+        static_cast<double>(r.fallingCount), r.fallTime,
+        r.fallSlewRate,       r.risePreshoot,
+        r.riseOvershoot,      r.riseUndershoot,
+        r.riseSettlingTime,   r.fallPreshoot,
+        r.fallOvershoot,      r.fallUndershoot,
+        r.fallSettlingTime,   r.period,
+        r.frequency,          static_cast<double>(r.positivePulseCount),
+        r.positivePulseWidth, r.positiveDutyCycle,
+        static_cast<double>(r.negativePulseCount), r.negativePulseWidth,
+        r.negativeDutyCycle};
+    const std::array<std::string, kReadoutCount>& units = readoutUnits();
+    std::vector<BilevelReadout> readouts;
+    readouts.reserve(kReadoutCount);
+    const auto add = [&](std::size_t first, std::size_t count) {
+        for (std::size_t k = first; k < first + count; ++k) readouts.push_back({kReadoutNames[k], units[k], values[k]});
+    };
+    add(0, kTransitionReadouts);
+    if (aberrations) add(kTransitionReadouts, kAberrationReadouts);
+    if (cycles) add(kTransitionReadouts + kAberrationReadouts, kReadoutCount - kTransitionReadouts - kAberrationReadouts);
+    return readouts;
+}
+
+BilevelResult bilevelMetrics(Samples x, Samples t, const BilevelOptions& options) {
+    requireHostSize("x", x.size);
+    requireSameLength("t", t.size, "x", x.size);
+    checkOptions(options);
+    if (x.size == 0 && !options.stateLevels)
+        throw OptionError("x", "hold at least one sample when the state levels are estimated");
+    const std::array<double, 2> levels = options.stateLevels.value_or(std::array<double, 2>{0.0, 0.0});
+    const std::array<double, 2> xLim = windowOf(t, options.xLim);
+    const std::array<double, 2> span = windowOf(t, std::nullopt);
+    const double seek = options.seekDuration.value_or((span[1] - span[0]) * 0.02);
+
+    BilevelResult result{};
+    try {
+        callAndRead("BilevelMetrics",
+                    {column(x.data, x.size), column(t.data, t.size), !options.stateLevels.has_value(),
+                     row({levels[0], levels[1]}), options.tolerance, refLevelsRow(options), seek,
+                     row({xLim[0], xLim[1]}), options.aberrations, options.cycles, true,
+                     static_cast<double>(lineRecords(options.aberrations))},
+                    5, [&](std::vector<host::ArrayPtr>& r) { readResults(r, x, xLim, options, result); });
+    } catch (const Error& error) {
+        throwExplained(error, x, t, options);
     }
     return result;
 }

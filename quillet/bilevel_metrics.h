@@ -10,6 +10,7 @@
 
 #include "quillet/option_table.h"
 #include "quillet/readout_statistics.h"
+#include "quillet/result_array.h"
 #include "quillet/samples.h"
 
 namespace quillet {
@@ -41,21 +42,24 @@ struct BilevelOptions {
 
 // One element per transition found anywhere in the record, in time order,
 // read from the transition's crossing marks: the instants at which it
-// crosses the lower, middle and upper reference levels.
+// crosses the lower, middle and upper reference levels. These arrays, the
+// cycles' and the lines' live in blocks the host keeps when they are freed:
+// a call repeated on records of one length writes the pages the last one
+// gave back.
 struct BilevelTransitions {
-    std::vector<double> polarity;         // +1 rising, -1 falling
-    std::vector<double> lowerCrossTimes;  // t units
-    std::vector<double> midCrossTimes;    // t units
-    std::vector<double> upperCrossTimes;  // t units
-    std::vector<double> durations;        // last minus first reference crossing, t units
-    std::vector<double> slewRates;        // (upper - lower reference) / (upper - lower crossing), x/t units
+    ResultArray<double> polarity;         // +1 rising, -1 falling
+    ResultArray<double> lowerCrossTimes;  // t units
+    ResultArray<double> midCrossTimes;    // t units
+    ResultArray<double> upperCrossTimes;  // t units
+    ResultArray<double> durations;        // last minus first reference crossing, t units
+    ResultArray<double> slewRates;        // (upper - lower reference) / (upper - lower crossing), x/t units
     // With options.aberrations (NaN otherwise, and for a last transition
     // whose pre-shoot, post-shoot or settling window runs past the record's
     // end), % of the amplitude:
-    std::vector<double> preshoots;     // before the transition, beyond the state it leaves
-    std::vector<double> overshoots;    // after it, beyond the state it reaches (the first swing)
-    std::vector<double> undershoots;   // after it, back short of the state it reaches
-    std::vector<double> settlingTimes; // middle crossing to the last entry into the final band, t units
+    ResultArray<double> preshoots;     // before the transition, beyond the state it leaves
+    ResultArray<double> overshoots;    // after it, beyond the state it reaches (the first swing)
+    ResultArray<double> undershoots;   // after it, back short of the state it reaches
+    ResultArray<double> settlingTimes; // middle crossing to the last entry into the final band, t units
 };
 
 // One element per cycle of the transitions the cycle readouts count (the
@@ -67,13 +71,13 @@ struct BilevelTransitions {
 // that starts second reaches into the next cycle. NaN where the crossings
 // end first.
 struct BilevelCycles {
-    std::vector<double> polarity;             // direction of the crossing that starts it: +1 rising, -1 falling
-    std::vector<double> startTimes;           // its middle crossing, t units
-    std::vector<double> periods;              // to the next crossing of that direction, t units
-    std::vector<double> positivePulseWidths;  // rising crossing to the next crossing, t units
-    std::vector<double> negativePulseWidths;  // falling crossing to the next crossing, t units
-    std::vector<double> positiveDutyCycles;   // %
-    std::vector<double> negativeDutyCycles;   // %
+    ResultArray<double> polarity;             // direction of the crossing that starts it: +1 rising, -1 falling
+    ResultArray<double> startTimes;           // its middle crossing, t units
+    ResultArray<double> periods;              // to the next crossing of that direction, t units
+    ResultArray<double> positivePulseWidths;  // rising crossing to the next crossing, t units
+    ResultArray<double> negativePulseWidths;  // falling crossing to the next crossing, t units
+    ResultArray<double> positiveDutyCycles;   // %
+    ResultArray<double> negativeDutyCycles;   // %
 };
 
 // The statistics of a readout that is a mean, over the values it is the mean
@@ -93,8 +97,8 @@ struct BilevelStatistic {
 // crossing marks, extremes and settling points as one point per transition.
 struct BilevelLine {
     std::string name;
-    std::vector<double> x;  // t units
-    std::vector<double> y;  // x units
+    ResultArray<double> x;  // t units
+    ResultArray<double> y;  // x units
 };
 
 // Counts and means are over the transitions whose middle crossing lies in

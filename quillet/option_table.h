@@ -48,6 +48,7 @@ struct OptionRule {
 
 constexpr OptionRule anyNumber() { return {}; }
 constexpr OptionRule atLeast(double least) { return {least}; }
+constexpr OptionRule finiteAtLeast(double least) { return {least, std::numeric_limits<double>::infinity(), true, true, true}; }
 constexpr OptionRule above(double least) { return {least, std::numeric_limits<double>::infinity(), false}; }
 constexpr OptionRule fromTo(double least, double most) { return {least, most}; }
 constexpr OptionRule finiteNumber() { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), true, true, true}; }
@@ -224,8 +225,8 @@ inline constexpr OptionRow window = choiceRow("window", choicesOf(windowWords), 
 inline constexpr OptionRow toneWindow = choiceRow("window", choicesOf(windowWords), "flattop", "Window of the spectrum of samples, in its periodic form");
 inline constexpr OptionRow beta = numberRow("beta", 14.0, fromTo(0.0, 700.0), "", "Shape of the kaiser window (0 is rectangular)");
 inline constexpr OptionRow detrend = choiceRow("detrend", choicesOf(detrendWords), "constant", "constant: each segment's mean removed before the window; none");
-inline constexpr OptionRow segmentLength = countRow("segment_length", optional, atLeast(1.0), "samples", "Samples per segment, at most the record's (default: the whole record)");
-inline constexpr OptionRow overlap = countRow("overlap", optional, atLeast(0.0), "samples", "Samples shared by successive segments, below segment_length (default: half a segment)");
+inline constexpr OptionRow segmentLength = countRow("segment_length", optional, finiteAtLeast(1.0), "samples", "Samples per segment, at most the record's (default: the whole record)");
+inline constexpr OptionRow overlap = countRow("overlap", optional, finiteAtLeast(0.0), "samples", "Samples shared by successive segments, below segment_length (default: half a segment)");
 inline constexpr OptionRow average = choiceRow("average", choicesOf(averageWords), "mean", "How the segments' spectra are combined, bin by bin: mean, median (over its bias), max (max-hold), min");
 inline constexpr OptionRow scaling = choiceRow("scaling", choicesOf(scalingWords), "density", "density: pxx per Hz; spectrum: the power of each bin");
 

@@ -47,17 +47,22 @@ void requireSameLength(const std::string& key, std::size_t count, const std::str
 // A Number or Count of the option table by its row's rule: not NaN, whole
 // for a Count, and within the rule's range ("be from 0 to 100, not 120").
 void requireOption(const OptionRow& row, double value);
-// The values of a Numbers row: numbers, not NaN, in the row's order
+// The values of a Numbers row: numbers, not NaN, each within the row's
+// rule ("hold numbers that are at least 0, not -1"), in the row's order
 // ("increase: 90, 50, 10").
 void requireNumbers(const OptionRow& row, const double* values, std::size_t count);
 template <std::size_t N>
 void requireNumbers(const OptionRow& row, const std::array<double, N>& values) {
     requireNumbers(row, values.data(), N);
 }
-// One of a Choice row's words ("be one of constant, none, not 'linear'").
+// One of a Choice row's words ("be one of 'constant', 'none', not 'linear'").
 void requireChoice(const OptionRow& row, const std::string& word);
+// One of `choices`, for `key`.
+void requireChoice(const std::string& key, OptionChoices choices, const std::string& word);
 // The range a rule states, completing "<name> must ...": "be at least 0",
-// "be from 0 to 700", "be a positive finite number"; "" for any number.
+// "be from 0 to 700", "be at most 1", "be greater than 0 and at most 1",
+// "be a finite number at least 1", "be a positive finite number"; "" for
+// any number.
 std::string ruleText(const OptionRule& rule);
 
 // A double in the fewest digits that read back to it (nan, inf, -inf), for messages.

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -186,10 +191,15 @@ std::string singularOf(std::string_view name) {
     return std::string(name);
 }
 
-// The entry of `name`, or of its singular; nullptr when the table has neither.
+// The entry of `name`, or of its singular (its last word's, or its first
+// word's: "powers_db"); nullptr when the table has none.
 const ReadoutUnitEntry* entryOf(std::string_view measurement, std::string_view name) {
     const std::string singular = singularOf(name);
-    for (std::string_view word : {name, std::string_view(singular)})
+    const std::size_t underscore = name.find('_');
+    const std::string firstSingular = underscore == std::string_view::npos
+                                          ? singular
+                                          : singularOf(name.substr(0, underscore)) + std::string(name.substr(underscore));
+    for (std::string_view word : {name, std::string_view(singular), std::string_view(firstSingular)})
         for (const ReadoutUnitEntry& entry : table)
             if (entry.measurement == measurement && entry.name == word) return &entry;
     return nullptr;
@@ -305,6 +315,8 @@ bool isPrefixable(std::string_view symbol) {
 
 }  // namespace
 
+bool isUnknownUnit(std::string_view unit) { return unit == "x" || unit == "t" || unit == "f" || unit == "y"; }
+
 std::string unitSymbol(std::string_view written) {
     std::string_view unit = written;
     while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
@@ -337,6 +349,11 @@ std::string unitProduct(std::string_view a, std::string_view b, int power) {
 
 bool isDecibelUnit(std::string_view unit) { return unit.substr(0, 2) == "dB"; }
 
+bool isDecibelLevel(std::string_view unit) {
+    const std::string linear = linearUnitOf(unit);
+    return isDecibelUnit(unit) && linear != unit && !linear.empty();
+}
+
 std::string linearUnitOf(std::string_view unit) {
     for (const auto& [decibel, linear] : decibelUnits)
         if (decibel == unit) return std::string(linear);
@@ -344,10 +361,17 @@ std::string linearUnitOf(std::string_view unit) {
 }
 
 std::string readoutUnit(std::string_view measurement, std::string_view name, const QuantityUnits& units) {
-    const ReadoutUnitEntry* entry = entryOf(measurement, name);
-    if (!entry)
+    std::optional<std::string> unit = findReadoutUnit(measurement, name, units);
+    if (!unit)
         throw std::invalid_argument("no unit is known for readout '" + std::string(name) + "' of " +
                                     std::string(measurement));
+    return *std::move(unit);
+}
+
+std::optional<std::string> findReadoutUnit(std::string_view measurement, std::string_view name,
+                                           const QuantityUnits& units) {
+    const ReadoutUnitEntry* entry = entryOf(measurement, name);
+    if (!entry) return std::nullopt;
     const std::string_view unit = entry->unit;
     if (unit == "#") return "";
     const std::string& x = units.values;
@@ -410,6 +434,15 @@ std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent)
     const char* prefix = siPrefix(3 * thousands);
     if (!prefix) return std::nullopt;
     return ScaledUnit{3 * thousands - u.exponent, prefix + u.base};
+}
+
+std::optional<ScaledUnit> scaledUnitOf(std::string_view unit, double value, int digits) {
+    if (!std::isfinite(value) || value == 0) return std::nullopt;
+    char buffer[64];
+    char* end = digits > 0 ? buffer + std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value)
+                           : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    *end = '\0';
+    return scaledUnit(unit, std::atoi(std::strchr(buffer, 'e') + 1));
 }
 
 std::vector<std::string> readoutNames(std::string_view measurement) {

@@ -23,6 +23,9 @@ struct QuantityUnits {
     std::string shown;
 };
 
+// True for an unknown unit: one of those letters, "x", "t", "f" or "y".
+bool isUnknownUnit(std::string_view unit);
+
 // A unit as a file writes it, in the symbols readouts are written in:
 // "V DC" -> "V", "[mV]" -> "mV", "(Hz)" -> "Hz", "Volt" -> "V", "sec" ->
 // "s", "V**2/Hz" -> "V^2/Hz"; "" stays "".
@@ -33,6 +36,9 @@ std::string unitSymbol(std::string_view written);
 // "s", "V/s", "Hz", "%", "dB", ...; "" for a count, an index or a ratio
 // without unit. std::invalid_argument for a name the table lacks.
 std::string readoutUnit(std::string_view measurement, std::string_view name, const QuantityUnits& units);
+// The same, nothing for a name the table lacks.
+std::optional<std::string> findReadoutUnit(std::string_view measurement, std::string_view name,
+                                           const QuantityUnits& units);
 
 // True for a readout that is a count or an index: a whole number, written
 // as one whatever the digits of the other readouts.
@@ -48,6 +54,10 @@ std::string unitProduct(std::string_view a, std::string_view b, int power);
 // is no decibel unit.
 std::string linearUnitOf(std::string_view unit);
 bool isDecibelUnit(std::string_view unit);
+// True for a level in decibels of a unit (dBm, dBV, dBFS), whose linear
+// unit is a power; false for a ratio (dB, dBc) and for what is not in the
+// table of decibel units (dBm/Hz).
+bool isDecibelLevel(std::string_view unit);
 
 // The power of ten of a unit's SI prefix, and the unit without it: "ns" ->
 // {-9, "s"}, "MHz" -> {6, "Hz"}, "V/s" -> {0, "V/s"}; {0, unit} when no
@@ -72,6 +82,12 @@ struct ScaledUnit {
     std::string unit;
 };
 std::optional<ScaledUnit> scaledUnit(std::string_view unit, int decimalExponent);
+
+// The same for `value` as it is written with `digits` significant digits
+// (0: the fewest that read back to the same bits), its first digit taken
+// after rounding: 999.97e-9 s in 4 digits is 1.000e-6, so {-6, "µs"}.
+// Nothing as well for zero, NaN and the infinities.
+std::optional<ScaledUnit> scaledUnitOf(std::string_view unit, double value, int digits);
 
 // The names of the readouts of `measurement` in the table, in its order.
 std::vector<std::string> readoutNames(std::string_view measurement);

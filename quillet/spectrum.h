@@ -18,8 +18,8 @@ struct SpectrumOptions {
     // "rectangular", "hann", "flattop", "blackmanharris" or "kaiser", in
     // their periodic forms (the forms of a DFT of the segment length).
     std::string window = std::string(option::window.word);
-    // The Kaiser window's shape (0 is rectangular); from 0 to 700, used only
-    // by window "kaiser".
+    // The Kaiser window's shape (0 is rectangular), used only by window
+    // "kaiser".
     double beta = option::beta.number;
     // "constant": each segment's mean is removed before the window; "none".
     std::string detrend = std::string(option::detrend.word);

@@ -210,6 +210,8 @@ Spectrum spectrum(Samples x, double fs, const SpectrumOptions& options) {
     checkRecord(x, fs);
     requireChoice(option::detrend, options.detrend);
     const SegmentAverage average = segmentAverageOf(options.average);
+    if (options.segmentLength) requireOption(option::segmentLength, *options.segmentLength);
+    if (options.overlap) requireOption(option::overlap, *options.overlap);
     const double count = static_cast<double>(x.size);
     const int n = options.segmentLength
                       ? wholeOption("segment_length", *options.segmentLength, 1, count,

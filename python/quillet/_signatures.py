@@ -35,14 +35,21 @@ def _stubs() -> dict:
     return namespace
 
 
-def _signature(stub) -> inspect.Signature:
-    signature = inspect.signature(stub)
-    parameters = [p.replace(annotation=_Written(p.annotation)) for p in signature.parameters.values()]
-    return signature.replace(parameters=parameters, return_annotation=_Written(signature.return_annotation))
-
-
 _STUBS = _stubs()
 _OPTIONS = _core.option_table()["functions"]
+
+
+def _signature(stub) -> inspect.Signature:
+    """The stub's signature, each option's default the option table's (the
+    stub's defaults serve type checkers only)."""
+    rows = {row["key"]: row for row in _OPTIONS.get(stub.__name__, ())}
+    signature = inspect.signature(stub)
+    parameters = []
+    for p in signature.parameters.values():
+        row = rows.get(p.name)
+        default = p.default if row is None or row["required"] else row["default"]
+        parameters.append(p.replace(annotation=_Written(p.annotation), default=default))
+    return signature.replace(parameters=parameters, return_annotation=_Written(signature.return_annotation))
 
 
 def _option_lines(name: str) -> str:

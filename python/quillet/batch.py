@@ -146,10 +146,17 @@ def _record_spectrum(signal, abscissa, rate, spectrum_options):
     return quillet.spectrum(signal, _sample_rate(abscissa, rate), **spectrum_options)
 
 
-def _thd(signal, abscissa, *, rate=None, n_harmonics, **spectrum_options):
+def _thd(signal, abscissa, *, rate=None, n_harmonics, band, weighting=None, full_scale=None, **spectrum_options):
+    """The harmonics, their figures and, as quillet thd gives them, the
+    figures of an audio analyser in ``band`` (band_low, band_high; its thd
+    is the figures' own)."""
     spectrum = _record_spectrum(signal, abscissa, rate, spectrum_options)
     harmonics = quillet.harmonic_distortion(spectrum, spectrum.rbw, n_harmonics=n_harmonics)
-    return harmonics, quillet.distortion_figures(harmonics)
+    audio = quillet.band_distortion(spectrum, spectrum.rbw, band=band, weighting=weighting, full_scale=full_scale,
+                                    n_harmonics=n_harmonics)._asdict()
+    band_low, band_high = audio.pop("band")
+    del audio["thd"]
+    return harmonics, quillet.distortion_figures(harmonics), {"band_low": band_low, "band_high": band_high, **audio}
 
 
 def _imd(signal, abscissa, *, rate=None, **spectrum_options):
@@ -183,7 +190,8 @@ MEASUREMENTS: dict[str, Measurement] = {
     "stats": _entry("stats", _statistics, ("statistics",), "dt"),
     "peaks": _entry("peaks", _find_peaks, ("find_peaks",)),
     "pulse": _entry("pulse", _pulse, ("bilevel_metrics",), "dt", renamed={"t": "dt"}, summarized=True),
-    "thd": _entry("thd", _thd, ("spectrum", "harmonic_distortion"), "rate", renamed={"fs": "rate"}),
+    "thd": _entry("thd", _thd, ("spectrum", "harmonic_distortion", "band_distortion"), "rate",
+                  renamed={"fs": "rate"}),
     "imd": _entry("imd", _imd, ("spectrum", "imod_distortion"), "rate", renamed={"fs": "rate"}),
     "chanpower": _entry("chanpower", _chanpower, ("spectrum", "channel_power"), "rate", renamed={"fs": "rate"}),
     "obw": _entry("obw", _obw, ("spectrum", "obw"), "rate", renamed={"fs": "rate"}),

@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <cstring>
 #include <memory>
 
 #include "quillet/result_array.h"
@@ -17,6 +18,18 @@ pybind11::array_t<T> adopted(ResultArray<T>&& values) {
     const pybind11::capsule release(owned.get(), [](void* p) { delete static_cast<ResultArray<T>*>(p); });
     ResultArray<T>* elements = owned.release();
     return pybind11::array_t<T>(static_cast<pybind11::ssize_t>(elements->size()), elements->data(), release);
+}
+
+// A 1-D NumPy array of the elements of `values`: a copy of a short array
+// (a fresh array costs less than the capsule that a view needs), a view
+// that takes over a long one.
+template <class T>
+pybind11::array_t<T> numpyOf(ResultArray<T>&& values) {
+    constexpr std::size_t kLongest = 1024;  // elements copied
+    if (values.size() > kLongest) return adopted(std::move(values));
+    pybind11::array_t<T> out(static_cast<pybind11::ssize_t>(values.size()));
+    if (!values.empty()) std::memcpy(out.mutable_data(), values.data(), values.size() * sizeof(T));
+    return out;
 }
 
 }  // namespace quillet::python

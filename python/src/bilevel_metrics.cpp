@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "python/src/adopted_array.h"
 #include "python/src/bilevel_options.h"
 #include "python/src/options.h"
 #include "python/src/readout_statistics.h"
@@ -48,8 +49,9 @@ void lookUpTypes() {
     lineType = keptType("quillet._bilevel", "Line", {"x", "y"});
 }
 
-// The BilevelMetrics of r, filled in the order of metricsFields.
-py::object resultOf(const BilevelResult& r) {
+// The BilevelMetrics of r, filled in the order of metricsFields; its rows
+// are taken over.
+py::object resultOf(BilevelResult&& r) {
     const std::vector<BilevelReadout> readouts = bilevelReadouts(r);
     py::tuple fields(readouts.size() + 4);
     size_t i = 0;
@@ -59,24 +61,25 @@ py::object resultOf(const BilevelResult& r) {
         else
             fields[i++] = py::float_(readout.value);
     }
-    const BilevelTransitions& tr = r.transitions;
+    BilevelTransitions& tr = r.transitions;
     fields[i++] = namedResult(transitionsType,
-                              py::make_tuple(numpyOf(tr.polarity), numpyOf(tr.lowerCrossTimes),
-                                             numpyOf(tr.midCrossTimes), numpyOf(tr.upperCrossTimes),
-                                             numpyOf(tr.durations), numpyOf(tr.slewRates), numpyOf(tr.preshoots),
-                                             numpyOf(tr.overshoots), numpyOf(tr.undershoots),
-                                             numpyOf(tr.settlingTimes)));
-    const BilevelCycles& c = r.cycles;
-    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(c.polarity), numpyOf(c.startTimes),
-                                                         numpyOf(c.periods), numpyOf(c.positivePulseWidths),
-                                                         numpyOf(c.negativePulseWidths), numpyOf(c.positiveDutyCycles),
-                                                         numpyOf(c.negativeDutyCycles)));
+                              py::make_tuple(numpyOf(std::move(tr.polarity)), numpyOf(std::move(tr.lowerCrossTimes)),
+                                             numpyOf(std::move(tr.midCrossTimes)), numpyOf(std::move(tr.upperCrossTimes)),
+                                             numpyOf(std::move(tr.durations)), numpyOf(std::move(tr.slewRates)), numpyOf(std::move(tr.preshoots)),
+                                             numpyOf(std::move(tr.overshoots)), numpyOf(std::move(tr.undershoots)),
+                                             numpyOf(std::move(tr.settlingTimes))));
+    BilevelCycles& c = r.cycles;
+    fields[i++] = namedResult(cyclesType, py::make_tuple(numpyOf(std::move(c.polarity)), numpyOf(std::move(c.startTimes)),
+                                                         numpyOf(std::move(c.periods)), numpyOf(std::move(c.positivePulseWidths)),
+                                                         numpyOf(std::move(c.negativePulseWidths)), numpyOf(std::move(c.positiveDutyCycles)),
+                                                         numpyOf(std::move(c.negativeDutyCycles))));
     py::dict statistics;
     for (const BilevelStatistic& s : r.statistics) statistics[s.name] = readoutStatisticsOf(s.statistics);
     fields[i++] = statistics;
     py::dict lines;
-    for (const BilevelLine& line : r.lines)
-        lines[line.name.c_str()] = namedResult(lineType, py::make_tuple(numpyOf(line.x), numpyOf(line.y)));
+    for (BilevelLine& line : r.lines)
+        lines[line.name.c_str()] =
+            namedResult(lineType, py::make_tuple(numpyOf(std::move(line.x)), numpyOf(std::move(line.y))));
     fields[i++] = lines;
     return namedResult(metricsType, fields);
 }

@@ -2,6 +2,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <array>
 
 #include "python/src/options.h"
@@ -11,14 +12,11 @@ namespace py = pybind11;
 namespace quillet::python {
 namespace {
 
-// Exactly N numbers: a sequence or a 1-D array.
 template <size_t N>
-std::array<double, N> numbersOption(py::handle value, const std::string& name) {
-    const bool sequence = !PyUnicode_Check(value.ptr()) &&
-                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
-    if (!sequence || py::len(value) != N) throw py::type_error(name + " must be " + std::to_string(N) + " numbers");
+std::array<double, N> numbersOf(py::handle value, const std::string& name) {
+    const std::vector<double> numbers = numbersOption(value, name, N);
     std::array<double, N> out{};
-    for (size_t i = 0; i < N; ++i) out[i] = numberOption(value[py::int_(i)], name);
+    std::copy(numbers.begin(), numbers.end(), out.begin());
     return out;
 }
 
@@ -48,10 +46,10 @@ EdgeChoice edgeChoiceOf(py::handle value, const std::string& name) {
 
 void levelOptionsOf(BilevelOptions& o, py::handle stateLevels, py::handle tolerance, py::handle refLevels,
                     py::handle xLim) {
-    if (!stateLevels.is_none()) o.stateLevels = numbersOption<2>(stateLevels, "state_levels");
+    if (!stateLevels.is_none()) o.stateLevels = numbersOf<2>(stateLevels, "state_levels");
     o.tolerance = numberOption(tolerance, "tolerance");
-    o.refLevels = numbersOption<3>(refLevels, "ref_levels");
-    if (!xLim.is_none()) o.xLim = numbersOption<2>(xLim, "x_lim");
+    o.refLevels = numbersOf<3>(refLevels, "ref_levels");
+    if (!xLim.is_none()) o.xLim = numbersOf<2>(xLim, "x_lim");
 }
 
 }  // namespace quillet::python

@@ -53,10 +53,7 @@ HarmonicOptions harmonicOptionsOf(py::handle powerSpectrum, py::handle db, py::h
                                   py::handle nHarmonics) {
     HarmonicOptions options;
     options.form = formOf(powerSpectrum, db, twoSided);
-    if (nHarmonics.is_none() || isBool(nHarmonics)) throw py::type_error("n_harmonics must be an int");
-    const std::optional<std::int64_t> orders = countOption(nHarmonics, "n_harmonics");
-    if (!orders) throw OptionError("n_harmonics", "be from 1 to 2147483647");
-    options.nHarmonics = *orders;
+    options.nHarmonics = countOption(nHarmonics, option::nHarmonics);
     return options;
 }
 

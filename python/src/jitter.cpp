@@ -38,9 +38,7 @@ py::object jitterOf(py::handle x, py::handle t, py::handle stateLevels, py::hand
     o.edges = edgeChoiceOf(edges, "edges");
     if (!nominalFrequency.is_none()) o.nominalFrequency = numberOption(nominalFrequency, "nominal_frequency");
     if (!nominalPhase.is_none()) o.nominalPhase = numberOption(nominalPhase, "nominal_phase");
-    const std::optional<std::int64_t> n = countOption(maxN, "max_n");
-    if (!n) throw py::type_error("max_n must be an int, not None");
-    o.maxN = *n;
+    o.maxN = countOption(maxN, option::maxN);
     return resultOf(
         measureTimed("jitter", samples, [&o](Samples values, auto... time) { return jitter(values, time..., o); }));
 }

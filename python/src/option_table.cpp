@@ -1,6 +1,9 @@
 #include "python/src/option_table.h"
 
+#include "python/src/bilevel_options.h"
 #include "python/src/options.h"
+#include "python/src/peak_properties.h"
+#include "python/src/spectral.h"
 #include "quillet/option_table.h"
 #include "quillet/options.h"
 
@@ -86,6 +89,55 @@ py::dict optionTable() {
     return table;
 }
 
+// The row of `key` among the options of `measurement` (a subcommand's or
+// its function's name) and the sampling rows.
+const OptionRow& rowOf(const CommandOptions& measurement, const std::string& key) {
+    if (const OptionRow* row = optionRowOf(measurement, key)) return *row;
+    for (const OptionRow* row : option::samplingRows)
+        if (row->key == key) return *row;
+    throw py::key_error(measurement.name.data() + (" takes no option " + key));
+}
+
+// Reads `value` as the functions by meaning read an option of `row`, and
+// checks it by the row's rule: what they would refuse in every record.
+// Per-sample ranges and a text are left to the measurement.
+void checkOption(const OptionRow& row, py::handle value) {
+    const std::string key(row.key);
+    std::vector<py::object> keepAlive;
+    switch (row.kind) {
+        case OptionKind::Number: requireOption(row, numberOption(value, key)); break;
+        case OptionKind::Count:
+            if (row.hasDefault())
+                countOption(value, row);
+            else
+                optionalCountOption(value, row);
+            break;
+        case OptionKind::Flag: flagOption(value, key); break;
+        case OptionKind::Choice: choiceOption(value, row); break;
+        case OptionKind::Numbers: {
+            if (row.size != 0) {
+                requireNumbers(row, numbersOption(value, key, row.size).data(), row.size);
+                break;
+            }
+            const Samples numbers = samplesOf(value, key, keepAlive);
+            requireNumbers(row, numbers.data, numbers.size);
+            break;
+        }
+        case OptionKind::Range: peakRangeOption(value, key, keepAlive); break;
+        case OptionKind::Filter: filterOf(value); break;
+        case OptionKind::Text: break;
+    }
+}
+
+// Each option given (None left out) of `measurement`, checked as the
+// measurement checks it before it measures.
+void checkOptions(const std::string& measurement, const py::dict& options) {
+    const CommandOptions* command = commandNamed(measurement);
+    if (command == nullptr) throw py::key_error("no measurement " + measurement);
+    for (const auto& [key, value] : options)
+        if (!value.is_none()) checkOption(rowOf(*command, key.cast<std::string>()), value);
+}
+
 }  // namespace
 
 void defineOptionTable(py::module_& m) {
@@ -100,6 +152,9 @@ when optional or required), optional, required, choices, size (of
 "numbers"), least, most, least_included, most_included, finite, order
 ("any", "increasing", "not_decreasing"), rule (its text: "be at least 0"),
 unit and help.)");
+    m.def("_check_options", &checkOptions, py::arg("measurement"), py::arg("options"),
+          "Refuses (TypeError, ValueError) an option of a subcommand's measurement as its function refuses it "
+          "before it measures; None leaves an option out.");
 }
 
 }  // namespace quillet::python

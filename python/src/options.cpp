@@ -30,16 +30,28 @@ bool isNumber(py::handle value) {
     return PyNumber_Check(value.ptr()) && !py::isinstance<py::array>(value) && !PySequence_Check(value.ptr());
 }
 
+namespace {
+
+// Bytes, a bytearray or a memoryview of either: text, not numbers.
+bool isBytes(py::handle value) {
+    PyObject* object = value.ptr();
+    if (PyMemoryView_Check(object) && PyMemoryView_GET_BASE(object) != nullptr)
+        object = PyMemoryView_GET_BASE(object);
+    return PyBytes_Check(object) || PyByteArray_Check(object);
+}
+
+}  // namespace
+
 Samples samplesOf(py::handle value, const std::string& name, std::vector<py::object>& keepAlive) {
-    if (value.is_none() || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || isBool(value) ||
-        isNumber(value))
+    if (value.is_none() || PyUnicode_Check(value.ptr()) || isBytes(value) || isBool(value) || isNumber(value))
         wrongType(name, "a 1-D array of numbers", value);
     const py::array a = arrayOf(value, name);
+    // Before the shape: what NumPy holds as objects (a generator, pd.NA) is of no shape of numbers.
+    const char kind = a.dtype().kind();
+    if (kind == 'O' || kind == 'b' || kind == 'c' || isText(a))
+        throw py::type_error(name + " must hold real numbers, not " + py::str(a.dtype()).cast<std::string>());
     if (a.ndim() != 1 && !(a.ndim() == 2 && a.shape(1) == 1))
         throw py::value_error(name + " must be 1-D, not of shape " + py::str(a.attr("shape")).cast<std::string>());
-    const char kind = a.dtype().kind();
-    if (kind == 'b' || kind == 'c' || isText(a))
-        throw py::type_error(name + " must hold real numbers, not " + py::str(a.dtype()).cast<std::string>());
     const Extents extents = extentsOf(a, name);
     const py::array data = realDoubles(a, name);
     keepAlive.push_back(data);
@@ -57,6 +69,17 @@ double numberOption(py::handle value, const std::string& name) {
     const double result = PyFloat_AS_DOUBLE(number);
     Py_DECREF(number);
     return result;
+}
+
+std::vector<double> numbersOption(py::handle value, const std::string& name, std::size_t size) {
+    const bool unsized = py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() == 0;
+    const bool sequence = !PyUnicode_Check(value.ptr()) && !unsized &&
+                          (py::isinstance<py::sequence>(value) || py::isinstance<py::array>(value));
+    if (!sequence || py::len(value) != size)
+        throw py::type_error(name + " must be " + std::to_string(size) + " numbers");
+    std::vector<double> out(size);
+    for (std::size_t i = 0; i < size; ++i) out[i] = numberOption(value[py::int_(i)], name);
+    return out;
 }
 
 std::optional<std::int64_t> countOption(py::handle value, const std::string& name) {
@@ -80,17 +103,26 @@ std::optional<std::int64_t> countOption(py::handle value, const std::string& nam
     }
     wrongType(name, "an int or None", value);
 }
+std::int64_t countOption(py::handle value, const OptionRow& row) {
+    const std::string key(row.key);
+    if (value.is_none() || isBool(value)) wrongType(key, "an int", value);
+    const std::optional<std::int64_t> count = countOption(value, key);
+    if (!count) throw OptionError(key, "be a whole number, not inf");
+    requireOption(row, static_cast<double>(*count));
+    return *count;
+}
 
+std::optional<std::int64_t> optionalCountOption(py::handle value, const OptionRow& row) {
+    const std::optional<std::int64_t> count = countOption(value, std::string(row.key));
+    if (!value.is_none()) requireOption(row, count ? static_cast<double>(*count) : INFINITY);
+    return count;
+}
 
 std::string choiceOption(py::handle value, const std::string& name, OptionChoices choices) {
     if (!PyUnicode_Check(value.ptr())) wrongType(name, "a str", value);
     const std::string word = value.cast<std::string>();
-    std::string listed;
-    for (std::string_view choice : choices) {
-        if (word == choice) return word;
-        listed += (listed.empty() ? "'" : ", '") + std::string(choice) + "'";
-    }
-    throw py::value_error(name + " must be one of " + listed + ", not '" + word + "'");
+    requireChoice(name, choices, word);
+    return word;
 }
 
 std::string choiceOption(py::handle value, const OptionRow& row) {
@@ -114,7 +146,15 @@ py::object defaultOf(const OptionRow& row) {
 }
 
 py::arg_v optionArg(const OptionRow& row) {
+    if (row.presence == OptionPresence::Required)
+        throw std::logic_error(std::string(row.key) + " must be given: bind it with requiredArg");
     return py::arg_v(row.key.data(), defaultOf(row));  // a key is a whole literal
+}
+
+py::arg requiredArg(const OptionRow& row) {
+    if (row.presence != OptionPresence::Required)
+        throw std::logic_error(std::string(row.key) + " may be left out: bind it with optionArg");
+    return py::arg(row.key.data());
 }
 
 }  // namespace quillet::python

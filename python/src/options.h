@@ -35,9 +35,24 @@ bool isNumber(pybind11::handle value);
 // arrays and the like. NaN passes: the C++ API refuses it by name.
 double numberOption(pybind11::handle value, const std::string& name);
 
+// Exactly `size` real numbers (a sequence or a 1-D array, each read as
+// numberOption reads it); TypeError for another type or length.
+std::vector<double> numbersOption(pybind11::handle value, const std::string& name, std::size_t size);
+
 // A count: an int (or a float holding a whole number); None and +inf mean no
 // limit. TypeError for other types, ValueError for a fractional or NaN value.
 std::optional<std::int64_t> countOption(pybind11::handle value, const std::string& name);
+
+// The value of a Count row that has a default: an int (or a float holding
+// a whole number) within the row's rule. TypeError for None and other
+// types, ValueError (OptionError) for inf, a fraction or a value outside the
+// rule.
+std::int64_t countOption(pybind11::handle value, const OptionRow& row);
+
+// The value of a Count row that may be left out: None for None, and for inf
+// where the row's rule takes inf (no limit); else as countOption(value,
+// row) reads it.
+std::optional<std::int64_t> optionalCountOption(pybind11::handle value, const OptionRow& row);
 
 // One of `choices`; TypeError for a non-str, ValueError for another word.
 std::string choiceOption(pybind11::handle value, const std::string& name, OptionChoices choices);
@@ -49,8 +64,11 @@ std::string choiceOption(pybind11::handle value, const OptionRow& row);
 // tuple of floats, or None for an option that may be left out.
 pybind11::object defaultOf(const OptionRow& row);
 
-// The keyword of an option row with its default (a row that must be given
-// has none: py::arg).
+// The keyword of an option row that has a default or may be left out
+// (None), with it; std::logic_error for a row that must be given.
 pybind11::arg_v optionArg(const OptionRow& row);
+
+// The keyword of an option row that must be given (no default).
+pybind11::arg requiredArg(const OptionRow& row);
 
 }  // namespace quillet::python

@@ -1,6 +1,5 @@
 #include "python/src/readout_units.h"
 
-#include <cmath>
 #include <string>
 
 #include "quillet/readout_units.h"
@@ -39,17 +38,19 @@ ValueError for an unknown measurement.)");
 
 A unit as a file writes it in the symbols of the readouts: "V DC" -> "V",
 "[mV]" -> "mV", "Volt" -> "V", "sec" -> "s"; "" stays "".)");
+    m.def("_is_decibel_level", &isDecibelLevel, py::arg("unit"),
+          "True for a level in decibels of a unit (dBm, dBV, dBFS), not a ratio (dB, dBc) nor a unit outside "
+          "the table of decibel units (dBm/Hz)");
     m.def(
         "_scaled_unit",
-        [](const std::string& unit, double largest) -> py::object {
-            if (!std::isfinite(largest) || largest == 0) return py::none();
-            const std::optional<ScaledUnit> scaled =
-                scaledUnit(unit, static_cast<int>(std::floor(std::log10(std::abs(largest)))));
+        [](const std::string& unit, double value, int digits) -> py::object {
+            const std::optional<ScaledUnit> scaled = scaledUnitOf(unit, value, digits);
             if (!scaled) return py::none();
             return py::make_tuple(scaled->exponent, scaled->unit);
         },
-        py::arg("unit"), py::arg("largest"),
-        "(exponent, prefixed unit) that writes values up to `largest` in `unit` as 1 to 999; None when none does");
+        py::arg("unit"), py::arg("value"), py::arg("digits"),
+        "(exponent, prefixed unit) that writes `value` in `unit`, rounded to `digits` significant digits, as 1 "
+        "to 999; None when none does");
 }
 
 }  // namespace quillet::python

@@ -54,20 +54,6 @@ py::object obwOf(py::handle pxx, py::handle f, py::handle f1, py::handle f2, py:
     return result("OccupiedBandwidth")(o.power, o.fLower, o.fUpper, o.bandwidth);
 }
 
-// None, ("gaussian", bt) or ("rrc", beta).
-AcprFilterOptions filterOf(py::handle filter) {
-    AcprFilterOptions options;
-    if (filter.is_none()) return options;
-    if (!py::isinstance<py::tuple>(filter) || py::len(filter) != 2)
-        throw py::type_error("filter must be None, ('gaussian', bt) or ('rrc', beta), not " +
-                             py::str(py::type::of(filter).attr("__name__")).cast<std::string>());
-    const py::tuple pair = py::reinterpret_borrow<py::tuple>(filter);
-    const std::string shape = choiceOption(pair[0], option::filter);
-    options.shape = shape == "gaussian" ? AcprFilter::Gaussian : AcprFilter::RootRaisedCosine;
-    options.coefficient = numberOption(pair[1], "filter");
-    return options;
-}
-
 py::object acprOf(py::handle pxx, py::handle f, py::handle center, py::handle offsets, py::handle adjacentWidth,
                   py::handle channelWidth, py::handle filter) {
     std::vector<py::object> keepAlive;
@@ -93,8 +79,8 @@ py::object spectrumOf(py::handle x, py::handle fs, py::handle window, py::handle
     options.window = choiceOption(window, option::window);
     options.beta = numberOption(beta, "beta");
     options.detrend = choiceOption(detrend, option::detrend);
-    if (!segmentLength.is_none()) options.segmentLength = numberOption(segmentLength, "segment_length");
-    if (!overlap.is_none()) options.overlap = numberOption(overlap, "overlap");
+    if (const auto n = optionalCountOption(segmentLength, option::segmentLength)) options.segmentLength = *n;
+    if (const auto n = optionalCountOption(overlap, option::overlap)) options.overlap = *n;
     options.average = choiceOption(average, option::average);
     const bool density = choiceOption(scaling, option::scaling) == "density";
     const Spectrum s = releasedCall("spectrum", [&] { return spectrum(samples, rate, options); });
@@ -114,6 +100,19 @@ py::object noiseBandwidthOf(py::handle window, py::handle n, py::handle fs, py::
 }
 
 }  // namespace
+
+AcprFilterOptions filterOf(py::handle filter) {
+    AcprFilterOptions options;
+    if (filter.is_none()) return options;
+    if (!py::isinstance<py::tuple>(filter) || py::len(filter) != 2)
+        throw py::type_error("filter must be None, ('gaussian', bt) or ('rrc', beta), not " +
+                             py::str(py::type::of(filter).attr("__name__")).cast<std::string>());
+    const py::tuple pair = py::reinterpret_borrow<py::tuple>(filter);
+    const std::string shape = choiceOption(pair[0], option::filter);
+    options.shape = shape == "gaussian" ? AcprFilter::Gaussian : AcprFilter::RootRaisedCosine;
+    options.coefficient = numberOption(pair[1], "filter");
+    return options;
+}
 
 void defineSpectral(py::module_& m) {
     m.def("_check_spectrum", &checkSpectrumOf, py::arg("values"), py::arg("f"), py::arg("values_name"), py::arg("db"),
@@ -144,7 +143,7 @@ other way round), a density of the band's bins (the only ones read) that is
 NaN, infinite or negative (naming the first such bin: "pxx[17] (f = 1700) is
 nan"), a NaN limit, or f2 not greater than f1 (a band of width 0 has a power
 of 0 only up to rounding); TypeError for values of the wrong type.)",
-                       py::arg("f1"), py::arg("f2"));
+                       requiredArg(option::f1), requiredArg(option::f2));
 
     defineWithSpectrum(m, "obw", &obwOf, "pxx", R"(Occupied bandwidth of [f1, f2] in the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz), or of a Spectrum in their place: the
@@ -160,9 +159,9 @@ Results (a NamedTuple):
   f_upper    Hz; NaN likewise (also for pct=100 with f2 on a bin edge)
   bandwidth  Hz, f_upper - f_lower
 
-pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2);
-``pct`` is from 0 to 100 (ValueError otherwise, and for NaN).)",
-                       py::arg("f1"), py::arg("f2"), optionArg(option::pct));
+pxx, f, f1 and f2 are refused as channel_power refuses them (f1 < f2),
+and a pct out of range (ValueError).)",
+                       requiredArg(option::f1), requiredArg(option::f2), optionArg(option::pct));
 
     defineWithSpectrum(m, "acpr", &acprOf, "pxx", R"(Adjacent channel power ratios of the density ``pxx`` (units**2/Hz) at the
 bin frequencies ``f`` (Hz), or of a Spectrum in their place: the main
@@ -190,8 +189,9 @@ a main power of 0 gives inf ratios (NaN over a zero channel).
 
 Widths must be greater than 0 and nothing NaN; pxx and f are refused as
 channel_power refuses them (ValueError).)",
-                       py::arg("center"), py::arg("offsets"), py::kw_only(), py::arg("adjacent_width"),
-                       py::arg("channel_width"), optionArg(option::filter));
+                       requiredArg(option::center), requiredArg(option::offsets), py::kw_only(),
+                       requiredArg(option::adjacentWidth), requiredArg(option::channelWidth),
+                       optionArg(option::filter));
 
     m.def("noise_bandwidth", &noiseBandwidthOf, py::arg("window"), py::arg("n"), py::arg("fs"), py::kw_only(),
           optionArg(option::beta),
@@ -203,7 +203,7 @@ give harmonic_distortion and imod_distortion for a density from
 
 Raises ValueError naming the argument for an unknown window, an n that is
 not a whole number of at least 1, an fs that is not a positive finite
-number, or a beta outside 0 to 700 for "kaiser".)");
+number, or a beta out of range for "kaiser".)");
 
     m.def("spectrum", &spectrumOf, py::arg("x"), py::arg("fs"), optionArg(option::window), py::kw_only(),
           optionArg(option::beta), optionArg(option::detrend), optionArg(option::segmentLength),
@@ -216,7 +216,7 @@ whole segment are unused). Scaled and averaged as scipy.signal.periodogram
 and scipy.signal.welch scale and average it.
 
   window          "rectangular", "hann", "flattop", "blackmanharris" or
-                  "kaiser" (shape ``beta``, 0 to 700), periodic forms
+                  "kaiser" (shape ``beta``), periodic forms
   detrend         "constant": each segment's mean is removed first; "none"
   segment_length  whole number from 1 to len(x); None: the whole record
   overlap         whole number from 0 to segment_length - 1; None: half a

@@ -165,6 +165,34 @@ TEST(OptionTableTest, RequireOptionKeepsEachRowsEnds) {
     }
 }
 
+// Every shape of rule reads as a sentence after "<name> must ".
+TEST(OptionTableTest, RuleTextStatesEveryShapeOfRule) {
+    constexpr double inf = INFINITY;
+    const struct {
+        OptionRule rule;
+        const char* text;
+    } cases[] = {
+        {anyNumber(), ""},
+        {atLeast(0.0), "be at least 0"},
+        {above(1.0), "be greater than 1"},
+        {{-inf, 5.0}, "be at most 5"},
+        {{-inf, 5.0, true, false}, "be less than 5"},
+        {fromTo(0.0, 700.0), "be from 0 to 700"},
+        {{0.0, 1.0, false, true}, "be greater than 0 and at most 1"},
+        {{0.0, 1.0, true, false}, "be at least 0 and less than 1"},
+        {finiteNumber(), "be a finite number"},
+        {finiteAtLeast(1.0), "be a finite number at least 1"},
+        {{-inf, 5.0, true, true, true}, "be a finite number at most 5"},
+        {positiveFinite(), "be a positive finite number"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ruleText(c.rule), c.text);
+}
+
+// A Numbers row of bounds: its values, by the ends of the rule, then its
+// order; the bounds of an excluded end and `finite` too.
+constexpr OptionRow percentPair = numbersRow("percent_pair", OptionPresence::Optional, 2,
+                                             {0.0, 100.0, false, true, true, OptionOrder::Increasing}, "%", "");
+
 TEST(OptionTableTest, RequireNumbersKeepsEachRowsOrder) {
     const struct {
         const OptionRow& row;
@@ -178,6 +206,10 @@ TEST(OptionTableTest, RequireNumbersKeepsEachRowsOrder) {
         {option::xLim, {1, 1}, 2, nullptr},
         {option::xLim, {2, 1}, 2, "xLim must not decrease: 2, 1"},
         {option::stateLevels, {1, 1}, 2, "stateLevels must increase: 1, 1"},
+        {percentPair, {10, 100}, 2, nullptr},
+        {percentPair, {0, 50}, 2, "percentPair must hold numbers that are greater than 0 and at most 100, not 0"},
+        {percentPair, {50, 120}, 2, "percentPair must hold numbers that are greater than 0 and at most 100, not 120"},
+        {percentPair, {90, 50}, 2, "percentPair must increase: 90, 50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row.key));
@@ -200,7 +232,7 @@ TEST(OptionTableTest, RequireChoiceListsTheRowsWords) {
         requireChoice(option::detrend, "linear");
         ADD_FAILURE() << "accepted";
     } catch (const OptionError& error) {
-        EXPECT_STREQ(error.what(), "detrend must be one of constant, none, not 'linear'");
+        EXPECT_STREQ(error.what(), "detrend must be one of 'constant', 'none', not 'linear'");
     }
 }
 

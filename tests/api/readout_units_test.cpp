@@ -1,5 +1,6 @@
 // The units of readouts: made from the values' and the abscissa's units by
 // one table, a file's units read as symbols, and the SI prefixes.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ TEST(ReadoutUnitsTest, EachReadoutsUnitIsMadeFromTheMeasuredUnits) {
     for (const UnitCase& c : cases)
         EXPECT_EQ(readoutUnit(c.measurement, c.name, c.units), c.unit) << c.measurement << " " << c.name;
     EXPECT_THROW(readoutUnit("pulse", "no_such_readout", {}), std::invalid_argument);
+}
+
+TEST(ReadoutUnitsTest, NamesTheTableLacksHaveNoUnit) {
+    const QuantityUnits units{"V", "s", ""};
+    for (const char* name : {"direction", "polarity_name", ""}) {
+        EXPECT_FALSE(findReadoutUnit("pulse", name, units)) << name;
+        EXPECT_THROW(readoutUnit("pulse", name, units), std::invalid_argument) << name;
+    }
+    EXPECT_EQ(findReadoutUnit("imd", "powers_db", {"mW/Hz", "Hz", ""}), "dBm");  // the first word's plural
 }
 
 TEST(ReadoutUnitsTest, CountsAreTold) {
@@ -94,6 +104,31 @@ TEST(ReadoutUnitsTest, PrefixesWriteValuesAsOneTo999OfThem) {
     for (const char* unit : {"%", "dB", "dBm", "V^2", "V^2/Hz", "x", "t", "bit", ""})
         EXPECT_FALSE(scaledUnit(unit, -9)) << unit;  // no prefix before these
     EXPECT_FALSE(scaledUnit("s", -20));           // below the prefixes there are
+}
+
+struct RoundedScaleCase {
+    double value;
+    int digits;
+    int exponent;
+    const char* scaled;
+};
+
+TEST(ReadoutUnitsTest, PrefixesAreThoseOfTheRoundedValue) {
+    const std::vector<RoundedScaleCase> cases = {
+        {999.97e-9, 4, -6, "\xC2\xB5s"},  // 1.000e-06 once rounded
+        {999.97e-9, 6, -9, "ns"},
+        {999.97e-9, 0, -9, "ns"},           // the shortest digits keep it below
+        {-999.97e-9, 4, -6, "\xC2\xB5s"},
+        {999.9996e-9, 6, -6, "\xC2\xB5s"},
+        {0.5e-9, 6, -12, "ps"},
+    };
+    for (const RoundedScaleCase& c : cases) {
+        const std::optional<ScaledUnit> scaled = scaledUnitOf("s", c.value, c.digits);
+        ASSERT_TRUE(scaled) << c.value << " " << c.digits;
+        EXPECT_EQ(scaled->exponent, c.exponent) << c.value << " " << c.digits;
+        EXPECT_EQ(scaled->unit, c.scaled) << c.value << " " << c.digits;
+    }
+    for (double value : {0.0, double(NAN), double(INFINITY)}) EXPECT_FALSE(scaledUnitOf("s", value, 6)) << value;
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ LINES = [
     (csv_text(SQUARE), ["stats"], "none: x is the sample index (--x names a column of instants)"),
     (logic_export(SQUARE), ["thd"], "1 µs per sample (from 'Samplerate: 1 MHz')"),
     (logic_export(SQUARE), ["thd", "--rate", "500000"], "2 µs per sample (from --rate)"),
+    # in the digits of the other text, rounded once
+    (logic_export(SQUARE), ["pulse", "--dt", "9.999999e-07"], "1 µs per sample (from --dt)"),
+    (logic_export(SQUARE), ["pulse", "--dt", "3.3333333e-07", "--digits", "3"], "333 ns per sample (from --dt)"),
+    (logic_export(SQUARE), ["pulse", "--dt", "3.3333333e-07", "--exact"], "333.33333 ns per sample (from --dt)"),
+    (logic_export(SQUARE), ["pulse", "--dt", "2e-13"], "200 fs per sample (from --dt)"),
 ]
 
 

@@ -6,7 +6,7 @@ import struct
 
 import pytest
 
-from conftest import read_units, run
+from conftest import EXAMPLES, read_units, run
 
 
 def square(rows, high=3.3):
@@ -114,6 +114,96 @@ def test_a_spectrum_in_dbm_is_measured_as_it_is_shown(csv):
     assert table[1].split()[:4] == ["1", "10", "2.51189", "34"]
     units = read_units("thd", path, "--rbw", "1e5")["units"]
     assert units["display_values"] == "dBm" and units["powers"] == "mW" and units["frequencies"] == "Hz"
+
+
+# A power per bin in dBm over --rbw: the tone's 34 dBm is 2511.89 mW of
+# power, as every band measurement reads it.
+DBM_BANDS = [
+    (["chanpower"], "power", 2511.886, "mW"),
+    (["obw"], "power", 2511.886, "mW"),
+    (["obw"], "bandwidth", 99000.0, "Hz"),
+    (["acpr", "--center", "1e7", "--channel-width", "2e5", "--adjacent-width", "2e5", "--offsets", "1e6"],
+     "main_power_db", 34.0, "dBm"),
+]
+
+
+@pytest.mark.parametrize("command, key, value, unit", DBM_BANDS, ids=[f"{c[0][0]}-{c[1]}" for c in DBM_BANDS])
+def test_band_measurements_read_a_spectrum_in_dbm_as_powers_per_bin(csv, command, key, value, unit):
+    path = csv(DBM_SPECTRUM)
+    document = read_units(command[0], path, "--rbw", "1e5", *command[1:])
+    assert document[key] == pytest.approx(value, rel=1e-4)
+    assert document["units"][key] == unit
+    done = run(command[0], path, "--rbw", "1e5", *command[1:])
+    assert done.returncode == 0, done.stderr
+    assert "# y in dBm: read as --db --power-spectrum\n" in done.stderr
+
+
+LINEAR_SPECTRUM = "f,y\nHz,V^2/Hz\n" + "".join(f"{k},1\n" for k in range(5))
+
+# the spectrum, the options, what the usage error says
+DBM_REFUSALS = [
+    (DBM_SPECTRUM, [], "y in dBm is a power per bin; --rbw is needed"),
+    (DBM_SPECTRUM, ["--rbw", "0"], "--rbw must be finite and greater than 0"),
+    (LINEAR_SPECTRUM, ["--rbw", "1"], "--rbw: only for a spectrum file whose y is in dB of a unit"),
+]
+
+
+@pytest.mark.parametrize("text, options, message", DBM_REFUSALS, ids=["no rbw", "zero rbw", "rbw of a density"])
+def test_band_measurements_refuse_an_rbw_that_does_not_fit(csv, text, options, message):
+    done = run("chanpower", csv(text), *options)
+    assert done.returncode == 2 and message in done.stderr
+
+
+TONES = "f,y\n" + "".join(f"{k},{1 + 100 * (k == 20) + 10 * (k == 40) + 3 * (k in (35, 45))}\n" for k in range(100))
+
+# every subcommand with the options that add readouts
+EVERY_READOUT = [
+    ["stats", "{clock}"],
+    ["peaks", "{clock}", "--min-height", "0.5", "--prominence", "0.1", "--width", "1"],
+    ["pulse", "{pulse}", "--aberrations", "--cycles", "--transitions", "--table"],
+    ["jitter", "{clock}", "--series"],
+    ["skew", "{clock}", "--y", "2", "--y", "2", "--delays"],
+    ["chanpower", "{tones}"],
+    ["obw", "{tones}"],
+    ["acpr", "{tones}", "--center", "20", "--channel-width", "4", "--adjacent-width", "4", "--offsets", "10"],
+    ["thd", "{tones}", "--rbw", "1"],
+    ["imd", "{tones}", "--rbw", "1"],
+]
+
+
+def numeric_keys(node):
+    """The keys of numbers (or of arrays of them) in a document; of an array
+    of rows, those of its first row."""
+    if isinstance(node, list):
+        return numeric_keys(node[0]) if node else set()
+    keys = set()
+    for key, value in node.items() if isinstance(node, dict) else ():
+        if isinstance(value, dict) or (isinstance(value, list) and value and isinstance(value[0], dict)):
+            keys |= numeric_keys(value)
+        elif not isinstance(value, (str, bool)) or value in ("NaN", "Infinity", "-Infinity"):
+            keys.add(key)
+    return keys
+
+
+@pytest.mark.parametrize("args", EVERY_READOUT, ids=[a[0] for a in EVERY_READOUT])
+def test_every_readout_the_tool_writes_has_its_unit(csv, args):
+    files = {"clock": f"{EXAMPLES}/clock.csv", "pulse": f"{EXAMPLES}/pulse.csv", "tones": csv(TONES)}
+    document = read_units(*[a.format(**files) for a in args])
+    units = document.pop("units")
+    assert numeric_keys(document) - set(units) == set()
+
+
+FEET = "t [s],x [ft]\n" + "".join(f"{k * 1e-3},{5 if k % 20 == 10 else 0}\n" for k in range(60))
+
+# values in a unit made of the letters unknown units stand as; unknown units
+@pytest.mark.parametrize("text, heading", [
+    (FEET, ["index", "value", "(ft)", "x", "(ms)"]),
+    ("t,x\n" + "".join(f"{k},{5 if k % 20 == 10 else 0}\n" for k in range(60)), ["index", "value", "x"]),
+], ids=["ft", "unknown"])
+def test_table_headings_name_every_known_unit(csv, text, heading):
+    done = run("peaks", csv(text))
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines()[0].split() == heading
 
 
 def test_call_keeps_the_entry_points_values_exact(csv):

@@ -180,7 +180,7 @@ TEST(HostAllocator, AFreedSmallBlockComesBackClearedForItsSizeClass) {
     qrt_hostFree(larger);
 }
 
-TEST(HostAllocator, KeepsAtMostSixteenBlocksAndOneGibibyte) {
+TEST(HostAllocator, KeepsAtMost128BlocksAndOneGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
     struct Case {
@@ -189,7 +189,7 @@ TEST(HostAllocator, KeepsAtMostSixteenBlocksAndOneGibibyte) {
         int64_t keptBytes;
     };
     const Case cases[] = {
-        {mib, 20, 16 * mib},           // the sixteen newest
+        {mib, 150, 128 * mib},         // the 128 newest
         {256 * mib, 5, 1024 * mib},    // four fit under the total
         {1024 * mib + 1, 1, 0},        // too large to keep
         {128 * 1024 - 1, 1, 0},        // too small to keep

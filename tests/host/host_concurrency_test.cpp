@@ -129,22 +129,22 @@ TEST_F(HostConcurrencyTest, BlocksTakenInOneThreadAndFreedInAnotherAddUp) {
     EXPECT_EQ(host::allocationStats().liveBytes, before.liveBytes);
 }
 
-TEST_F(HostConcurrencyTest, ThreadsFreeingAtOnceKeepAtMostSixteenBlocksAndOneGibibyte) {
+TEST_F(HostConcurrencyTest, ThreadsFreeingAtOnceKeepAtMost128BlocksAndOneGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
     struct Case {
         int64_t blockBytes;
+        int perThread;  // 8 threads free this many blocks each
         int64_t keptBytes;
     };
-    // 8 threads free 4 blocks each.
-    const Case cases[] = {{mib, 16 * mib}, {128 * mib, 1024 * mib}, {192 * mib, 960 * mib}};
+    const Case cases[] = {{mib, 20, 128 * mib}, {128 * mib, 4, 1024 * mib}, {192 * mib, 4, 960 * mib}};
     for (const Case& c : cases) {
         std::vector<std::thread> threads;
         std::atomic<int> ready{0};
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([&] {
                 std::vector<void*> blocks;
-                for (int i = 0; i < 4; ++i) blocks.push_back(qrt_hostMalloc(static_cast<size_t>(c.blockBytes)));
+                for (int i = 0; i < c.perThread; ++i) blocks.push_back(qrt_hostMalloc(static_cast<size_t>(c.blockBytes)));
                 ready += 1;
                 while (ready.load() < 8) std::this_thread::yield();
                 for (void* block : blocks) qrt_hostFree(block);

@@ -48,6 +48,10 @@ REFUSED = [
     pytest.param(pd.Series(["a", "b"]), "object", id="Series of str"),
     pytest.param(pd.Series([1.0, None], dtype="Float64"), "object", id="Series with NA"),
     pytest.param(None, "NoneType", id="None"),
+    pytest.param(bytearray(b"\x02\x01\x07"), "not bytearray", id="bytearray"),
+    pytest.param(memoryview(b"\x02\x01\x07"), "not memoryview", id="memoryview of bytes"),
+    pytest.param((v for v in SAMPLES), "real numbers, not object", id="generator"),
+    pytest.param(pd.NA, "real numbers, not object", id="pd.NA"),
 ]
 
 

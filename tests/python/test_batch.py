@@ -4,10 +4,12 @@ serial loop, bit for bit and in order, also when a worker dies mid-batch."""
 
 import contextlib
 import dataclasses
+import decimal
 import errno
 import functools
 import inspect
 import json
+import math
 import os
 import signal
 import socket
@@ -175,6 +177,17 @@ def test_thd_columns_are_the_powers_and_their_figures(given, window):
     assert same_array(row["powers"], harmonics.powers)
     assert [row[field] for field in figures._fields] == list(figures)
     assert row["thd"] == pytest.approx(-40.0, abs=0.1)
+
+
+@pytest.mark.parametrize("options", [{}, dict(band=(100.0, 3000.0), weighting="A", full_scale=2.0)])
+def test_thd_gives_the_band_figures_as_the_command_line(options):
+    records = tone_records()[:1]
+    row = batch.run_serial("thd", records, rate=8000.0, **options).iloc[0]
+    f, pxx = quillet.spectrum(records[0], 8000.0, "flattop")
+    audio = quillet.band_distortion(pxx, f, quillet.noise_bandwidth("flattop", len(records[0]), 8000.0), **options)
+    assert (row["band_low"], row["band_high"]) == audio.band
+    fields = [field for field in audio._fields if field not in ("band", "thd")]  # thd: the figures' own
+    np.testing.assert_array_equal([row[field] for field in fields], [getattr(audio, field) for field in fields])
 
 
 def measuring(request, where):
@@ -370,10 +383,33 @@ REFUSED_OPTIONS = [
     ("find_peaks", {"rel_height": -1.0}, ValueError, "rel_height must be at least 0, not -1"),
     ("chanpower", {"f1": 1.0}, TypeError, "f2 must be given: chanpower needs it"),
     ("acpr", {"center": 1.0, "offsets": "12", "adjacent_width": 1.0, "channel_width": 1.0}, TypeError,
-     "offsets must be a sequence of numbers"),
+     "offsets must be a 1-D array of numbers, not str"),
     ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 0.0, "channel_width": 1.0}, ValueError,
      "adjacent_width must be greater than 0, not 0"),
+    ("acpr", {"center": 1.0, "offsets": (1.0,), "adjacent_width": 1.0, "channel_width": 1.0,
+              "filter": ("box", 1.0)}, ValueError, "filter must be one of 'gaussian', 'rrc', not 'box'"),
+    ("find_peaks", {"prominence": "abc"}, TypeError, "prominence must be a number, not str"),
+    ("thd", {"segment_length": math.inf}, ValueError, "segment_length must be a finite number at least 1, not inf"),
+    ("thd", {"overlap": math.inf}, ValueError, "overlap must be a finite number at least 0, not inf"),
+    ("pulse", {"x_lim": np.array(3.0)}, TypeError, "x_lim must be 2 numbers"),
 ]
+
+
+# What the functions by meaning take, batch takes.
+TAKEN_OPTIONS = [
+    ("pulse", {"tolerance": decimal.Decimal("2")}),
+    ("pulse", {"ref_levels": range(10, 100, 40)}),
+    ("pulse", {"ref_levels": pd.Series([10.0, 50.0, 90.0]), "x_lim": pd.Series([0.0, 1e9])}),
+    ("acpr", {"rate": 8000.0, "center": 500.0, "offsets": np.array([[200.0], [500.0]]), "adjacent_width": 50.0,
+              "channel_width": 50.0}),
+]
+
+
+@pytest.mark.parametrize("measurement, options", TAKEN_OPTIONS)
+def test_what_the_functions_take_batch_takes(measurement, options):
+    records = tone_records()[:1] if "rate" in options else clock_records()[:1]
+    table = batch.run_serial(measurement, records, **options)
+    assert table["error"].isna().all()
 
 
 SPECTRAL = [

@@ -66,6 +66,8 @@ def test_figures_follow_their_formulas():
     ({"rbw": "1"}, TypeError, "rbw"),
     ({"rbw": True}, TypeError, "rbw"),
     ({"n_harmonics": 0}, ValueError, "n_harmonics must be from 1"),
+    ({"n_harmonics": 2**31}, ValueError, "^n_harmonics must be from 1 to 2147483647, not 2147483648$"),
+    ({"n_harmonics": math.inf}, ValueError, "^n_harmonics must be a whole number, not inf$"),
     ({"n_harmonics": 2.5}, ValueError, "n_harmonics"),
     ({"n_harmonics": math.nan}, ValueError, "n_harmonics"),
     ({"n_harmonics": None}, TypeError, "n_harmonics"),

@@ -76,6 +76,8 @@ def test_nominal_clock_and_duty_cycle_distortion():
     (dict(nominal_frequency=1.0, nominal_phase="0"), TypeError, "nominal_phase"),
     (dict(max_n=0), ValueError, "max_n must be at least 1"),
     (dict(max_n=2.5), ValueError, "max_n"),
+    (dict(max_n=float("inf")), ValueError, "^max_n must be a whole number, not inf$"),
+    (dict(max_n=None), TypeError, "^max_n must be an int, not NoneType$"),
     (dict(tolerance=-1), ValueError, "tolerance"),
     (dict(x_lim=(2, 1)), ValueError, "x_lim must not decrease"),
 ])

@@ -80,6 +80,16 @@ def test_every_option_of_the_table_is_a_keyword_with_its_default(name, row):
     assert f"\n  {row['key']} " in "\n" + getattr(quillet, name).__doc__.split("\nOptions:\n")[-1]
 
 
+def test_a_signatures_defaults_are_the_tables_not_the_stubs():
+    from quillet import _signatures
+
+    def spectrum(x, fs, window="boxcar", *, beta=-1.0, segment_length=None):  # a stub gone stale
+        ...
+
+    parameters = _signatures._signature(spectrum).parameters
+    assert [parameters[key].default for key in ("window", "beta", "segment_length")] == ["hann", 14.0, None]
+
+
 def test_every_function_of_the_table_is_public():
     assert set(TABLE["functions"]) <= set(PUBLIC)
     for command in TABLE["commands"].values():

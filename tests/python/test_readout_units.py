@@ -34,6 +34,19 @@ def test_unknown_measurement_and_symbols():
     assert [quillet.unit_symbol(u) for u in ("V DC", "[ms]", "Volt", "")] == ["V", "ms", "V", ""]
 
 
+@pytest.mark.parametrize("value, unit, text", [
+    (999.97e-9, "s", "1 µs"),     # rounds up into the next prefix
+    (-999.97e-9, "s", "-1 µs"),
+    (999.94e-9, "s", "999.9 ns"),
+    (999.96e3, "Hz", "1 MHz"),
+    (6.754e-9, "s", "6.754 ns"),
+    (12.5, "%", "12.5 %"),
+])
+def test_figure_texts_take_the_prefix_of_the_rounded_value(value, unit, text):
+    from quillet.plot._axes import quantity_text
+    assert quantity_text(value, unit) == text
+
+
 mpl = pytest.importorskip("matplotlib")
 
 
@@ -66,6 +79,20 @@ def test_a_dbm_spectrum_is_drawn_as_given():
     assert np.array_equal(curve.get_ydata(), level)
     fundamental = next(line for line in ax.get_lines() if line.get_label() == "fundamental")
     assert fundamental.get_ydata()[0] == pytest.approx(34.0, abs=1e-9)
+
+
+@pytest.mark.parametrize("y_unit, label", [
+    ("dBm", "level (dBm)"),
+    ("dBuV", "level (dBuV)"),
+    ("dBm/Hz", "power spectral density (dB)"),  # no level: a density in dB
+    ("dBx", "power spectral density (dB)"),     # no decibel unit the tool knows
+    ("dBc", "power spectral density (dB)"),
+])
+def test_a_spectrum_in_db_is_drawn_as_a_level_of_the_units_the_tool_reads_so(y_unit, label):
+    f = np.arange(50) * 1e3
+    level = np.where(np.arange(50) == 10, 0.0, -60.0)
+    figure = quillet.plot.spectrum(level, f, rbw=1e3, db=True, power_spectrum=True, y_unit=y_unit)
+    assert figure.axes[0].get_ylabel() == label
 
 
 def test_jitter_axes_and_figures_are_in_the_instants_unit():

@@ -406,3 +406,18 @@ def test_channel_power_reads_only_the_densities_of_its_band():
 def test_the_entry_points_keep_their_nan_for_a_reversed_band_and_a_nan_bin():
     assert math.isnan(quillet.call("computeChannelPower", flat_with_17(2.0), F20, 1100.0, 900.0, nargout=1)[0][0, 0])
     assert math.isnan(quillet.call("OBW", flat_with_17(math.nan), F20, 0.0, 1900.0, 99.0, nargout=1)[0][0, 0])
+
+
+@pytest.mark.parametrize("options, error, message", [
+    (dict(segment_length=math.inf), ValueError, "^segment_length must be a finite number at least 1, not inf$"),
+    (dict(segment_length=0), ValueError, "^segment_length must be a finite number at least 1, not 0$"),
+    (dict(segment_length=8.5), ValueError, "^segment_length must be a whole number, not 8.5$"),
+    (dict(segment_length="8"), TypeError, "^segment_length must be an int or None, not str$"),
+    (dict(segment_length=True), TypeError, "^segment_length must be an int or None, not bool$"),
+    (dict(segment_length=2000), ValueError, r"^segment_length must be from 1 to the number of samples \(1024\)"),
+    (dict(segment_length=64, overlap=math.inf), ValueError, "^overlap must be a finite number at least 0, not inf$"),
+    (dict(segment_length=64, overlap=64), ValueError, r"^overlap must be from 0 to segment_length - 1 \(63\)"),
+])
+def test_spectrum_refuses_segment_counts_by_name(options, error, message):
+    with pytest.raises(error, match=message):
+        quillet.spectrum(np.sin(np.arange(1024) * 0.3), 1.0, **options)

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gateway/exports.h"
 #include "host/host_api.h"
+#include "quillet/result_array.h"
 
 namespace quillet::test {
 
@@ -27,6 +29,12 @@ host::ErrorReport callError(const std::string& name, const std::vector<ArrayPtr>
 // Bit-exact double comparison (NaN equals NaN of any payload sign only if both NaN).
 bool sameBits(double a, double b);
 ::testing::AssertionResult bitsEqual(const std::vector<double>& expected, const std::vector<double>& actual);
+// The same for the elements of a ResultArray (a template, so that braced
+// lists still pick the form above).
+template <class Array, class = std::enable_if_t<std::is_same_v<Array, ResultArray<double>>>>
+::testing::AssertionResult bitsEqual(const std::vector<double>& expected, const Array& actual) {
+    return bitsEqual(expected, std::vector<double>(actual.begin(), actual.end()));
+}
 
 inline ArrayPtr col(const std::vector<double>& v) { return host::newDoubleColumn(v); }
 inline ArrayPtr scalar(double v) { return host::newDoubleScalar(v); }

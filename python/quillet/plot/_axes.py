@@ -9,7 +9,7 @@ from .._core import _scaled_unit
 
 def quantity_text(value, unit):
     """ "6.754 ns": a value in its unit with the SI prefix it takes, 4 digits."""
-    scaled = _scaled_unit(unit, value) if unit else None
+    scaled = _scaled_unit(unit, value, 4) if unit else None
     if scaled is None:
         return f"{value:.4g} {unit or ''}".rstrip()
     exponent, prefixed = scaled
@@ -26,7 +26,7 @@ def label_axis(axis, name, unit, values):
         return
     finite = np.abs(np.asarray(values, dtype=np.float64))
     finite = finite[np.isfinite(finite)]
-    scaled = _scaled_unit(unit, float(finite.max())) if finite.size else None
+    scaled = _scaled_unit(unit, float(finite.max()), 6) if finite.size else None
     if scaled is None:
         axis.set_label_text(f"{name} ({unit})")
         return

@@ -7,7 +7,7 @@ from typing import Mapping, Optional, Tuple
 
 import numpy as np
 
-from .._core import _check_spectrum
+from .._core import _check_spectrum, _is_decibel_level
 from .._spectral import Spectrum
 from ._axes import label_axis
 from ._files import save
@@ -29,11 +29,6 @@ def _figure_and_axes(ax, file):
     figure = Figure(figsize=(9, 4.5))
     FigureCanvasAgg(figure)
     return figure, figure.add_subplot()
-
-
-def _is_level(unit):
-    """A level in decibels of a unit (dBm, dBV, dBFS), not a ratio (dB, dBc)."""
-    return bool(unit) and unit.startswith("dB") and unit not in ("dB", "dBc", "dBr")
 
 
 def _db(values):
@@ -211,7 +206,7 @@ def spectrum(pxx, f=None, *, rbw: Optional[float] = None, power_spectrum: Option
         rbw = _need_rbw(rbw, "power_spectrum, harmonics, intermodulation or two_tone")
     density = _density(pxx, rbw, power_spectrum, db)
     # Levels as the spectrum shows them: a density, or a power per bin.
-    shown = db and _is_level(y_unit)
+    shown = db and bool(y_unit) and _is_decibel_level(y_unit)
     per = rbw if shown and power_spectrum else 1.0
     per_db = 10 * math.log10(per)
 
