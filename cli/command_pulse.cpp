@@ -38,8 +38,11 @@ BilevelResult measure(const PulseSamples& samples, const BilevelOptions& b) {
 void plot(const PulseOptions& o, const BilevelResult& r, const PulseSamples& samples) {
     nlohmann::ordered_json drawing = recordDrawing(instantsOf(samples), samples.x, o.level.input.file);
     nameRecord(drawing, samples);
-    nlohmann::ordered_json result{{"rising_count", r.risingCount}, {"falling_count", r.fallingCount}};
+    nlohmann::ordered_json result = nlohmann::ordered_json::object();
     for (const BilevelReadout& readout : bilevelReadouts(r)) result[readout.name] = jsonNumber(readout.value);
+    // The counts as whole numbers, which the readouts hold as doubles.
+    result["rising_count"] = r.risingCount;
+    result["falling_count"] = r.fallingCount;
     nlohmann::ordered_json lines = nlohmann::ordered_json::object();
     for (const BilevelLine& line : r.lines)
         lines[line.name] = {{"x", jsonNumbers({line.x.begin(), line.x.end()})},

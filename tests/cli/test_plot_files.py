@@ -80,16 +80,18 @@ def pulse_in_volts_over_seconds():
     return "time,CH1\ns,V\n" + "".join(f"{k * 1e-9!r},{v!r}\n" for k, v in enumerate(y))
 
 
-# The axis labels each drawing shows: the file's column names, with their units prefixed for the values.
+# Texts each drawing shows: its axes labelled with the file's column names and their units prefixed
+# for the values; the pulse drawing's counts as whole numbers.
 LABELS = [
-    ("pulse", ["time (ns)", "CH1 (V)"]),
+    ("pulse", ["time (ns)", "CH1 (V)", "rising_count 3, falling_count 3"]),
     ("jitter", ["time (ns)", "TIE (s)"]),
 ]
 
 
 @pytest.mark.parametrize("command, labels", LABELS, ids=[c[0] for c in LABELS])
 def test_a_drawing_labels_its_axes_with_the_file_s_names_and_units(csv, tmp_path, command, labels):
-    """The drawings made from the measured result were labelled t and x, whatever the file named them."""
+    """The drawings made from the measured result were labelled t and x, whatever the file named them,
+    and counted 3.0 transitions."""
     (tmp_path / "matplotlibrc").write_text("svg.fonttype: none\n")  # the labels as text in the SVG
     path = tmp_path / "drawing.svg"
     done = subprocess.run([CLI, command, csv(pulse_in_volts_over_seconds()), "--plot", path], capture_output=True,
