@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "host/host_messages.h"
-#include "measure/src/BilevelMetrics.h"
+#include "measure/src/bilevel_rows.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/kept_arrays_internal.h"
@@ -28,36 +28,12 @@ const char* const kLineNames[] = {
     "lower_band_top",  "lower_band_bottom", "lower_crossings",  "mid_crossings",    "upper_crossings",
     "preshoot_minima", "preshoot_maxima",   "postshoot_minima", "postshoot_maxima", "settling_points"};
 
-template <size_t N>
-void requireNumbers(const std::array<double, N>& values, const char* key) {
-    for (double v : values)
-        if (std::isnan(v)) throw OptionError(key, "hold numbers, not NaN");
-}
-
-// Each value above the one before it (strictly), or not below it.
-template <size_t N>
-void requireIncreasing(const std::array<double, N>& values, const char* key, bool strictly) {
-    for (size_t i = 1; i < N; ++i) {
-        if (strictly ? values[i] > values[i - 1] : values[i] >= values[i - 1]) continue;
-        std::string list;
-        for (double v : values) list += (list.empty() ? "" : ", ") + numberText(v);
-        throw OptionError(key, std::string(strictly ? "increase: " : "not decrease: ") + list);
-    }
-}
-
 void checkOptions(const BilevelOptions& o) {
-    if (o.stateLevels) {
-        requireNumbers(*o.stateLevels, "state_levels");
-        requireIncreasing(*o.stateLevels, "state_levels", true);
-    }
-    requireNonNegative("tolerance", o.tolerance);
-    requireNumbers(o.refLevels, "ref_levels");
-    requireIncreasing(o.refLevels, "ref_levels", true);
-    if (o.xLim) {
-        requireNumbers(*o.xLim, "x_lim");
-        requireIncreasing(*o.xLim, "x_lim", false);
-    }
-    if (o.seekDuration) requireNonNegative("seek_duration", *o.seekDuration);
+    if (o.stateLevels) requireNumbers(option::stateLevels, *o.stateLevels);
+    requireOption(option::tolerance, o.tolerance);
+    requireNumbers(option::refLevels, o.refLevels);
+    if (o.xLim) requireNumbers(option::xLim, *o.xLim);
+    if (o.seekDuration) requireOption(option::seekDuration, *o.seekDuration);
 }
 
 std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<std::int64_t>(value); }
@@ -242,24 +218,48 @@ void readResults(const std::vector<host::ArrayPtr>& r, Samples x, const std::arr
 
 namespace {
 
-// The readouts in order: 9 of the transitions, 8 of aberrations, 8 of cycles.
-constexpr const char* kReadoutNames[] = {
-    "lower_level",          "upper_level",          "amplitude",           "rising_count",
-    "rise_time",            "rise_slew_rate",       "falling_count",       "fall_time",
-    "fall_slew_rate",       "rise_preshoot",        "rise_overshoot",      "rise_undershoot",
-    "rise_settling_time",   "fall_preshoot",        "fall_overshoot",      "fall_undershoot",
-    "fall_settling_time",   "period",               "frequency",           "positive_pulse_count",
-    "positive_pulse_width", "positive_duty_cycle",  "negative_pulse_count", "negative_pulse_width",
-    "negative_duty_cycle"};
-constexpr std::size_t kReadoutCount = std::size(kReadoutNames);
-constexpr std::size_t kTransitionReadouts = 9;
-constexpr std::size_t kAberrationReadouts = 8;
+// The readouts in order, each with its value: 9 of the transitions, 8 of
+// aberrations, 8 of cycles.
+struct ReadoutField {
+    const char* name;
+    double (*value)(const BilevelResult&);
+};
+constexpr ReadoutField kReadouts[] = {
+    {"lower_level", [](const BilevelResult& r) { return r.lowerLevel; }},
+    {"upper_level", [](const BilevelResult& r) { return r.upperLevel; }},
+    {"amplitude", [](const BilevelResult& r) { return r.amplitude; }},
+    {"rising_count", [](const BilevelResult& r) { return static_cast<double>(r.risingCount); }},
+    {"rise_time", [](const BilevelResult& r) { return r.riseTime; }},
+    {"rise_slew_rate", [](const BilevelResult& r) { return r.riseSlewRate; }},
+    {"falling_count", [](const BilevelResult& r) { return static_cast<double>(r.fallingCount); }},
+    {"fall_time", [](const BilevelResult& r) { return r.fallTime; }},
+    {"fall_slew_rate", [](const BilevelResult& r) { return r.fallSlewRate; }},
+    {"rise_preshoot", [](const BilevelResult& r) { return r.risePreshoot; }},
+    {"rise_overshoot", [](const BilevelResult& r) { return r.riseOvershoot; }},
+    {"rise_undershoot", [](const BilevelResult& r) { return r.riseUndershoot; }},
+    {"rise_settling_time", [](const BilevelResult& r) { return r.riseSettlingTime; }},
+    {"fall_preshoot", [](const BilevelResult& r) { return r.fallPreshoot; }},
+    {"fall_overshoot", [](const BilevelResult& r) { return r.fallOvershoot; }},
+    {"fall_undershoot", [](const BilevelResult& r) { return r.fallUndershoot; }},
+    {"fall_settling_time", [](const BilevelResult& r) { return r.fallSettlingTime; }},
+    {"period", [](const BilevelResult& r) { return r.period; }},
+    {"frequency", [](const BilevelResult& r) { return r.frequency; }},
+    {"positive_pulse_count", [](const BilevelResult& r) { return static_cast<double>(r.positivePulseCount); }},
+    {"positive_pulse_width", [](const BilevelResult& r) { return r.positivePulseWidth; }},
+    {"positive_duty_cycle", [](const BilevelResult& r) { return r.positiveDutyCycle; }},
+    {"negative_pulse_count", [](const BilevelResult& r) { return static_cast<double>(r.negativePulseCount); }},
+    {"negative_pulse_width", [](const BilevelResult& r) { return r.negativePulseWidth; }},
+    {"negative_duty_cycle", [](const BilevelResult& r) { return r.negativeDutyCycle; }},
+};
+constexpr std::size_t kReadoutCount = std::size(kReadouts);
+constexpr std::size_t kTransitionReadouts = bilevel_row::TransitionsSize;
+constexpr std::size_t kAberrationReadouts = bilevel_row::AberrationsSize;
 
 // Their units, looked up once: every call gives the same.
 const std::array<std::string, kReadoutCount>& readoutUnits() {
     static const std::array<std::string, kReadoutCount> units = [] {
         std::array<std::string, kReadoutCount> out;
-        for (std::size_t k = 0; k < kReadoutCount; ++k) out[k] = readoutUnit("pulse", kReadoutNames[k], {});
+        for (std::size_t k = 0; k < kReadoutCount; ++k) out[k] = readoutUnit("pulse", kReadouts[k].name, {});
         return out;
     }();
     return units;
@@ -268,29 +268,15 @@ const std::array<std::string, kReadoutCount>& readoutUnits() {
 }  // namespace
 
 std::vector<BilevelReadout> bilevelReadouts(const BilevelResult& r, bool aberrations, bool cycles) {
-    const double values[kReadoutCount] = {
-        r.lowerLevel,         r.upperLevel,
-        r.amplitude,          static_cast<double>(r.risingCount),
-        r.riseTime,           r.riseSlewRate,
-        static_cast<double>(r.fallingCount), r.fallTime,
-        r.fallSlewRate,       r.risePreshoot,
-        r.riseOvershoot,      r.riseUndershoot,
-        r.riseSettlingTime,   r.fallPreshoot,
-        r.fallOvershoot,      r.fallUndershoot,
-        r.fallSettlingTime,   r.period,
-        r.frequency,          static_cast<double>(r.positivePulseCount),
-        r.positivePulseWidth, r.positiveDutyCycle,
-        static_cast<double>(r.negativePulseCount), r.negativePulseWidth,
-        r.negativeDutyCycle};
     const std::array<std::string, kReadoutCount>& units = readoutUnits();
     std::vector<BilevelReadout> readouts;
     readouts.reserve(kReadoutCount);
-    const auto add = [&](std::size_t first, std::size_t count) {
-        for (std::size_t k = first; k < first + count; ++k) readouts.push_back({kReadoutNames[k], units[k], values[k]});
+    const auto add = [&](std::size_t first, std::size_t end) {
+        for (std::size_t k = first; k < end; ++k) readouts.push_back({kReadouts[k].name, units[k], kReadouts[k].value(r)});
     };
     add(0, kTransitionReadouts);
-    if (aberrations) add(kTransitionReadouts, kAberrationReadouts);
-    if (cycles) add(kTransitionReadouts + kAberrationReadouts, kReadoutCount - kTransitionReadouts - kAberrationReadouts);
+    if (aberrations) add(kTransitionReadouts, kTransitionReadouts + kAberrationReadouts);
+    if (cycles) add(kTransitionReadouts + kAberrationReadouts, kReadoutCount);
     return readouts;
 }
 

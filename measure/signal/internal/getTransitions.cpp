@@ -72,7 +72,7 @@ inline double at(const CallContext* ctx, const DynArray<double>* v, int32_t p, c
 template <class InState>
 int32_t endOfRun(const double* v, int32_t from, int32_t n, InState inState) {
     int32_t i = from;
-    while (i + 2 <= n && inState(v[i]) & inState(v[i + 1])) i += 2;
+    while (i + 2 <= n && (static_cast<int>(inState(v[i])) & static_cast<int>(inState(v[i + 1]))) != 0) i += 2;
     return i;
 }
 
