@@ -1,7 +1,8 @@
 // The cost of one tiny call (Statistics of three samples) through each layer:
 // the host's gateway call with ready host arrays, the C++ API's generic call
 // (inputs lent, results read back as values) and its convenience functions
-// (Statistics, FindPeaks and BilevelMetrics of eight samples).
+// (Statistics, FindPeaks and BilevelMetrics of eight samples, the last also
+// with every switch).
 // compare_call_overhead.py prints these beside Python and NumPy figures.
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,16 @@ void BM_ApiBilevelMetrics(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(quillet::bilevelMetrics(pulse));
 }
 BENCHMARK(BM_ApiBilevelMetrics);
+
+void BM_ApiBilevelMetricsEverySwitch(benchmark::State& state) {
+    const std::vector<double> pulse{0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0};
+    quillet::BilevelOptions options;
+    options.aberrations = true;
+    options.cycles = true;
+    options.lines = true;
+    for (auto _ : state) benchmark::DoNotOptimize(quillet::bilevelMetrics(pulse, 1e-6, options));
+}
+BENCHMARK(BM_ApiBilevelMetricsEverySwitch);
 
 }  // namespace
 

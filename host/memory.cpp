@@ -23,8 +23,10 @@
 // come back through returnTakenBlock from any thread and are kept or freed
 // like any other.
 //
-// Small blocks (at most kSmallMaxBytes) are kept as well, a few per size
-// class of 16 bytes and thread: every call makes a dozen small host arrays,
+// Small blocks (at most kSmallMaxBytes) are kept as well, up to
+// kSmallPerClass per size class of 16 bytes and thread, each list threaded
+// through its free blocks: a small call makes some 280 of them, a hundred
+// alive at once (80 of one class: 16 doubles, the first room of an array),
 // and the system allocator costs more than the rest of a small call. The
 // address sanitizer build keeps none, so that it sees every use after a free.
 //
@@ -115,7 +117,7 @@ void systemFree(void* raw, size_t bytes) {
 #if QUILLET_ADDRESS_SANITIZER
 constexpr int kSmallPerClass = 0;
 #else
-constexpr int kSmallPerClass = 32;
+constexpr int kSmallPerClass = 128;
 #endif
 constexpr size_t kSmallClassBytes = 16;
 constexpr size_t kSmallMaxBytes = 256;
@@ -123,13 +125,14 @@ constexpr size_t kSmallClasses = kSmallMaxBytes / kSmallClassBytes + 1;
 
 // What the allocator keeps for one thread, found with one thread-local
 // look-up: its spare small blocks by class (class c holds blocks of c * 16
-// bytes after the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes),
+// bytes after the header, for requests of (c - 1) * 16 + 1 to c * 16 bytes;
+// a spare block holds the next one's address),
 // its counters and the faults injected into its own calls. It ends with the
 // thread: a block freed later still (by the end of another thread-local
 // object) goes straight back to the system.
 struct ThreadMemory {
     ThreadRecord* record = &thisThread();
-    void* spare[kSmallClasses][kSmallPerClass > 0 ? kSmallPerClass : 1] = {};
+    void* spare[kSmallClasses] = {};
     int count[kSmallClasses] = {};
     int64_t failCountdown = 0;
     bool failureFired = false;
@@ -138,8 +141,20 @@ struct ThreadMemory {
     bool ended = false;
 
     void releaseSmall() {
-        for (size_t c = 0; c < kSmallClasses; ++c)
-            while (count[c] > 0) std::free(spare[c][--count[c]]);
+        for (size_t c = 0; c < kSmallClasses; ++c) {
+            while (spare[c] != nullptr) std::free(popSpare(c));
+        }
+    }
+    void* popSpare(size_t c) {
+        void* raw = spare[c];
+        std::memcpy(&spare[c], raw, sizeof(void*));
+        --count[c];
+        return raw;
+    }
+    void pushSpare(size_t c, void* raw) {
+        std::memcpy(raw, &spare[c], sizeof(void*));
+        spare[c] = raw;
+        ++count[c];
     }
     // The record stays the thread's while this lives (it was claimed first).
     ThreadRecord& counters() { return ended ? thisThread() : *record; }
@@ -157,8 +172,8 @@ size_t smallClass(size_t bytes) { return (bytes + kSmallClassBytes - 1) / kSmall
 // A spare block of the class of `bytes`, or a new one; not cleared.
 void* takeSmall(ThreadMemory& memory, size_t bytes) {
     const size_t c = smallClass(bytes);
-    if (memory.count[c] == 0) return std::malloc(c * kSmallClassBytes + kHeader);
-    return memory.spare[c][--memory.count[c]];
+    if (memory.spare[c] == nullptr) return std::malloc(c * kSmallClassBytes + kHeader);
+    return memory.popSpare(c);
 }
 
 void keepSmall(ThreadMemory& memory, void* raw, size_t bytes) {
@@ -167,7 +182,7 @@ void keepSmall(ThreadMemory& memory, void* raw, size_t bytes) {
         std::free(raw);
         return;
     }
-    memory.spare[c][memory.count[c]++] = raw;
+    memory.pushSpare(c, raw);
 }
 
 // Moves a slot from `from` to Busy: true when this thread now holds it.

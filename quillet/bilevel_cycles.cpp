@@ -1,8 +1,9 @@
 // The per-cycle rows and the statistics of the readouts of bilevelMetrics,
 // over the transitions its readouts count.
+#include <array>
 #include <cmath>
-#include <map>
-#include <string>
+#include <string_view>
+#include <utility>
 
 #include "quillet/bilevel_internal.h"
 #include "quillet/kept_arrays_internal.h"
@@ -35,6 +36,30 @@ KeptVector<double> aberrationValues(const ResultArray<double>& values, Samples i
 }
 
 KeptVector<double> copyOf(const ResultArray<double>& values) { return {values.begin(), values.end()}; }
+
+// The readouts that have statistics: four of the transitions, eight
+// aberrations, six of the cycles.
+constexpr std::size_t kStatisticReadouts = 18;
+
+// The values of each readout that has statistics, found by its name: a list
+// looked through, where a map cost a node and a string each.
+class ReadoutValues {
+public:
+    void add(std::string_view name, KeptVector<double> values) { entries_[count_++] = {name, std::move(values)}; }
+    const KeptVector<double>* find(std::string_view name) const {
+        for (std::size_t k = 0; k < count_; ++k)
+            if (entries_[k].name == name) return &entries_[k].values;
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        std::string_view name;
+        KeptVector<double> values;
+    };
+    std::array<Entry, kStatisticReadouts> entries_;
+    std::size_t count_ = 0;
+};
 
 KeptVector<double> reciprocals(const ResultArray<double>& values) {
     KeptVector<double> out;
@@ -111,41 +136,41 @@ std::vector<BilevelStatistic> statisticsOf(const BilevelResult& r, const Bilevel
                                            const CountedTransitions& counted, bool aberrations, bool cycles) {
     const BilevelTransitions& tr = r.transitions;
     const KeptVector<std::size_t>& w = counted.window;
-    std::map<std::string, KeptVector<double>> values{
-        {"rise_time", transitionValues(tr.durations, tr, w, true)},
-        {"rise_slew_rate", transitionValues(tr.slewRates, tr, w, true)},
-        {"fall_time", transitionValues(tr.durations, tr, w, false)},
-        {"fall_slew_rate", transitionValues(tr.slewRates, tr, w, false)},
-    };
+    ReadoutValues values;
+    values.add("rise_time", transitionValues(tr.durations, tr, w, true));
+    values.add("rise_slew_rate", transitionValues(tr.slewRates, tr, w, true));
+    values.add("fall_time", transitionValues(tr.durations, tr, w, false));
+    values.add("fall_slew_rate", transitionValues(tr.slewRates, tr, w, false));
     if (aberrations) {
         const Samples preMin = lines.x(10), preMax = lines.x(11), postMin = lines.x(12), postMax = lines.x(13),
                       settled = lines.x(14);
         const std::array<double, 2>& x = counted.xLim;
-        values["rise_preshoot"] = aberrationValues(tr.preshoots, preMin, tr, x, true);
-        values["rise_overshoot"] = aberrationValues(tr.overshoots, postMax, tr, x, true);
-        values["rise_undershoot"] = aberrationValues(tr.undershoots, postMin, tr, x, true);
-        values["rise_settling_time"] = aberrationValues(tr.settlingTimes, settled, tr, x, true);
-        values["fall_preshoot"] = aberrationValues(tr.preshoots, preMax, tr, x, false);
-        values["fall_overshoot"] = aberrationValues(tr.overshoots, postMin, tr, x, false);
-        values["fall_undershoot"] = aberrationValues(tr.undershoots, postMax, tr, x, false);
-        values["fall_settling_time"] = aberrationValues(tr.settlingTimes, settled, tr, x, false);
+        values.add("rise_preshoot", aberrationValues(tr.preshoots, preMin, tr, x, true));
+        values.add("rise_overshoot", aberrationValues(tr.overshoots, postMax, tr, x, true));
+        values.add("rise_undershoot", aberrationValues(tr.undershoots, postMin, tr, x, true));
+        values.add("rise_settling_time", aberrationValues(tr.settlingTimes, settled, tr, x, true));
+        values.add("fall_preshoot", aberrationValues(tr.preshoots, preMax, tr, x, false));
+        values.add("fall_overshoot", aberrationValues(tr.overshoots, postMin, tr, x, false));
+        values.add("fall_undershoot", aberrationValues(tr.undershoots, postMax, tr, x, false));
+        values.add("fall_settling_time", aberrationValues(tr.settlingTimes, settled, tr, x, false));
     }
     if (cycles) {
         const BilevelCycles& c = r.cycles;
-        values["period"] = copyOf(c.periods);
-        values["frequency"] = reciprocals(c.periods);
-        values["positive_pulse_width"] = copyOf(c.positivePulseWidths);
-        values["positive_duty_cycle"] = copyOf(c.positiveDutyCycles);
-        values["negative_pulse_width"] = copyOf(c.negativePulseWidths);
-        values["negative_duty_cycle"] = copyOf(c.negativeDutyCycles);
+        values.add("period", copyOf(c.periods));
+        values.add("frequency", reciprocals(c.periods));
+        values.add("positive_pulse_width", copyOf(c.positivePulseWidths));
+        values.add("positive_duty_cycle", copyOf(c.positiveDutyCycles));
+        values.add("negative_pulse_width", copyOf(c.negativePulseWidths));
+        values.add("negative_duty_cycle", copyOf(c.negativeDutyCycles));
     }
     std::vector<BilevelStatistic> out;
+    out.reserve(kStatisticReadouts);
     for (const BilevelReadout& readout : bilevelReadouts(r, aberrations, cycles)) {
         const auto found = values.find(readout.name);
-        if (found == values.end()) continue;
-        const KeptVector<double>& v = found->second;
+        if (found == nullptr) continue;
+        const KeptVector<double>& v = *found;
         ReadoutStatistics s = readoutStatistics(v.data(), v.size());
-        const bool isMean = std::string(readout.name) != "frequency";
+        const bool isMean = std::string_view(readout.name) != "frequency";
         if (isMean && s.count > 0 && !std::isnan(readout.value)) {
             s.mean = readout.value;
             s = statisticsAbout(v.data(), v.size(), s);

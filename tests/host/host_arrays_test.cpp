@@ -180,6 +180,32 @@ TEST(HostAllocator, AFreedSmallBlockComesBackClearedForItsSizeClass) {
     qrt_hostFree(larger);
 }
 
+// A call holds some 80 blocks of 16 doubles at once: all of them, freed,
+// come back to the next call from the thread's spares, the newest first
+// (warm in the cache), cleared.
+TEST(HostAllocator, ACallsWorthOfSmallBlocksOfOneClassComesBackNewestFirst) {
+    constexpr size_t kBlocks = 100;
+    constexpr size_t kBytes = 16 * sizeof(double);
+    std::vector<void*> first;
+    for (size_t k = 0; k < kBlocks; ++k) {
+        first.push_back(qrt_hostMalloc(kBytes));
+        ASSERT_NE(first.back(), nullptr);
+        std::memset(first.back(), 0xAB, kBytes);
+    }
+    for (void* block : first) qrt_hostFree(block);
+    std::vector<void*> again;
+    for (size_t k = 0; k < kBlocks; ++k) {
+        again.push_back(qrt_hostCalloc(16, sizeof(double)));
+        ASSERT_NE(again.back(), nullptr);
+        const auto* bytes = static_cast<const unsigned char*>(again.back());
+        EXPECT_EQ(std::count(bytes, bytes + kBytes, 0), static_cast<std::ptrdiff_t>(kBytes));
+    }
+#if !QUILLET_ADDRESS_SANITIZER
+    EXPECT_EQ(again, std::vector<void*>(first.rbegin(), first.rend()));
+#endif
+    for (void* block : again) qrt_hostFree(block);
+}
+
 TEST(HostAllocator, KeepsAtMost128BlocksAndOneGibibyte) {
     host::releaseKeptBlocks();
     const int64_t mib = int64_t{1} << 20;
