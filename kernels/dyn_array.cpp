@@ -35,22 +35,22 @@ int32_t grownCapacity(int32_t capacity, int32_t needed) {
     return grown;
 }
 
-// The record and its extents share one block: half the host allocations of
-// a call that makes many small arrays.
 template <class T>
 void dynArrayInit(const CallContext* ctx, DynArray<T>** slot, int32_t dimCount, bool registerSlot) {
-    const size_t extentsBytes = static_cast<size_t>(dimCount) * sizeof(int32_t);
-    void* block = qrt_hostMalloc(sizeof(DynArray<T>) + extentsBytes);
-    if (block == nullptr) qrt_raiseAllocationError(ctx, QUILLET_SITE("DynArray"));
-    auto* array = static_cast<DynArray<T>*>(block);
+    auto* array = static_cast<DynArray<T>*>(qrt_hostMalloc(sizeof(DynArray<T>)));
+    if (array == nullptr) qrt_raiseAllocationError(ctx, QUILLET_SITE("DynArray"));
     array->data = nullptr;
     array->capacity = 0;
     array->dimCount = dimCount;
     array->ownsData = true;
-    array->size = reinterpret_cast<int32_t*>(static_cast<char*>(block) + sizeof(DynArray<T>));
-    std::memset(array->size, 0, extentsBytes);
+    array->size = nullptr;
     *slot = array;
     if (registerSlot) qrt_heapStackPush(ctx, slot, &dynArrayFreeSlot<T>);
+    array->size = static_cast<int32_t*>(qrt_hostCalloc(static_cast<size_t>(dimCount), sizeof(int32_t)));
+    if (array->size == nullptr) {
+        if (!registerSlot) dynArrayFree(slot);
+        qrt_raiseAllocationError(ctx, QUILLET_SITE("DynArray.size"));
+    }
 }
 
 template <class T>
@@ -59,11 +59,12 @@ void dynArrayFree(DynArray<T>** slot) {
     if (array == nullptr) return;
     if (array->data != nullptr && array->ownsData) {
         if constexpr (std::is_same_v<T, MeasureLine>) {
-            const int32_t count = numel(array);
+            const int32_t count = array->size == nullptr ? 0 : numel(array);
             for (int32_t i = 0; i < count; ++i) freeMeasureLineElement(&array->data[i]);
         }
         qrt_hostFree(array->data);
     }
+    qrt_hostFree(array->size);
     qrt_hostFree(array);
     *slot = nullptr;
 }

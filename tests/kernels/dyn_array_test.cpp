@@ -102,8 +102,8 @@ TEST_F(DynArrayTest, MeasureLinesAreFreedOnShrinkAndCreatedOnGrow) {
         }
         const int64_t before = host::allocationStats().liveBlocks;
         resizeMatrix(ctx, lines, 1, 2, QUILLET_SITE("lines"));
-        // elements 3..5 each held two records (their extents in the same block) and one data buffer
-        EXPECT_EQ(host::allocationStats().liveBlocks, before - 3 * 3);
+        // elements 3..5 each held two records, two size vectors and one data buffer
+        EXPECT_EQ(host::allocationStats().liveBlocks, before - 3 * 5);
         for (int32_t i = 2; i < 5; ++i) EXPECT_EQ(lines->data[i].xData, nullptr);
         resizeMatrix(ctx, lines, 1, 4, QUILLET_SITE("lines"));
         for (int32_t i = 2; i < 4; ++i) {

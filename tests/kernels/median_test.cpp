@@ -190,7 +190,7 @@ TEST_F(MedianTest, EveryAllocationOfTheScratchCopyFailsCleanly) {
         ASSERT_LT(k, 10);
     }
     host::failModuleAllocationAt(0);
-    EXPECT_EQ(failures, 2);  // the record with its extents, and the scratch elements
+    EXPECT_EQ(failures, 3);  // the record, its extents and the scratch elements
 }
 
 // A length of 2147483647 stops the call before any element is read.
