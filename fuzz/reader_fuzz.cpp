@@ -88,7 +88,7 @@ void readPulse(const uint8_t* data, size_t size, bool steps) {
     options.file = path;
     options.steps = steps;
     try {
-        PulseSamples samples = std::move(readPulseChannels(options, {""}, std::nullopt).front());
+        PulseSamples samples = std::move(readPulseChannels(options, {""}).front());
         if (steps && !samples.t.empty()) holdValues(samples);
     } catch (const UsageError&) {
     }
