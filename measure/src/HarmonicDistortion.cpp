@@ -36,15 +36,15 @@ double largestOf(double first, const double* rest, int32_t n) {
 
 // The median of the elements of W greater than 0 (the bins not cleared; NaN
 // and zeros take no part). W is no longer needed: they are gathered at its
-// front, in order.
+// front and selected there, with no NaN among them and no copy.
 double medianOfUncleared(const CallContext* ctx, DynArray<double>* W) {
     const int32_t n = numel(W);
     double* w = W->data;
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i)
         if (w[i] > 0.0) w[count++] = w[i];
-    DynArray<double> uncleared{w, &count, count, 1, false};
-    return vmedian(ctx, &uncleared);
+    checkForLoopBound(ctx, count, QUILLET_SITE("x"));
+    return medianInPlace(ctx, w, count);
 }
 
 }  // namespace
