@@ -54,10 +54,22 @@ double largest(const CallContext* ctx, const double* a, int32_t n) {
     return m2 > m0 ? m2 : m0;
 }
 
+// n > 4: select the (h + 1)-th smallest value of a[0..n-1], h = floor(n /
+// 2), reordering a. For even n the h-th smallest is the largest value left
+// of the selected one.
+double selectMedian(const CallContext* ctx, double* a, int32_t n) {
+    const int32_t h = n / 2;
+    const double t = quickselect(ctx, a, n, h);
+    if (n % 2 == 0) {
+        const double b = largest(ctx, a, h);
+        if (b < t) return meanOfTwo(t, b);
+    }
+    return t;
+}
+
 // n > 4: copy x into a registered scratch array (noting any NaN on the
-// way) and select the (h + 1)-th smallest value, h = floor(n / 2). For even
-// n the h-th smallest is the largest value left of the selected one.
-double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n) {
+// way) and select its median there.
+double selectMedianOfCopy(const CallContext* ctx, const DynArray<double>* x, int32_t n) {
     qrt_heapStackEnter();
     DynArray<double>* scratch = nullptr;
     dynArrayInit(ctx, &scratch, 1, true);
@@ -71,19 +83,28 @@ double selectMedian(const CallContext* ctx, const DynArray<double>* x, int32_t n
             anyNaN |= v[i] != v[i];
         }
     });
-    double result = hm::nanValue();
-    if (!anyNaN) {
-        const int32_t h = n / 2;
-        const double t = quickselect(ctx, a, n, h);
-        result = t;
-        if (n % 2 == 0) {
-            const double b = largest(ctx, a, h);
-            if (b < t) result = meanOfTwo(t, b);
-        }
-    }
+    const double result = anyNaN ? hm::nanValue() : selectMedian(ctx, a, n);
     dynArrayFree(&scratch);
     qrt_heapStackLeave();
     return result;
+}
+
+// The median of n <= 4 values without NaN, by comparisons.
+double smallMedian(const double* v, int32_t n) {
+    switch (n) {
+        case 0:
+            return hm::nanValue();
+        case 1:
+            return v[0];
+        case 2:
+            return meanOfTwo(v[0], v[1]);
+        case 3: {
+            const OrderOfThree o = orderOfThree(v);
+            return v[o.m];
+        }
+        default:
+            return medianOfFour(v);
+    }
 }
 
 }  // namespace
@@ -101,24 +122,15 @@ double vmedian(const CallContext* ctx, const DynArray<double>* x) {
     const int32_t n = numel(x);
     checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     const double* v = x->data;
-    if (n > 4) return selectMedian(ctx, x, n);
+    if (n > 4) return selectMedianOfCopy(ctx, x, n);
     for (int32_t i = 0; i < n; ++i) {
         if (hm::isNaN(v[i])) return hm::nanValue();
     }
-    switch (n) {
-        case 0:
-            return hm::nanValue();
-        case 1:
-            return v[0];
-        case 2:
-            return meanOfTwo(v[0], v[1]);
-        case 3: {
-            const OrderOfThree o = orderOfThree(v);
-            return v[o.m];
-        }
-        default:
-            return medianOfFour(v);
-    }
+    return smallMedian(v, n);
+}
+
+double medianInPlace(const CallContext* ctx, double* a, int32_t n) {
+    return n > 4 ? selectMedian(ctx, a, n) : smallMedian(a, n);
 }
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 // The median, by comparisons for n <= 4 and by an expected-linear-time
-// selection on a scratch copy otherwise. The input never changes.
+// selection otherwise: vmedian selects on a scratch copy (its input never
+// changes), medianInPlace in the caller's own array.
 #pragma once
 
 #include "kernels/dyn_array.h"
@@ -12,5 +13,9 @@ double meanOfTwo(double a, double b);
 
 // NaN for an empty vector or when any element is NaN.
 double vmedian(const CallContext* ctx, const DynArray<double>* x);
+
+// The median of a[0..n-1], which hold no NaN, as vmedian gives it; a is
+// reordered. NaN when n is 0.
+double medianInPlace(const CallContext* ctx, double* a, int32_t n);
 
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include "measure/src/spectrum/bin_search.h"
 #include "measure/src/spectrum/spectrum_helpers.h"
 #include "runtime/host_math.h"
+#include "runtime/interrupt_poll.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -34,17 +35,43 @@ double largestOf(double first, const double* rest, int32_t n) {
     return hm::isNaN(best) ? first : best;
 }
 
-// The median of the elements of W greater than 0 (the bins not cleared; NaN
-// and zeros take no part). W is no longer needed: they are gathered at its
-// front, in order.
-double medianOfUncleared(const CallContext* ctx, DynArray<double>* W) {
+// What the noise figures read of the cleared W, in one pass: its sum left
+// to right, its largest element as maxValue gives it (the first number,
+// replaced only by a greater one; W(1) when all are NaN), and the count of
+// elements greater than 0 (the bins not cleared; NaN and zeros take no
+// part), which are gathered at W's front in order: W is not needed after.
+struct NoiseScan {
+    double sum;
+    double largest;
+    int32_t uncleared;
+};
+
+NoiseScan scanAndGatherUncleared(const CallContext* ctx, DynArray<double>* W) {
     const int32_t n = numel(W);
+    if (n == 0) return NoiseScan{0.0, maxValue(ctx, W), 0};  // raises maxValue's error on an empty W
+    checkForLoopBound(ctx, n, QUILLET_SITE("x"));
     double* w = W->data;
-    int32_t count = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (w[i] > 0.0) w[count++] = w[i];
-    DynArray<double> uncleared{w, &count, count, 1, false};
-    return vmedian(ctx, &uncleared);
+    const double first = w[0];  // the gathering may overwrite it
+    double total = first;
+    double best = first;
+    int32_t count = first > 0.0 ? 1 : 0;
+    int32_t i = 1;
+    for (; hm::isNaN(best) && i < n; ++i) {  // NaN elements before the first number
+        total += w[i];
+        best = w[i];
+        w[count] = w[i];
+        count += w[i] > 0.0 ? 1 : 0;
+    }
+    forEachBlock(ctx, i, n, [&](int32_t from, int32_t end) {
+        for (int32_t j = from; j < end; ++j) {
+            const double v = w[j];
+            total += v;
+            best = v > best ? v : best;
+            w[count] = v;
+            count += v > 0.0 ? 1 : 0;
+        }
+    });
+    return NoiseScan{total, hm::isNaN(best) ? first : best, count};
 }
 
 }  // namespace
@@ -94,13 +121,14 @@ void HarmonicDistortion(const CallContext* ctx, const DynArray<double>* xdata, D
     }
     scalars->totHarmPow = T;
 
-    const double S = sum(W);
     const CallContext maxCtx = childContext(ctx, QUILLET_SITE("max"));
-    const double m = maxValue(&maxCtx, W);
-    scalars->maxSpurPow = largestOf(m * rbw, harmPow->data + 1, H - 1);
+    const NoiseScan noise = scanAndGatherUncleared(&maxCtx, W);
+    const double S = noise.sum;
+    scalars->maxSpurPow = largestOf(noise.largest * rbw, harmPow->data + 1, H - 1);
 
     const CallContext medianCtx = childContext(ctx, QUILLET_SITE("median"));
-    const double nu = medianOfUncleared(&medianCtx, W);
+    checkForLoopBound(&medianCtx, noise.uncleared, QUILLET_SITE("x"));
+    const double nu = medianInPlace(&medianCtx, W->data, noise.uncleared);
     const double N = static_cast<double>(s.N);
     scalars->noisePow = J > 0.7 * N ? hm::nanValue() : S * s.df + (J * s.df) * nu;
 

@@ -1,6 +1,7 @@
 // The median: comparison rules up to four elements, selection beyond, NaN
-// for empty or NaN-holding input, the input never changed, and meanOfTwo's
-// argument order kept to the last bit.
+// for empty or NaN-holding input, the input never changed, the selection in
+// the caller's array agreeing with it to the bit, and meanOfTwo's argument
+// order kept to the last bit.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -23,6 +24,14 @@ double medianOf(const std::vector<double>& x) {
     double result = 0.0;
     runKernel([&](const CallContext* ctx) { result = vmedian(ctx, in.get()); });
     EXPECT_TRUE(bitsEqual(x, in.values)) << "the input changed";
+    if (std::none_of(x.begin(), x.end(), [](double v) { return std::isnan(v); })) {
+        std::vector<double> own = x;
+        double inPlace = 0.0;
+        runKernel([&](const CallContext* ctx) {
+            inPlace = medianInPlace(ctx, own.data(), static_cast<int32_t>(own.size()));
+        });
+        EXPECT_TRUE(bitsEqual({result}, {inPlace})) << "medianInPlace differs";
+    }
     return result;
 }
 

@@ -133,6 +133,28 @@ TEST_F(HarmonicDistortionTest, NoiseNaNWhenTooMuchWasCleared) {
     }
 }
 
+// NaN bins at the start of a spectrum without DC never win the largest
+// remaining bin (a spur of 3 above the harmonics): it is the one of the same
+// spectrum with those bins at 0, and the noise, a sum over every bin, is NaN.
+TEST_F(HarmonicDistortionTest, LeadingNaNBinsTakeNoPartInTheLargestRemainingBin) {
+    const std::vector<std::vector<size_t>> nanBins = {{0}, {0, 1}, {0, 1, 2}, {0, 2}};
+    for (const std::vector<size_t>& bins : nanBins) {
+        SpectrumInput zeros = oneTone();
+        zeros.f = evenlySpaced(20, 1.0);
+        zeros.y[16] = 3.0;
+        SpectrumInput nans = zeros;
+        for (size_t b : bins) {
+            zeros.y[b] = 0.0;
+            nans.y[b] = kNaN;
+        }
+        const Harmonics expected = harmonicDistortion(zeros, 4);
+        const Harmonics r = harmonicDistortion(nans, 4);
+        EXPECT_TRUE(bitsEqual({expected.maxSpurPow, expected.totHarmPow}, {r.maxSpurPow, r.totHarmPow}))
+            << ::testing::PrintToString(bins);
+        EXPECT_TRUE(std::isnan(r.noisePow)) << ::testing::PrintToString(bins);
+    }
+}
+
 TEST_F(HarmonicDistortionTest, DecibelDisplayGivesTheLogarithmsOfThePowers) {
     SpectrumInput in = oneTone();
     for (double& v : in.y) v = 10 * std::log10(v);

@@ -15,11 +15,24 @@ struct RunningMax {
     double value;
 };
 
+// Four running maxima take turns, so that the scan is not one chain of
+// comparisons; the value is only compared, so which of equal ones (0, -0)
+// is kept does not matter.
 double instantsMaxThrough(const DynArray<double>* t, RunningMax* running, int32_t through) {
     if (through < running->through) *running = RunningMax{0, -hm::infValue()};
-    for (int32_t j = running->through; j < through; ++j) {
-        if (t->data[j] > running->value) running->value = t->data[j];
+    const double* v = t->data;
+    double m0 = running->value, m1 = m0, m2 = m0, m3 = m0;
+    int32_t j = running->through;
+    for (; j + 4 <= through; j += 4) {
+        m0 = v[j] > m0 ? v[j] : m0;
+        m1 = v[j + 1] > m1 ? v[j + 1] : m1;
+        m2 = v[j + 2] > m2 ? v[j + 2] : m2;
+        m3 = v[j + 3] > m3 ? v[j + 3] : m3;
     }
+    for (; j < through; ++j) m0 = v[j] > m0 ? v[j] : m0;
+    m0 = m1 > m0 ? m1 : m0;
+    m2 = m3 > m2 ? m3 : m2;
+    running->value = m2 > m0 ? m2 : m0;
     running->through = through;
     return running->value;
 }
