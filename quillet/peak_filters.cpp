@@ -153,7 +153,7 @@ Peaks peaksWithProperties(Samples x, const PeakOptions& options) {
         if (options.minDistance >= 1.0) thinByDistance(x, peaks, options.minDistance);
     }
     if (options.prominence || options.width) {
-        peaks.prominences = peakProminences(x, peaks.indices, options.wlen);
+        peaks.prominences = foundPeakProminences(x, peaks.indices, halfWindow(options.wlen, x.size));
         peaks.zeroProminence = anyZero(peaks.prominences->prominences);
     }
     if (options.prominence) keepWithin(peaks, *options.prominence, peaks.prominences->prominences);
