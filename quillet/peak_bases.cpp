@@ -210,7 +210,7 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     KeptVector<std::int64_t> continued;  // ranks of the peaks that wait on a later one, as passed
     double* const leftLows = out.prominences.data();  // wait here for the right lows
 
-    const auto settle = [&](std::int64_t rank, double peak, const Low& rightLow) {
+    const auto settle = [&](std::int64_t rank, double peak, const Low& rightLow) __attribute__((always_inline)) {
         out.rightBases[rank] = rightLow.nearLeft;
         const double contour = leftLows[rank] > rightLow.value ? leftLows[rank] : rightLow.value;
         leftLows[rank] = peak == INFINITY ? INFINITY : peak - contour;
@@ -219,7 +219,7 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     // the low of the samples right of its run up to the passing anchor (not
     // included). Returns whether the passing peak continues its right side.
     const auto pass = [&](const Entry& top, const Low& after, std::int64_t passingRank, double value,
-                          std::int64_t t) {
+                          std::int64_t t) __attribute__((always_inline)) {
         if (top.rank == RecordEnd) return false;
         const Low own = joined({top.value, top.position, top.position}, after);
         const bool continues = top.value == value;
