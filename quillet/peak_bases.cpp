@@ -177,8 +177,10 @@ Low joined(const Low& a, const Low& b) {
 // The stack holds the anchors not yet passed by a higher or equal one, each
 // with the low of the samples after the anchor below it up to itself. An
 // anchor that a new one passes has its right side settled: lower than the
-// new one, the walk to its right ends before it; as high, the walk goes on
-// through it and its right side is the new anchor's, resolved at the end.
+// new one, the walk to its right ends before it, and the peak's prominence
+// and right base are written there and then; as high, the walk goes on
+// through it and its right side is the new anchor's, resolved at the end
+// from the last such peak back.
 bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     const double* const v = x.data;
     const auto n = static_cast<std::int64_t>(x.size);
@@ -186,32 +188,52 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     constexpr std::int64_t RecordEnd = -1;  // the rank of an anchor that is no peak
     struct Entry {
         Entry() {}  // left unwritten: a stack as deep as every anchor touches only the pages it uses
-        Entry(double v, std::int64_t t, std::int64_t r, Low l) : value(v), position(t), rank(r), low(l) {}
+        Entry(double v, std::int64_t t, std::int64_t r, Low l, bool a)
+            : value(v), position(t), rank(r), low(l), awaited(a) {}
         double value;
         std::int64_t position;
         std::int64_t rank;
         Low low;
+        bool awaited;  // a peak as high before it continues its right side
     };
     KeptVector<Entry> stack(k + 2);
     std::size_t depth = 0;
-    // The low to each peak's right so far, and the peak whose right side
-    // continues it (RecordEnd: none); every peak's is written when it is passed.
+    // The right side of a peak whose walk goes on through a later peak as
+    // high (continuedBy), and the settled right side of such a later peak;
+    // only those peaks' are written.
     struct RightSide {
         RightSide() {}  // left unwritten
         Low low;
         std::int64_t continuedBy;
     };
     KeptVector<RightSide> right(k);
+    KeptVector<std::int64_t> continued;  // ranks of the peaks that wait on a later one, as passed
     double* const leftLows = out.prominences.data();  // wait here for the right lows
 
-    // The top entry passed; `after` is the low of the samples right of its run
-    // up to the passing anchor (not included). Returns the low of both runs.
-    const auto pass = [&](const Entry& top, const Low& after, std::int64_t passingRank) {
-        if (top.rank != RecordEnd) {
-            right[top.rank].low = joined({top.value, top.position, top.position}, after);
+    const auto settle = [&](std::int64_t rank, double peak, const Low& rightLow) __attribute__((always_inline)) {
+        out.rightBases[rank] = rightLow.nearLeft;
+        const double contour = leftLows[rank] > rightLow.value ? leftLows[rank] : rightLow.value;
+        leftLows[rank] = peak == INFINITY ? INFINITY : peak - contour;
+    };
+    // The top entry passed by an anchor of `rank` and `value` at t; `after` is
+    // the low of the samples right of its run up to the passing anchor (not
+    // included). Returns whether the passing peak continues its right side.
+    const auto pass = [&](const Entry& top, const Low& after, std::int64_t passingRank, double value,
+                          std::int64_t t) __attribute__((always_inline)) {
+        if (top.rank == RecordEnd) return false;
+        const Low own = joined({top.value, top.position, top.position}, after);
+        const bool continues = top.value == value;
+        if (continues && passingRank != RecordEnd) {
+            right[top.rank].low = own;
             right[top.rank].continuedBy = passingRank;
+            continued.push_back(top.rank);
+            return true;
         }
-        return joined(top.low, after);
+        // As high as the record's last sample, the walk ends there.
+        const Low settled = continues ? joined(own, {value, t, t}) : own;
+        settle(top.rank, top.value, settled);
+        if (top.awaited) right[top.rank].low = settled;
+        return false;
     };
     std::int64_t previous = NoSample;
     std::int64_t arrived = 0;
@@ -226,15 +248,14 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
             if (s.firstLow != NoSample) after = {v[s.firstLow], s.firstLow, s.lastLow};
         }
         if ((++arrived & (PollBlock - 1)) == 0) throwIfInterrupted("peakProminences");
+        bool awaited = false;
         while (depth > 0 && stack[depth - 1].value <= value) {
             const Entry& top = stack[--depth];
-            const bool continues = top.value == value;
-            after = pass(top, after, continues ? rank : RecordEnd);
-            if (continues && rank == RecordEnd && top.rank != RecordEnd)  // the record's last sample ends the walk
-                right[top.rank].low = joined(right[top.rank].low, {value, t, t});
+            awaited |= pass(top, after, rank, value, t);
+            after = joined(top.low, after);
         }
         const Low low = joined(after, {value, t, t});
-        stack[depth++] = Entry(value, t, rank, low);
+        stack[depth++] = Entry(value, t, rank, low, awaited);
         if (rank != RecordEnd) {
             leftLows[rank] = low.value;
             out.leftBases[rank] = low.nearRight;
@@ -248,16 +269,17 @@ bool basesOverValleys(Samples x, const PeakOrder& order, PeakProminences& out) {
     for (std::size_t r = 0; r < k; ++r)
         if (!arrive(order.at(r), static_cast<std::int64_t>(r))) return false;
     if (last < n - 1 && !arrive(n - 1, RecordEnd)) return false;
-    for (Low after = NoLow; depth > 0;) after = pass(stack[--depth], after, RecordEnd);
-
-    for (std::size_t r = k; r-- > 0;) {
-        const std::int64_t further = right[r].continuedBy;
-        if (further != RecordEnd) right[r].low = joined(right[r].low, right[further].low);
-        const Low& low = right[r].low;
-        out.rightBases[r] = low.nearLeft;
-        const double peak = v[order.at(r)];
-        const double contour = leftLows[r] > low.value ? leftLows[r] : low.value;
-        leftLows[r] = peak == INFINITY ? INFINITY : peak - contour;
+    for (Low after = NoLow; depth > 0;) {
+        const Entry& top = stack[--depth];
+        pass(top, after, RecordEnd, NAN, n - 1);
+        after = joined(top.low, after);
+    }
+    // A continuing peak was passed after the peak it continues, so it is
+    // resolved first.
+    for (std::size_t c = continued.size(); c-- > 0;) {
+        RightSide& side = right[continued[c]];
+        side.low = joined(side.low, right[side.continuedBy].low);
+        settle(continued[c], v[order.at(continued[c])], side.low);
     }
     return true;
 }

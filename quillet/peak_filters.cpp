@@ -4,6 +4,7 @@
 // the peaks the filters before it left; count and order come last.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "quillet/kept_arrays_internal.h"
@@ -32,23 +33,50 @@ void selectPeaks(Peaks& peaks, const KeptVector<std::size_t>& order) {
               gathered(w->rightIps, order)};
 }
 
+// The elements of `values` where `kept` is 1, `count` of them. Each element
+// is written and counted only when kept: no branch on the mask, which noise
+// makes a coin toss; the one slot past the end takes the last unkept ones.
+template <class T>
+ResultArray<T> kept(const ResultArray<T>& values, const KeptVector<unsigned char>& keep, std::size_t count) {
+    void* block = host::takeBlock((count + 1) * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    ResultArray<T> out(static_cast<T*>(block), count, host::returnTakenBlock);
+    T* const to = out.data();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        to[at] = values[i];
+        at += keep[i];
+    }
+    return out;
+}
+
+// The peaks where `keep` is 1, `count` of them, with their properties.
+void keepPeaks(Peaks& peaks, const KeptVector<unsigned char>& keep, std::size_t count) {
+    peaks.values = kept(peaks.values, keep, count);
+    peaks.indices = kept(peaks.indices, keep, count);
+    if (auto& p = peaks.plateaus)
+        *p = {kept(p->plateauSizes, keep, count), kept(p->leftEdges, keep, count), kept(p->rightEdges, keep, count)};
+    if (auto& p = peaks.prominences)
+        *p = {kept(p->prominences, keep, count), kept(p->leftBases, keep, count), kept(p->rightBases, keep, count)};
+    if (auto& w = peaks.widths)
+        *w = {kept(w->widths, keep, count), kept(w->widthHeights, keep, count), kept(w->leftIps, keep, count),
+              kept(w->rightIps, keep, count)};
+}
+
 // Keeps the peaks whose property lies within the range (both ends included).
 template <class T>
 void keepWithin(Peaks& peaks, const PeakRange& range, const ResultArray<T>& property) {
-    // Each position is written and counted only when kept: no branch on the
-    // property, which noise makes a coin toss.
-    KeptVector<std::size_t> kept(property.size());
+    KeptVector<unsigned char> keep(property.size());
     std::size_t count = 0;
     for (std::size_t i = 0; i < property.size(); ++i) {
         const auto value = static_cast<double>(property[i]);
         const std::int64_t at = peaks.indices[i];
         const bool within =
             (range.min.open() || range.min.at(at) <= value) & (range.max.open() || value <= range.max.at(at));
-        kept[count] = i;
+        keep[i] = within;
         count += within;
     }
-    kept.resize(count);
-    if (count != property.size()) selectPeaks(peaks, kept);
+    if (count != property.size()) keepPeaks(peaks, keep, count);
 }
 
 // The run of equal samples that holds each peak (sorted by index). A finite
@@ -96,14 +124,15 @@ void thinByDistance(Samples x, Peaks& peaks, double minDistance) {
 // nPeaks and sort: the first peaks by index, or by height from the highest
 // (of equal heights the earlier first).
 void orderAndLimit(Peaks& peaks, const PeakOptions& options) {
+    const bool limited = options.nPeaks && static_cast<std::uint64_t>(*options.nPeaks) < peaks.values.size();
+    if (options.sort != PeakSort::Descend && !limited) return;
     KeptVector<std::size_t> order(peaks.values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (options.sort == PeakSort::Descend)
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return peaks.values[a] > peaks.values[b]; });
-    if (options.nPeaks && static_cast<std::uint64_t>(*options.nPeaks) < order.size())
-        order.resize(static_cast<std::size_t>(*options.nPeaks));
-    if (options.sort == PeakSort::Descend || order.size() != peaks.values.size()) selectPeaks(peaks, order);
+    if (limited) order.resize(static_cast<std::size_t>(*options.nPeaks));
+    selectPeaks(peaks, order);
 }
 
 bool anyZero(const ResultArray<double>& values) {
@@ -124,7 +153,7 @@ Peaks peaksWithProperties(Samples x, const PeakOptions& options) {
         if (options.minDistance >= 1.0) thinByDistance(x, peaks, options.minDistance);
     }
     if (options.prominence || options.width) {
-        peaks.prominences = peakProminences(x, peaks.indices, options.wlen);
+        peaks.prominences = foundPeakProminences(x, peaks.indices, halfWindow(options.wlen, x.size));
         peaks.zeroProminence = anyZero(peaks.prominences->prominences);
     }
     if (options.prominence) keepWithin(peaks, *options.prominence, peaks.prominences->prominences);

@@ -69,6 +69,14 @@ PeakProminences peakProminences(Samples x, SampleIndices peaks, PeakWindow wlen)
     return out;
 }
 
+PeakProminences foundPeakProminences(Samples x, const ResultArray<std::int64_t>& peaks, std::int64_t half) {
+    const std::size_t k = peaks.size();
+    PeakProminences out{unsetKeptResultArray<double>(k), unsetKeptResultArray<std::int64_t>(k),
+                        unsetKeptResultArray<std::int64_t>(k)};
+    peakBases(x, peaks, half, out);
+    return out;
+}
+
 PeakWidths peakWidths(Samples x, SampleIndices peaks, double relHeight, ProminenceData prominenceData) {
     requireOption(option::relHeight, relHeight);
     requireProminenceData(x, peaks, prominenceData);

@@ -60,6 +60,11 @@ std::int64_t halfWindow(PeakWindow wlen, std::size_t n);
 // whose arrays are as long as peaks.
 void peakBases(Samples x, SampleIndices peaks, std::int64_t half, PeakProminences& out);
 
+// The prominences and bases of peaks that findPeaks found in x (strictly
+// increasing indices of x, its own arrays), with the half window: no check,
+// and the arrays left unset, as every element is written.
+PeakProminences foundPeakProminences(Samples x, const ResultArray<std::int64_t>& peaks, std::int64_t half);
+
 // Where the width line of each peak ends on either side, by slot: the
 // interpolated crossings of `heights` (NaN: the peak itself) within the bases.
 void widthCrossings(Samples x, const PeakOrder& order, const double* heights, const std::int64_t* leftBases,

@@ -44,6 +44,12 @@ TEST_F(ApiPeakPropertiesTest, ProminencesAndBases) {
         {"equal peaks in order", {0, 2, 1, 2, 1, 2, 0}, {1, 3, 5}, {}, {2, 2, 2}, {0, 0, 0}, {6, 6, 6}},
         {"ends as high as a peak", {0, 2, 0.5, 2}, {1}, {}, {1.5}, {0}, {2}},
         {"ends higher than the peak", {2, 0, 1, 0, 2}, {2}, {}, {1}, {1}, {3}},
+        // A peak's right side goes on through later peaks as high, settled with theirs.
+        {"equal peaks in order up to a higher one", {0, 2, 1, 2, 0.5, 2, 1, 3, 0}, {1, 3, 5}, {}, {1.5, 1.5, 1},
+         {0, 0, 0}, {4, 4, 6}},
+        {"equal peaks in order up to an end as high", {0, 2, 1, 2, 0.5, 2}, {1, 3}, {}, {1.5, 1.5}, {0, 0}, {4, 4}},
+        {"equal peaks past lower ones", {0, 3, 1, 2, 0.5, 2, 1, 3, 0.2, 2, 0}, {1, 3, 5, 7, 9}, {},
+         {3, 1, 1, 3, 1.8}, {0, 2, 4, 0, 8}, {10, 4, 6, 10, 10}},
     };
     for (const ProminenceCase& c : cases) {
         const PeakProminences p = peakProminences(c.x, c.peaks, c.wlen);
