@@ -8,6 +8,7 @@
 
 #include "host/host_messages.h"
 #include "measure/src/bilevel_rows.h"
+#include "measure/src/transition_values.h"
 #include "quillet/bilevel_internal.h"
 #include "quillet/call.h"
 #include "quillet/kept_arrays_internal.h"
@@ -80,10 +81,14 @@ BilevelTransitions transitionsOf(const BilevelLines& lines, double polarity) {
     tr.durations = unsetKeptResultArray<double>(m);
     tr.slewRates = unsetKeptResultArray<double>(m);
     for (size_t k = 0; k < m; ++k, polarity = -polarity) {
-        const double span = tr.upperCrossTimes[k] - tr.lowerCrossTimes[k];
+        const bool rising = polarity > 0;
+        const double startInstant = rising ? tr.lowerCrossTimes[k] : tr.upperCrossTimes[k];
+        const double endInstant = rising ? tr.upperCrossTimes[k] : tr.lowerCrossTimes[k];
+        const double duration = transition_value::duration(startInstant, endInstant);
         tr.polarity[k] = polarity;
-        tr.durations[k] = polarity > 0 ? span : -span;
-        tr.slewRates[k] = (upperRef[k] - lowerRef[k]) / span;
+        tr.durations[k] = duration;
+        tr.slewRates[k] = rising ? transition_value::slewRate(lowerRef[k], upperRef[k], duration)
+                                 : transition_value::slewRate(upperRef[k], lowerRef[k], duration);
     }
     tr.preshoots = nans(m);
     tr.overshoots = nans(m);
@@ -103,20 +108,20 @@ void addAberrations(const BilevelLines& lines, double lower, double upper, Bilev
     const double* postMax = lines.y(13).data;
     const Samples settled = lines.x(14);
     const double span = upper - lower;
-    const auto pct = [span](double difference) { return (difference / span) * 100.0; };
+    using transition_value::shootPercent;
     const size_t count = std::min(settled.size, tr.polarity.size());
     for (size_t k = 0; k < count; ++k) {
         const double p = tr.polarity[k];
         const double initial = polaritySelect(p, lower, upper);
         const double final = polaritySelect(p, upper, lower);
-        const double preshootBelow = pct(initial - preMin[k]);
-        const double preshootAbove = pct(preMax[k] - initial);
-        const double postAbove = pct(postMax[k] - final);
-        const double postBelow = pct(final - postMin[k]);
+        const double preshootBelow = shootPercent(preMin[k], initial, span);
+        const double preshootAbove = shootPercent(initial, preMax[k], span);
+        const double postAbove = shootPercent(final, postMax[k], span);
+        const double postBelow = shootPercent(postMin[k], final, span);
         tr.preshoots[k] = p > 0 ? preshootBelow : preshootAbove;
         tr.overshoots[k] = p > 0 ? postAbove : postBelow;
         tr.undershoots[k] = p > 0 ? postBelow : postAbove;
-        tr.settlingTimes[k] = settled.data[k] - tr.midCrossTimes[k];
+        tr.settlingTimes[k] = transition_value::settlingTime(settled.data[k], tr.midCrossTimes[k]);
     }
 }
 

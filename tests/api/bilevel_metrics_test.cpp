@@ -47,6 +47,28 @@ TEST_F(ApiBilevelMetricsTest, ReadoutsAndTransitions) {
     EXPECT_EQ(std::string(readouts[4].unit), "t");
 }
 
+// A single step taken between two samples at the same instant: both
+// crossings fall on that instant, the duration is zero and the slew rate
+// infinite. Each transition's values are the readouts of its direction bit
+// for bit, the falling one's -Inf and +0 included.
+TEST_F(ApiBilevelMetricsTest, AStepAtOneInstantKeepsItsSign) {
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        bool rising;
+    };
+    const std::vector<double> t{0, 1, 1, 2};
+    for (const Case& c : {Case{"rising", {0, 0, 1, 1}, true}, Case{"falling", {1, 1, 0, 0}, false}}) {
+        SCOPED_TRACE(c.name);
+        const BilevelResult r = bilevelMetrics(c.x, t, knownLevels());
+        const double time = c.rising ? r.riseTime : r.fallTime;
+        const double slewRate = c.rising ? r.riseSlewRate : r.fallSlewRate;
+        EXPECT_TRUE(bitsEqual({0.0, c.rising ? INFINITY : -INFINITY}, {time, slewRate}));
+        EXPECT_TRUE(bitsEqual({time}, r.transitions.durations));
+        EXPECT_TRUE(bitsEqual({slewRate}, r.transitions.slewRates));
+    }
+}
+
 TEST_F(ApiBilevelMetricsTest, OptionsReachTheEntryPoint) {
     // Estimated levels [0.005, 0.995]; a sample interval scales every instant.
     const BilevelResult estimated = bilevelMetrics(kPulse, 0.5);

@@ -3,6 +3,7 @@
 #include "kernels/reductions.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
+#include "measure/src/transition_values.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -52,8 +53,8 @@ void setRegionExtremes(const CallContext* ctx, ShootExtremes* record, int32_t i,
     const int32_t nt = numel(t);
     const int32_t atMax = checkIndex(ctx, first + largest.position - 1, 1, nt, QUILLET_SITE("t"));
     const int32_t atMin = checkIndex(ctx, first + smallest.position - 1, 1, nt, QUILLET_SITE("t"));
-    record->maxPct->data[i] = ((largest.value - reference) / span) * 100.0;
-    record->minPct->data[i] = ((reference - smallest.value) / span) * 100.0;
+    record->maxPct->data[i] = transition_value::shootPercent(reference, largest.value, span);
+    record->minPct->data[i] = transition_value::shootPercent(smallest.value, reference, span);
     record->maxValue->data[i] = largest.value;
     record->minValue->data[i] = smallest.value;
     record->maxTime->data[i] = t->data[atMax - 1];

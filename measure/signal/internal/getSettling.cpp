@@ -3,6 +3,7 @@
 #include "measure/signal/internal/linterp.h"
 #include "measure/signal/internal/polaritySelect.h"
 #include "measure/signal/internal/samplePositions.h"
+#include "measure/src/transition_values.h"
 #include "runtime/host_math.h"
 #include "runtime/runtime_checks.h"
 
@@ -107,7 +108,7 @@ bool getSettling(const CallContext* ctx, const DynArray<double>* x, const DynArr
         }
         settlingInstants->data[i] = point.instant;
         settlingValues->data[i] = point.value;
-        settlingTimes->data[i] = point.instant - midCrossTimes->data[i];
+        settlingTimes->data[i] = transition_value::settlingTime(point.instant, midCrossTimes->data[i]);
     }
 
     dynArrayFree(&finalLevel);

@@ -1,8 +1,8 @@
 #include "measure/signal/internal/getTransitions.h"
 
-#include "kernels/elementwise.h"
 #include "measure/signal/internal/linterp.h"
 #include "measure/signal/internal/polaritySelect.h"
+#include "measure/src/transition_values.h"
 #include "runtime/runtime_checks.h"
 
 namespace quillet {
@@ -238,12 +238,12 @@ void getTransitions(const CallContext* ctx, const DynArray<double>* x, const Dyn
 
     // Step 7: durations, slew rates, and the crossings by level.
     resizeColumn(ctx, tr->durations, m, QUILLET_SITE("durations"));
-    for (int32_t k = 0; k < m; ++k) tr->durations->data[k] = s.endInstant->data[k] - s.startInstant->data[k];
-    DynArray<double>* refSpan = s.level;
-    resizeColumn(ctx, refSpan, m, QUILLET_SITE("refSpan"));
-    for (int32_t k = 0; k < m; ++k) refSpan->data[k] = s.endRef->data[k] - s.startRef->data[k];
-    const CallContext divideCtx = childContext(ctx, QUILLET_SITE("slewRates"));
-    divide(&divideCtx, refSpan, tr->durations, tr->slewRates);
+    resizeColumn(ctx, tr->slewRates, m, QUILLET_SITE("slewRates"));
+    for (int32_t k = 0; k < m; ++k) {
+        const double duration = transition_value::duration(s.startInstant->data[k], s.endInstant->data[k]);
+        tr->durations->data[k] = duration;
+        tr->slewRates->data[k] = transition_value::slewRate(s.startRef->data[k], s.endRef->data[k], duration);
+    }
     polaritySelect(&selectCtx, tr->polarity, s.endInstant, s.startInstant, tr->upperCrossTimes);
     polaritySelect(&selectCtx, tr->polarity, s.startInstant, s.endInstant, tr->lowerCrossTimes);
 
