@@ -43,11 +43,14 @@ std::int64_t countOf(double value) { return std::isnan(value) ? 0 : static_cast<
 // the upper state, NaN without one. Transitions alternate in direction
 // (between two of them in the same direction the waveform would pair two
 // state samples in opposite states), so this is the first one's polarity.
-// The bounds are formed as the computation forms them.
-double firstPolarity(Samples x, double lower, double upper, double tolerance) {
-    const double tol = ((upper - lower) / 100) * tolerance;
-    const double lowerStateBound = tol + lower;
-    const double upperStateBound = upper - tol;
+// The state bounds are the computation's own: its level lines 2 and 6, the
+// upper band's bottom and the lower band's top.
+double firstPolarity(Samples x, const BilevelLines& lines) {
+    const Samples upperBand = lines.y(1);
+    const Samples lowerBand = lines.y(5);
+    if (upperBand.size == 0 || lowerBand.size == 0) return NAN;
+    const double upperStateBound = upperBand.data[0];
+    const double lowerStateBound = lowerBand.data[0];
     for (std::size_t i = 0; i < x.size; ++i) {
         const double v = x.data[i];
         if (v < lowerStateBound) return 1.0;
@@ -207,7 +210,7 @@ void readResults(const std::vector<host::ArrayPtr>& r, Samples x, const std::arr
     result.negativePulseCount = countOf(cycles[NegativePulseCount]);
     result.negativePulseWidth = cycles[NegativePulseWidth];
     result.negativeDutyCycle = cycles[NegativeDutyCycle];
-    result.transitions = transitionsOf(lines, firstPolarity(x, lower, upper, options.tolerance));
+    result.transitions = transitionsOf(lines, firstPolarity(x, lines));
     if (options.aberrations) addAberrations(lines, lower, upper, result.transitions);
     const CountedTransitions counted = countedTransitions(result.transitions, lines, xLim, options.aberrations);
     if (options.cycles) result.cycles = cyclesOf(result.transitions, counted);
