@@ -22,16 +22,6 @@ namespace {
 
 class HostConcurrencyTest : public LeakCheckedTest {};
 
-// Waits for `flag`, for ten seconds at most (a fault must not hang the test).
-bool waitFor(const std::atomic<bool>& flag) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!flag.load()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 double statisticsMax(const std::vector<double>& y) {
     const host::ArrayPtr name = host::newCharRow("Statistics");
     const host::ArrayPtr x = host::newDoubleColumn(y);

@@ -146,16 +146,6 @@ TEST_F(EntryPointConcurrencyTest, ManyThreadsCallingEveryEntryPointGetTheSingleT
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// Waits for `flag`, for ten seconds at most (a fault must not hang the test).
-bool waitFor(const std::atomic<bool>& flag) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!flag.load()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // One thread's call, still reading its results, waits for another thread's
 // call to run to its end: the C++ API's call path holds nothing the other
 // call needs.

@@ -1,7 +1,9 @@
 #include "support/test_support.h"
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 namespace quillet::test {
 
@@ -26,6 +28,15 @@ host::ErrorReport callError(const std::string& name, const std::vector<ArrayPtr>
     }
     ADD_FAILURE() << name << " succeeded where it should have failed";
     return {};
+}
+
+bool waitFor(const std::atomic<bool>& flag) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 bool sameBits(double a, double b) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,9 @@ std::vector<ArrayPtr> call(const std::string& name, const std::vector<ArrayPtr>&
 
 // The report of a call that must fail.
 host::ErrorReport callError(const std::string& name, const std::vector<ArrayPtr>& args, int32_t outCount);
+
+// Waits for `flag`, for ten seconds at most (a fault must not hang the test).
+bool waitFor(const std::atomic<bool>& flag);
 
 // Bit-exact double comparison (NaN equals NaN of any payload sign only if both NaN).
 bool sameBits(double a, double b);
