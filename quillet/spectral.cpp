@@ -41,10 +41,13 @@ ChannelPower channelPower(Samples pxx, Samples f, double f1, double f2) {
     const std::vector<Value> r =
         call("computeChannelPower", {column(pxx.data, pxx.size), column(f.data, f.size), f1, f2}, 5);
     ChannelPower out{scalarOf(r[0]), indexOf(r[1]), indexOf(r[2]), scalarOf(r[3]), scalarOf(r[4])};
+    // The band's bins as the entry point found them; within pxx, since f may
+    // have changed under the call (another thread owns it).
     if (out.lowerIndex && out.upperIndex) {
         const auto [first, last] = std::minmax(*out.lowerIndex, *out.upperIndex);
-        requireBinValues(pxx, "pxx", f, SpectrumScale::Linear, static_cast<std::size_t>(first),
-                         static_cast<std::size_t>(last) + 1);
+        if (first >= 0 && static_cast<std::size_t>(last) < pxx.size)
+                requireBinValues(pxx, "pxx", f, SpectrumScale::Linear, static_cast<std::size_t>(first),
+                             static_cast<std::size_t>(last) + 1);
     }
     return out;
 }

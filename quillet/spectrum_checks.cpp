@@ -21,21 +21,19 @@ std::string faultOf(double value) {
     return "negative (" + numberText(value) + ")";
 }
 
-// Frequency i refused: not finite, or not above frequency i - 1.
-bool frequencyRefused(Samples f, std::size_t i) {
-    return !(std::fabs(f.data[i]) < INFINITY) || (i > 0 && !(f.data[i] > f.data[i - 1]));
-}
-
 // The first refused frequency of bins first .. end - 1 told by name; none
 // found (another thread wrote f meanwhile) returns.
 void tellRefusedFrequency(Samples f, std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i) {
-        if (!frequencyRefused(f, i)) continue;
-        if (!std::isfinite(f.data[i]))
-            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(f.data[i]));
-        throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
-                                   binOf("f", i) + " = " + numberText(f.data[i]) + " is not above " +
-                                   binOf("f", i - 1) + " = " + numberText(f.data[i - 1]));
+        // Read once: the message tells the frequencies the test refused.
+        const double frequency = f.data[i];
+        const double before = i > 0 ? f.data[i - 1] : -INFINITY;
+        if (!std::isfinite(frequency))
+            throw OptionError("f", "hold finite frequencies only: " + binOf("f", i) + " is " + numberText(frequency));
+        if (i > 0 && !(frequency > before))
+            throw OptionError("f", "increase from bin to bin (the values come first, the frequencies second): " +
+                                       binOf("f", i) + " = " + numberText(frequency) + " is not above " +
+                                       binOf("f", i - 1) + " = " + numberText(before));
     }
 }
 
@@ -63,14 +61,16 @@ void requireFrequencies(Samples f) {
 
 void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
                       std::size_t end) {
-    std::size_t i = first;
-    while (i < end && acceptable(values.data[i], scale)) ++i;
-    if (i == end) return;
-    requireFrequencies(f);
-    const char* const rule = scale == SpectrumScale::Linear ? "hold finite numbers of at least 0 only: "
-                                                            : "hold numbers below inf only (dB; -inf is a power of 0): ";
-    throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " +
-                                     faultOf(values.data[i]));
+    for (std::size_t i = first; i < end; ++i) {
+        // Read once: the message tells the value the test refused.
+        const double value = values.data[i];
+        if (acceptable(value, scale)) continue;
+        const char* const rule = scale == SpectrumScale::Linear
+                                     ? "hold finite numbers of at least 0 only: "
+                                     : "hold numbers below inf only (dB; -inf is a power of 0): ";
+        throw OptionError(valuesKey, rule + binOf(valuesKey, i) + " (f = " + numberText(f.data[i]) + ") is " +
+                                         faultOf(value));
+    }
 }
 
 void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumScale scale) {

@@ -22,8 +22,8 @@ void requireSpectrum(Samples values, const char* valuesKey, Samples f, SpectrumS
 
 // The parts of requireSpectrum, for a measurement that reads only some of
 // the bins: the lengths; every frequency finite and above the one before it;
-// the values of bins first .. end - 1 (a refused value is told after a
-// refused frequency, as requireSpectrum tells them).
+// the values of bins first .. end - 1 (callers check the frequencies first,
+// so that a refused frequency is told before a refused value).
 void requireSpectrumShape(Samples values, const char* valuesKey, Samples f);
 void requireFrequencies(Samples f);
 void requireBinValues(Samples values, const char* valuesKey, Samples f, SpectrumScale scale, std::size_t first,
