@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -39,12 +40,15 @@ std::string columnList(const ColumnsFile& file) {
 
 // The file read with --dt or --rate as a binary capture's time base. The
 // reader refuses them for any other file once it has seen the first bytes:
-// a named file is then read again without them, for the command to apply.
-// Standard input cannot be read again, so it never gives them to the reader.
+// a regular file is then read again without them, for the command to apply.
+// Standard input, a pipe or a device cannot be read again (a second open of
+// a FIFO waits for a writer; /dev/stdin goes on where the first read ended),
+// so it never gives them to the reader.
 ColumnsFile readWithTimeBase(const std::string& path, const ReadFlags& flags, ColumnsOptions& options) {
     if (!flags.dt && !flags.rate) return readColumns(path, options);
     if (flags.dt && flags.rate) throw UsageError("--rate: --dt gives the sample interval already");
-    if (path == "-") return readColumns(path, options);
+    std::error_code unknown;
+    if (path == "-" || !std::filesystem::is_regular_file(path, unknown)) return readColumns(path, options);
     options.dt = flags.dt;
     options.rate = flags.rate;
     try {

@@ -5,6 +5,9 @@ in seconds; --dt and --rate win over what the file states; the text output
 says the time base on stderr in one line (JSON leaves it out); `call` keeps
 the file's values as written."""
 
+import os
+import threading
+
 import pytest
 
 from conftest import run, run_json
@@ -129,3 +132,14 @@ def test_shared_exports_with_a_stated_interval(tmp_path, table):
                               f"(from '{base.statement}')\n"
     else:
         assert done.stderr.startswith("# time base: x is ") and "column" in done.stderr
+
+
+def test_dt_on_a_named_pipe_reads_it_once(tmp_path):
+    # A pipe cannot be read again: a second open waits for a writer that never comes.
+    fifo = tmp_path / "samples"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: fifo.write_text("0\n3\n1\n"))
+    writer.start()
+    stats = run_json("stats", fifo, "--dt", "0.5")
+    writer.join()
+    assert stats["x_at_max"] == 0.5 and stats["x_at_min"] == 0
