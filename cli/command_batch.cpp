@@ -91,7 +91,13 @@ int runBatch(const Command& measurement, OptionList& options, const BatchOptions
     const OptionDecl* y = options.find("--y");
     if (x != nullptr && y != nullptr && !x->given.empty() && !y->given.empty() && x->given.back() == y->given.back())
         throw UsageError("--x and --y name the same column (" + x->given.back() + "): --x is the abscissa, --y the values");
-    const std::string text = requestOf(measurement, options, batch).dump();
+    std::string text;
+    try {
+        text = requestOf(measurement, options, batch).dump();
+    } catch (const nlohmann::ordered_json::type_error&) {
+        // A file name of other bytes would reach the workers changed.
+        throw UsageError("batch: file names and options must be UTF-8 text");
+    }
     std::string path = (std::filesystem::temp_directory_path() / "quillet-batch-XXXXXX").string();
     const int fd = ::mkstemp(path.data());
     if (fd < 0) throw std::runtime_error("batch: cannot make a temporary file: " + std::string(std::strerror(errno)));

@@ -82,7 +82,7 @@ int runCall(const CallOptions& options) {
     if (options.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const Value& result : results) list.push_back(jsonValue(result));
-        std::cout << nlohmann::ordered_json{{"entryPoint", options.name}, {"results", list}}.dump() << "\n";
+        std::cout << jsonText(nlohmann::ordered_json{{"entryPoint", options.name}, {"results", list}}) << "\n";
         return 0;
     }
     for (size_t i = 0; i < results.size(); ++i) printValue(std::cout, "result " + std::to_string(i + 1), results[i]);

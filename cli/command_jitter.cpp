@@ -69,7 +69,7 @@ void printJson(const JitterResult& r, const JitterCommandOptions& o) {
         out["edges_timed"] = rows;
     }
     addUnits(out);
-    std::cout << out.dump() << "\n";
+    std::cout << jsonText(out) << "\n";
 }
 
 void printText(const JitterResult& r, const JitterCommandOptions& o) {

@@ -20,7 +20,7 @@ int runList(bool json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const EntryPointInfo& entry : entries)
             list.push_back({{"name", entry.name}, {"inputs", entry.inputs}, {"outputs", entry.outputs}});
-        std::cout << list.dump() << "\n";
+        std::cout << jsonText(list) << "\n";
         return 0;
     }
     std::vector<std::vector<std::string>> columns(3);

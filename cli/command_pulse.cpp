@@ -153,7 +153,7 @@ void printJson(const BilevelResult& r, const PulseOptions& o) {
         out["statistics"] = statistics;
     }
     addUnits(out);
-    std::cout << out.dump() << "\n";
+    std::cout << jsonText(out) << "\n";
 }
 
 void printText(const BilevelResult& r, const PulseOptions& o) {

@@ -45,7 +45,7 @@ void printJson(const SkewResult& r, const SkewCommandOptions& o) {
         out["delays"] = rows;
     }
     addUnits(out);
-    std::cout << out.dump() << "\n";
+    std::cout << jsonText(out) << "\n";
 }
 
 void printText(const SkewResult& r, const SkewCommandOptions& o) {

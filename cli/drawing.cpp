@@ -20,7 +20,7 @@ void draw(const std::string& kind, const nlohmann::ordered_json& drawing, const 
     if (fd < 0) throw std::runtime_error("--plot: cannot make a temporary file: " + std::string(std::strerror(errno)));
     bool written = true;
     try {
-        const std::string text = drawing.dump();
+        const std::string text = jsonText(drawing);
         writeAll(fd, text.data(), text.size());
     } catch (const WriteError&) {
         written = false;

@@ -51,6 +51,10 @@ nlohmann::ordered_json jsonNumber(double value) {
     return value;
 }
 
+std::string jsonText(const nlohmann::ordered_json& document) {
+    return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 nlohmann::ordered_json jsonNumbers(const std::vector<double>& values) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (double v : values) list.push_back(jsonNumber(v));
@@ -206,11 +210,14 @@ ReadoutColumn readoutColumn(const std::string& name, const double* values, std::
     return {shown ? name + " (" + prefix.unit + ")" : name, prefix, false};
 }
 
-// Serialised straight into the stream, not first into a string; readouts
-// with their units.
+// Serialised straight into the stream, not first into a string (bytes that
+// are no UTF-8 replaced, as jsonText does); readouts with their units.
 void writeJson(std::ostream& out, nlohmann::ordered_json document) {
     if (!measured.empty() && document.is_object()) addUnits(document);
-    out << document << "\n";
+    nlohmann::detail::serializer<nlohmann::ordered_json> text(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                              nlohmann::ordered_json::error_handler_t::replace);
+    text.dump(document, false, false, 0);
+    out << "\n";
 }
 
 void printTable(std::ostream& out, const std::vector<std::string>& headings,
@@ -246,14 +253,14 @@ void writeJsonArrays(std::ostream& out, const std::vector<std::string>& keys, co
                      const std::function<nlohmann::ordered_json(size_t k, size_t i)>& elementAt) {
     out << "{";
     for (size_t k = 0; k < keys.size(); ++k) {
-        out << (k > 0 ? "," : "") << nlohmann::ordered_json(keys[k]).dump() << ":[";
-        for (size_t i = 0; i < counts[k]; ++i) out << (i > 0 ? "," : "") << elementAt(k, i).dump();
+        out << (k > 0 ? "," : "") << jsonText(keys[k]) << ":[";
+        for (size_t i = 0; i < counts[k]; ++i) out << (i > 0 ? "," : "") << jsonText(elementAt(k, i));
         out << "]";
     }
     nlohmann::ordered_json keyed = nlohmann::ordered_json::object();
     for (const std::string& key : keys) keyed[key] = nullptr;
     addUnits(keyed);
-    out << (keys.empty() ? "" : ",") << "\"units\":" << keyed["units"].dump() << "}\n";
+    out << (keys.empty() ? "" : ",") << "\"units\":" << jsonText(keyed["units"]) << "}\n";
 }
 
 

@@ -19,6 +19,9 @@
 namespace quillet::cli {
 
 nlohmann::ordered_json jsonNumber(double value);
+// The document as one line of JSON text; bytes of names and units that are no
+// UTF-8 (an export's Latin-1 "\xb5V") become U+FFFD, as JSON must be UTF-8.
+std::string jsonText(const nlohmann::ordered_json& document);
 nlohmann::ordered_json jsonNumbers(const std::vector<double>& values);
 
 // {"class": "double", "size": [r, c], "data": [column-major elements]};

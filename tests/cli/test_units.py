@@ -211,3 +211,13 @@ def test_call_keeps_the_entry_points_values_exact(csv):
     done = run("call", "Statistics", f"@{path}:1", f"@{path}:2", "--nargout", "3")
     assert "result 3 (1x1 double): 1\n" in done.stdout  # milliseconds as written
     assert "units" not in json.loads(run("call", "Statistics", "[1;2]", "[3;4]", "--json").stdout)
+
+
+@pytest.mark.parametrize("command", ["stats", "pulse"])
+def test_a_latin1_unit_gives_json_all_the_same(tmp_path, command):
+    # An instrument export in Latin-1: JSON must be UTF-8, so the byte becomes U+FFFD.
+    export = tmp_path / "latin1.csv"
+    export.write_bytes(b"t (s),CH1 (\xb5V)\n" + b"".join(b"%d,%d\n" % (k, (k // 2) % 2) for k in range(8)))
+    done = run(command, export, "--json")
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout)["units"]["amplitude" if command == "pulse" else "mean"] == "\ufffdV"
